@@ -1,0 +1,89 @@
+# Build helpers shared by every folder.
+#
+#   vx_library(NAME TAG tag SOURCES ... [LINKS ...])    shared library libNAME.so
+#   vx_plugin(NAME TAG tag SOURCES ... [LINKS ...])     loadable module NAME.so in the plug-in folder
+#   vx_test(NAME SOURCES ... [LINKS ...] [ENV ...])     GoogleTest program run by CTest
+#   vx_benchmark(NAME SOURCES ... [LINKS ...])          Google Benchmark program (built, not run by the tests)
+#
+# Every target gets its module tag as VX_MODULE_TAG, hidden visibility (exports go through VX_EXPORT in
+# include/Export.h), -fno-gnu-unique so that dlclose really unloads, and --no-undefined.
+
+find_package(Threads REQUIRED)
+find_package(GTest REQUIRED)
+
+set(VX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(VX_PLUGIN_OUTPUT_DIR "${CMAKE_BINARY_DIR}/plugins/Protocols")
+
+function(vx_common_options target tag)
+  target_compile_definitions(${target} PRIVATE VX_MODULE_TAG="${tag}"
+    VX_PLUGIN_SUFFIX="${VX_PLUGIN_SUFFIX}" VX_DEFAULT_PLUGIN_DIR="${VX_PLUGIN_DIR}")
+  target_compile_options(${target} PRIVATE ${VX_WARNINGS} -fno-gnu-unique)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  if(VX_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+function(vx_shared_options target)
+  set_target_properties(${target} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    C_VISIBILITY_PRESET hidden
+    BUILD_RPATH "$ORIGIN;${CMAKE_BINARY_DIR}/lib" INSTALL_RPATH "$ORIGIN")
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+function(vx_library name)
+  cmake_parse_arguments(A "" "TAG" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  if(NOT A_TAG)
+    set(A_TAG ${name})
+  endif()
+  add_library(${name} SHARED ${A_SOURCES})
+  vx_common_options(${name} ${A_TAG})
+  vx_shared_options(${name})
+  set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+  target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS} ${CMAKE_DL_LIBS})
+endfunction()
+
+function(vx_plugin name)
+  cmake_parse_arguments(A "" "TAG;OUTPUT_DIRECTORY" "SOURCES;LINKS" ${ARGN})
+  if(NOT A_OUTPUT_DIRECTORY)
+    set(A_OUTPUT_DIRECTORY ${VX_PLUGIN_OUTPUT_DIR})
+  endif()
+  add_library(${name} MODULE ${A_SOURCES})
+  vx_common_options(${name} ${A_TAG})
+  vx_shared_options(${name})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".${VX_PLUGIN_SUFFIX}"
+    LIBRARY_OUTPUT_DIRECTORY "${A_OUTPUT_DIRECTORY}")
+  target_link_libraries(${name} PRIVATE ${A_LINKS} ${CMAKE_DL_LIBS})
+endfunction()
+
+# Each test program gets its own registry folder and home, so no test touches the user's settings.
+function(vx_test name)
+  cmake_parse_arguments(A "" "TAG" "SOURCES;LINKS;ENV;DEPENDS" ${ARGN})
+  if(NOT A_TAG)
+    set(A_TAG "app")
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  vx_common_options(${name} ${A_TAG})
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
+  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS} Threads::Threads)
+  if(A_DEPENDS)
+    add_dependencies(${name} ${A_DEPENDS})
+  endif()
+  set(sandbox "${CMAKE_CURRENT_BINARY_DIR}/${name}.sandbox")
+  file(MAKE_DIRECTORY "${sandbox}/registry" "${sandbox}/home")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "VX_REGISTRY_DIR=${sandbox}/registry;HOME=${sandbox}/home;XDG_CONFIG_HOME=${sandbox}/home/.config;XDG_DATA_HOME=${sandbox}/home/.local/share;VX_TEST_SANDBOX=${sandbox};${A_ENV}")
+endfunction()
+
+function(vx_benchmark name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  vx_common_options(${name} "app")
+  set_target_properties(${name} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib"
+    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
+  target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark ${CMAKE_DL_LIBS})
+endfunction()
