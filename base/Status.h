@@ -43,6 +43,8 @@ public:
   Status& operator<<(unsigned long value);
   Status& operator<<(unsigned long long value);
   Status& operator<<(double value);
+  // A char would silently promote to int and append its code; write a one-byte text instead.
+  Status& operator<<(char) = delete;
   // Sets the state only: makes a streamed message a warning, or forces an error.
   Status& operator<<(State newState);
 
