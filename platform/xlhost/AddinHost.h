@@ -1,0 +1,203 @@
+#pragma once
+// The headless host: loads an add-in file, answers its calls through the one callback, keeps its registered
+// functions, calls them with values or references into its workbook, and checks that every value it lent was
+// handed back.
+#include "Export.h"
+#include "platform/xlhost/Value.h"
+#include "platform/xlhost/Workbook.h"
+#include "platform/xlkit/xlvalue.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace xlhost {
+
+// A call that cannot be made: unknown function, too many arguments, nothing loaded.
+class VX_EXPORT HostError : public std::runtime_error {
+public:
+    explicit HostError(const std::string& what);
+    ~HostError() override;
+};
+
+// The add-in broke the host's rules: a lent value not handed back or handed back twice, a result the add-in
+// does not own, a malformed value, an exception let out.
+class VX_EXPORT ProtocolError : public std::runtime_error {
+public:
+    explicit ProtocolError(const std::string& what);
+    ~ProtocolError() override;
+};
+
+// Who is calling.
+struct VX_EXPORT Caller {
+    enum class Mode {
+        Cell,         // a formula in `area` of `sheet`
+        Macro,        // no calling cell: the caller is #REF!, the cell test succeeds
+        CallerError,  // test mode: the cell test fails and the caller is #REF!
+        NotReference  // test mode: the cell test fails and the caller is a text
+    };
+    Mode mode = Mode::Macro;
+    std::string sheet;
+    Area area;
+
+    static Caller cell(const std::string& sheet, const std::string& range); // throws HostError for a bad range
+    static Caller macro();
+    static Caller callerError();
+    static Caller notReference();
+};
+
+struct VX_EXPORT Registration {
+    double id = 0;
+    std::string procedure; // exported symbol
+    std::string typeText;
+    std::string excelName;
+    std::vector<std::string> argumentNames;
+    std::string category;
+    std::string shortcut;
+    std::string helpTopic;
+    std::string description;
+    std::vector<std::string> argumentDescriptions;
+    int arity = 0;
+    bool isVolatile = false;
+    bool threadSafe = false;
+    void* symbol = nullptr;
+};
+
+// Argument records made from host values; they stay valid as long as the block. Nothing in them carries the
+// host's mark: the add-in must not hand arguments back.
+class VX_EXPORT ValueBlock {
+public:
+    explicit ValueBlock(const std::vector<Value>& values);
+    ValueBlock(const ValueBlock&) = delete;
+    ValueBlock& operator=(const ValueBlock&) = delete;
+    ~ValueBlock();
+
+    size_t size() const { return records_.size(); }
+    XLValue* operator[](size_t i) { return &records_[i]; }
+    XLValue** pointers() { return pointers_.data(); }
+
+    // Fills `out` from `value`, keeping texts and arrays in `texts` and `arrays`.
+    static void build(const Value& value, XLValue& out, std::deque<std::string>& texts,
+        std::deque<std::vector<XLValue>>& arrays);
+
+private:
+    std::vector<XLValue> records_;
+    std::vector<XLValue*> pointers_;
+    std::deque<std::string> texts_;
+    std::deque<std::vector<XLValue>> arrays_;
+};
+
+// Reads a value record into a host value; throws ProtocolError for a malformed one. Marks are not checked.
+VX_EXPORT Value readValue(const XLValue& value);
+
+struct VX_EXPORT LoadOptions {
+    // Set in the process environment before the file is opened: its static set-up reads them while it loads.
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+class VX_EXPORT AddinHost {
+public:
+    AddinHost();
+    ~AddinHost(); // unloads, reporting nothing
+    AddinHost(const AddinHost&) = delete;
+    AddinHost& operator=(const AddinHost&) = delete;
+
+    Workbook& workbook() { return book_; }
+    const Workbook& workbook() const { return book_; }
+    // Shortcuts to the workbook.
+    void put(const std::string& sheet, const std::string& cell, const std::vector<std::vector<Value>>& rows);
+    Value cell(const std::string& sheet, const std::string& cell) const { return book_.cell(sheet, cell); }
+
+    // Opens the add-in file and its xlAutoOpen. False, with loadError(), when the file does not load, is no
+    // add-in, or its xlAutoOpen fails; throws ProtocolError when it breaks the rules while opening.
+    bool load(const std::string& path, const LoadOptions& options = {});
+    // xlAutoRemove when asked, xlAutoClose, then the file is closed; every record of the add-in is dropped
+    // whatever it did. Throws ProtocolError when lent values were not handed back.
+    void unload(bool remove = false);
+    bool loaded() const { return module_ != nullptr; }
+    const std::string& loadError() const { return loadError_; }
+    const std::string& path() const { return path_; }
+
+    // Serves a kit linked into this process (no add-in file): installs the callback there; functions are
+    // registered against the process's own symbols.
+    void attachInProcess();
+    void detach();
+
+    const std::vector<Registration>& functions() const { return functions_; }
+    const Registration* function(const std::string& name) const;
+
+    // Calls a registered function (any case of its name). Missing arguments are padded; more than it takes
+    // throws HostError. A call from a cell that is not the wizard's writes its result over the calling area.
+    // Throws ProtocolError when the add-in broke the rules during the call.
+    Value call(const std::string& name, const std::vector<Value>& args, const Caller& caller, bool wizard = false);
+    // Calls an exported symbol that was not registered, with the given number of arguments.
+    Value callExport(const std::string& symbol, const std::vector<Value>& args, const Caller& caller,
+        bool wizard = false);
+
+    // For code that calls the kit directly: the call context by hand. endCall throws ProtocolError when lent
+    // values were not handed back (they are dropped all the same).
+    void beginCall(const Caller& caller, bool wizard = false);
+    void endCall();
+
+    const std::string& statusText() const { return status_; }
+    // Every status-bar change in order; a cleared bar is an empty text.
+    const std::vector<std::string>& statusHistory() const { return statusHistory_; }
+    void onStatus(std::function<void(const std::string&)> listener) { statusListener_ = std::move(listener); }
+
+    // Values lent and not yet handed back.
+    size_t outstanding() const { return leases_.size(); }
+
+    // The callback's work; public for the static trampoline only.
+    int answer(int fn, XLValue* result, int argc, const XLValue* const* argv);
+
+private:
+    struct Lease;
+    struct Context {
+        bool active = false;
+        Caller caller;
+        bool wizard = false;
+        std::string function;
+    };
+
+    Value invoke(void* symbol, int arity, const std::string& name, const std::vector<Value>& args,
+        const Caller& caller, bool wizard);
+    void install();
+    void uninstall();
+    void lend(const Value& value, XLValue& out);
+    void violation(const std::string& what);
+    void checkLeases(const std::string& when);
+    void throwViolations();
+    uint64_t sheetIdOf(const Caller& caller);
+
+    int doCaller(XLValue* result, int argc);
+    int doWorkspace(XLValue* result, int argc, const XLValue* const* argv);
+    int doCoerce(XLValue* result, int argc, const XLValue* const* argv);
+    int doFree(int argc, const XLValue* const* argv);
+    int doRegister(XLValue* result, int argc, const XLValue* const* argv);
+    int doUnregister(XLValue* result, int argc, const XLValue* const* argv);
+    int doMessage(int argc, const XLValue* const* argv);
+
+    Workbook book_;
+    void* module_ = nullptr;     // the add-in file
+    void* symbols_ = nullptr;    // where registered procedures are looked up
+    bool inProcess_ = false;
+    std::string path_;
+    std::string loadError_;
+    std::vector<Registration> functions_;
+    double nextId_ = 1;
+    Context context_;
+    std::map<uint32_t, std::unique_ptr<Lease>> leases_;
+    uint32_t nextLease_ = 1;
+    std::vector<std::string> violations_;
+    std::string status_;
+    std::vector<std::string> statusHistory_;
+    std::function<void(const std::string&)> statusListener_;
+};
+
+} // namespace xlhost

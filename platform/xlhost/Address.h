@@ -1,0 +1,24 @@
+#pragma once
+// A1-style cell and range addresses within the host's sheet size.
+#include "Export.h"
+#include "platform/xlhost/Value.h"
+
+#include <string>
+#include <string_view>
+
+namespace xlhost {
+
+constexpr int kMaxRows = 1048576;
+constexpr int kMaxCols = 16384;
+
+// "B3" or "$B$3" -> row 2, column 1; false when the text is no cell of the sheet.
+VX_EXPORT bool parseCell(std::string_view text, int& row, int& col);
+// "A1:C3" or "B2" -> an area; the corners may come in any order.
+VX_EXPORT bool parseArea(std::string_view text, Area& area);
+// Column 0 -> "A", 26 -> "AA".
+VX_EXPORT std::string columnName(int col);
+VX_EXPORT std::string cellName(int row, int col);
+// "B2" for one cell, "A1:C3" otherwise.
+VX_EXPORT std::string areaName(const Area& area);
+
+} // namespace xlhost

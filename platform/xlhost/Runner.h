@@ -1,0 +1,31 @@
+#pragma once
+// Runs a workbook file on a host, top to bottom, once, printing each call and its result.
+#include "Export.h"
+#include "platform/xlhost/AddinHost.h"
+#include "platform/xlhost/WorkbookFile.h"
+
+#include <ostream>
+#include <string>
+
+namespace xlhost {
+
+struct VX_EXPORT RunOptions {
+    bool maskTimes = false; // every hh:mm:ss printed as "hh:mm:ss"
+};
+
+enum RunResult { RunComplete = 0, RunSyntaxError = 1, RunLoadFailed = 2, RunProtocolViolation = 3 };
+
+// Returns RunComplete, RunSyntaxError for an unknown or over-long call, or RunProtocolViolation; the message
+// ("file:line: ...") goes to err.
+VX_EXPORT int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, std::ostream& err,
+    const RunOptions& options = {});
+
+// Prints a result as the run shows it: "  -> value", or "  -> {RxC}" and one line of tab-separated elements
+// per row.
+VX_EXPORT void printResult(std::ostream& out, const Workbook& book, const Value& value, bool maskTimes = false);
+// Prints the registered functions: name, arguments, category, description and the argument descriptions.
+VX_EXPORT void printFunctions(std::ostream& out, const AddinHost& host);
+// Every hh:mm:ss replaced by the text "hh:mm:ss".
+VX_EXPORT std::string maskTimes(const std::string& text);
+
+} // namespace xlhost

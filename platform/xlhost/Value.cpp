@@ -1,0 +1,243 @@
+#include "platform/xlhost/Value.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace xlhost {
+
+Value::Value(double number) : kind_(Kind::Num), number_(number) {}
+
+Value::Value(int number) : kind_(Kind::Num), number_(number) {}
+
+Value::Value(const char* text) : kind_(Kind::Str), text_(text ? text : "") {}
+
+Value::Value(std::string text) : kind_(Kind::Str), text_(std::move(text)) {}
+
+Value::Value(bool flag) : kind_(Kind::Bool), number_(flag ? 1 : 0) {}
+
+Value Value::nil() { return Value(); }
+
+Value Value::missing()
+{
+    Value v;
+    v.kind_ = Kind::Missing;
+    return v;
+}
+
+Value Value::null()
+{
+    Value v;
+    v.kind_ = Kind::Null;
+    return v;
+}
+
+Value Value::error(int code)
+{
+    Value v;
+    v.kind_ = Kind::Err;
+    v.number_ = code;
+    return v;
+}
+
+Value Value::integer(int16_t number)
+{
+    Value v;
+    v.kind_ = Kind::Int;
+    v.number_ = number;
+    return v;
+}
+
+Value Value::reference(const xlhost::Ref& ref)
+{
+    Value v;
+    v.kind_ = Kind::Ref;
+    v.ref_ = ref;
+    return v;
+}
+
+Value Value::array(int rows, int cols, std::vector<Value> items)
+{
+    Value v;
+    v.kind_ = Kind::Multi;
+    v.rows_ = rows < 0 ? 0 : rows;
+    v.cols_ = cols < 0 ? 0 : cols;
+    v.items_ = std::move(items);
+    v.items_.resize(static_cast<size_t>(v.rows_) * v.cols_);
+    return v;
+}
+
+bool Value::operator==(const Value& o) const
+{
+    if (kind_ != o.kind_)
+        return false;
+    switch (kind_) {
+    case Kind::Nil:
+    case Kind::Missing:
+    case Kind::Null: return true;
+    case Kind::Str: return text_ == o.text_;
+    case Kind::Ref: return ref_ == o.ref_;
+    case Kind::Multi: return rows_ == o.rows_ && cols_ == o.cols_ && items_ == o.items_;
+    default: return number_ == o.number_;
+    }
+}
+
+std::string Value::literal() const
+{
+    switch (kind_) {
+    case Kind::Nil: return "<empty>";
+    case Kind::Missing: return "<missing>";
+    case Kind::Null: return "<null>";
+    case Kind::Num: return formatNumber(number_);
+    case Kind::Str: return quoted(text_);
+    case Kind::Bool: return number_ != 0 ? "TRUE" : "FALSE";
+    case Kind::Err: {
+        std::string e = errorLiteral(errorCode());
+        return e.empty() ? "#ERR(" + std::to_string(errorCode()) + ")" : e;
+    }
+    case Kind::Int: return std::to_string(integer());
+    case Kind::Ref:
+        return "[" + std::to_string(ref_.sheetId) + "]!R" + std::to_string(ref_.area.rowFirst + 1) + "C"
+            + std::to_string(ref_.area.colFirst + 1) + ":R" + std::to_string(ref_.area.rowEnd) + "C"
+            + std::to_string(ref_.area.colEnd);
+    case Kind::Multi: {
+        std::string s = "{";
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < cols_; ++c) {
+                if (r || c)
+                    s += c ? "," : ";";
+                const Value& e = at(r, c);
+                s += e.is(Kind::Nil) ? std::string() : e.literal();
+            }
+        return s + "}";
+    }
+    }
+    return std::string();
+}
+
+namespace {
+
+const std::pair<int, const char*> kErrors[] = {
+    {0, "#NULL!"}, {7, "#DIV/0!"}, {15, "#VALUE!"}, {23, "#REF!"}, {29, "#NAME?"}, {36, "#NUM!"}, {42, "#N/A"}};
+
+bool sameNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<char>(y - 'a' + 'A');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+// "1e+20" -> "1E+20": the exponent as the host writes it.
+std::string excelExponent(std::string s)
+{
+    size_t e = s.find('e');
+    if (e != std::string::npos)
+        s[e] = 'E';
+    return s;
+}
+
+} // namespace
+
+std::string errorLiteral(int code)
+{
+    for (const auto& [c, text] : kErrors)
+        if (c == code)
+            return text;
+    return std::string();
+}
+
+bool parseErrorLiteral(std::string_view text, int& code)
+{
+    for (const auto& [c, literal] : kErrors)
+        if (sameNoCase(text, literal)) {
+            code = c;
+            return true;
+        }
+    return false;
+}
+
+std::string formatNumber(double number)
+{
+    if (number == 0)
+        return "0"; // no negative zero on a sheet
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, number);
+    return excelExponent(std::string(buf, res.ptr));
+}
+
+std::string numberToText(double number)
+{
+    if (number == 0)
+        return "0";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::general, 15);
+    return excelExponent(std::string(buf, res.ptr));
+}
+
+bool parseNumber(std::string_view text, double& number)
+{
+    size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t'))
+        ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
+        --e;
+    std::string_view t = text.substr(b, e - b);
+    if (!t.empty() && t[0] == '+')
+        t.remove_prefix(1);
+    if (t.empty())
+        return false;
+    // digits, one point, an exponent: no infinities, no NaN, no hexadecimal
+    size_t i = t[0] == '-' ? 1 : 0;
+    bool digits = false, point = false;
+    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+        if (t[i] >= '0' && t[i] <= '9')
+            digits = true;
+        else if (t[i] == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (!digits)
+        return false;
+    if (i < t.size()) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (i == t.size())
+            return false;
+        for (; i < t.size(); ++i)
+            if (t[i] < '0' || t[i] > '9')
+                return false;
+    }
+    double v = 0;
+    auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size() || !std::isfinite(v))
+        return false;
+    number = v;
+    return true;
+}
+
+std::string quoted(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size() + 2);
+    s += '"';
+    for (char c : text) {
+        if (c == '"')
+            s += '"';
+        s += c;
+    }
+    s += '"';
+    return s;
+}
+
+} // namespace xlhost

@@ -1,0 +1,72 @@
+#pragma once
+// The workbook file that xlrun runs: sheets, blocks of constants and one registered call per statement.
+//
+//   # comment                              blank lines are ignored
+//   sheet NAME [id=INT]                    select (or make) a sheet; ids 1, 2, 3... in order of first mention
+//   put CELL                               tab-separated constants anchored at CELL, up to a line "end"
+//   [wizard] RANGE = FUNC(arg, ...)        entered in RANGE of the current sheet
+//   macro FUNC(arg, ...)                   called from a macro: no calling cell
+//
+// An argument is nothing (missing), a number, "text" ("" for a quote), TRUE/FALSE, an error literal, a
+// reference [SHEET!]CELL[:CELL] (SHEET plain or 'quoted') or an inline array {1,2;3,4}. A constant in a put
+// block is empty, a number, TRUE/FALSE, an error literal, 'text (forced text) or any other text.
+#include "Export.h"
+#include "platform/xlhost/Value.h"
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace xlhost {
+
+class VX_EXPORT SyntaxError : public std::runtime_error {
+public:
+    SyntaxError(const std::string& file, int line, const std::string& what);
+    ~SyntaxError() override;
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
+struct VX_EXPORT Argument {
+    enum class Kind { Missing, Constant, Reference };
+    Kind kind = Kind::Missing;
+    Value constant;
+    std::string sheet; // the referenced sheet (the current one when the reference names none)
+    bool namesSheet = false;
+    Area area;
+    std::string text; // as it is echoed
+};
+
+struct VX_EXPORT Statement {
+    enum class Kind { Sheet, Put, Call, Wizard, Macro };
+    Kind kind = Kind::Sheet;
+    int line = 0;
+    std::string sheet; // the sheet selected, filled or called from
+    int row = 0, col = 0;                   // put: the anchor
+    std::vector<std::vector<Value>> rows;   // put: the constants
+    Area area;                              // call: the calling range
+    std::string function;
+    std::vector<Argument> arguments;
+};
+
+struct VX_EXPORT WorkbookFile {
+    std::string path;
+    // Every sheet in order of first mention, with its id.
+    std::vector<std::pair<std::string, uint64_t>> sheets;
+    std::vector<Statement> statements;
+
+    // The statement as the run echoes it, e.g. Calc!B2 = F(1,"a",Data!A1:C3).
+    std::string echo(const Statement& statement) const;
+};
+
+// Reads a whole file; throws SyntaxError "file:line: what is wrong" at the first fault.
+VX_EXPORT WorkbookFile parseWorkbook(const std::string& path, std::istream& in);
+// One constant of a put block.
+VX_EXPORT Value parseConstant(const std::string& field);
+
+} // namespace xlhost
