@@ -87,3 +87,14 @@ function(vx_benchmark name)
     RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
   target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark ${CMAKE_DL_LIBS})
 endfunction()
+
+# Runs an already defined test program once more under valgrind's leak check (not in sanitizer builds).
+function(vx_valgrind_test name)
+  find_program(VALGRIND valgrind)
+  if(VALGRIND AND NOT VX_SANITIZE)
+    add_test(NAME ${name}_valgrind COMMAND ${VALGRIND} --error-exitcode=1 --leak-check=full
+      --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect -q $<TARGET_FILE:${name}>)
+    get_test_property(${name} ENVIRONMENT env)
+    set_tests_properties(${name}_valgrind PROPERTIES ENVIRONMENT "${env}")
+  endif()
+endfunction()

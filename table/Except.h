@@ -1,0 +1,38 @@
+#pragma once
+// The one exception type of the system: a Report, optionally with an inner exception.
+#include <exception>
+#include <ostream>
+
+#include "Export.h"
+#include "base/Report.h"
+
+namespace VX {
+
+class VX_EXPORT Except : public std::exception {
+public:
+  explicit Except(Report const& report);
+  // Copies the report only; an inner exception stays with the original.
+  Except(Except const& other);
+  Except& operator=(Except const&) = delete;
+  ~Except() override;
+
+  char const* what() const noexcept override;
+
+  // Takes ownership of the inner exception.
+  void setNested(Except* inner);
+  Except const* getNested() const { return nested; }
+
+  Report report;
+
+private:
+  Except* nested;
+};
+
+// Innermost exception first, each as its report displays.
+VX_EXPORT std::ostream& operator<<(std::ostream& out, Except const& e);
+
+}  // namespace VX
+
+// Throws an Except for an error with code -1 raised at this source line.
+#define VX_THROW(text) \
+  throw ::VX::Except(::VX::Report(::VX::Status((text), ::VX::Status::error, -1), __FILE__, __LINE__))

@@ -1,0 +1,137 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "table/Except.h"
+#include "table/Ptr.h"
+#include "table/tests/Tracked.h"
+
+using VX::Ptr;
+using VX::test::Tracked;
+using VX::test::TrackedChild;
+
+TEST(Ptr, SharesCountAndDestroysOnLastRelease) {
+  int destroyed = 0;
+  Ptr<Tracked> a = VX::makePtr<Tracked>(&destroyed);
+  EXPECT_EQ(a.useCount(), 1u);
+  EXPECT_STREQ(a.block()->location(), "app");
+  {
+    Ptr<Tracked> b = a;
+    EXPECT_EQ(a.useCount(), 2u);
+    b = a;  // same block: nothing changes
+    EXPECT_EQ(a.useCount(), 2u);
+    b = b;
+    EXPECT_EQ(a.useCount(), 2u);
+  }
+  EXPECT_EQ(a.useCount(), 1u);
+  EXPECT_EQ(destroyed, 0);
+  a = Ptr<Tracked>();  // empty source releases the last share
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_TRUE(a.isNull());
+  EXPECT_EQ(a.block(), nullptr);
+}
+
+TEST(Ptr, AssignmentReleasesOldObject) {
+  int first = 0, second = 0;
+  Ptr<Tracked> a = VX::makePtr<Tracked>(&first);
+  Ptr<Tracked> b = VX::makePtr<Tracked>(&second);
+  a = b;
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(b.useCount(), 2u);
+  Ptr<Tracked> moved = std::move(a);
+  EXPECT_TRUE(a.isNull());
+  EXPECT_EQ(b.useCount(), 2u);
+  b.reset();
+  moved.release();
+  EXPECT_EQ(second, 1);
+}
+
+TEST(Ptr, BlockWithoutObjectIsEmptyAndNeverLeaks) {
+  Ptr<Tracked> hollow(static_cast<Tracked*>(nullptr));
+  EXPECT_TRUE(hollow.isNull());
+  ASSERT_NE(hollow.block(), nullptr);
+  Ptr<Tracked> copy = hollow;  // takes no share
+  EXPECT_EQ(copy.block(), nullptr);
+  EXPECT_EQ(hollow.useCount(), 1u);
+  int destroyed = 0;
+  hollow = VX::makePtr<Tracked>(&destroyed);  // the hollow block is freed (valgrind checks)
+  EXPECT_EQ(hollow.useCount(), 1u);
+  Ptr<Tracked> again(static_cast<Tracked*>(nullptr));
+  again = Ptr<Tracked>();
+  EXPECT_EQ(again.block(), nullptr);
+}
+
+TEST(Ptr, ConvertsToBaseAndConstAndCastsBack) {
+  int destroyed = 0;
+  Ptr<TrackedChild> child = VX::makePtr<TrackedChild>(&destroyed);
+  Ptr<Tracked> base = child;
+  Ptr<Tracked const> readOnly = base;
+  EXPECT_EQ(child.useCount(), 3u);
+  Ptr<TrackedChild> back = base.dynamicCast<TrackedChild>();
+  EXPECT_EQ(back.get(), child.get());
+  Ptr<Tracked> writable = readOnly.constCast<Tracked>();
+  EXPECT_EQ(child.useCount(), 5u);
+  child.reset(), base.reset(), back.reset(), writable.reset();
+  EXPECT_EQ(destroyed, 0);
+  readOnly.reset();
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(Ptr, MemberAccessOnEmptyThrowsStandardException) {
+  Ptr<Tracked> empty;
+  bool caughtAsExcept = false;
+  try {
+    try {
+      (void)empty->destroyed;
+    } catch (VX::Except&) {
+      caughtAsExcept = true;
+    }
+    FAIL() << "no exception";
+  } catch (std::exception const& e) {
+    EXPECT_STREQ(e.what(), "Empty Pointer");
+  }
+  EXPECT_FALSE(caughtAsExcept);
+}
+
+TEST(Ptr, ObjectIsDestroyedByTheModuleThatMadeIt) {
+  char const* path = std::getenv("PTR_TEST_MODULE");
+  ASSERT_NE(path, nullptr);
+  void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto make = reinterpret_cast<void (*)(Ptr<Tracked>*, int*)>(dlsym(module, "makeTracked"));
+  ASSERT_NE(make, nullptr);
+  int destroyed = 0;
+  Ptr<Tracked> object;
+  make(&object, &destroyed);
+  ASSERT_FALSE(object.isNull());
+  EXPECT_STREQ(object.block()->location(), "testdll");
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(object.block()->deleter()), &info), 0);
+  EXPECT_NE(std::strstr(info.dli_fname, "ptr_test_module"), nullptr) << info.dli_fname;
+  Ptr<Tracked> second = object;
+  object.reset();
+  second.reset();  // last share dropped here, in the test program
+  EXPECT_EQ(destroyed, 1);
+  dlclose(module);
+}
+
+TEST(Except, CopyDropsInnerAndDisplaysInnermostFirst) {
+  VX::Except outer(VX::Report(VX::Status("outer", VX::Status::error, -1), "/src/a.cpp", 10));
+  outer.setNested(new VX::Except(VX::Report(VX::Status("inner", VX::Status::error, -1), "b.cpp", 20)));
+  std::ostringstream shown;
+  shown << outer;
+  EXPECT_EQ(shown.str(), "#Err: inner => b.cpp@20\n#Err: outer => a.cpp@10\n");
+  VX::Except copy(outer);
+  EXPECT_EQ(copy.getNested(), nullptr);
+  EXPECT_EQ(copy.report.message(false), outer.report.message(false));
+  EXPECT_STREQ(copy.what(), "Unknown exception");
+  try {
+    VX_THROW("thrown");
+  } catch (std::exception const& e) {
+    EXPECT_STREQ(e.what(), "Unknown exception");
+  }
+}
