@@ -95,6 +95,17 @@ int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, st
             caller.sheet = s.sheet;
             caller.area = s.area;
         }
+        // An unknown or over-long call is a fault of the file: reported without running anything.
+        const Registration* f = host.function(s.function);
+        if (!f || static_cast<int>(args.size()) > f->arity) {
+            out.flush();
+            err << where
+                << (f ? f->excelName + " takes " + std::to_string(f->arity) + " argument"
+                            + (f->arity == 1 ? "" : "s") + ", " + std::to_string(args.size()) + " given"
+                      : "unknown function " + s.function)
+                << '\n';
+            return RunSyntaxError;
+        }
         out << line(file.echo(s), options.maskTimes) << '\n';
         Value result;
         try {
