@@ -78,7 +78,7 @@ int resolveTarget(std::string const& path, std::string& target) {
     std::string link(buffer.data(), static_cast<size_t>(n));
     target = link.front() == '/' ? link : parentOf(target) + "/" + link;
   }
-  return AccessDenied;  // a loop of links, as ELOOP
+  return CantWrite;  // a loop of links
 }
 
 int makeFolders(std::string const& dir) {
@@ -225,13 +225,15 @@ int checkReplaceable(std::string const& file) {
   struct stat st;
   if (stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return AccessDenied;
-    if (access(target.c_str(), W_OK) != 0) return fromErrno(errno, AccessDenied);
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return fromErrno(errno, AccessDenied);
   } else if (errno != ENOENT) {
     return fromErrno(errno, CantRead);
   }
-  std::string dir = parentOf(target);
-  if (access(dir.c_str(), W_OK | X_OK) != 0 && errno != ENOENT) return fromErrno(errno, AccessDenied);
-  return Ok;
+  // The hive's folder, or the nearest folder above it that exists, since a write creates the missing ones.
+  for (std::string dir = parentOf(target);; dir = parentOf(dir)) {
+    if (faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return Ok;
+    if (errno != ENOENT || dir == "/" || dir == ".") return fromErrno(errno, AccessDenied);
+  }
 }
 
 int updateHive(std::string const& file, Change const& change) {

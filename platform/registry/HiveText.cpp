@@ -97,14 +97,14 @@ bool parseQuoted(std::string_view line, size_t& i, std::string& out) {
   out.clear();
   if (i >= line.size() || line[i] != '"') return false;
   for (++i; i < line.size(); ++i) {
-    char c = line[i];
-    if (c == '"') {
+    size_t plain = i;
+    while (plain < line.size() && line[plain] != '"' && line[plain] != '\\') ++plain;
+    if (plain == line.size()) return false;
+    out.append(line.substr(i, plain - i));
+    i = plain;
+    if (line[i] == '"') {
       ++i;
       return true;
-    }
-    if (c != '\\') {
-      out += c;
-      continue;
     }
     if (++i >= line.size()) return false;
     switch (line[i]) {
@@ -135,10 +135,8 @@ std::string_view lastSegment(std::string_view path) {
 }  // namespace
 
 Value const* KeyData::find(std::string_view name) const {
-  std::string folded = foldName(name);
-  for (Value const& v : values)
-    if (v.folded == folded) return &v;
-  return nullptr;
+  auto it = index.find(foldName(name));
+  return it == index.end() ? nullptr : &values[it->second];
 }
 
 Value* KeyData::find(std::string_view name) {
@@ -146,16 +144,22 @@ Value* KeyData::find(std::string_view name) {
 }
 
 void KeyData::set(std::string_view name, std::string data) {
-  if (Value* existing = find(name))
-    existing->data = std::move(data);
-  else
-    values.push_back(Value{std::string(name), std::move(data), foldName(name)});
+  std::string folded = foldName(name);
+  auto it = index.find(folded);
+  if (it != index.end()) {
+    values[it->second].data = std::move(data);
+    return;
+  }
+  index.emplace(folded, values.size());
+  values.push_back(Value{std::string(name), std::move(data), std::move(folded)});
 }
 
 bool KeyData::erase(std::string_view name) {
-  Value* v = find(name);
-  if (!v) return false;
-  values.erase(values.begin() + (v - values.data()));
+  auto it = index.find(foldName(name));
+  if (it == index.end()) return false;
+  values.erase(values.begin() + static_cast<std::ptrdiff_t>(it->second));
+  index.clear();
+  for (size_t i = 0; i < values.size(); ++i) index.emplace(values[i].folded, i);
   return true;
 }
 
@@ -209,6 +213,12 @@ std::string foldName(std::string_view name) {
   out.reserve(name.size());
   UpperCase const& upper = upperCase();
   for (size_t i = 0; i < name.size();) {
+    char c = name[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += (c >= 'a' && c <= 'z') ? static_cast<char>(c - ('a' - 'A')) : c;
+      ++i;
+      continue;
+    }
     char32_t cp;
     size_t len;
     if (decodeUtf8(name, i, cp, len)) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace VX::Reg::detail {
@@ -24,6 +25,7 @@ struct Value {
 struct KeyData {
   std::string path;  // as first written, segments joined by "\"
   std::vector<Value> values;
+  std::unordered_map<std::string, size_t> index;  // folded name -> position in values
 
   Value* find(std::string_view name);
   Value const* find(std::string_view name) const;
