@@ -34,12 +34,12 @@ std::string joinPath(std::string_view parent, std::string_view sub) {
   return path;
 }
 
-int openAt(Hive hive, std::string file, std::string_view path, Access access, Key& key, int missing) {
+int openAt(Hive hive, std::string file, std::string_view path, Access access, Key& key) {
   HiveData data;
   int rc = detail::loadHive(file, data);
   if (rc != Ok) return rc;
   KeyData const* found = data.find(path);
-  if (!found) return missing;
+  if (!found) return NotFound;
   if (access == Access::Write && (rc = detail::checkReplaceable(file)) != Ok) return rc;
   KeyAccess::fill(key, hive, found->path, std::move(file), access);
   return Ok;
@@ -70,7 +70,7 @@ std::string hiveFile(Hive hive) { return validHive(hive) ? detail::hivePath(hive
 int openKey(Hive hive, std::string_view path, Access access, Key& key) {
   if (!validHive(hive)) return InvalidParameter;
   if (int rc = detail::checkKeyPath(path); rc != Ok) return rc;
-  return openAt(hive, detail::hivePath(hive), path, access, key, NotFound);
+  return openAt(hive, detail::hivePath(hive), path, access, key);
 }
 
 int openKey(Key const& parent, std::string_view subPath, Access access, Key& key) {
@@ -79,7 +79,7 @@ int openKey(Key const& parent, std::string_view subPath, Access access, Key& key
   HiveData data;
   KeyData const* found = nullptr;
   if (int rc = readKey(parent, data, found); rc != Ok) return rc;
-  return openAt(parent.hive(), parent.file(), joinPath(found->path, subPath), access, key, NotFound);
+  return openAt(parent.hive(), parent.file(), joinPath(found->path, subPath), access, key);
 }
 
 int queryValue(Key const& key, std::string_view name, std::string& value) {
