@@ -1,0 +1,100 @@
+#pragma once
+// The factories of the plug-in kinds (EndPoint, Protocol, SchemaType, Validation) and the base of the plug-ins'
+// static registration objects.
+//
+// Each kind has one registry per process, kept by the environment library under the kind's type text. The kinds
+// themselves are declared by libraries above the environment, so LibraryFactory<T> is a typed view over that
+// shared store: every module that includes this header sees the same vendors. A miss asks the environment's
+// loader for the plug-in library; a registration stamps the plug-in's build date on its inventory entry.
+#include <new>
+
+#include "Export.h"
+#include "Factory.h"
+#include "base/Status.h"
+#include "base/Str.h"
+#include "table/LibraryBase.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+// The environment's side of the plug-in kinds: the one store of each kind and the loader behind a miss.
+class VX_EXPORT PluginRegistry {
+public:
+  // The vendors of the kind named by its type text, made on first use; null once the environment's
+  // registries are being destroyed.
+  static VendorStore* vendors(Str const& typeText);
+  // Loads the plug-in library for name and revision of the kind and answers the vendor it registered while it
+  // loaded; every failure is thrown as Except.
+  static Ptr<IVendor> load(Str const& typeText, Str const& name, int revision);
+  // Records a plug-in's build date on the inventory entry of name + the kind's short name and revision.
+  static void registered(Str const& typeText, Str const& name, int revision, Str const& buildDate);
+};
+
+// Base of the static registration objects of plug-ins; each plug-in adds registerVendor().
+class VX_EXPORT Registration {
+public:
+  Registration();
+  virtual ~Registration();
+  // The kind ("EndPoint", "Protocol"); empty in the base.
+  virtual Str type();
+  // The registration name; empty in the base.
+  virtual Str name();
+  Registration& operator=(Registration const&);
+
+private:
+  Registration(Registration const&);
+};
+
+template <class T>
+class LibraryFactory : public Factory<T> {
+  using Base = Factory<T>;
+
+public:
+  LibraryFactory() = default;
+
+  // Stamps the object with its vendor's revision.
+  Ptr<T> initialiseInstance(Ptr<T> object, int revision) override {
+    if (!object.isNull()) static_cast<LibraryBase&>(*object).version(static_cast<double>(revision));
+    return object;
+  }
+  // A miss loads the plug-in that should provide the vendor.
+  Ptr<Vendor<T>> notFound(Str const& name, int revision) override {
+    Ptr<Vendor<T>> vendor = PluginRegistry::load(Base::typeText(), name, revision).template dynamicCast<Vendor<T>>();
+    if (!vendor.isNull()) vendor->revision(revision);
+    return vendor;
+  }
+
+  // A new object; a miss loads the plug-in, and every failure arrives as a thrown Except.
+  static Ptr<T> create(Str const& name, int revision) { return instance().internalCreateObject(name, revision); }
+  // The registration call of plug-ins, made while their library loads.
+  static Status registerVendor(Str const& name, int revision, Str const& buildDate, Ptr<Vendor<T>> vendor) {
+    return instance().internalRegister(name, revision, buildDate, vendor);
+  }
+  // Made by a plug-in's registration object while its library unloads.
+  static Status unregisterVendor(Str const& name, int revision) {
+    return instance().internalDeRegister(name, revision);
+  }
+  static Status list(std::vector<Str>& keys) { return instance().internalList(keys); }
+  // Removes the key without revision, or every vendor for an empty name; libraries stay loaded.
+  static void clear(Str const& name) { instance().internalClear(name, -1); }
+
+  // The process's registry of the kind, seen from this module. The view holds nothing of its own and is never
+  // destroyed, so a registration object may still unregister while its library's statics are torn down.
+  static LibraryFactory& instance() {
+    alignas(LibraryFactory) static unsigned char storage[sizeof(LibraryFactory)];
+    static LibraryFactory* view = new (storage) LibraryFactory;
+    view->attach(PluginRegistry::vendors(Base::typeText()));
+    return *view;
+  }
+
+  using Base::internalRegister;
+
+protected:
+  Status internalRegister(Str const& name, int revision, Str const& buildDate, Ptr<Vendor<T>> vendor) {
+    Status status = Base::internalRegister(name, revision, vendor);
+    if (status.ok() && Base::store()) PluginRegistry::registered(Base::typeText(), name, revision, buildDate);
+    return status;
+  }
+};
+
+}  // namespace VX
