@@ -7,6 +7,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <set>
+
 using namespace xlhost;
 
 namespace {
@@ -243,4 +246,28 @@ TEST(AddinHostLifecycle, LoadSetsTheEnvironmentFirst)
     std::string folder = std::string(TOY_ADDIN).substr(0, std::string(TOY_ADDIN).rfind('/'));
     EXPECT_EQ(std::string(getenv("PATH")).rfind(folder + ":", 0), 0u);
     host.unload();
+}
+
+TEST(AddinHostLifecycle, AnAddinExportsItsEntryPointsAndNothingElse)
+{
+    std::string cmd = std::string("nm -D --defined-only '") + TOY_ADDIN + "'";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::set<std::string> names;
+    char line[1024];
+    while (fgets(line, sizeof line, p)) {
+        std::string s(line);
+        s.erase(s.find_last_not_of("\r\n") + 1);
+        names.insert(s.substr(s.rfind(' ') + 1));
+    }
+    ASSERT_EQ(pclose(p), 0);
+    std::set<std::string> expected = {"xlAutoOpen", "xlAutoClose", "xlAutoRemove", "xlwGenDoc", "Toy_Hidden",
+        "Toy_Again1", "Toy_Again2"};
+    AddinHost host;
+    ASSERT_TRUE(host.load(TOY_ADDIN)) << host.loadError();
+    for (const Registration& r : host.functions())
+        expected.insert(r.procedure);
+    expected.insert("Toy_Again1"); // replaced by Toy_Again2 in the host's list, still exported
+    host.unload();
+    EXPECT_EQ(names, expected);
 }

@@ -29,8 +29,9 @@ protected:
     void TearDown() override
     {
         TempMemory::LeaveExportedFunction();
-        if (!ended)
+        if (!ended) {
             EXPECT_NO_THROW(host.endCall());
+        }
         EXPECT_EQ(host.outstanding(), 0u);
     }
     // A host value as the add-in receives it.
