@@ -1,0 +1,78 @@
+#include "table/Cell.h"
+
+#include <ostream>
+#include <utility>
+
+#include "table/CellEmpty.h"
+#include "table/CellError.h"
+#include "table/CellForms.h"
+#include "table/CellNumeric.h"
+#include "table/CellString.h"
+#include "table/CellTable.h"
+#include "table/Table.h"
+
+namespace VX {
+
+const Str Cell::EmptyText("[Empty]");
+const Str Cell::ExactPrefix("##");
+
+namespace {
+
+Ptr<CellImplementation> readText(Str const& text) {
+  AnalyticDouble number = CellNumeric::read(text);
+  if (number.isValid()) return makePtr<CellNumeric>(number);
+  if (cellforms::isErrorText(text)) return makePtr<CellError>(Status(text, Status::error, -1));
+  if (text == Cell::EmptyText) return CellEmpty::shared();
+  return makePtr<CellString>(text);
+}
+
+Ptr<Table> copyOf(Ptr<Table const> const& table) {
+  if (table.isNull()) return Ptr<Table>();
+  return table->clone();
+}
+
+}  // namespace
+
+Cell::Cell() : impl(CellEmpty::shared()) {}
+
+Cell::Cell(Cell&& other) noexcept : impl(std::move(other.impl)) { other.impl = CellEmpty::shared(); }
+
+Cell& Cell::operator=(Cell&& other) noexcept {
+  std::swap(impl, other.impl);
+  return *this;
+}
+
+Cell::~Cell() = default;
+
+Cell::Cell(Ptr<CellImplementation> const& implementation)
+    : impl(implementation.isNull() ? CellEmpty::shared() : implementation) {}
+
+Cell::Cell(Str const& text) : impl(readText(text)) {}
+Cell::Cell(char const* text) : Cell(Str(text)) {}
+Cell::Cell(double value) : impl(makePtr<CellNumeric>(AnalyticDouble(value))) {}
+Cell::Cell(AnalyticDouble const& value) : impl(makePtr<CellNumeric>(value)) {}
+Cell::Cell(Status const& status) : impl(makePtr<CellError>(status)) {}
+Cell::Cell(Ptr<Table> const& table) : impl(makePtr<CellTable>(table)) {}
+Cell::Cell(Ptr<Table const> const& table) : impl(makePtr<CellTable>(copyOf(table))) {}
+
+CellType Cell::isA() const { return impl->isA(); }
+bool Cell::empty() const { return impl->empty(); }
+
+Status Cell::get(Date& value) const { return impl->get(value); }
+Status Cell::get(Ptr<Table const>& value) const { return impl->get(value); }
+Status Cell::get(Ptr<Table>& value) const { return impl->get(value); }
+Status Cell::get(Status& value) const { return impl->get(value); }
+Status Cell::get(Str& value, int precision) const { return impl->get(value, precision); }
+Status Cell::get(bool& value) const { return impl->get(value); }
+Status Cell::get(int& value) const { return impl->get(value); }
+Status Cell::get(AnalyticDouble& value) const { return impl->get(value); }
+Status Cell::get(double& value) const { return impl->get(value); }
+
+std::ostream& Cell::display(std::ostream& out) const { return impl->display(out); }
+bool Cell::compare(Cell const& other, bool ignoreCase) const { return impl->compare(other.impl, ignoreCase); }
+bool Cell::operator<(Cell const& other) const { return impl->lessThan(other.impl); }
+Cell Cell::operation(Cell const& other, Str const& op) const { return impl->operation(other, op); }
+
+std::ostream& operator<<(std::ostream& out, Cell const& cell) { return cell.display(out); }
+
+}  // namespace VX

@@ -1,0 +1,77 @@
+#pragma once
+// Cell: one value of a table. A small handle on a shared, never-changing implementation (empty, text,
+// number, nested table or error); copying a cell shares the implementation.
+#include <iosfwd>
+
+#include "Export.h"
+#include "base/AnalyticDouble.h"
+#include "base/Status.h"
+#include "base/Str.h"
+#include "table/CellImplementation.h"
+#include "table/CellType.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+class Date;
+class Table;
+
+class VX_EXPORT Cell final {
+public:
+  // An empty cell; every empty cell shares one implementation, so this allocates nothing.
+  Cell();
+  Cell(Cell const& other) noexcept = default;
+  // The source keeps a valid (empty) value.
+  Cell(Cell&& other) noexcept;
+  Cell& operator=(Cell const& other) = default;
+  Cell& operator=(Cell&& other) noexcept;
+  ~Cell();
+
+  // Wraps the implementation, shared; an empty pointer gives an empty cell.
+  Cell(Ptr<CellImplementation> const& implementation);
+  // Reads a text: number forms, then error texts, then "[Empty]", else a text cell.
+  Cell(Str const& text);
+  Cell(char const* text);
+  Cell(double value);
+  Cell(AnalyticDouble const& value);
+  Cell(Status const& status);
+  // Shares the table; an empty pointer gives a new empty table named "Null Table".
+  Cell(Ptr<Table> const& table);
+  // Holds a deep copy of the table; an empty pointer gives a new empty table named "Null Table".
+  Cell(Ptr<Table const> const& table);
+
+  CellType isA() const;
+  bool empty() const;
+
+  Status get(Date& value) const;
+  Status get(Ptr<Table const>& value) const;
+  Status get(Ptr<Table>& value) const;
+  Status get(Status& value) const;
+  // The persistent text form: precision -1 writes non-integral numbers exactly, > 0 in fixed notation.
+  Status get(Str& value, int precision = 0) const;
+  Status get(bool& value) const;
+  Status get(int& value) const;
+  Status get(AnalyticDouble& value) const;
+  Status get(double& value) const;
+
+  std::ostream& display(std::ostream& out) const;
+  // Equality and order are decided by this cell's kind; neither is symmetric across kinds, and the
+  // order is not a strict weak ordering: use it in node-based trees, never with std::sort.
+  bool compare(Cell const& other, bool ignoreCase) const;
+  bool operator<(Cell const& other) const;
+  // Arithmetic "+", "-", "*", "/", "%" on numeric cells; never throws.
+  Cell operation(Cell const& other, Str const& op) const;
+
+  Ptr<CellImplementation> const& implementation() const noexcept { return impl; }
+
+  // The text of an empty cell, and the prefix of the exact form of a number.
+  static const Str EmptyText;
+  static const Str ExactPrefix;
+
+private:
+  Ptr<CellImplementation> impl;
+};
+
+VX_EXPORT std::ostream& operator<<(std::ostream& out, Cell const& cell);
+
+}  // namespace VX

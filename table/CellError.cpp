@@ -1,0 +1,25 @@
+#include "table/CellError.h"
+
+namespace VX {
+
+CellError::CellError(Status const& status) : CellString(status.message(true)), status(status) {}
+CellError::~CellError() = default;
+
+bool CellError::compare(Ptr<CellImplementation> const& other, bool ignoreCase) const {
+  if (other->isA() != ErrorCell) return false;
+  return text.compare(static_cast<CellError const*>(other.get())->text, ignoreCase) == 0;
+}
+
+Ptr<CellImplementation> CellError::clone() const { return makePtr<CellError>(status); }
+
+Status CellError::get(Status& value) const {
+  value = Status(status.message(false), Status::error, -1);
+  return Status();
+}
+
+bool CellError::lessThan(Ptr<CellImplementation> const& other) const {
+  if (other->isA() != ErrorCell) return false;
+  return text.compare(static_cast<CellError const*>(other.get())->text, false) < 0;
+}
+
+}  // namespace VX

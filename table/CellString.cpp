@@ -1,0 +1,74 @@
+#include "table/CellString.h"
+
+#include <ostream>
+#include <utility>
+
+#include "date/Date.h"
+#include "table/CellNumeric.h"
+
+namespace VX {
+
+namespace {
+// A text read as a date, or undefined.
+int dayOf(Str const& text) { return Date(text, Str()).julianDay(); }
+int dayOf(CellNumeric const& number) {
+  Date date;
+  number.get(date);
+  return date.julianDay();
+}
+}  // namespace
+
+CellString::CellString(Str text) : text(std::move(text)) {}
+CellString::~CellString() = default;
+
+bool CellString::compare(Ptr<CellImplementation> const& other, bool ignoreCase) const {
+  switch (other->isA()) {
+    case StringCell:
+    case ErrorCell:
+      return text.compare(static_cast<CellString const*>(other.get())->text, ignoreCase) == 0;
+    case NumericCell: {
+      int day = dayOf(text);
+      return day >= 0 && day == dayOf(*static_cast<CellNumeric const*>(other.get()));
+    }
+    default:
+      return false;
+  }
+}
+
+Ptr<CellImplementation> CellString::clone() const { return makePtr<CellString>(text); }
+
+std::ostream& CellString::display(std::ostream& out) const { return out << text; }
+
+Status CellString::get(Date& value) const {
+  value = Date(text, Str());
+  if (value.isValid()) return Status();
+  return Status(Str("String ") + text + " is not a recognised date", Status::error, -1);
+}
+
+Status CellString::get(Str& value, int) const {
+  value = text;
+  return Status();
+}
+
+Status CellString::get(bool& value) const {
+  value = text.compare(Str("TRUE"), true) == 0;
+  return Status();
+}
+
+bool CellString::lessThan(Ptr<CellImplementation> const& other) const {
+  switch (other->isA()) {
+    case StringCell:
+    case ErrorCell:
+      return text.compare(static_cast<CellString const*>(other.get())->text, false) < 0;
+    case NumericCell: {
+      // Between a date text and a number the later date comes first.
+      int day = dayOf(text);
+      if (day < 0) return false;
+      return dayOf(*static_cast<CellNumeric const*>(other.get())) < day;
+    }
+    default:
+      return true;
+  }
+}
+
+}  // namespace VX

@@ -1,0 +1,46 @@
+#include "table/CellTable.h"
+
+#include <ostream>
+
+#include "table/Table.h"
+
+namespace VX {
+
+namespace {
+Ptr<Table> orNullTable(Ptr<Table> const& table) {
+  return table.isNull() ? makePtr<Table>(Str("Null Table")) : table;
+}
+}  // namespace
+
+CellTable::CellTable(Ptr<Table> const& table) : table(orNullTable(table)) {}
+CellTable::~CellTable() = default;
+
+bool CellTable::compare(Ptr<CellImplementation> const& other, bool) const {
+  return other->isA() == TableCell && static_cast<CellTable const*>(other.get())->table.get() == table.get();
+}
+
+Ptr<CellImplementation> CellTable::clone() const { return makePtr<CellTable>(table->clone()); }
+
+std::ostream& CellTable::display(std::ostream& out) const {
+  if (table.isNull()) return out << "Null Table\n";
+  return table->display(out, -1);
+}
+
+Status CellTable::get(Ptr<Table const>& value) const {
+  value = table;
+  return Status();
+}
+
+Status CellTable::get(Ptr<Table>& value) const {
+  value = table;
+  return Status();
+}
+
+// Less when the other table is narrower or has fewer indices: wide and long tables come first.
+bool CellTable::lessThan(Ptr<CellImplementation> const& other) const {
+  if (other->isA() != TableCell) return false;
+  Table const& u = *static_cast<CellTable const*>(other.get())->table;
+  return u.items() < table->items() || u.indices() < table->indices();
+}
+
+}  // namespace VX

@@ -1,0 +1,73 @@
+#include "table/Table.h"
+
+namespace VX {
+
+Table::Table() : data(makePtr<TableImplementation>()), attributes(makePtr<TableImplementation>()) {}
+
+Table::Table(Str const& name)
+    : data(makePtr<TableImplementation>(name)), attributes(makePtr<TableImplementation>()) {}
+
+Table::Table(Ptr<TableImplementation> const& implementation)
+    : data(implementation), attributes(makePtr<TableImplementation>()) {}
+
+Table::Table(Shared, Ptr<TableImplementation> const& data, Ptr<TableImplementation> const& attributes)
+    : data(data), attributes(attributes) {}
+
+Table::Table(Table const& other) : data(other.data), attributes(other.attributes) {}
+
+Table& Table::operator=(Table const& other) {
+  data = other.data;
+  attributes = other.attributes;
+  return *this;
+}
+
+Table::~Table() {
+  attributes.release();
+  data.release();
+}
+
+Str const& Table::name() const { return data->name(); }
+std::size_t Table::indices() const { return data->indices(); }
+std::size_t Table::items(std::size_t) const { return data->items(); }
+
+bool Table::operator==(Ptr<Table> other) const { return other.get() == this; }
+
+// Ptr hands out a non-const object even from a const pointer: reads go through a const reference, or
+// they would pick the growing overloads.
+Cell const& Table::at(std::size_t index, std::size_t item) const {
+  TableImplementation const& storage = *data.operator->();
+  return storage.at(index, item);
+}
+
+Cell const& Table::at(Str const& key, std::size_t item) const {
+  TableImplementation const& storage = *data.operator->();
+  return storage.at(storage.findIndex(key), item);
+}
+
+Cell& Table::at(std::size_t index, std::size_t item) { return data->at(index, item); }
+
+Cell& Table::at(Str const& key, std::size_t item) {
+  TableImplementation& storage = *data.operator->();
+  std::size_t index = storage.findIndex(key);
+  if (index == npos) {
+    index = storage.addIndex(key);
+    if (item == npos) item = 1;
+  }
+  return storage.at(index, item);
+}
+
+Cell& Table::at(std::size_t index, std::size_t item, Cell const& value) { return data->store(index, item, value); }
+
+Cell& Table::at(Str const& key, std::size_t item, Cell const& value) {
+  TableImplementation& storage = *data.operator->();
+  std::size_t index = storage.findIndex(key);
+  if (index == npos) index = storage.addIndex(key);
+  return storage.store(index, item, value);
+}
+
+Status Table::alias(Ptr<Table const> source, Ptr<Table>&) const {
+  source.release();
+  return Status("Not Implemented", Status::error, -1);
+}
+
+}  // namespace VX

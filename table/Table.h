@@ -1,0 +1,117 @@
+#pragma once
+// Table: a named two-dimensional array of cells with a second table of attributes. A Table is a
+// handle: copies share its cell storage and its attribute storage.
+#include <cstddef>
+#include <iosfwd>
+#include <unordered_set>
+#include <vector>
+
+#include "Export.h"
+#include "base/Status.h"
+#include "base/Str.h"
+#include "table/Cell.h"
+#include "table/Npos.h"
+#include "table/Ptr.h"
+#include "table/TableImplementation.h"
+
+namespace VX {
+
+class TblPath;
+
+class VX_EXPORT Table {
+public:
+  // A new, empty table with its own empty attribute table.
+  Table();
+  explicit Table(Str const& name);
+  // Shares the given storage (left empty for an empty pointer), with a new empty attribute table.
+  explicit Table(Ptr<TableImplementation> const& implementation);
+  // Share both storages of the other table.
+  Table(Table const& other);
+  Table& operator=(Table const& other);
+  virtual ~Table();
+
+  // Nested tables first, numbered from number + 1, then "Table - " and the name (number -1) or the
+  // number, then one line per index. A table that contains itself shows an error where it recurs.
+  virtual std::ostream& display(std::ostream& out, int number) const;
+
+  Str const& name() const;
+  std::size_t indices() const;
+  // The width: the length of the longest index, key included. The argument is not used.
+  std::size_t items(std::size_t index = npos) const;
+  // Identity: true only when other points at this very Table object.
+  bool operator==(Ptr<Table> other) const;
+
+  // Reading; never changes the table. Outside the table, a shared empty cell.
+  Cell const& at(std::size_t index, std::size_t item) const;
+  Cell const& get(std::size_t index, std::size_t item) const { return at(index, item); }
+  // The key text is read as a cell first (so "12" finds the number 12), then matched case-sensitively
+  // from the stored key's side.
+  Cell const& at(Str const& key, std::size_t item) const;
+  Cell const& get(Str const& key, std::size_t item) const { return at(key, item); }
+
+  // Growing: index npos appends an index, item npos appends an item; what is missing is made empty.
+  // References last until the table next grows.
+  Cell& at(std::size_t index, std::size_t item);
+  // A missing key adds its index, and item npos then means item 1.
+  Cell& at(Str const& key, std::size_t item);
+
+  // Storing (shares value's implementation). With npos nothing is stored and a scratch cell is
+  // returned; the keyed form still adds a missing index.
+  Cell& at(std::size_t index, std::size_t item, Cell const& value);
+  Cell& at(Str const& key, std::size_t item, Cell const& value);
+
+  // Paths: segments "key" or "key[k]" separated by separator. XPath collects every cell the path
+  // addresses into a table named "results" (the start table "Xpath" for an empty path); always OK.
+  Status XPath(Str const& path, Ptr<Table>& result, char separator = '/') const;
+  // The first cell the path addresses; an empty cell when it addresses none (defaultValue unused).
+  Cell atXPath(Str const& path, Cell const& defaultValue, char separator = '/') const;
+  // The one cell the path addresses, creating what is missing when create is true. Throws Except
+  // "No value at specified xpath '<path>'" when the path cannot be reached.
+  Cell& atXPath(Str const& path, bool create, char separator = '/');
+  Cell& atXPath(Str const& path, bool create, char separator = '/') const = delete;
+
+  // A new Table sharing this table's attribute storage.
+  Ptr<Table> getAttributes() const;
+  // This table's attributes become a share of the given table's cell storage.
+  void setAttributes(Ptr<Table> attributeTable);
+  // Stores value at the path in the attributes, creating what is missing; the path's Except passes.
+  Status setAttribute(Str const& path, Cell const& value);
+  // value = the first attribute cell at the path (empty when none); always OK.
+  Status getAttribute(Str const& path, Cell& value) const;
+
+  // A deep copy: every index as wide as the widest, nested tables and attributes copied recursively.
+  // Throws Except for a table that contains itself.
+  Ptr<Table> clone() const;
+  // Not implemented: always the error "Not Implemented"; result untouched.
+  Status alias(Ptr<Table const> source, Ptr<Table>& result) const;
+  // False when the table contains itself, directly or deeper.
+  bool check() const;
+
+protected:
+  Ptr<TableImplementation> getImplementation() const { return data; }
+
+private:
+  // Shares storage and attribute storage as given, making nothing.
+  struct Shared {};
+  Table(Shared, Ptr<TableImplementation> const& data, Ptr<TableImplementation> const& attributes);
+
+  // The table "Xpath" whose index "base" holds, as item 1, a handle sharing this table's storage.
+  Ptr<Table> startTable() const;
+  // Walks the path's segments (all but the last when final), replacing current by the "results" table
+  // of each; create makes missing indices and tables on the way. False when a segment is invalid.
+  static bool walk(TblPath const& path, Ptr<Table>& current, bool final, bool create);
+
+  // The recursive walks carry the storages on the current path, so a table that contains itself
+  // ends them with an error instead of running away.
+  using Path = std::vector<TableImplementation const*>;
+  Ptr<Table> cloneOnPath(Path& path) const;
+  static void cloneCells(TableImplementation const& source, TableImplementation& target, Path& path);
+  std::ostream& displayOnPath(std::ostream& out, int number, Path& path) const;
+  static bool checkStorage(TableImplementation const& storage, Path& path,
+                           std::unordered_set<TableImplementation const*>& done);
+
+  Ptr<TableImplementation> data;
+  Ptr<TableImplementation> attributes;
+};
+
+}  // namespace VX

@@ -1,0 +1,70 @@
+#include <algorithm>
+
+#include "table/Table.h"
+#include "table/TableThrow.h"
+
+namespace VX {
+
+namespace {
+
+// Marks a storage as being copied for as long as the copy of it runs.
+class OnPath {
+public:
+  OnPath(std::vector<TableImplementation const*>& path, TableImplementation const* storage) : path(path) {
+    if (std::find(path.begin(), path.end(), storage) != path.end())
+      VX_TABLE_THROW("Table contains itself and cannot be copied");
+    path.push_back(storage);
+  }
+  ~OnPath() { path.pop_back(); }
+  OnPath(OnPath const&) = delete;
+  OnPath& operator=(OnPath const&) = delete;
+
+private:
+  std::vector<TableImplementation const*>& path;
+};
+
+}  // namespace
+
+Ptr<Table> Table::clone() const {
+  Path path;
+  return cloneOnPath(path);
+}
+
+Ptr<Table> Table::cloneOnPath(Path& path) const {
+  TableImplementation const& source = *data.operator->();
+  OnPath guard(path, &source);
+  Ptr<Table> copy = makePtr<Table>(source.name());
+  cloneCells(source, *copy->data, path);
+  if (!attributes.isNull()) {
+    OnPath attributeGuard(path, attributes.get());
+    Ptr<TableImplementation> copied = makePtr<TableImplementation>(attributes->name());
+    cloneCells(*attributes, *copied, path);
+    copy->attributes = copied;
+  }
+  return copy;
+}
+
+void Table::cloneCells(TableImplementation const& source, TableImplementation& target, Path& path) {
+  // Every index of the copy is as wide as the widest of the source; with no cell at all, no index.
+  std::size_t const width = source.items();
+  if (width == 0) return;
+  std::size_t const count = source.indices();
+  target.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    TableImplementation::Index cells;
+    cells.reserve(width);
+    for (std::size_t j = 0; j < width; ++j) {
+      Cell const& cell = source.at(i, j);
+      if (cell.isA() == TableCell) {
+        Ptr<Table> nested;
+        cell.get(nested);
+        cells.emplace_back(nested->cloneOnPath(path));
+      } else {
+        cells.push_back(cell);  // cell values never change, so sharing is copying
+      }
+    }
+    target.appendIndex(std::move(cells));
+  }
+}
+
+}  // namespace VX

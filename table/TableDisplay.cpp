@@ -1,0 +1,67 @@
+#include <algorithm>
+#include <ostream>
+
+#include "table/Table.h"
+
+namespace VX {
+
+std::ostream& Table::display(std::ostream& out, int number) const {
+  Path path;
+  return displayOnPath(out, number, path);
+}
+
+std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) const {
+  if (data.isNull()) return out << "Null table\n";
+  TableImplementation const& storage = *data;
+  path.push_back(&storage);
+
+  // Nested tables first, each numbered one more than the last; the lines below refer to them so.
+  std::vector<int> numbers;
+  int counter = number;
+  for (std::size_t i = 0; i < storage.indices(); ++i) {
+    for (Cell const& cell : storage.index(i)) {
+      if (cell.isA() != TableCell) continue;
+      numbers.push_back(++counter);
+      Ptr<Table> nested;
+      cell.get(nested);
+      if (nested.isNull())
+        out << "Null Table\n";
+      else if (!nested->data.isNull() && std::find(path.begin(), path.end(), nested->data.get()) != path.end())
+        out << "Table - " << counter << "\n#Err: Table contains itself\n";
+      else
+        nested->displayOnPath(out, counter, path);
+    }
+  }
+
+  out << "Table - ";
+  if (number == -1)
+    out << storage.name();
+  else
+    out << number;
+  out << '\n';
+
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < storage.indices(); ++i) {
+    if (i == 0)
+      out << "Index 0 <";
+    else
+      out << "      " << i << " <";
+    TableImplementation::Index const& cells = storage.index(i);
+    if (cells.empty()) {
+      out << ">\n";
+      continue;
+    }
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+      if (cells[j].isA() == TableCell)
+        out << "`Table " << numbers[next++] << "'";
+      else
+        cells[j].display(out);
+      out << (j == 0 ? "> " : " ");
+    }
+    out << '\n';
+  }
+  path.pop_back();
+  return out;
+}
+
+}  // namespace VX

@@ -1,0 +1,103 @@
+#include <utility>
+
+#include "table/TableImplementation.h"
+
+namespace VX {
+
+TableImplementation::TableImplementation() = default;
+TableImplementation::TableImplementation(Str name) : tableName(std::move(name)) {}
+TableImplementation::~TableImplementation() = default;
+
+void TableImplementation::setName(Str name) { tableName = std::move(name); }
+
+// The shared cells are made on first use and never destroyed: a caller may leave anything in the
+// scratch cell, and nothing of it must be released after other modules have gone.
+Cell const& TableImplementation::nposCell() noexcept {
+  static Cell const* const cell = new Cell();
+  return *cell;
+}
+
+Cell const& TableImplementation::outsideCell() noexcept {
+  static Cell const* const cell = new Cell();
+  return *cell;
+}
+
+Cell& TableImplementation::scratchCell() {
+  static Cell* const cell = new Cell();
+  *cell = Cell();
+  return *cell;
+}
+
+TableImplementation::Index const& TableImplementation::index(std::size_t i) const noexcept {
+  static Index const* const none = new Index();
+  return i < cells.size() ? cells[i] : *none;
+}
+
+Cell const& TableImplementation::at(std::size_t index, std::size_t item) const noexcept {
+  if (index == npos || item == npos) return nposCell();
+  if (index >= cells.size() || item >= cells[index].size()) return outsideCell();
+  return cells[index][item];
+}
+
+TableImplementation::Index& TableImplementation::grow(std::size_t index, std::size_t length) {
+  if (index >= cells.size()) cells.resize(index + 1);
+  Index& cellsOfIndex = cells[index];
+  if (length > cellsOfIndex.size()) {
+    // resize grows the capacity geometrically, so item-by-item growth stays linear; the padding cells
+    // all share the one empty value.
+    cellsOfIndex.resize(length);
+    if (length > width) width = length;
+  }
+  return cellsOfIndex;
+}
+
+Cell& TableImplementation::at(std::size_t index, std::size_t item) {
+  if (index == npos) {
+    index = cells.size();
+    if (item == npos) item = 0;
+  }
+  if (item == npos) item = length(index);
+  return grow(index, item + 1)[item];
+}
+
+Cell& TableImplementation::store(std::size_t index, std::size_t item, Cell const& value) {
+  if (index == npos || item == npos) return scratchCell();
+  Cell& cell = grow(index, item + 1)[item];
+  cell = value;
+  return cell;
+}
+
+std::size_t TableImplementation::findIndex(Cell const& probe) const {
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    if (!cells[i].empty() && cells[i][0].compare(probe, false)) return i;
+  return npos;
+}
+
+std::size_t TableImplementation::findIndex(Str const& key) const { return findIndex(Cell(key)); }
+
+std::size_t TableImplementation::addIndex(Str const& key) { return addIndex(Cell(key)); }
+
+std::size_t TableImplementation::addIndex(Cell const& key) { return appendIndex(Index(1, key)); }
+
+std::size_t TableImplementation::appendIndex(Index index) {
+  if (index.size() > width) width = index.size();
+  cells.push_back(std::move(index));
+  return cells.size() - 1;
+}
+
+Cell& TableImplementation::append(std::size_t index, Cell const& value) {
+  if (index >= cells.size()) cells.resize(index + 1);
+  Index& target = cells[index];
+  target.push_back(value);
+  if (target.size() > width) width = target.size();
+  return target.back();
+}
+
+void TableImplementation::reserve(std::size_t indices) { cells.reserve(indices); }
+
+void TableImplementation::reserveItems(std::size_t index, std::size_t items) {
+  if (index >= cells.size()) cells.resize(index + 1);
+  cells[index].reserve(items);
+}
+
+}  // namespace VX

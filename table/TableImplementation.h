@@ -1,0 +1,76 @@
+#pragma once
+// The storage behind a Table: a name and a list of indices, each a list of cells whose item 0 is the
+// key. Indices may differ in length; the longest length (the width) is kept up to date, so asking for
+// it costs nothing.
+#include <cstddef>
+#include <vector>
+
+#include "Export.h"
+#include "base/Str.h"
+#include "table/Cell.h"
+#include "table/Npos.h"
+
+namespace VX {
+
+class VX_EXPORT TableImplementation {
+public:
+  using Index = std::vector<Cell>;
+
+  TableImplementation();
+  explicit TableImplementation(Str name);
+  // Copies would silently duplicate every index: build new storage explicitly instead.
+  TableImplementation(TableImplementation const&) = delete;
+  TableImplementation& operator=(TableImplementation const&) = delete;
+  virtual ~TableImplementation();
+
+  Str const& name() const noexcept { return tableName; }
+  void setName(Str name);
+
+  std::size_t indices() const noexcept { return cells.size(); }
+  // The width: the length of the longest index, its key included (0 when no index holds a cell).
+  std::size_t items() const noexcept { return width; }
+  // The length of one index; 0 beyond the end.
+  std::size_t length(std::size_t index) const noexcept { return index < cells.size() ? cells[index].size() : 0; }
+  // One whole index; an empty one beyond the end.
+  Index const& index(std::size_t index) const noexcept;
+
+  // Reading: outside the table (or with npos) a shared empty cell that is no part of any table.
+  Cell const& at(std::size_t index, std::size_t item) const noexcept;
+  // Growing: index npos appends an index (and item npos then means item 0); item npos appends to the
+  // index; missing indices and items are made as empty cells. The reference lasts until the table grows.
+  Cell& at(std::size_t index, std::size_t item);
+  // Storing: shares value's implementation at (index, item), growing as needed. With npos nothing is
+  // stored and the result is a scratch cell, emptied on each such call.
+  Cell& store(std::size_t index, std::size_t item, Cell const& value);
+
+  // The first index, passing over indices without cells, whose key compares equal to the probe from
+  // the stored key's side (case-sensitive); npos when none does.
+  std::size_t findIndex(Cell const& probe) const;
+  // The same for the cell that the key text reads as (so "12" finds the number 12).
+  std::size_t findIndex(Str const& key) const;
+  // Appends an index holding only the key; returns its number.
+  std::size_t addIndex(Str const& key);
+  std::size_t addIndex(Cell const& key);
+  // Appends a whole index at once (moved in); returns its number.
+  std::size_t appendIndex(Index index);
+  // Appends one cell at the end of an index, growing the table to reach that index.
+  Cell& append(std::size_t index, Cell const& value);
+
+  // Capacity hints for builders that know the final size.
+  void reserve(std::size_t indices);
+  void reserveItems(std::size_t index, std::size_t items);
+
+  // The shared cells handed out for reads with npos and reads beyond the end, and the scratch cell.
+  static Cell const& nposCell() noexcept;
+  static Cell const& outsideCell() noexcept;
+  static Cell& scratchCell();
+
+private:
+  Index& grow(std::size_t index, std::size_t length);
+
+  Str tableName;
+  std::vector<Index> cells;
+  std::size_t width = 0;
+};
+
+}  // namespace VX
