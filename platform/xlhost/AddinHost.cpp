@@ -334,7 +334,6 @@ bool AddinHost::load(const std::string& path, const LoadOptions& options)
         return false;
     }
     module_ = handle;
-    symbols_ = handle;
     path_ = path;
     try {
         install();
@@ -342,7 +341,7 @@ bool AddinHost::load(const std::string& path, const LoadOptions& options)
         loadError_ = path + ": " + e.what();
         uninstall();
         dlclose(module_);
-        module_ = symbols_ = nullptr;
+        module_ = nullptr;
         return false;
     }
     auto open = reinterpret_cast<int (*)()>(dlsym(module_, "xlAutoOpen"));
@@ -366,7 +365,7 @@ bool AddinHost::load(const std::string& path, const LoadOptions& options)
         functions_.clear();
         uninstall();
         dlclose(module_);
-        module_ = symbols_ = nullptr;
+        module_ = nullptr;
         if (!violations_.empty()) {
             if (loadError_.empty())
                 loadError_ = path + ": broke the host's rules while opening";
@@ -408,7 +407,7 @@ void AddinHost::unload(bool remove)
     functions_.clear(); // whatever xlAutoClose did: the file is going
     uninstall();
     dlclose(module_);
-    module_ = symbols_ = nullptr;
+    module_ = nullptr;
     checkLeases("the add-in");
     throwViolations();
 }
@@ -417,7 +416,6 @@ void AddinHost::attachInProcess()
 {
     if (module_ || inProcess_)
         throw HostError("an add-in is already loaded");
-    symbols_ = RTLD_DEFAULT;
     install();
     inProcess_ = true;
 }
@@ -428,7 +426,6 @@ void AddinHost::detach()
         return;
     uninstall();
     inProcess_ = false;
-    symbols_ = nullptr;
     functions_.clear();
     leases_.clear();
     violations_.clear();
@@ -462,11 +459,11 @@ Value AddinHost::call(const std::string& name, const std::vector<Value>& args, c
 Value AddinHost::callExport(const std::string& symbol, const std::vector<Value>& args, const Caller& caller,
     bool wizard)
 {
-    if (!symbols_)
+    if (!module_ && !inProcess_)
         throw HostError("no add-in loaded");
     if (args.size() > size_t(kMaxArity))
         throw HostError("at most 8 arguments");
-    void* f = dlsym(symbols_, symbol.c_str());
+    void* f = dlsym(module_ ? module_ : RTLD_DEFAULT, symbol.c_str());
     if (!f)
         throw HostError("no exported function " + symbol);
     return invoke(f, static_cast<int>(args.size()), symbol, args, caller, wizard);
@@ -671,7 +668,7 @@ int AddinHost::doRegister(XLValue* result, int argc, const XLValue* const* argv)
 {
     if (argc < 3)
         return XLRET_INVALID_COUNT;
-    if (!symbols_)
+    if (!module_ && !inProcess_)
         return XLRET_FAILED; // nothing is being opened
     Registration r;
     std::string names;
@@ -724,7 +721,7 @@ int AddinHost::doRegister(XLValue* result, int argc, const XLValue* const* argv)
         return XLRET_INVALID_VALUE;
     if (static_cast<int>(r.argumentDescriptions.size()) > r.arity)
         return XLRET_INVALID_VALUE;
-    r.symbol = dlsym(symbols_, r.procedure.c_str());
+    r.symbol = dlsym(module_ ? module_ : RTLD_DEFAULT, r.procedure.c_str());
     if (!r.symbol)
         return XLRET_FAILED;
     // A name already registered is replaced and keeps its id.

@@ -184,8 +184,7 @@ private:
     int doMessage(int argc, const XLValue* const* argv);
 
     Workbook book_;
-    void* module_ = nullptr;     // the add-in file
-    void* symbols_ = nullptr;    // where registered procedures are looked up
+    void* module_ = nullptr; // the add-in file; registered procedures are looked up there (in process: globally)
     bool inProcess_ = false;
     std::string path_;
     std::string loadError_;

@@ -18,6 +18,8 @@ SyntaxError::~SyntaxError() = default;
 
 namespace {
 
+constexpr size_t kMaxCallingCells = size_t(1) << 24;
+
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string trim(const std::string& s)
@@ -203,6 +205,8 @@ private:
                 fail("a call is entered in the current sheet: no sheet in its range");
             if (!parseArea(range, s.area))
                 fail("not a range: '" + range + "'");
+            if (size_t(s.area.rows()) * size_t(s.area.cols()) > kMaxCallingCells)
+                fail("a calling range of more than " + std::to_string(kMaxCallingCells) + " cells");
             call = trim(text.substr(eq + 1));
         }
         if (current_.empty())

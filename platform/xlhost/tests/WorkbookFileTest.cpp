@@ -101,6 +101,7 @@ TEST(WorkbookFile, FaultsNameTheirLine)
         {"sheet A B\n", 1, "'quoted'"},
         {"sheet 'a[1]'\n", 1, "not a sheet name"},
         {"sheet S\nput A1\n\n", 2, "without a line 'end'"},
+        {"sheet S\nA1:XFD1048576 = F()\n", 2, "a calling range of more than"},
     };
     for (const Case& c : cases) {
         try {

@@ -367,3 +367,52 @@ TEST(KitWithoutHost, EveryCallFails)
     EXPECT_EQ(code, XLRET_FAILED);
     EXPECT_EQ(XlfOper("x").AsString(), "x"); // a text needs no host
 }
+
+TEST_F(Kit, RegistrationRecordsAndTheirRefusals)
+{
+    // In process the procedures are looked up among the process's symbols; any exported one will do here.
+    auto reg = [&](std::vector<Value> texts) {
+        xlhost::ValueBlock args(texts);
+        XLValue id{};
+        int code = XlfExcel::Instance().Call(XLFN_REGISTER, &id, static_cast<int>(args.size()), args.pointers());
+        return std::make_pair(code, id.v.num);
+    };
+    std::string transpose(273, 'x');
+    auto [code, id] = reg({"XLHost_Install", "RR!", "Probe", "Value", 1, "Cat", "", "", " Probe.", transpose});
+    ASSERT_EQ(code, XLRET_SUCCESS);
+    const xlhost::Registration* r = host.function("PROBE");
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->arity, 1);
+    EXPECT_TRUE(r->isVolatile);
+    EXPECT_EQ(r->argumentDescriptions, std::vector<std::string>{transpose}); // passed whole
+    EXPECT_EQ(r->id, id);
+
+    EXPECT_EQ(reg({"XLHost_Install", "RR", "Probe", "Other", 1}).second, id); // replaced, same id
+    EXPECT_EQ(host.functions().size(), 1u);
+    EXPECT_EQ(host.function("Probe")->argumentNames, std::vector<std::string>{"Other"});
+
+    struct Refused {
+        std::vector<Value> args;
+        int code;
+    } refused[] = {
+        {{"No_Such_Symbol", "R", "X"}, XLRET_FAILED},
+        {{"XLHost_Install", "RX", "X"}, XLRET_INVALID_VALUE},
+        {{"XLHost_Install", "", "X"}, XLRET_INVALID_VALUE},
+        {{"XLHost_Install", "RRRRRRRRRR", "X"}, XLRET_FAILED}, // nine arguments
+        {{"XLHost_Install", "RR", "X", "A,B", 1}, XLRET_INVALID_VALUE},
+        {{"XLHost_Install", "R", "X", "", 2}, XLRET_FAILED}, // a command
+        {{"XLHost_Install", 5, "X"}, XLRET_INVALID_VALUE},
+        {{"XLHost_Install", "R"}, XLRET_INVALID_COUNT},
+    };
+    for (const Refused& c : refused)
+        EXPECT_EQ(reg(c.args).first, c.code) << c.args[1].literal();
+    EXPECT_EQ(host.functions().size(), 1u);
+
+    XLValue number{};
+    number.type = XLT_NUM;
+    number.v.num = id;
+    XLValue found{};
+    EXPECT_EQ(XlfExcel::Instance().Call(XLFN_UNREGISTER, &found, {&number}), XLRET_SUCCESS);
+    EXPECT_EQ(found.v.boolean, 1);
+    EXPECT_EQ(host.function("Probe"), nullptr);
+}
