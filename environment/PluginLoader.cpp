@@ -1,5 +1,5 @@
 // What the plug-in factories ask of the loader and the inventory. Until the loader exists a miss fails as a
-// plain factory miss does, and a registration records nothing beyond its vendor.
+// plain factory miss does, a registration records nothing beyond its vendor, and there is no file listing.
 #include "LibraryFactory.h"
 
 namespace VX {
@@ -10,5 +10,9 @@ Ptr<IVendor> PluginRegistry::load(Str const& typeText, Str const& name, int revi
 }
 
 void PluginRegistry::registered(Str const&, Str const&, int, Str const&) {}
+
+Status PluginRegistry::enumerate(Str const&, Str const&, Str const&, Ptr<Table>&) {
+  return Status("Plug-in listing not available", Status::error, -1);
+}
 
 }  // namespace VX

@@ -68,6 +68,12 @@ inline Str shortKindName(Str const& typeText) {
   return colon == std::string::npos ? typeText : Str(text.substr(colon + 1));
 }
 
+// The key a vendor is stored under: the name alone for a revision below 1, else name + "/" + revision.
+inline Str registrationKey(Str const& name, int revision) {
+  if (revision < 1) return name;
+  return name + "/" + Str::asString(revision);
+}
+
 class IVendor {
 public:
   virtual ~IVendor() = default;
@@ -232,10 +238,7 @@ public:
   static Str typeText() { return FactoryKind<T>::typeText; }
   static Str shortKind() { return shortKindName(typeText()); }
 
-  static Str keyFromName(Str const& name, int revision) {
-    if (revision < 1) return name;
-    return name + "/" + Str::asString(revision);
-  }
+  static Str keyFromName(Str const& name, int revision) { return registrationKey(name, revision); }
   // Splits at the last "/"; a tail that is no number leaves revision as the caller set it.
   static void nameFromKey(Str const& key, Str& name, int& revision) {
     std::string const& text = key.str();

@@ -28,6 +28,9 @@ public:
   static Ptr<IVendor> load(Str const& typeText, Str const& name, int revision);
   // Records a plug-in's build date on the inventory entry of name + the kind's short name and revision.
   static void registered(Str const& typeText, Str const& name, int revision, Str const& buildDate);
+  // The plug-in files of the kind in its location that match the pattern, then one File/Version pair per
+  // registered vendor of the kind.
+  static Status enumerate(Str const& typeText, Str const& kind, Str const& filePattern, Ptr<Table>& result);
 };
 
 // Base of the static registration objects of plug-ins; each plug-in adds registerVendor().
@@ -77,6 +80,10 @@ public:
   static Status list(std::vector<Str>& keys) { return instance().internalList(keys); }
   // Removes the key without revision, or every vendor for an empty name; libraries stay loaded.
   static void clear(Str const& name) { instance().internalClear(name, -1); }
+  // Lists plug-in files and registered vendors; creates nothing.
+  static Status enumerate(Str const& kind, Str const& filePattern, Ptr<Table>& result) {
+    return PluginRegistry::enumerate(Base::typeText(), kind, filePattern, result);
+  }
 
   // The process's registry of the kind, seen from this module. The view holds nothing of its own and is never
   // destroyed, so a registration object may still unregister while its library's statics are torn down.
