@@ -113,6 +113,17 @@ void copyInto(XLValue& to, const XLValue& from)
     }
 }
 
+// Adds the caller's name for the value to a conversion error.
+template <class F>
+auto named(const std::string& identifier, F convert) -> decltype(convert())
+{
+    try {
+        return convert();
+    } catch (const XlfException& e) {
+        throw XlfException(identifier + ": " + e.what());
+    }
+}
+
 } // namespace
 
 XlfOper::XlfOper() : value_(newValue()) {}
@@ -222,6 +233,41 @@ int XlfOper::AsErrorCode(int* code) const
         return refuse(code, why, "error", 0);
     succeed(code);
     return answer.value.v.err;
+}
+
+std::string XlfOper::AsString(const std::string& id, int* code) const
+{
+    return named(id, [&] { return AsString(code); });
+}
+
+double XlfOper::AsDouble(const std::string& id, int* code) const
+{
+    return named(id, [&] { return AsDouble(code); });
+}
+
+int XlfOper::AsInt(const std::string& id, int* code) const
+{
+    return named(id, [&] { return AsInt(code); });
+}
+
+bool XlfOper::AsBool(const std::string& id, int* code) const
+{
+    return named(id, [&] { return AsBool(code); });
+}
+
+XlfRef XlfOper::AsRef(const std::string& id, int* code) const
+{
+    return named(id, [&] { return AsRef(code); });
+}
+
+CellMatrix XlfOper::AsCellMatrix(const std::string& id, int* code) const
+{
+    return named(id, [&] { return AsCellMatrix(code); });
+}
+
+int XlfOper::AsErrorCode(const std::string& id, int* code) const
+{
+    return named(id, [&] { return AsErrorCode(code); });
 }
 
 void XlfOper::reset(uint32_t type)

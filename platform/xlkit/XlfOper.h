@@ -46,6 +46,14 @@ public:
     XlfRef AsRef(int* code = nullptr) const;
     CellMatrix AsCellMatrix(int* code = nullptr) const;
     int AsErrorCode(int* code = nullptr) const;
+    // The same, naming the value in the exception's message ("data", "caller", ...).
+    std::string AsString(const std::string& identifier, int* code = nullptr) const;
+    double AsDouble(const std::string& identifier, int* code = nullptr) const;
+    int AsInt(const std::string& identifier, int* code = nullptr) const;
+    bool AsBool(const std::string& identifier, int* code = nullptr) const;
+    XlfRef AsRef(const std::string& identifier, int* code = nullptr) const;
+    CellMatrix AsCellMatrix(const std::string& identifier, int* code = nullptr) const;
+    int AsErrorCode(const std::string& identifier, int* code = nullptr) const;
 
     // Makers: the record is overwritten (a lent value is handed back first); texts and arrays are copied into
     // temporary memory.

@@ -416,3 +416,17 @@ TEST_F(Kit, RegistrationRecordsAndTheirRefusals)
     EXPECT_EQ(found.v.boolean, 1);
     EXPECT_EQ(host.function("Probe"), nullptr);
 }
+
+TEST_F(Kit, ConversionErrorsNameTheValue)
+{
+    try {
+        arg(Value::error(7)).AsString("data");
+        ADD_FAILURE() << "no exception";
+    } catch (const XlfException& e) {
+        EXPECT_EQ(std::string(e.what()), "data: Conversion to string failed : code 32");
+    }
+    int code = 0;
+    EXPECT_EQ(arg(Value::error(7)).AsString("data", &code), "");
+    EXPECT_EQ(code, XLRET_FAILED);
+    EXPECT_EQ(arg(2.0).AsInt("count"), 2);
+}
