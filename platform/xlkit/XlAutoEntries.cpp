@@ -26,6 +26,8 @@ void addOwnFolderToPath()
         return;
     std::string folder = file.substr(0, slash);
     const char* path = std::getenv("PATH");
+    if (path && (std::string(path) == folder || std::string(path).rfind(folder + ":", 0) == 0))
+        return; // already in front: a second load does not grow PATH
     std::string value = folder;
     if (path && *path)
         value += std::string(":") + path;
