@@ -1,5 +1,5 @@
 #pragma once
-// The add-in's catalogue of worksheet functions. Part of the static piece linked into every add-in, so the
+// The add-in's catalogue of worksheet functions. It belongs to the static library linked into every add-in, so the
 // records belong to the add-in file and go when it unloads.
 #include <string>
 #include <vector>

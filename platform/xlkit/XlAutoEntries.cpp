@@ -1,4 +1,4 @@
-// The four entry points every add-in file exports; they come from the kit's static piece, so each add-in
+// The four entry points every add-in file exports; they come from the kit's static library, so each add-in
 // answers them with its own catalogue.
 #include "Export.h"
 #include "platform/xlkit/TempMemory.h"
