@@ -1,0 +1,113 @@
+#pragma once
+// The driver's handles: environment, connection, statement and the statement's implicit descriptors.
+#include "platform/odbc/Conversion.h"
+#include "platform/odbc/Cursor.h"
+#include "platform/odbc/Diagnostics.h"
+#include "platform/odbc/Server.h"
+#include "platform/odbc/Translator.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace VX::Odbc {
+
+struct Connection;
+struct Statement;
+
+struct Environment {
+  SQLINTEGER version = SQL_OV_ODBC3;
+  Diagnostics diag;
+  std::vector<Connection*> connections;
+};
+
+struct Connection {
+  explicit Connection(Environment* env) : env(env) {}
+  Environment* env;
+  Diagnostics diag;
+  std::unique_ptr<Server> server;
+  std::string dsn;
+  std::string folder;
+  bool autocommit = true;
+  SQLUINTEGER loginTimeout = 0;
+  SQLUINTEGER connectionTimeout = 0;
+  std::vector<Statement*> statements;
+
+  // Cursors close when a transaction ends, as the driver reports (SQL_CB_CLOSE).
+  void closeCursors();
+  void endTransaction(bool commit);
+};
+
+// The implicit descriptors exist so that the driver manager can ask for them; their fields are not offered.
+struct Descriptor {
+  Statement* owner = nullptr;
+  Diagnostics diag;
+};
+
+struct Binding {
+  SQLSMALLINT type = 0;
+  SQLPOINTER target = nullptr;
+  SQLLEN length = 0;
+  SQLLEN* indicator = nullptr;
+};
+
+struct Statement {
+  explicit Statement(Connection* dbc);
+  Connection* dbc;
+  Diagnostics diag;
+  std::unique_ptr<Cursor> cursor;
+  Row row;
+  bool onRow = false;
+  SQLULEN rowsRead = 0;
+  SQLLEN rowCount = -1;
+  std::optional<Plan> prepared;
+  std::vector<Binding> bindings;
+  // SQLGetData's place within the current column.
+  SQLUSMALLINT dataColumn = 0;
+  Chunk chunk;
+
+  SQLULEN* rowsFetched = nullptr;
+  SQLUSMALLINT* rowStatus = nullptr;
+  SQLLEN* bindOffset = nullptr;
+  SQLULEN queryTimeout = 0;
+  SQLULEN maxRows = 0;
+  SQLULEN maxLength = 0;
+  SQLULEN noScan = SQL_NOSCAN_OFF;
+  SQLULEN retrieveData = SQL_RD_ON;
+  SQLULEN metadataId = SQL_FALSE;
+  Descriptor ard, apd, ird, ipd;
+
+  void close();
+  SQLRETURN execute(Plan const& plan);
+  SQLRETURN fetch();
+  SQLRETURN getData(SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER target, SQLLEN length, SQLLEN* indicator);
+  ColumnInfo const& column(SQLUSMALLINT number) const;
+};
+
+// Runs an entry point's body: its handle's diagnostics are cleared first, and an error thrown inside becomes a
+// diagnostic record and SQL_ERROR.
+template <class F>
+SQLRETURN guarded(Diagnostics& diag, F&& body) {
+  diag.clear();
+  SQLRETURN rc;
+  try {
+    rc = body();
+  } catch (SqlError const& e) {
+    diag.add(e.state, e.native, e.what());
+    rc = SQL_ERROR;
+  } catch (std::bad_alloc const&) {
+    diag.add("HY001", 0, "Memory allocation error.");
+    rc = SQL_ERROR;
+  } catch (std::exception const& e) {
+    diag.add("HY000", 0, e.what());
+    rc = SQL_ERROR;
+  }
+  diag.returnCode = rc;
+  return rc;
+}
+
+// The handle's diagnostics, or null for an unknown handle type or a null handle.
+Diagnostics* diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle);
+
+}

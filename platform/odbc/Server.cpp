@@ -1,0 +1,361 @@
+#include "platform/odbc/Server.h"
+
+#include "platform/odbc/ArenaScript.h"
+#include "platform/odbc/Text.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+namespace VX::Odbc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Only a plain name maps to a file: nothing can reach outside the data source's folder.
+bool plainName(std::string const& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+[[noreturn]] void noSuchDatabase(std::string const& name) {
+  throw SqlError("42000", 911, "Database '" + name + "' does not exist. Make sure that the name is entered correctly.");
+}
+
+std::string afterPrefix(std::string const& message, std::string_view prefix) {
+  return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : std::string();
+}
+
+// The database's own messages for unknown names become the server's, naming the object as the statement wrote it.
+SqlError serverError(SqlError const& e, Plan const& plan) {
+  if (e.state != "HY000")
+    return e;
+  std::string message = e.what();
+  std::string table = afterPrefix(message, "no such table: ");
+  if (!table.empty()) {
+    std::string bare = table.compare(0, 5, "main.") == 0 ? table.substr(5) : table;
+    std::string display = bare;
+    for (auto const& [folded, written] : plan.objects)
+      if (folded == foldCase(bare))
+        display = written;
+    if (plan.kind == Plan::Kind::DropTable)
+      return SqlError("42S02", 3701, "Cannot drop the table '" + display +
+                                         "', because it does not exist or you do not have permission.");
+    return SqlError("42S02", 208, "Invalid object name '" + display + "'.");
+  }
+  std::string column = afterPrefix(message, "no such column: ");
+  if (!column.empty()) {
+    auto dot = column.rfind('.');
+    return SqlError("42S22", 207, "Invalid column name '" + column.substr(dot == std::string::npos ? 0 : dot + 1) + "'.");
+  }
+  if (plan.kind == Plan::Kind::CreateTable && message.find("already exists") != std::string::npos)
+    return SqlError("42S01", 2714, "There is already an object named '" + plan.objectName + "' in the database.");
+  if ((e.native & 0xFF) == SQLITE_CONSTRAINT)
+    return SqlError("23000", 2627, message);
+  return e;
+}
+
+void removeDatabaseFiles(fs::path const& path) {
+  std::error_code ignored;
+  for (char const* suffix : {"", "-wal", "-shm", "-journal"})
+    fs::remove(path.string() + suffix, ignored);
+}
+
+// The catalogue views of an arena, on its own connection, hiding the driver's own tables.
+constexpr char ArenaViews[] =
+    "CREATE TEMP VIEW vx_sys_objects AS "
+    "SELECT rowid AS object_id, name COLLATE NOCASE AS name, "
+    "CASE type WHEN 'table' THEN 'U' ELSE 'V' END AS type, "
+    "CASE type WHEN 'table' THEN 'USER_TABLE' ELSE 'VIEW' END AS type_desc "
+    "FROM main.sqlite_schema WHERE type IN ('table', 'view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+    "AND name NOT LIKE 'vx\\_%' ESCAPE '\\';"
+    "CREATE TEMP VIEW vx_sys_columns AS "
+    "SELECT o.object_id AS object_id, c.name COLLATE NOCASE AS name, c.cid + 1 AS column_id "
+    "FROM vx_sys_objects AS o JOIN pragma_table_info(o.name, 'main') AS c;";
+
+}
+
+Server::Server(std::string folder) : folder_(std::move(folder)) {
+  std::error_code error;
+  if (folder_.empty() || !fs::is_directory(folder_, error))
+    throw SqlError("08001", 0, "The data source's database folder '" + folder_.string() + "' does not exist.");
+  home_ = std::make_unique<Database>(std::string());
+  home_->run("CREATE TEMP TABLE vx_sys_databases (name nvarchar(128) COLLATE NOCASE, database_id integer)");
+}
+
+Server::~Server() = default;
+
+std::optional<fs::path> Server::findArena(std::string const& name) const {
+  if (!plainName(name))
+    return std::nullopt;
+  std::error_code error;
+  fs::path exact = folder_ / (name + FileSuffix);
+  if (fs::is_regular_file(exact, error))
+    return exact;
+  std::optional<fs::path> found;
+  for (auto const& entry : fs::directory_iterator(folder_, error)) {
+    std::string file = entry.path().filename().string();
+    if (file.size() > std::char_traits<char>::length(FileSuffix) && file.ends_with(FileSuffix) &&
+        sameNoCase(file.substr(0, file.size() - std::char_traits<char>::length(FileSuffix)), name) &&
+        entry.is_regular_file(error) && (!found || entry.path() < *found))
+      found = entry.path();
+  }
+  return found;
+}
+
+Database& Server::arena(std::string const& name) {
+  std::string key = foldCase(name);
+  auto open = arenas_.find(key);
+  if (open != arenas_.end())
+    return *open->second;
+  auto path = findArena(name);
+  if (!path)
+    noSuchDatabase(name);
+  auto db = std::make_unique<Database>(path->string());
+  db->run(ArenaViews);
+  return *arenas_.emplace(key, std::move(db)).first->second;
+}
+
+void Server::beginIfManual(Database& db) {
+  if (!autocommit_ && !db.inTransaction())
+    db.run("BEGIN");
+}
+
+void Server::setAutocommit(bool on) {
+  if (on && !autocommit_)
+    endTransaction(true);
+  autocommit_ = on;
+}
+
+void Server::endTransaction(bool commit) {
+  std::optional<SqlError> first;
+  for (auto& [name, db] : arenas_) {
+    if (!db->inTransaction())
+      continue;
+    try {
+      db->run(commit ? "COMMIT" : "ROLLBACK");
+    } catch (SqlError const& e) {
+      if (!first)
+        first = e;
+    }
+  }
+  if (first)
+    throw *first;
+}
+
+void Server::refreshCatalog() {
+  std::vector<std::string> names;
+  std::error_code error;
+  size_t suffix = std::char_traits<char>::length(FileSuffix);
+  for (auto const& entry : fs::directory_iterator(folder_, error)) {
+    std::string file = entry.path().filename().string();
+    if (file.size() > suffix && file.ends_with(FileSuffix) && entry.is_regular_file(error))
+      names.push_back(file.substr(0, file.size() - suffix));
+  }
+  std::sort(names.begin(), names.end());
+  home_->run("DELETE FROM temp.vx_sys_databases");
+  Database::Lease add = home_->prepare("INSERT INTO temp.vx_sys_databases (name, database_id) VALUES (?1, ?2)");
+  for (size_t i = 0; i < names.size(); ++i) {
+    bind(*home_, add.get(), 1, Value::ofText(names[i]));
+    bind(*home_, add.get(), 2, Value::ofInteger(static_cast<std::int64_t>(i + 1)));
+    if (sqlite3_step(add.get()) != SQLITE_DONE)
+      home_->fail();
+    sqlite3_reset(add.get());
+  }
+}
+
+Outcome Server::execute(Plan const& plan) {
+  try {
+    if (plan.kind == Plan::Kind::CreateDatabase)
+      return createDatabase(plan);
+    if (plan.catalog)
+      refreshCatalog();
+    Database& db = plan.arena.empty() ? *home_ : arena(plan.arena);
+    switch (plan.kind) {
+    case Plan::Kind::Query:
+      return query(db, plan);
+    case Plan::Kind::Insert:
+      return insert(db, plan);
+    case Plan::Kind::Exec:
+      return exec(db, plan);
+    default:
+      return change(db, plan);
+    }
+  } catch (SqlError const& e) {
+    throw serverError(e, plan);
+  }
+}
+
+Outcome Server::query(Database& db, Plan const& plan) {
+  if (&db != home_.get())
+    beginIfManual(db);
+  Database::Lease lease = db.prepare(plan.sql);
+  for (size_t i = 0; i < plan.params.size(); ++i)
+    bind(db, lease.get(), static_cast<int>(i + 1), plan.params[i]);
+  Outcome outcome;
+  outcome.cursor = std::make_unique<StatementCursor>(db, std::move(lease));
+  return outcome;
+}
+
+// A statement is all or nothing: several rows go in under a savepoint.
+Outcome Server::insert(Database& db, Plan const& plan) {
+  beginIfManual(db);
+  if (!plan.rowwise)
+    return change(db, plan);
+  bool several = plan.insertRows > 1;
+  if (several)
+    db.run("SAVEPOINT vx_insert");
+  try {
+    Database::Lease lease = db.prepare(plan.sql);
+    sqlite3_stmt* s = lease.get();
+    size_t k = 0;
+    for (size_t row = 0; row < plan.insertRows; ++row) {
+      for (size_t column = 0; column < plan.insertColumns; ++column)
+        bind(db, s, static_cast<int>(column + 1), plan.params[k++]);
+      if (sqlite3_step(s) != SQLITE_DONE)
+        db.fail();
+      sqlite3_reset(s);
+    }
+  } catch (...) {
+    if (several)
+      sqlite3_exec(db.handle(), "ROLLBACK TO vx_insert; RELEASE vx_insert", nullptr, nullptr, nullptr);
+    throw;
+  }
+  if (several)
+    db.run("RELEASE vx_insert");
+  Outcome outcome;
+  outcome.rowCount = static_cast<SQLLEN>(plan.insertRows);
+  return outcome;
+}
+
+Outcome Server::change(Database& db, Plan const& plan) {
+  beginIfManual(db);
+  bool cache = plan.kind == Plan::Kind::Delete || plan.kind == Plan::Kind::Insert;
+  Database::Lease lease = db.prepare(plan.sql, cache);
+  for (size_t i = 0; i < plan.params.size(); ++i)
+    bind(db, lease.get(), static_cast<int>(i + 1), plan.params[i]);
+  if (sqlite3_step(lease.get()) != SQLITE_DONE)
+    db.fail();
+  Outcome outcome;
+  if (plan.kind == Plan::Kind::Delete || plan.kind == Plan::Kind::Insert) {
+    outcome.rowCount = static_cast<SQLLEN>(sqlite3_changes64(db.handle()));
+    outcome.matchedNothing = plan.kind == Plan::Kind::Delete && outcome.rowCount == 0;
+  }
+  return outcome;
+}
+
+namespace {
+
+std::vector<std::string> parameterNames(std::string const& list) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start < list.size()) {
+    size_t comma = list.find(',', start);
+    if (comma == std::string::npos)
+      comma = list.size();
+    std::string name = list.substr(start, comma - start);
+    name.erase(0, name.find_first_not_of(" \t"));
+    name.erase(name.find_last_not_of(" \t") + 1);
+    if (!name.empty())
+      names.push_back(foldCase(name));
+    start = comma + 1;
+  }
+  return names;
+}
+
+}
+
+// A stored procedure: its body's statements run in a savepoint with the arguments bound by position to the
+// named parameters; the last statement's rows are the result set.
+Outcome Server::exec(Database& db, Plan const& plan) {
+  std::string params, body;
+  {
+    auto notFound = [&] { return SqlError("42000", 2812, "Could not find stored procedure '" + plan.procedure + "'."); };
+    Database::Lease lookup;
+    try {
+      lookup = db.prepare("SELECT params, body FROM main.vx_procedures WHERE name = ?1");
+    } catch (SqlError const&) {
+      throw notFound();
+    }
+    bind(db, lookup.get(), 1, Value::ofText(plan.procedure));
+    if (sqlite3_step(lookup.get()) != SQLITE_ROW)
+      throw notFound();
+    params = reinterpret_cast<char const*>(sqlite3_column_text(lookup.get(), 0));
+    body = reinterpret_cast<char const*>(sqlite3_column_text(lookup.get(), 1));
+  }
+  std::vector<std::string> names = parameterNames(params);
+  if (plan.arguments.size() > names.size())
+    throw SqlError("42000", 8144, "Procedure or function " + plan.procedure + " has too many arguments specified.");
+  if (plan.arguments.size() < names.size())
+    throw SqlError("42000", 201, "Procedure or function '" + plan.procedure + "' expects parameter '" +
+                                     names[plan.arguments.size()] + "', which was not supplied.");
+  std::vector<std::string> const& statements = db.split(body);
+
+  beginIfManual(db);
+  db.run("SAVEPOINT vx_exec");
+  Outcome outcome;
+  try {
+    for (size_t n = 0; n < statements.size(); ++n) {
+      Database::Lease lease = db.prepare(statements[n]);
+      sqlite3_stmt* s = lease.get();
+      for (int i = 1; i <= sqlite3_bind_parameter_count(s); ++i) {
+        char const* parameter = sqlite3_bind_parameter_name(s, i);
+        auto at = parameter ? std::find(names.begin(), names.end(), foldCase(parameter)) : names.end();
+        if (at == names.end())
+          throw SqlError("42000", 137, std::string("Must declare the scalar variable \"") +
+                                           (parameter ? parameter : "?") + "\".");
+        bind(db, s, i, plan.arguments[static_cast<size_t>(at - names.begin())]);
+      }
+      bool last = n + 1 == statements.size();
+      std::vector<Row> rows;
+      int rc;
+      while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (!last)
+          continue;
+        Row row(static_cast<size_t>(sqlite3_column_count(s)));
+        for (size_t c = 0; c < row.size(); ++c)
+          row[c] = columnValue(s, static_cast<int>(c));
+        rows.push_back(std::move(row));
+      }
+      if (rc != SQLITE_DONE)
+        db.fail();
+      if (last && sqlite3_column_count(s) > 0)
+        outcome.cursor = std::make_unique<RowsCursor>(describe(s), std::move(rows));
+    }
+  } catch (...) {
+    sqlite3_exec(db.handle(), "ROLLBACK TO vx_exec; RELEASE vx_exec", nullptr, nullptr, nullptr);
+    throw;
+  }
+  db.run("RELEASE vx_exec");
+  return outcome;
+}
+
+Outcome Server::createDatabase(Plan const& plan) {
+  std::string const& name = plan.arena;
+  if (!plainName(name))
+    throw SqlError("42000", 0, "The database name '" + name + "' is not a plain name.");
+  if (findArena(name))
+    throw SqlError("42000", 1801, "Database '" + name + "' already exists. Choose a different database name.");
+  fs::path path = folder_ / (name + FileSuffix);
+  // Made exclusively, so that a database appearing meanwhile is never overwritten.
+  int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0)
+    throw SqlError("HY000", 0, "Cannot create the database file '" + path.string() + "': " +
+                                   std::system_category().message(errno));
+  ::close(fd);
+  try {
+    auto db = std::make_unique<Database>(path.string());
+    runArenaScript(*db);
+    db->run(ArenaViews);
+    arenas_[foldCase(name)] = std::move(db);
+  } catch (...) {
+    arenas_.erase(foldCase(name));
+    removeDatabaseFiles(path);
+    throw;
+  }
+  return {};
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The server behind one ODBC connection: a folder holding one database file per arena, the catalogue of those
+// databases, transactions across them and the execution of translated statements.
+#include "platform/odbc/Cursor.h"
+#include "platform/odbc/Database.h"
+#include "platform/odbc/Translator.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace VX::Odbc {
+
+struct Outcome {
+  std::unique_ptr<Cursor> cursor;  // empty when the statement yields no result set
+  SQLLEN rowCount = -1;
+  bool matchedNothing = false;     // a delete that matched no row
+};
+
+class Server {
+public:
+  // Throws SqlError when the folder does not exist.
+  explicit Server(std::string folder);
+  ~Server();
+
+  Outcome execute(Plan const& plan);
+
+  bool autocommit() const { return autocommit_; }
+  // Switching autocommit back on commits what is open, as ODBC prescribes.
+  void setAutocommit(bool on);
+  void endTransaction(bool commit);
+
+  static constexpr char const* FileSuffix = ".sqlite";
+
+private:
+  std::optional<std::filesystem::path> findArena(std::string const& name) const;
+  Database& arena(std::string const& name);
+  void beginIfManual(Database& db);
+  void refreshCatalog();
+  Outcome query(Database& db, Plan const& plan);
+  Outcome insert(Database& db, Plan const& plan);
+  Outcome change(Database& db, Plan const& plan);
+  Outcome exec(Database& db, Plan const& plan);
+  Outcome createDatabase(Plan const& plan);
+
+  std::filesystem::path folder_;
+  std::unique_ptr<Database> home_;
+  std::map<std::string, std::unique_ptr<Database>> arenas_;
+  bool autocommit_ = true;
+};
+
+}

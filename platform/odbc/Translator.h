@@ -1,0 +1,40 @@
+#pragma once
+// Reads one statement of the accepted dialect and turns it into the database's own SQL. Names become quoted
+// identifiers, every string literal becomes a bound parameter (so its text reaches the database byte for byte),
+// and anything outside the dialect is a syntax error naming where it went wrong.
+#include "platform/odbc/Value.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace VX::Odbc {
+
+struct Plan {
+  enum class Kind { Query, Insert, Delete, Exec, CreateDatabase, CreateTable, DropTable };
+  Kind kind = Kind::Query;
+  std::string arena;           // the database the statement works in; empty when it names none
+  bool catalog = false;        // reads the list of databases
+  std::string sql;             // the database's text; ?N stand for params[N-1]
+  std::vector<Value> params;
+  // An insert of plain values runs `sql` (one row of ? markers) once per row over `params`.
+  bool rowwise = false;
+  size_t insertColumns = 0;
+  size_t insertRows = 0;
+  std::string procedure;       // Exec: the procedure's name and its arguments
+  std::vector<Value> arguments;
+  std::string objectName;      // CreateTable, DropTable: the table as written (A..T)
+  // Tables the statement names, folded, with the name as written, for "Invalid object name" messages.
+  std::vector<std::pair<std::string, std::string>> objects;
+};
+
+// Throws SqlError for a statement outside the dialect.
+Plan translate(std::string_view statement);
+
+// The database's quoted form of a name.
+std::string quoteName(std::string_view name);
+
+inline constexpr size_t MaxInsertRows = 1000;
+
+}
