@@ -1,0 +1,38 @@
+#pragma once
+// The words of the plain-text table form and the text a cell is written as. Shared by both revisions'
+// writers and by the reader, so that what one writes the other reads.
+#include <cstddef>
+
+#include "base/Str.h"
+#include "table/Cell.h"
+
+namespace VX::plaintext {
+
+inline constexpr char DataIdentifier[] = "Data";
+inline constexpr char AttributesIdentifier[] = "Attributes";
+inline constexpr char TableIdentifier[] = "Table";
+inline constexpr char EndIdentifier[] = "End";
+inline constexpr char ColumnIdentifier[] = "Col";
+inline constexpr char RowIdentifier[] = "Row";
+inline constexpr char TableFlag[] = "TBL##";
+inline constexpr char TableNameTag[] = "Name";
+inline constexpr char RowColSeperator[] = ":";
+inline constexpr char ValueSeperator[] = " - ";
+inline constexpr char LengthPrefix[] = "[String]=";
+
+// What a reader accepts, and so what a writer may produce: the cells a whole file may make its tables
+// grow to, and how deeply attribute blocks may nest inside each other and tables inside tables.
+inline constexpr std::size_t MaximumCells = std::size_t(1) << 24;
+inline constexpr int MaximumDepth = 256;
+
+// The text of a cell that holds no table. Numbers are written in the general form with 16 significant
+// digits; where that form would not read back as the same number the shortest form that does is used
+// instead. With lengthForm, a text the reader could not take back line by line or would mistake for a
+// table reference or a length form gets "[String]=" + its byte length + " " in front. False when the cell
+// has no text form (it is then left out).
+bool cellText(Cell const& cell, bool lengthForm, Str& text);
+
+// The text of a number that reads back (through Cell(Str)) as exactly the same number.
+Str numberText(double value);
+
+}  // namespace VX::plaintext

@@ -1,0 +1,161 @@
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextWriter.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
+#include "table/TableImplementation.h"
+
+namespace VX::plaintext {
+
+namespace {
+
+// The storage behind a table identifies it: two handles on one storage are the same table.
+struct StorageOf : Table {
+  static TableImplementation const* of(Table const& table) {
+    return (table.*(&StorageOf::getImplementation))().get();
+  }
+};
+
+void appendNumber(Str& out, std::size_t value) {
+  char buffer[24];
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
+}
+
+Status refusal(char const* text) { return Status(Str(text), Status::error, -1); }
+
+}  // namespace
+
+struct Writer::Inspection {
+  std::vector<TableImplementation const*> path;
+  std::size_t cells = 0;
+};
+
+Status Writer::inspect(Table const& table, Table const* attributes) const {
+  Inspection state;
+  return inspect(table, attributes, state, 1);
+}
+
+Status Writer::inspect(Table const& table, Table const* attributes, Inspection& state, int depth) const {
+  TableImplementation const* storage = StorageOf::of(table);
+  if (std::find(state.path.begin(), state.path.end(), storage) != state.path.end())
+    return refusal("Unable to save a table that contains itself");
+  if (form.readable) {
+    if (depth > MaximumDepth) return refusal("Unable to save tables nested this deeply");
+    std::string const& name = table.name().str();
+    if (name.find_first_of("\r\n") != std::string::npos)
+      return refusal("Unable to save a table whose name holds a line break");
+  }
+  state.path.push_back(storage);
+  // What the reader's table grows to: each index up to its last written cell, plus the indices themselves.
+  std::size_t lastIndex = 0;
+  bool any = false;
+  for (std::size_t i = table.indices(); i-- > 0;) {
+    bool seen = false;
+    for (std::size_t j = table.items(); j-- > 0;) {
+      Cell const& cell = table.at(i, j);
+      if (cell.empty()) continue;
+      if (!seen) {
+        seen = true;
+        state.cells += j + 1;
+        if (!any) lastIndex = i;
+        any = true;
+      }
+      if (cell.isA() == TableCell) {
+        Ptr<Table> nested;
+        cell.get(nested);
+        Status status = inspect(*nested, nullptr, state, depth + 1);
+        if (!status.ok()) return status;
+      }
+    }
+  }
+  if (any) state.cells += lastIndex + 1;
+  if (form.readable && state.cells > MaximumCells) return refusal("Unable to save a table this large as plain text");
+  if (form.attributeBlocks) {
+    Ptr<Table> own;
+    if (!attributes) {
+      own = table.getAttributes();
+      attributes = own.get();
+    }
+    if (attributes->items() >= 1) {
+      Status status = inspect(*attributes, nullptr, state, depth + 1);
+      if (!status.ok()) return status;
+    }
+  }
+  state.path.pop_back();
+  return Status();
+}
+
+Status Writer::line(char const* text) { return sink.write(Str(text).append('\n'), false); }
+
+Status Writer::data(Table const& table) {
+  Status result = line(DataIdentifier);
+  if (!result.ok()) return result;
+  int number = 1;
+  result = block(table, number);
+  if (!result.ok()) return result;
+  return line("Data End");
+}
+
+Status Writer::section(char const* marker, Table const& table) {
+  Status result = line(marker);
+  if (!result.ok()) return result;
+  int number = 1;
+  result = block(table, number);
+  if (result.ok()) sink.write(Str(marker).append(" End\n"), false);
+  return result;
+}
+
+Status Writer::block(Table const& table, int& number) {
+  Status result;
+  Str buffer;
+  int const own = number;
+  buffer.append(TableIdentifier).append(' ').append(TableFlag).append(std::to_string(own));
+  if (form.orientation) buffer.append(" Orientation Column");
+  buffer.append(' ').append(TableNameTag).append(' ');
+  if (table.name().empty())
+    buffer.append("##").append(std::to_string(own));
+  else
+    buffer.append(table.name());
+  buffer.append('\n');
+
+  Str text;
+  for (std::size_t i = table.indices(); i-- > 0;) {
+    for (std::size_t j = table.items(); j-- > 0;) {
+      Cell const& cell = table.at(i, j);
+      if (cell.empty()) continue;
+      if (cell.isA() == TableCell) {
+        Ptr<Table> nested;
+        cell.get(nested);
+        int const k = ++number;
+        result = block(*nested, number);
+        if (!result.ok()) return result;
+        text = Str(TableFlag).append(std::to_string(k));
+      } else if (!cellText(cell, form.lengthForm, text)) {
+        continue;
+      }
+      buffer.append(RowIdentifier).append(' ');
+      appendNumber(buffer, j);
+      buffer.append(RowColSeperator).append(' ').append(ColumnIdentifier).append(' ');
+      appendNumber(buffer, i);
+      buffer.append(ValueSeperator).append(text).append('\n');
+    }
+  }
+
+  if (form.attributeBlocks) {
+    Ptr<Table> attributes = table.getAttributes();
+    if (attributes->items() >= 1) {
+      line(AttributesIdentifier);
+      int attributeNumber = 1;
+      result = block(*attributes, attributeNumber);
+      line("Attributes End");
+    }
+  }
+  buffer.append(EndIdentifier).append('\n');
+  sink.write(buffer, false);
+  return result;
+}
+
+}  // namespace VX::plaintext

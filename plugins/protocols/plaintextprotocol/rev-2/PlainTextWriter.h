@@ -1,0 +1,47 @@
+#pragma once
+// Writes tables in the plain-text form onto a sink: table blocks with their nested tables first, each
+// table's own lines buffered and handed to the sink in one piece after its nested blocks.
+#include <vector>
+
+#include "base/Status.h"
+#include "base/Str.h"
+#include "stream/Sink.h"
+#include "table/Table.h"
+
+namespace VX::plaintext {
+
+class Writer {
+public:
+  // What differs between the revisions.
+  struct Form {
+    bool attributeBlocks;  // a table's attribute table is written with it
+    bool lengthForm;       // texts that need it get the "[String]=" length form
+    bool orientation;      // table lines carry " Orientation Column"
+    bool readable;         // refuse what the reader would refuse (size, depth, names with line breaks)
+  };
+
+  Writer(Sink& sink, Form form) : sink(sink), form(form) {}
+
+  // Refuses, before anything is written, a table that contains itself (through cells or, where they are
+  // written, attribute tables), and with readable a table the reader would not take back. attributes,
+  // when given, stands for the table's own attribute table (the one it will carry when written).
+  Status inspect(Table const& table, Table const* attributes = nullptr) const;
+
+  // A line: the text and a line feed.
+  Status line(char const* text);
+  // "Data", the table's block numbered 1, "Data End".
+  Status data(Table const& table);
+  // The marker line, the table's block numbered 1, then the marker and "End" when the block succeeded.
+  Status section(char const* marker, Table const& table);
+  // One table block numbered number; nested tables take the following numbers.
+  Status block(Table const& table, int& number);
+
+private:
+  struct Inspection;
+  Status inspect(Table const& table, Table const* attributes, Inspection& state, int depth) const;
+
+  Sink& sink;
+  Form form;
+};
+
+}  // namespace VX::plaintext

@@ -1,0 +1,361 @@
+// The plain-text form: exact bytes of the writer, round trips through the reader, and the refusals of
+// both sides.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextReader.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextWriter.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/tests/MemorySink.h"
+#include "table/Except.h"
+#include "table/Table.h"
+
+using namespace VX;
+using VX::testing::MemorySink;
+
+namespace {
+
+plaintext::Writer::Form const revisionTwo{true, true, false, true};
+
+Ptr<Table> fruit() {
+  Ptr<Table> stock = makePtr<Table>(Str("Stock"));
+  stock->at(size_t(0), 0) = Cell("Qty");
+  stock->at(size_t(0), 1) = Cell(3.0);
+  Ptr<Table> table = makePtr<Table>(Str("Fruit"));
+  table->at(size_t(0), 0) = Cell("Item");
+  table->at(size_t(0), 1) = Cell("Apple");
+  table->at(size_t(0), 2) = Cell("Pear");
+  table->at(size_t(1), 0) = Cell("Stock");
+  table->at(size_t(1), 1) = Cell(stock);
+  return table;
+}
+
+std::string dataOf(Table const& table) {
+  MemorySink sink;
+  plaintext::Writer writer(sink, revisionTwo);
+  EXPECT_TRUE(writer.data(table).ok());
+  return sink.text;
+}
+
+// Writes the table's data section and reads it back.
+Ptr<Table> roundTrip(Table const& table) {
+  std::istringstream in(dataOf(table));
+  plaintext::Reader reader(in);
+  Ptr<Table> back;
+  Status status = reader.getData(Str("Data"), back);
+  EXPECT_TRUE(status.ok()) << status.message(true);
+  return back;
+}
+
+Status readData(std::string const& text, Ptr<Table>& table) {
+  std::istringstream in(text);
+  plaintext::Reader reader(in);
+  return reader.getData(Str("Data"), table);
+}
+
+Str textOf(Cell const& cell) {
+  Str text;
+  cell.get(text, 0);
+  return text;
+}
+
+}  // namespace
+
+TEST(PlainTextWriter, FruitExampleExactly) {
+  EXPECT_EQ(dataOf(*fruit()),
+            "Data\n"
+            "Table TBL##2 Name Stock\n"
+            "Row 1: Col 0 - 3\n"
+            "Row 0: Col 0 - Qty\n"
+            "End\n"
+            "Table TBL##1 Name Fruit\n"
+            "Row 1: Col 1 - TBL##2\n"
+            "Row 0: Col 1 - Stock\n"
+            "Row 2: Col 0 - Pear\n"
+            "Row 1: Col 0 - Apple\n"
+            "Row 0: Col 0 - Item\n"
+            "End\n"
+            "Data End\n");
+}
+
+TEST(PlainTextWriter, SmallForms) {
+  Table empty{Str()};
+  EXPECT_EQ(dataOf(empty), "Data\nTable TBL##1 Name ##1\nEnd\nData End\n");
+
+  Table texts{Str(" Padded ")};
+  texts.at(size_t(0), 0) = Cell("Key");
+  texts.at(size_t(0), 1) = Cell("a\nb");
+  texts.at(size_t(0), 2) = Cell(" lead");
+  texts.at(size_t(0), 3) = Cell("TBL##2");
+  texts.at(size_t(0), 4) = Cell("[String]=x");
+  texts.at(size_t(0), 5) = Cell(0.5);
+  EXPECT_EQ(dataOf(texts),
+            "Data\n"
+            "Table TBL##1 Name  Padded \n"
+            "Row 5: Col 0 - 0.5\n"
+            "Row 4: Col 0 - [String]=10 [String]=x\n"
+            "Row 3: Col 0 - [String]=6 TBL##2\n"
+            "Row 2: Col 0 -  lead\n"
+            "Row 1: Col 0 - [String]=3 a\nb\n"
+            "Row 0: Col 0 - Key\n"
+            "End\n"
+            "Data End\n");
+}
+
+TEST(PlainTextWriter, NestedTablesNumberedDepthFirst) {
+  Ptr<Table> grandchild = makePtr<Table>(Str("G"));
+  Ptr<Table> first = makePtr<Table>(Str("A"));
+  first->at(size_t(0), 0) = Cell(grandchild);
+  Ptr<Table> second = makePtr<Table>(Str("B"));
+  Table parent{Str("P")};
+  parent.at(size_t(0), 1) = Cell(first);  // met first: the walk goes from the last item down
+  parent.at(size_t(0), 0) = Cell(second);
+  EXPECT_EQ(dataOf(parent),
+            "Data\n"
+            "Table TBL##3 Name G\nEnd\n"
+            "Table TBL##2 Name A\nRow 0: Col 0 - TBL##3\nEnd\n"
+            "Table TBL##4 Name B\nEnd\n"
+            "Table TBL##1 Name P\nRow 1: Col 0 - TBL##2\nRow 0: Col 0 - TBL##4\nEnd\n"
+            "Data End\n");
+}
+
+TEST(PlainTextWriter, AttributeBlockNumberedFromOne) {
+  Table table{Str("T")};
+  table.at(size_t(0), 0) = Cell("K");
+  Ptr<Table> inner = makePtr<Table>(Str("Inner"));
+  inner->at(size_t(0), 0) = Cell("X");
+  table.setAttribute(Str("Meta"), Cell(inner));
+  EXPECT_EQ(dataOf(table),
+            "Data\n"
+            "Attributes\n"
+            "Table TBL##2 Name Inner\nRow 0: Col 0 - X\nEnd\n"
+            "Table TBL##1 Name ##1\nRow 1: Col 0 - TBL##2\nRow 0: Col 0 - Meta\nEnd\n"
+            "Attributes End\n"
+            "Table TBL##1 Name T\nRow 0: Col 0 - K\nEnd\n"
+            "Data End\n");
+}
+
+TEST(PlainTextWriter, RefusesWhatCannotBeReadBack) {
+  MemorySink sink;
+  plaintext::Writer writer(sink, revisionTwo);
+
+  Ptr<Table> loop = makePtr<Table>(Str("Loop"));
+  loop->at(size_t(0), 1) = Cell(loop);
+  EXPECT_EQ(writer.inspect(*loop).text, Str("Unable to save a table that contains itself"));
+  Ptr<Table> viaAttributes = makePtr<Table>(Str("Self"));
+  viaAttributes->setAttribute(Str("Me"), Cell(viaAttributes));
+  EXPECT_FALSE(writer.inspect(*viaAttributes).ok());
+  loop->at(size_t(0), 1) = Cell();  // break the cycles so both tables can go
+  viaAttributes->setAttributes(makePtr<Table>());
+
+  Table named{Str("two\nlines")};
+  EXPECT_EQ(writer.inspect(named).text, Str("Unable to save a table whose name holds a line break"));
+
+  // One nested table of nearly 2^20 cells met 17 times is more than a reader takes; 16 times is not.
+  Ptr<Table> big = makePtr<Table>(Str("Big"));
+  big->at(size_t(0), (std::size_t(1) << 20) - 11) = Cell(1.0);
+  Table many{Str("Many")};
+  for (std::size_t i = 0; i < 16; ++i) many.at(i, 0) = Cell(big);
+  EXPECT_TRUE(writer.inspect(many).ok());
+  many.at(std::size_t(16), 0) = Cell(big);
+  EXPECT_EQ(writer.inspect(many).text, Str("Unable to save a table this large as plain text"));
+
+  Ptr<Table> deep = makePtr<Table>(Str("D"));
+  for (int level = 0; level < plaintext::MaximumDepth; ++level) {
+    Ptr<Table> outer = makePtr<Table>(Str("D"));
+    outer->at(size_t(0), 0) = Cell(deep);
+    deep = outer;
+  }
+  EXPECT_EQ(writer.inspect(*deep).text, Str("Unable to save tables nested this deeply"));
+  EXPECT_TRUE(sink.text.empty());
+}
+
+TEST(PlainTextWriter, NumbersReadBackExactly) {
+  double const values[] = {3.0, 0.5, 0.1, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 1e300, -1e-300, 5e-324,
+                           std::numeric_limits<double>::max(), 123456789012345678.0, -0.0, 9007199254740993.0};
+  for (double value : values) {
+    Str text = plaintext::numberText(value);
+    Cell back(text);
+    double read = std::nan("");
+    ASSERT_EQ(back.isA(), NumericCell) << text;
+    back.get(read);
+    EXPECT_EQ(read, value) << text;
+    EXPECT_EQ(std::signbit(read), std::signbit(value)) << text;
+  }
+  EXPECT_EQ(plaintext::numberText(0.1 + 0.2), Str("0.30000000000000004"));
+  EXPECT_EQ(plaintext::numberText(3.0), Str("3"));
+  EXPECT_EQ(plaintext::numberText(1.0 / 3.0), Str("0.3333333333333333"));
+}
+
+TEST(PlainTextReader, FruitRoundTripSharesNestedTable) {
+  Ptr<Table> back = roundTrip(*fruit());
+  ASSERT_FALSE(back.isNull());
+  Table const& t = *back;
+  EXPECT_EQ(t.name(), Str("Fruit"));
+  EXPECT_EQ(textOf(t.at(Str("Item"), 2)), Str("Pear"));
+  ASSERT_EQ(t.at(size_t(1), 1).isA(), TableCell);
+  Ptr<Table> stock;
+  t.at(size_t(1), 1).get(stock);
+  EXPECT_EQ(stock->name(), Str("Stock"));
+  EXPECT_EQ(stock->at(Str("Qty"), 1).isA(), NumericCell);
+  // The cell shares the table read for it: a change through one shows through the other.
+  stock->at(size_t(0), 2) = Cell("more");
+  Ptr<Table> again;
+  t.at(size_t(1), 1).get(again);
+  EXPECT_EQ(textOf(again->at(size_t(0), 2)), Str("more"));
+}
+
+TEST(PlainTextReader, EveryKindRoundTrips) {
+  struct Case {
+    Cell cell;
+    CellType kind;
+    char const* text;
+  };
+  Case const cases[] = {
+      {Cell("Apple"), StringCell, "Apple"},
+      {Cell(0.1 + 0.2), NumericCell, nullptr},
+      {Cell(1.0 / 3.0), NumericCell, nullptr},
+      {Cell(-0.0), NumericCell, nullptr},
+      {Cell(Status(Str("broken"), Status::error, 5)), ErrorCell, nullptr},
+      {Cell("a\nb"), StringCell, "a\nb"},
+      {Cell("\nx"), StringCell, "\nx"},
+      {Cell("x\n"), StringCell, "x\n"},
+      {Cell("\n"), StringCell, "\n"},
+      {Cell("a\r\nb\r"), StringCell, "a\r\nb\r"},
+      {Cell("TBL##2"), StringCell, "TBL##2"},
+      {Cell("see TBL##1 here"), StringCell, "see TBL##1 here"},
+      {Cell("[String]=5 x"), StringCell, "[String]=5 x"},
+      {Cell("trailing  "), StringCell, "trailing  "},
+  };
+  Table table{Str("Kinds")};
+  table.at(size_t(0), 0) = Cell("Value");
+  for (std::size_t k = 0; k < std::size(cases); ++k) table.at(size_t(0), k + 1) = cases[k].cell;
+  Ptr<Table> back = roundTrip(table);
+  ASSERT_FALSE(back.isNull());
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    Cell const& got = back->get(size_t(0), k + 1);
+    EXPECT_EQ(got.isA(), cases[k].kind) << k;
+    if (cases[k].text) {
+      EXPECT_EQ(textOf(got), Str(cases[k].text)) << k;
+    }
+    if (cases[k].kind == NumericCell) {
+      double expected = 0, read = 1;
+      cases[k].cell.get(expected);
+      got.get(read);
+      EXPECT_EQ(read, expected) << k;
+      EXPECT_EQ(std::signbit(read), std::signbit(expected)) << k;
+    }
+    if (cases[k].kind == ErrorCell) {
+      EXPECT_EQ(textOf(got), textOf(cases[k].cell));
+    }
+  }
+}
+
+TEST(PlainTextReader, WhatTheFormCannotTellApart) {
+  Table table{Str("  Name")};
+  table.at(size_t(0), 0) = Cell("K");
+  table.at(size_t(0), 1) = Cell("12");
+  table.at(size_t(0), 2) = Cell("[Empty]");
+  table.at(size_t(0), 3) = Cell("  lead");
+  Ptr<Table> back = roundTrip(table);
+  EXPECT_EQ(back->name(), Str("Name"));
+  EXPECT_EQ(back->get(size_t(0), 1).isA(), NumericCell);
+  EXPECT_EQ(back->get(size_t(0), 2).isA(), EmptyCell);
+  EXPECT_EQ(textOf(back->get(size_t(0), 3)), Str("lead"));
+}
+
+TEST(PlainTextReader, AttributesNestedAndAttached) {
+  Ptr<Table> deepest = makePtr<Table>(Str("Deepest"));
+  deepest->at(size_t(0), 0) = Cell("D");
+  Ptr<Table> meta = makePtr<Table>(Str("Meta"));
+  meta->at(size_t(0), 0) = Cell("M");
+  meta->setAttribute(Str("Level2"), Cell(deepest));  // an attribute table with attributes of its own
+  Table table{Str("T")};
+  table.at(size_t(0), 0) = Cell("K");
+  table.setAttribute(Str("Meta"), Cell(meta));
+
+  Ptr<Table> back = roundTrip(table);
+  ASSERT_FALSE(back.isNull());
+  Ptr<Table> attributes = back->getAttributes();
+  Ptr<Table> metaBack;
+  ASSERT_TRUE(attributes->get(Str("Meta"), 1).get(metaBack).ok());
+  EXPECT_EQ(metaBack->name(), Str("Meta"));
+  Cell level2;
+  metaBack->getAttribute(Str("Level2"), level2);
+  Ptr<Table> deepestBack;
+  ASSERT_TRUE(level2.get(deepestBack).ok());
+  EXPECT_EQ(deepestBack->name(), Str("Deepest"));
+}
+
+TEST(PlainTextReader, HandWrittenForms) {
+  Ptr<Table> table;
+  // A first-revision table line, and an attribute block given to the table that follows it.
+  ASSERT_TRUE(readData("Data\n"
+                       "Attributes\nTable TBL##1 Name A\nRow 0: Col 0 - Owner\nRow 1: Col 0 - me\nEnd\nAttributes End\n"
+                       "Table TBL##1 Orientation Column Name Prices\nRow 0: Col 0 - Item\nEnd\nData End\n",
+                       table)
+                  .ok());
+  EXPECT_EQ(table->name(), Str("Prices"));
+  EXPECT_EQ(textOf(table->getAttributes()->get(Str("Owner"), 1)), Str("me"));
+
+  // A length that is no number: the text is read as it stands.
+  ASSERT_TRUE(readData("Data\nTable TBL##1 Name N\nRow 0: Col 0 - [String]=x y\nEnd\nData End\n", table).ok());
+  EXPECT_EQ(textOf(table->get(size_t(0), 0)), Str("[String]=x y"));
+}
+
+TEST(PlainTextReader, Refusals) {
+  struct Case {
+    char const* file;
+    char const* message;
+  };
+  Case const cases[] = {
+      {"Data\nTable TBL##1 Name N\nRow 0: Col 0 - x\nTable TBL##2 Name M\nEnd\nData End\n", "Data after end of table"},
+      {"Data\nTable TBL##1 Name N\nRow x: Col 0 - x\nEnd\nData End\n", "Data after end of table"},
+      {"Data\nTable TBL##1 Name N\nRow 0: Col 0 - TBL##7\nEnd\nData End\n", "Embedded table not found"},
+      {"Data\nTable TBL##1 Name N\nRow 0: Col 0 - TBL##1\nEnd\nData End\n", "Embedded table not found"},
+      {"Data\nTable TBL##1 Name N\nRow 99999999999: Col 0 - x\nEnd\nData End\n", "Row or column number out of bounds"},
+      {"Data\nTable TBL##1 Name N\nRow 0: Col 16777216 - x\nEnd\nData End\n", "Row or column number out of bounds"},
+      {"Data\nTable TBL##1 Name N\nRow -1: Col 0 - x\nEnd\nData End\n", "Row or column number out of bounds"},
+      {"Data\nTable TBL##1 Name N\nRow 0: Col +1 - x\nEnd\nData End\n", "Row or column number out of bounds"},
+      // Two lines each under the limit that together go over it.
+      {"Data\nTable TBL##1 Name N\nRow 10000000: Col 0 - x\nRow 10000000: Col 1 - x\nEnd\nData End\n",
+       "Row or column number out of bounds"},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> table;
+    Status status = readData(c.file, table);
+    EXPECT_EQ(status.state, Status::error) << c.file;
+    EXPECT_EQ(status.text, Str(c.message)) << c.file;
+  }
+  Ptr<Table> table;
+  try {
+    readData("Data\nTable TBL##1 Name N\nEnd\nData Foo\n", table);
+    FAIL() << "no exception";
+  } catch (Except const& e) {
+    EXPECT_EQ(e.report.text, Str("Unexpected token found 'Foo'"));
+  }
+}
+
+TEST(PlainTextReader, NestingIsBounded) {
+  std::string file = "Data\nTable TBL##1 Name N\nEnd\n";
+  for (int k = 2; k <= plaintext::MaximumDepth + 2; ++k)
+    file += "Table TBL##" + std::to_string(k) + " Name N\nRow 0: Col 0 - TBL##" + std::to_string(k - 1) + "\nEnd\n";
+  file += "Data End\n";
+  Ptr<Table> table;
+  EXPECT_EQ(readData(file, table).text, Str("Tables nested too deeply"));
+
+  std::string attributes = "Data\n";
+  for (int k = 0; k <= plaintext::MaximumDepth + 1; ++k) attributes += "Attributes\n";
+  attributes += "Table TBL##1 Name N\nEnd\nData End\n";
+  EXPECT_EQ(readData(attributes, table).text, Str("Attribute blocks nested too deeply"));
+}
+
+TEST(PlainTextReader, MissingSectionReadsNothing) {
+  Ptr<Table> table;
+  EXPECT_TRUE(readData("TableProtocol PlainText 2\n", table).ok());
+  EXPECT_TRUE(table.isNull());
+}
