@@ -1,0 +1,205 @@
+#include "plugins/endpoints/pathendpoint/FileSink.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "plugins/endpoints/pathendpoint/TextReadBuffer.h"
+
+namespace VX {
+
+namespace {
+
+constexpr std::size_t WriteChunk = 1 << 16;
+
+bool writeAll(int fd, char const* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::string folderOf(std::string const& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string leafOf(std::string const& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a save replaces: a symbolic link is followed to its target, so the link stays a link.
+std::string targetOf(std::string const& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+    char link[PATH_MAX];
+    ssize_t n = ::readlink(current.c_str(), link, sizeof link - 1);
+    if (n < 0) return current;
+    std::string next(link, static_cast<std::size_t>(n));
+    current = next[0] == '/' ? next : folderOf(current) + "/" + next;
+  }
+  return current;
+}
+
+mode_t newFileMode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+bool syncFolder(std::string const& folder) {
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  bool ok = ::fsync(dir) == 0 || errno == EINVAL;
+  ::close(dir);
+  return ok;
+}
+
+}  // namespace
+
+FileSink::FileSink() = default;
+
+FileSink::~FileSink() { close(); }
+
+void FileSink::close() {
+  stream.reset();
+  buffer.reset();
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+  if (!m_temporary.empty()) ::unlink(m_temporary.data());
+  m_temporary = Str();
+}
+
+Status FileSink::failure(char const* text) const { return Status(Str(text), Status::error, -1); }
+
+void FileSink::setName(Str const& path) {
+  if (fd < 0) m_path = path;
+}
+
+Status FileSink::open(int mode) {
+  Status result;
+  if (opened || m_path.empty()) return result << "Unable to open file " << m_path;
+  if (mode & std::ios_base::out) {
+    // A hidden name with a suffix that no listing matches, beside the file it will replace.
+    std::string target = targetOf(m_path.str());
+    std::string temporary = folderOf(target) + "/." + leafOf(target) + ".XXXXXX";
+    int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (handle < 0) return result << "Unable to open file " << m_path;
+    struct stat existing;
+    mode_t wanted = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    ::fchmod(handle, wanted);
+    fd = handle;
+    opened = true;
+    writing = true;
+    m_target = Str(target);
+    m_temporary = Str(temporary);
+    return result;
+  }
+  int handle = ::open(m_path.data(), O_RDONLY | O_CLOEXEC);
+  struct stat info;
+  if (handle >= 0 && (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode))) {
+    ::close(handle);
+    handle = -1;
+  }
+  if (handle < 0) return result << "Unable to open file " << m_path;
+  fd = handle;
+  opened = true;
+  writing = false;
+  buffer = std::make_unique<TextReadBuffer>(fd);
+  stream = std::make_unique<std::istream>(buffer.get());
+  return result;
+}
+
+Status FileSink::write(Str const& text, bool) {
+  if (!opened) {
+    Status status = open(std::ios_base::out | std::ios_base::trunc);
+    if (!status.ok()) return status;
+  }
+  if (!writing || broken || fd < 0) return failure("Failed to write to stream");
+  // Text mode: every LF goes out as CR LF.
+  std::string out;
+  out.reserve(std::min<std::size_t>(text.size() + text.size() / 16 + 2, WriteChunk + 2));
+  char const* p = text.data();
+  char const* end = p + text.size();
+  while (p < end) {
+    char c = *p++;
+    if (c == '\n') out.push_back('\r');
+    out.push_back(c);
+    if (out.size() >= WriteChunk || p == end) {
+      if (!writeAll(fd, out.data(), out.size())) {
+        broken = true;
+        return failure("Failed to write to stream");
+      }
+      out.clear();
+    }
+  }
+  return Status();
+}
+
+Status FileSink::writeHeader(Str const& text, bool flag) { return write(text, flag); }
+Status FileSink::writeTrailer(Str const& text, bool flag) { return write(text, flag); }
+
+Status FileSink::read(std::istream*& in) {
+  if (!opened) {
+    Status status = open(std::ios_base::in);
+    if (!status.ok()) return status;
+  }
+  if (writing || !stream) return Status() << "Unable to open file " << m_path;
+  in = stream.get();
+  return Status();
+}
+
+Status FileSink::reset() {
+  if (stream) {
+    stream->clear();
+    stream->seekg(0);
+  }
+  return Status();
+}
+
+Status FileSink::commit(bool replace) {
+  Status result;
+  if (!writing || fd < 0) return result;
+  if (broken) return result << "Failed to write to stream";
+  if (::fsync(fd) != 0) return result << "Unable to save file " << m_path << " : " << std::string(strerror(errno));
+  ::close(fd);
+  fd = -1;
+  int moved;
+  if (replace) {
+    moved = ::rename(m_temporary.data(), m_target.data());
+  } else {
+    moved = ::renameat2(AT_FDCWD, m_temporary.data(), AT_FDCWD, m_target.data(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A file system without the no-replace rename: a hard link fails the same way on an existing file.
+      moved = ::link(m_temporary.data(), m_target.data());
+      if (moved == 0) ::unlink(m_temporary.data());
+    }
+  }
+  if (moved != 0) {
+    int error = errno;
+    if (error == EEXIST) return result << "File " << m_path << " already exists";
+    return result << "Unable to save file " << m_path << " : " << std::string(strerror(error));
+  }
+  m_temporary = Str();
+  syncFolder(folderOf(m_target.str()));
+  return result;
+}
+
+}  // namespace VX

@@ -1,0 +1,72 @@
+#pragma once
+// FileSink: a sink on one file. Text goes to it as Windows text mode writes it (each LF as CR LF) and
+// comes back as that mode reads it, so stored files interchange with Windows peers byte for byte.
+//
+// Writing never touches the file itself: the text goes to a hidden temporary file in the same folder,
+// which commit() puts in the file's place once the whole text is there. A sink that is not committed
+// leaves the file as it was and removes its temporary file.
+#include <istream>
+#include <memory>
+
+#include "Export.h"
+#include "base/Status.h"
+#include "base/Str.h"
+#include "stream/Sink.h"
+
+namespace VX {
+
+class TextReadBuffer;
+
+class VX_EXPORT FileSink : public Sink {
+public:
+  FileSink();
+  FileSink(FileSink const&) = delete;
+  FileSink& operator=(FileSink const&) = delete;
+  // Closes the file; an uncommitted temporary file is removed.
+  ~FileSink() override;
+
+  using Sink::read;
+  using Sink::write;
+
+  // The first write opens the file for writing (a new, empty temporary file); the text goes out exactly as
+  // given, nothing added, and is flushed. "Failed to write to stream" when it cannot be written (also on
+  // a sink first opened for reading). The flag is not used.
+  Status write(Str const& text, bool flag) override;
+  // The first read opens the file for reading; the stream, owned by the sink, stays where earlier reads
+  // left it. On failure the caller's pointer is left as it was.
+  Status read(std::istream*& stream) override;
+  // Back to the first character for reading; OK also when nothing is open.
+  Status reset() override;
+  Status writeHeader(Str const& text, bool flag) override;
+  Status writeTrailer(Str const& text, bool flag) override;
+
+  // Makes what was written the file: flushed to disk, then put in the file's place in one step. Without
+  // replace an existing file is kept and the commit fails. A sink that wrote nothing commits nothing.
+  Status commit(bool replace = true);
+  // True once a write opened the sink.
+  bool written() const { return opened && writing; }
+  Str const& path() const { return m_path; }
+
+protected:
+  // Opens for reading (std::ios_base::in) or writing (std::ios_base::out, truncating). "Unable to open
+  // file " + path when already open, when no path is set or when the file cannot be opened.
+  Status open(int mode);
+  // The file's path; no effect on a sink already open.
+  void setName(Str const& path);
+
+private:
+  Status failure(char const* text) const;
+  void close();
+
+  Str m_path;
+  int fd = -1;
+  bool opened = false;  // the first operation fixes the mode; a sink is never opened twice
+  bool writing = false;
+  bool broken = false;
+  Str m_target;     // the file a commit replaces (a symbolic link followed)
+  Str m_temporary;  // the temporary file being written
+  std::unique_ptr<TextReadBuffer> buffer;
+  std::unique_ptr<std::istream> stream;
+};
+
+}  // namespace VX

@@ -1,0 +1,197 @@
+// The file sink: Windows text mode on disk, one mode per sink, and saves that only replace the file once
+// they are committed.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <istream>
+#include <string>
+
+#include "plugins/endpoints/pathendpoint/FileSink.h"
+#include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
+#include "table/Table.h"
+
+using namespace VX;
+using namespace VX::testing;
+
+namespace {
+
+class NamedSink : public FileSink {
+public:
+  explicit NamedSink(std::string const& path) { setName(Str(path)); }
+  using FileSink::open;
+};
+
+std::string readAll(FileSink& sink) {
+  std::istream* in = nullptr;
+  EXPECT_TRUE(sink.read(in).ok());
+  if (!in) return std::string();
+  std::string text, line;
+  bool first = true;
+  while (std::getline(*in, line)) {
+    if (!first) text += '\n';
+    text += line;
+    first = false;
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(FileSink, WritesVerbatimInTextModeAndCommits) {
+  std::string folder = freshFolder("sink");
+  std::string path = folder + "/T.tbl";
+  {
+    NamedSink sink(path);
+    EXPECT_TRUE(sink.write(Str("ab"), false).ok());
+    EXPECT_TRUE(sink.write(Str("cd\n"), true).ok());
+    EXPECT_TRUE(sink.writeHeader(Str("x"), false).ok());
+    EXPECT_TRUE(sink.writeTrailer(Str("a\nb"), false).ok());
+    // Nothing reaches the file before the commit.
+    EXPECT_FALSE(exists(path));
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  EXPECT_EQ(fileBytes(path), "abcd\r\nxa\r\nb");
+  EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"});
+  NamedSink reader(path);
+  EXPECT_EQ(readAll(reader), "abcd\nxa\nb");
+}
+
+TEST(FileSink, UncommittedSaveLeavesTheFileAlone) {
+  std::string folder = freshFolder("sink");
+  std::string path = folder + "/T.tbl";
+  writeBytes(path, "old contents that are longer");
+  ::chmod(path.c_str(), 0640);
+  {
+    NamedSink sink(path);
+    EXPECT_TRUE(sink.write(Str("half"), false).ok());
+  }
+  EXPECT_EQ(fileBytes(path), "old contents that are longer");
+  EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"});
+  {
+    NamedSink sink(path);
+    EXPECT_TRUE(sink.write(Str("new"), false).ok());
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  EXPECT_EQ(fileBytes(path), "new");
+  struct stat info;
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(FileSink, FollowsLinksAndCanRefuseToReplace) {
+  std::string folder = freshFolder("sink");
+  std::string target = folder + "/real.tbl";
+  std::string link = folder + "/T.tbl";
+  writeBytes(target, "old");
+  ASSERT_EQ(::symlink("real.tbl", link.c_str()), 0);
+  {
+    NamedSink sink(link);
+    sink.write(Str("new"), false);
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  struct stat info;
+  ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(fileBytes(target), "new");
+
+  NamedSink again(target);
+  again.write(Str("newer"), false);
+  Status refused = again.commit(false);
+  EXPECT_EQ(refused.text, Str("File " + target + " already exists"));
+  EXPECT_EQ(fileBytes(target), "new");
+}
+
+TEST(FileSink, ReadsTextModeAndResets) {
+  std::string folder = freshFolder("sink");
+  std::string path = folder + "/T.tbl";
+  writeBytes(path, "first\r\nlone\rcr\r\n\r\nlast");
+  NamedSink sink(path);
+  std::istream* in = nullptr;
+  ASSERT_TRUE(sink.read(in).ok());
+  std::string line;
+  std::getline(*in, line);
+  EXPECT_EQ(line, "first");
+  std::getline(*in, line);
+  EXPECT_EQ(line, "lone\rcr");
+  EXPECT_TRUE(sink.reset().ok());
+  std::istream* again = nullptr;
+  ASSERT_TRUE(sink.read(again).ok());
+  EXPECT_EQ(again, in);
+  std::getline(*again, line);
+  EXPECT_EQ(line, "first");
+  // One sink, one mode.
+  EXPECT_EQ(sink.write(Str("x"), false).text, Str("Failed to write to stream"));
+  EXPECT_TRUE(NamedSink(path).reset().ok());
+}
+
+TEST(FileSink, PositionsLeadBackAcrossChunks) {
+  std::string folder = freshFolder("sink");
+  std::string path = folder + "/Big.tbl";
+  // Lines of CR LF that straddle every chunk boundary somewhere, and a CR LF split exactly at 65536.
+  std::string bytes;
+  while (bytes.size() < 65535) bytes += "word\r\n";
+  bytes.resize(65535);
+  bytes += "\r\nafter\r\n";
+  for (int k = 0; k < 30000; ++k) bytes += "line " + std::to_string(k) + "\r\n";
+  writeBytes(path, bytes);
+  NamedSink sink(path);
+  std::istream* in = nullptr;
+  ASSERT_TRUE(sink.read(in).ok());
+  std::string all((std::istreambuf_iterator<char>(*in)), std::istreambuf_iterator<char>());
+  std::string expected;
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    if (!(bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n')) expected += bytes[k];
+  EXPECT_EQ(all, expected);
+
+  sink.reset();
+  std::string word;
+  std::streampos noted;
+  for (int k = 0; k < 20000; ++k) {
+    if (k % 997 == 0) noted = in->tellg();
+    *in >> word;
+  }
+  std::string before = word;
+  in->seekg(noted);
+  std::string replay;
+  for (int k = 20000 - 20000 % 997; k < 20000; ++k) *in >> replay;
+  EXPECT_EQ(replay, before);
+}
+
+TEST(FileSink, OpenFailuresRetry) {
+  std::string folder = freshFolder("sink");
+  std::string path = folder + "/missing/T.tbl";
+  NamedSink sink(path);
+  Status failed = sink.write(Str("x"), false);
+  EXPECT_EQ(failed.text, Str("Unable to open file " + path));
+  EXPECT_EQ(failed.state, Status::error);
+  std::istream* in = reinterpret_cast<std::istream*>(0x1);
+  EXPECT_FALSE(sink.read(in).ok());
+  EXPECT_EQ(in, reinterpret_cast<std::istream*>(0x1));
+  ASSERT_EQ(::mkdir((folder + "/missing").c_str(), 0777), 0);
+  EXPECT_TRUE(sink.write(Str("x"), false).ok());
+  EXPECT_EQ(sink.open(std::ios_base::in).text, Str("Unable to open file " + path));
+  EXPECT_TRUE(sink.commit().ok());
+  EXPECT_EQ(fileBytes(path), "x");
+
+  NamedSink unnamed("");
+  EXPECT_FALSE(unnamed.write(Str("x"), false).ok());
+  NamedSink folderAsFile(folder);
+  EXPECT_FALSE(folderAsFile.read(in).ok());
+}
+
+TEST(FileSink, BaseDefaults) {
+  NamedSink sink("/nowhere");
+  Ptr<Table> table;
+  Ptr<Table const> none;
+  EXPECT_EQ(sink.read(Str("q"), table).text, Str("Not implemented"));
+  EXPECT_EQ(sink.read(table).text, Str("Not implemented"));
+  EXPECT_EQ(sink.execute(Str("p"), none, table).text, Str("Not implemented"));
+  EXPECT_EQ(sink.write(none, false).text, Str("Table write Not implemented"));
+  sink.genre(Str("G"));
+  EXPECT_TRUE(sink.genre().empty());
+  Ptr<Table> filter = makePtr<Table>();
+  sink.categories(filter);
+  EXPECT_TRUE(sink.categories().isNull());
+}
