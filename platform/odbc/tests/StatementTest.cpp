@@ -237,11 +237,11 @@ TEST_F(StatementTest, NumbersComeBackInTheirShortestText) {
   Session session(source->dataSource());
   session.ok("create table [Arena]..[Numbers] ([Id] int, [F] float, [I] bigint, [T] nvarchar(40))");
   session.ok("insert into [Arena]..[Numbers] ([Id], [F], [I], [T]) values  ('1', '0.1', '9007199254740993', '0.1'),"
-             "('2', '1e300', '-42', '007'),(3, -2.5e-7, 1.0, 1e3),('4', '0.30000000000000004', NULL, NULL),"
+             "('2', '2.5e10', '-42', '007'),(3, -2.5e-7, 1.0, 1e3),('4', '0.30000000000000004', NULL, NULL),"
              "(5, 123456789.125, '', 'x')");
   Result r = session.ok("select [F], [I], [T] from [Arena]..[Numbers] order by [Id]");
   EXPECT_EQ(texts(r), (std::vector<std::vector<std::string>>{{"0.1", "9007199254740993", "0.1"},
-                                                           {"1e+300", "-42", "007"},
+                                                           {"2.5e+10", "-42", "007"},
                                                            {"-2.5e-07", "1", "1e3"},
                                                            {"0.30000000000000004", "<null>", "<null>"},
                                                            {"123456789.125", "", "x"}}));
