@@ -282,8 +282,12 @@ Outcome Server::exec(Database& db, Plan const& plan) {
     bind(db, lookup.get(), 1, Value::ofText(plan.procedure));
     if (sqlite3_step(lookup.get()) != SQLITE_ROW)
       throw notFound();
-    params = reinterpret_cast<char const*>(sqlite3_column_text(lookup.get(), 0));
-    body = reinterpret_cast<char const*>(sqlite3_column_text(lookup.get(), 1));
+    auto text = [&](int column) {
+      auto const* t = reinterpret_cast<char const*>(sqlite3_column_text(lookup.get(), column));
+      return std::string(t ? t : "");
+    };
+    params = text(0);
+    body = text(1);
   }
   std::vector<std::string> names = parameterNames(params);
   if (plan.arguments.size() > names.size())
