@@ -12,8 +12,9 @@ namespace VX {
 
 class OdbcTestSource {
 public:
-  // Writes the odbc.ini under $VX_TEST_SANDBOX (else the system's temporary folder) and sets the environment.
-  // The driver manager reads its configuration once, so make one source per process, before any ODBC call.
+  // Writes the odbc.ini under $VX_TEST_SANDBOX (else the system's temporary folder) and points ODBCSYSINI and
+  // ODBCINI at it and at the built driver. Make it before the first ODBC call that should find the data source;
+  // the environment names the latest source made, so keep one alive at a time.
   explicit OdbcTestSource(std::string dataSource = "VxTest");
   ~OdbcTestSource();
   OdbcTestSource(OdbcTestSource const&) = delete;
