@@ -1,16 +1,26 @@
 #pragma once
-// The environment library's view of the platform: text conversion, folders, the maker's name.
+// The environment library's view of the platform: text conversion, folders, the maker's name, registry settings,
+// locations, the user, links and listings.
+#include <cstdint>
 #include <locale>
 #include <string>
+#include <vector>
 
 #include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "table/Ptr.h"
 
 namespace VX {
 
+class Library;
+class Table;
+
 class VX_EXPORT Environment {
 public:
+  // The registry roots; any other value is refused.
+  enum HiveType : std::int32_t { LocalMachine = 0, CurrentUser = 1, ClassesRoot = 2 };
+
   // Joins the parts of every file path the system builds.
   static constexpr char PathSeparator = '/';
 
@@ -28,6 +38,58 @@ public:
   static bool checkExistence(Str const& path);
   // The maker's name, from which registry keys and per-user folders are built.
   static Str CompanyName();
+
+  // Registry state variables (StateVariables.cpp). Keys are opened, never created; a read or write aimed at the
+  // local machine falls back to the current user when the machine's key cannot be used.
+  static Status readStateVariable(HiveType hive, Str const& key, Str const& name, Str& value,
+                                  Str const& defaultValue);
+  static Status readStateVariable(Str const& key, Str const& name, Str& value, Str const& defaultValue);
+  static Status readStateVariable(Str const& key, Str const& name, int& value, int defaultValue);
+  static Status setStateVariable(HiveType hive, Str const& key, Str const& name, Str const& value,
+                                 bool view32 = false);
+  static Status removeStateVariable(HiveType hive, Str const& key, Str const& name, bool view32 = false);
+
+  // Locations, the user and links (Locations.cpp).
+  static Str const& getPluginLocation();
+  static Status setLoadLibraryLocation(Ptr<Table const> const& table);
+  static Str getLoadLibraryLocation(Str const& type, Str const& name, int revision, Str const& role);
+  static Ptr<Library> getLibrary(Str const& name);
+  static Str getUserName();
+  static Str getUserAppDataLocation();
+  static Str getUserMachineAppDataLocation();
+  static Status expandedPath(Str const& path, Str& expanded);
+  static Status getDefaultStreamDetails(Str& protocol, Str& endPoint, int& protocolRevision,
+                                        int& endPointRevision);
+
+  // Listings (Listing.cpp). Appends the full paths of the entries of directory matching prefix + "*." +
+  // extension, in path order or by last change.
+  static Status listDirectoryContents(std::vector<Str>& files, Str const& directory, Str const& prefix,
+                                      Str const& extension, bool directories, bool recurse, bool byDate,
+                                      bool skipHidden);
+  // A new table "Files" of library names and versions of the paths that lie in directory.
+  static Status listFiles(std::vector<Str> const& files, Str const& directory, Ptr<Table>& table);
+
+  Environment(Environment const& other);
+  Environment& operator=(Environment const& other);
+  virtual ~Environment();
+
+protected:
+  static Environment& instance();
+  // A new, unloaded library object of this name with the plug-in suffix.
+  Ptr<Library> library(Str const& name) const;
+  static Status resolveLink(Str const& link, Str& target);
+
+private:
+  friend class Inventory;
+  friend class PluginRegistry;
+
+  Environment();
+  // The folder to load the plug-in of kind type, library name and revision (-1: any) from.
+  Str internalGetLocation(Str const& type, Str const& name, int revision, Str const& role) const;
+
+  Str pluginLocation;
+  Str suffix;
+  Ptr<Table const> loadLibraryLocation;
 };
 
 }  // namespace VX

@@ -1,0 +1,157 @@
+// The plug-in loader behind a factory miss, the build stamp of a registration, and the listing of plug-in files.
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "LibraryFactory.h"
+#include "base/Report.h"
+#include "environment/Environment.h"
+#include "environment/Inventory.h"
+#include "environment/Library.h"
+#include "environment/Logs.h"
+#include "table/Cell.h"
+#include "table/Except.h"
+#include "table/Npos.h"
+#include "table/Table.h"
+
+namespace VX {
+
+namespace {
+
+// Names reach the loader from data files and worksheet arguments; only plain names may become a file name.
+bool plainName(Str const& name) {
+  if (name.empty()) return false;
+  for (char c : name.str()) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+// Sends the failure to log "VX" at level 2 and throws it.
+[[noreturn]] void refuse(Str const& text, char const* file, int line) {
+  Status status;
+  status.set(text, Status::error, -1);
+  Report report(status, file, line);
+  Logs::send("VX", report, 2);
+  throw Except(report);
+}
+
+// listing with the rows of registered appended below it, new keys added, and repeated rows (by their display)
+// dropped; named registered's name + " and " + listing's name.
+Ptr<Table> appendUnique(Table const& listing, Table const& registered) {
+  Ptr<Table> appended = makePtr<Table>(registered.name() + " and " + listing.name());
+  std::size_t width = listing.items();
+  for (std::size_t index = 0; index < listing.indices(); ++index)
+    for (std::size_t item = 0; item < width; ++item) appended->at(index, item) = listing.at(index, item);
+  std::size_t base = width == 0 ? 0 : width - 1;
+  for (std::size_t index = 0; index < registered.indices(); ++index) {
+    Str key;
+    registered.at(index, 0).get(key, 0);
+    for (std::size_t item = registered.items(); item-- > 1;) appended->at(key, base + item) = registered.at(index, item);
+  }
+
+  Ptr<Table> unique = makePtr<Table>(appended->name());
+  std::unordered_set<std::string> seen;
+  std::size_t row = 0;
+  for (std::size_t item = 0; item < appended->items(); ++item) {
+    std::ostringstream signature;
+    for (std::size_t index = 0; index < appended->indices(); ++index) {
+      signature << ':';
+      appended->at(index, item).display(signature);
+    }
+    if (!seen.insert(signature.str()).second) continue;
+    for (std::size_t index = 0; index < appended->indices(); ++index) unique->at(index, row) = appended->at(index, item);
+    ++row;
+  }
+  return unique;
+}
+
+}  // namespace
+
+Ptr<IVendor> PluginRegistry::load(Str const& typeText, Str const& name, int revision) {
+  Str kind = shortKindName(typeText);
+  Str libraryName = name + kind;
+  if (!plainName(name))
+    refuse(Str("Failed to load library : ") + libraryName +
+               " - a library name holds only letters, digits and underscores",
+           __FILE__, __LINE__);
+
+  Ptr<Library> library = Inventory::create(Str(), libraryName, revision);
+  if (library.isNull()) refuse(Str("Failed to load library : ") + libraryName, __FILE__, __LINE__);
+
+  Status status;
+  try {
+    Str directory = Environment::instance().internalGetLocation(kind, libraryName, revision, "Primary");
+    status = library->load(directory, revision);
+  } catch (Except const& error) {
+    status = error.report;
+    // The next request starts again with a new library object.
+    Inventory::clear(libraryName, revision);
+    Inventory::unload(libraryName, revision);
+  }
+
+  if (status.ok()) {
+    int release = -1, fileRevision = -1, build = -1;
+    Str interfaces, copyright, description, location, company;
+    library->getVersionInfo(release, fileRevision, build, interfaces, copyright, description, location, company);
+    library->revision(fileRevision);
+  }
+
+  Ptr<IVendor> vendor;
+  if (status.ok()) {
+    // The plug-in's registration object ran while the file loaded.
+    VendorStore* store = vendors(typeText);
+    if (store) vendor = store->find(registrationKey(name, revision));
+    if (vendor.isNull()) {
+      library->unload();
+      status << "Library " << libraryName
+             << " loaded but not registered. Check Library name matches dll name. Unloading ... ";
+    }
+  }
+  if (!status.ok())
+    refuse(Str("Failed to load library : ") + libraryName + " - " + status.message(false), __FILE__, __LINE__);
+
+  library->type(kind);
+  return vendor;
+}
+
+void PluginRegistry::registered(Str const& typeText, Str const& name, int revision, Str const& buildDate) {
+  // Runs inside a plug-in's static set-up: nothing may escape from here.
+  try {
+    Ptr<Library> library = Inventory::create(Str(), name + shortKindName(typeText), revision);
+    if (!library.isNull()) library->compilationDate(buildDate);
+  } catch (...) {
+  }
+}
+
+Status PluginRegistry::enumerate(Str const& typeText, Str const& kind, Str const& filePattern, Ptr<Table>& result) {
+  Environment const& environment = Environment::instance();
+  Str directory = environment.internalGetLocation(kind, filePattern, -1, "Primary");
+  Str pattern = filePattern.empty() ? Str("*") + shortKindName(typeText) : filePattern;
+  std::vector<Str> files;
+  Status status =
+      Environment::listDirectoryContents(files, directory, pattern, environment.suffix, false, false, false, false);
+  if (!status.ok()) return status;
+  Ptr<Table> listing;
+  status = Environment::listFiles(files, directory, listing);
+  if (!status.ok()) return status;
+
+  // One File/Version pair per registered vendor; a key without revision has no version.
+  Ptr<Table> registered = makePtr<Table>();
+  std::vector<Str> keys;
+  if (VendorStore* store = vendors(typeText)) store->keys(keys);
+  for (Str const& key : keys) {
+    std::string const& text = key.str();
+    std::size_t slash = text.find('/');
+    Str file = Str(text.substr(0, slash)) + kind;
+    Cell version = slash == std::string::npos ? Cell(Str()) : Cell(Str(text.substr(slash + 1)));
+    registered->at(Str("File"), npos) = Cell(file);
+    registered->at(Str("Version"), npos) = version;
+  }
+  result = appendUnique(*listing, *registered);
+  return status;
+}
+
+}  // namespace VX

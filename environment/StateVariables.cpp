@@ -1,0 +1,95 @@
+// Machine and user settings kept as string values in the registry store.
+#include "base/Report.h"
+#include "environment/Environment.h"
+#include "environment/Logs.h"
+#include "platform/registry/Registry.h"
+#include "table/Except.h"
+
+namespace VX {
+
+namespace {
+
+Reg::Hive hiveRoot(Environment::HiveType hive) {
+  switch (hive) {
+    case Environment::LocalMachine:
+      return Reg::Hive::Machine;
+    case Environment::CurrentUser:
+      return Reg::Hive::User;
+    case Environment::ClassesRoot:
+      return Reg::Hive::Classes;
+  }
+  Status status;
+  status.set(Str("Hive Type '") + Str::asString(static_cast<int>(hive)) + "'not found", Status::error, -1);
+  throw Except(Report(status, __FILE__, __LINE__));
+}
+
+// The registry's separator: key paths keep "\" on every platform.
+Str keyAndName(Str const& key, Str const& name) { return key + "\\" + name; }
+
+// Write diagnostics go to log "XS"; Logs ignores them once it is being torn down.
+void logWrite(Str const& text) {
+  Status status;
+  status.set(text, Status::OK, -1);
+  Logs::send("XS", Report(status, __FILE__, __LINE__), 5);
+}
+
+}  // namespace
+
+Status Environment::readStateVariable(HiveType hive, Str const& key, Str const& name, Str& value,
+                                      Str const& defaultValue) {
+  Status status;
+  Reg::Hive root = hiveRoot(hive);
+  Reg::Key opened;
+  if (Reg::openKey(root, key.str(), Reg::Access::Read, opened) == Reg::Ok) {
+    // A setting is read whole, whatever its length; a missing value reads as the default.
+    std::string text;
+    value = Reg::queryValue(opened, name.str(), text) == Reg::Ok ? Str(std::move(text)) : defaultValue;
+    return status;
+  }
+  if (hive == LocalMachine) return readStateVariable(CurrentUser, key, name, value, defaultValue);
+  status << "Unable to find key " << keyAndName(key, name) << " in registry";
+  return status;
+}
+
+Status Environment::readStateVariable(Str const& key, Str const& name, Str& value, Str const& defaultValue) {
+  return readStateVariable(LocalMachine, key, name, value, defaultValue);
+}
+
+Status Environment::readStateVariable(Str const&, Str const&, int&, int) {
+  return Status("Not Implemented", Status::error, -1);
+}
+
+Status Environment::setStateVariable(HiveType hive, Str const& key, Str const& name, Str const& value, bool view32) {
+  Status status;
+  Reg::Hive root = hiveRoot(hive);
+  Reg::Key opened;
+  if (Reg::openKey(root, key.str(), Reg::Access::Write, opened) != Reg::Ok) {
+    status << "Unable to access key " << keyAndName(key, name) << " in registry";
+  } else {
+    logWrite(Str("Adding '") + value + "' to key " + name + " in " + key);
+    int code = Reg::setValue(opened, name.str(), value.str());
+    logWrite(Str("Returned ") + Str::asString(code));
+    if (code != Reg::Ok) status << "Key " << keyAndName(key, name) << " not set in registry";
+  }
+  // The machine's failure is the one reported when the user's key cannot be written either.
+  if (!status.ok() && hive == LocalMachine && setStateVariable(CurrentUser, key, name, value, view32).ok())
+    status.clear();
+  return status;
+}
+
+Status Environment::removeStateVariable(HiveType hive, Str const& key, Str const& name, bool) {
+  Status status;
+  Reg::Hive root = hiveRoot(hive);
+  Reg::Key opened;
+  int code = Reg::openKey(root, key.str(), Reg::Access::Write, opened);
+  if (code != Reg::Ok) {
+    status << "Unable to access key " << keyAndName(key, name) << " in registry - return code " << code;
+    return status;
+  }
+  code = Reg::deleteValue(opened, name.str());
+  if (code != Reg::Ok)
+    status << "Key " << keyAndName(key, name) << " not removed from registry - return code " << code;
+  return status;
+}
+
+}  // namespace VX

@@ -1,0 +1,169 @@
+// The loader behind a factory miss: real plug-in files in the folder the test's registry names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "environment/Environment.h"
+#include "environment/tests/LoaderSupport.h"
+#include "table/Except.h"
+
+using namespace loader_test;
+using VX::Gadget;
+using VX::Inventory;
+using VX::LibraryFactory;
+using VX::Ptr;
+
+namespace {
+
+class Loader : public ::testing::Test {
+protected:
+  void TearDown() override { Inventory::unload("", 0); }
+};
+
+bool contains(std::string const& text, std::string const& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(LoaderSetUp, PluginFolderComesFromTheRegistry) {
+  EXPECT_EQ(VX::Environment::getPluginLocation(), Str(pluginDir()));
+}
+
+TEST_F(Loader, MissLoadsRegistersCreatesAndUnloadsForReal) {
+  std::string file = pluginFile("WheelGadget.1.so");
+  ASSERT_FALSE(isLoaded(file));
+  LogCapture log;
+  {
+    Ptr<Gadget> first = LibraryFactory<Gadget>::create("Wheel", 1);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first->what(), Str("Wheel"));
+    EXPECT_EQ(first->version(), 1.0);
+    EXPECT_TRUE(isLoaded(file));
+    EXPECT_TRUE(hasKey(gadgetKeys(), "Wheel/1"));
+    Ptr<Gadget> second = LibraryFactory<Gadget>::create("Wheel", 1);  // no second load
+    EXPECT_NE(first.get(), second.get());
+  }  // the plug-in's objects go before the plug-in
+  std::vector<std::string> progress = log.lines(3);
+  ASSERT_EQ(progress.size(), 1u) << log.text();
+  EXPECT_EQ(progress[0].rfind("Plugin " + file + " loaded from " + pluginDir() + " => ", 0), 0u) << progress[0];
+  EXPECT_TRUE(log.lines(2).empty());
+
+  // Another revision does not match; the name matches without case.
+  Inventory::unload("wheelgadget", 2);
+  EXPECT_TRUE(isLoaded(file));
+  Inventory::unload("WHEELGADGET", 1);
+  EXPECT_FALSE(isLoaded(file));  // dlclose really unloaded it
+  EXPECT_FALSE(hasKey(gadgetKeys(), "Wheel/1"));  // its registration object unregistered on the way out
+  EXPECT_TRUE(contains(log.text(), "Library WheelGadget unloaded "));
+
+  // The next request loads the file again and its registration runs afresh.
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Wheel", 1)->what(), Str("Wheel"));
+  EXPECT_TRUE(isLoaded(file));
+  EXPECT_TRUE(hasKey(gadgetKeys(), "Wheel/1"));
+}
+
+TEST_F(Loader, MissingFileIsRefusedWithTwoLinesInOrder) {
+  LogCapture log;
+  std::string const expected = "Unable to load library MissingGadget.1.so from " + pluginDir() + ". GetLastError=2";
+  EXPECT_EQ(failure([] { LibraryFactory<Gadget>::create("Missing", 1); }),
+            "Failed to load library : MissingGadget - " + expected);
+  std::vector<std::string> failures = log.lines(2);
+  ASSERT_EQ(failures.size(), 2u) << log.text();
+  EXPECT_TRUE(contains(failures[0], expected)) << failures[0];
+  EXPECT_TRUE(contains(failures[1], "Failed to load library : MissingGadget - " + expected)) << failures[1];
+  // The failed entry is gone from the inventory, so the next request starts afresh.
+  EXPECT_EQ(inventoryItem(*inventory(), "MissingGadget"), VX::npos);
+  EXPECT_TRUE(contains(failure([] { LibraryFactory<Gadget>::create("Missing", 1); }), "GetLastError=2"));
+}
+
+TEST_F(Loader, RevisionsNameTheFile) {
+  // Revision 0: the key has no revision, the file has ".0", the message leaves it out.
+  EXPECT_EQ(failure([] { LibraryFactory<Gadget>::create("Missing", 0); }),
+            "Failed to load library : MissingGadget - Unable to load library MissingGadget.so from " + pluginDir() +
+                ". GetLastError=2");
+  Ptr<Gadget> zero = LibraryFactory<Gadget>::create("Zero", 0);
+  EXPECT_EQ(zero->what(), Str("Zero"));
+  EXPECT_TRUE(isLoaded(pluginFile("ZeroGadget.0.so")));
+  EXPECT_TRUE(hasKey(gadgetKeys(), "Zero"));
+  // Revision -1: no revision in the file name.
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Plain", -1)->what(), Str("Plain"));
+  EXPECT_TRUE(isLoaded(pluginFile("PlainGadget.so")));
+  zero.reset();
+}
+
+TEST_F(Loader, PluginRegisteringAnotherNameIsUnloaded) {
+  LogCapture log;
+  EXPECT_EQ(failure([] { LibraryFactory<Gadget>::create("WrongName", 1); }),
+            "Failed to load library : WrongNameGadget - Library WrongNameGadget loaded but not registered. Check "
+            "Library name matches dll name. Unloading ... ");
+  EXPECT_FALSE(isLoaded(pluginFile("WrongNameGadget.1.so")));
+  EXPECT_FALSE(hasKey(gadgetKeys(), "Cog/1"));  // registered while loaded, unregistered while unloading
+  // Its inventory entry stays, unloaded, so the next request loads the file again.
+  EXPECT_NE(inventoryItem(*inventory(), "WrongNameGadget"), VX::npos);
+  EXPECT_TRUE(contains(failure([] { LibraryFactory<Gadget>::create("WrongName", 1); }), "loaded but not registered"));
+}
+
+TEST_F(Loader, NamesThatAreNotPlainAreRefusedBeforeAnyPath) {
+  for (char const* name : {"../WheelGadget", "a/b", "Wheel.1", "x y", "Wh\xC3\xA9" "el", "Wheel\\1"}) {
+    LogCapture log;
+    std::string message = failure([&] { LibraryFactory<Gadget>::create(name, 1); });
+    EXPECT_EQ(message.rfind(std::string("Failed to load library : ") + name + "Gadget - ", 0), 0u) << message;
+    EXPECT_FALSE(contains(log.text(), "Unable to load library")) << name;
+    EXPECT_EQ(inventoryItem(*inventory(), std::string(name) + "Gadget"), VX::npos) << name;
+  }
+}
+
+TEST_F(Loader, PluginWithoutVersionRecordIsAccepted) {
+  Ptr<Gadget> bare = LibraryFactory<Gadget>::create("Bare", 1);
+  EXPECT_EQ(bare->version(), 1.0);
+  Ptr<VX::Library> library = Inventory::create("", "BareGadget", 1);
+  EXPECT_TRUE(library->isLoaded());
+  EXPECT_EQ(library->revision(), 0);  // from the (missing) version record, not from the request
+  EXPECT_EQ(library->type(), Str("Gadget"));
+}
+
+TEST_F(Loader, LocationTableChoosesTheFolderAtRunTime) {
+  // Gadgets named Wheel come from an empty folder; every other kind keeps the plug-in folder.
+  std::string empty = std::string(std::getenv("VX_TEST_SANDBOX")) + "/no_plugins";
+  Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("File Location"));
+  auto row = [&](char const* type, char const* name, char const* location) {
+    locations->at(Str("Type"), VX::npos) = VX::Cell(Str(type));
+    locations->at(Str("Name"), VX::npos) = VX::Cell(Str(name));
+    locations->at(Str("Revision"), VX::npos) = VX::Cell(Str(""));
+    locations->at(Str("Location"), VX::npos) = VX::Cell(Str(location));
+  };
+  row("Gadget", "WheelGadget", empty.c_str());
+  row("EndPoint", "", "/elsewhere");
+  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations));
+  std::string message = failure([] { LibraryFactory<Gadget>::create("Wheel", 1); });
+  EXPECT_EQ(message, "Failed to load library : WheelGadget - Unable to load library WheelGadget.1.so from " + empty +
+                         ". GetLastError=2");
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Plain", -1)->what(), Str("Plain"));
+  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>());
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Wheel", 1)->what(), Str("Wheel"));
+}
+
+TEST_F(Loader, EnumerateListsFilesThenRegisteredVendorsOnce) {
+  LibraryFactory<Gadget>::create("Wheel", 1);
+  Ptr<VX::Table> listing;
+  ASSERT_TRUE(LibraryFactory<Gadget>::enumerate("Gadget", "", listing).ok());
+  EXPECT_EQ(listing->name(), Str(" and Files"));
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (std::size_t item = 1; item < listing->items(); ++item)
+    rows.emplace_back(text(listing->at(Str("File"), item)), text(listing->at(Str("Version"), item)));
+  // Files in path order, then the registered vendor, whose row equals a file's and is dropped.
+  std::vector<std::pair<std::string, std::string>> expected = {
+      {"BareGadget", "1"}, {"PlainGadget", ""}, {"WheelGadget", "1"}, {"WrongNameGadget", "1"}, {"ZeroGadget", "0"}};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(listing->at(Str("Version"), 1).isA(), VX::NumericCell);
+
+  // A pattern narrows the files; a vendor registered without a file is listed after them.
+  LibraryFactory<Gadget>::registerVendor("Local", 4, "", VX::makePtr<VX::DerivedVendor<Gadget, Gadget>>());
+  ASSERT_TRUE(LibraryFactory<Gadget>::enumerate("Gadget", "Wh", listing).ok());
+  rows.clear();
+  for (std::size_t item = 1; item < listing->items(); ++item)
+    rows.emplace_back(text(listing->at(Str("File"), item)), text(listing->at(Str("Version"), item)));
+  expected = {{"WheelGadget", "1"}, {"LocalGadget", "4"}};
+  EXPECT_EQ(rows, expected);
+  LibraryFactory<Gadget>::unregisterVendor("Local", 4);
+}
