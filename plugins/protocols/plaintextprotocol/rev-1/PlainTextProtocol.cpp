@@ -1,0 +1,75 @@
+#include "plugins/protocols/plaintextprotocol/rev-1/PlainTextProtocol.h"
+
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextReader.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextWriter.h"
+#include "table/Table.h"
+
+namespace VX {
+
+namespace {
+
+// No attribute blocks, no length form, orientation on table lines. Files of this revision are not read
+// back, so only what would make the writer run away (a table containing itself) is refused.
+plaintext::Writer::Form const form{false, false, true, false};
+
+Status noSink() { return Status(Str("No sink to write to"), Status::error, -1); }
+
+}  // namespace
+
+PlainTextProtocol::PlainTextProtocol() : Protocol(1) {}
+PlainTextProtocol::PlainTextProtocol(PlainTextProtocol const& other) = default;
+PlainTextProtocol& PlainTextProtocol::operator=(PlainTextProtocol const& other) = default;
+PlainTextProtocol::~PlainTextProtocol() = default;
+
+Status PlainTextProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table) const {
+  if (sink.isNull()) return noSink();
+  plaintext::Writer writer(*sink, form);
+  for (Table const* checked : {persistence.get(), table.get()}) {
+    if (!checked) continue;
+    Status status = writer.inspect(*checked);
+    if (!status.ok()) return status;
+  }
+  Status result = sink->write(Str("TableProtocol PlainText ") + Str::asString(Revision) + "\n", false);
+  if (!result.ok()) return result;
+  result = setAttributes(sink, persistence);
+  if (result.ok()) result = setData(sink, table);
+  return result;
+}
+
+Status PlainTextProtocol::setAttributes(Ptr<Sink> sink, Ptr<Table const> const& attributes) const {
+  if (sink.isNull()) return noSink();
+  plaintext::Writer writer(*sink, form);
+  if (!attributes.isNull()) return writer.section(plaintext::AttributesIdentifier, *attributes);
+  Status result = writer.line(plaintext::AttributesIdentifier);
+  if (result.ok()) writer.line("Attributes End");
+  return result;
+}
+
+Status PlainTextProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& table) const {
+  if (sink.isNull()) return noSink();
+  plaintext::Writer writer(*sink, form);
+  if (!table.isNull()) return writer.data(*table);
+  Status result = writer.line(plaintext::DataIdentifier);
+  return result.ok() ? writer.line("Data End") : result;
+}
+
+Status PlainTextProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table>& table) const {
+  if (sink.isNull()) return Status(Str("No sink to read from"), Status::error, -1);
+  std::istream* in = nullptr;
+  Status result = sink->read(in);
+  if (!result.ok()) return result;
+  if (!in) return Status(Str("No stream to read from"), Status::error, -1);
+  plaintext::Reader reader(*in, true);
+  Ptr<Table> attributes;
+  result = reader.getData(Str(plaintext::AttributesIdentifier), attributes);
+  if (result.ok()) result = reader.getData(Str(plaintext::DataIdentifier), table);
+  return result;
+}
+
+Status PlainTextProtocol::getData(std::istream& in, Str const& identifier, Ptr<Table>& table) const {
+  plaintext::Reader reader(in, true);
+  return reader.getData(identifier, table);
+}
+
+}  // namespace VX
