@@ -1,0 +1,124 @@
+#include "plugins/endpoints/sqlendpoint/rev-1/ODBCSink.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlucode.h>
+
+#include <new>
+#include <string>
+
+#include "plugins/endpoints/sqlendpoint/rev-1/OdbcReport.h"
+#include "plugins/endpoints/sqlendpoint/rev-1/Utf16.h"
+#include "table/Cell.h"
+#include "table/CellString.h"
+#include "table/Table.h"
+
+namespace VX {
+
+namespace {
+
+// Values are read in pieces of this many wide characters (the terminator included).
+constexpr SQLLEN ChunkChars = 4096;
+
+// The column's whole value; a NULL reads as an empty text.
+SQLRETURN readValue(SQLHSTMT statement, SQLUSMALLINT column, std::u16string& value) {
+  value.clear();
+  SQLWCHAR buffer[ChunkChars];
+  for (;;) {
+    SQLLEN indicator = 0;
+    SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA) return SQL_SUCCESS;
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
+    if (indicator == SQL_NULL_DATA) return SQL_SUCCESS;
+    std::size_t room = ChunkChars - 1;
+    std::size_t got = room;
+    if (indicator != SQL_NO_TOTAL && indicator >= 0 && static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) < room)
+      got = static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+    value.append(reinterpret_cast<char16_t const*>(buffer), got);
+    if (rc == SQL_SUCCESS) return SQL_SUCCESS;  // the last piece
+  }
+}
+
+}  // namespace
+
+ODBCSink::ODBCSink(void* const* connection, Str const* arena, Str const& genre)
+    : SQLSink(arena, genre), m_connection(connection) {}
+ODBCSink::~ODBCSink() = default;
+
+Status ODBCSink::report(short returnCode, std::size_t handleType, void* handle) const {
+  return Odbc::report(returnCode, handleType, handle);
+}
+
+Status ODBCSink::run(Str const& statementText, Ptr<Table>& result) const {
+  void* connection = m_connection ? *m_connection : nullptr;
+  if (!connection) return Status(Str("Not connected to the database"), Status::error, -1);
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  Status status = report(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection);
+  if (!status.ok()) return status;
+  try {
+    std::u16string wide = Utf16::widen(statementText);
+    SQLRETURN rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+    switch (rc) {
+      case SQL_ERROR:
+        status = Odbc::statementDiagnostics(statement);
+        status << " SQL: " << statementText;
+        break;
+      case SQL_SUCCESS_WITH_INFO:
+      case SQL_SUCCESS: {
+        SQLSMALLINT columns = 0;
+        status = report(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement);
+        if (!status.ok()) break;
+        if (columns < 1) {
+          SQLLEN count = 0;
+          status = report(SQLRowCount(statement, &count), SQL_HANDLE_STMT, statement);
+        } else {
+          status = fetch(statement, columns, result);
+        }
+        break;
+      }
+      case SQL_NO_DATA:
+        break;
+      default:
+        status << "Unexpected return code " << static_cast<int>(rc);
+        break;
+    }
+  } catch (std::bad_alloc const&) {
+    status = Status(Str("Out of memory!"), Status::error, -1);
+  }
+  SQLRETURN closed = SQLFreeStmt(statement, SQL_CLOSE);
+  if (status.ok()) status = report(closed, SQL_HANDLE_STMT, statement);
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return status;
+}
+
+Status ODBCSink::fetch(void* statement, short columns, Ptr<Table>& result) const {
+  if (result.isNull()) result = makePtr<Table>(Str("SQL Results"));
+  Table& table = *result;
+  Status status;
+  for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column) {
+    SQLWCHAR name[4000] = {0};
+    SQLSMALLINT length = 0;
+    status = report(SQLColAttributeW(statement, column, SQL_DESC_NAME, name, sizeof name, &length, nullptr),
+                    SQL_HANDLE_STMT, statement);
+    if (!status.ok()) return status;
+    name[3999] = 0;
+    // A column name is a text, even when it reads as a number.
+    table.at(column - 1, 0, Cell(Ptr<CellImplementation>(makePtr<CellString>(
+                                Utf16::narrow(reinterpret_cast<char16_t const*>(name))))));
+  }
+  std::u16string value;
+  for (std::size_t row = 1;; ++row) {
+    SQLRETURN rc = SQLFetch(statement);
+    if (rc == SQL_NO_DATA) break;
+    status = report(rc, SQL_HANDLE_STMT, statement);
+    if (!status.ok()) break;
+    for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column) {
+      SQLRETURN got = readValue(statement, column, value);
+      if (got != SQL_SUCCESS) return report(got, SQL_HANDLE_STMT, statement);
+      table.at(column - 1, row, Cell(Utf16::narrow(value.data(), value.size())));
+    }
+  }
+  return status;
+}
+
+}  // namespace VX

@@ -1,0 +1,34 @@
+#pragma once
+// The SQL sink over the ODBC end point's connection: runs each statement on a statement handle of its own and
+// reads result sets whole into tables.
+#include <cstddef>
+
+#include "base/Status.h"
+#include "base/Str.h"
+#include "plugins/protocols/sqldrav/SQLSink.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+class ODBCSink : public SQLSink {
+public:
+  // connection and arena are the end point's fields, read at every statement: the sink must not outlive it.
+  ODBCSink(void* const* connection, Str const* arena, Str const& genre);
+  ~ODBCSink() override;
+
+  // ODBC return code to status, as the end point's report.
+  virtual Status report(short returnCode, std::size_t handleType, void* handle) const;
+
+protected:
+  // Result tables: one index per column keyed by its name, one item per row; every value arrives as text and
+  // becomes a cell as text is read (numbers become numbers), a NULL an empty text. An empty result pointer
+  // becomes a new "SQL Results" table when the statement yields columns.
+  Status run(Str const& statement, Ptr<Table>& result) const override;
+
+private:
+  Status fetch(void* statement, short columns, Ptr<Table>& result) const;
+
+  void* const* m_connection;
+};
+
+}  // namespace VX

@@ -1,0 +1,40 @@
+#pragma once
+// The single-table relational encoding, write side: one SQL row per data item and one SQL column per index of
+// the table, written into the genre's table of the arena through the SQL sink.
+#include "base/Status.h"
+#include "base/Str.h"
+#include "plugins/protocols/sqldrav/SQLReadTableProtocol.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+class SQLFlatProtocol : public SQLReadTableProtocol {
+public:
+  SQLFlatProtocol();
+  SQLFlatProtocol(SQLFlatProtocol const&) = default;
+  SQLFlatProtocol(SQLFlatProtocol&&) = default;
+  SQLFlatProtocol& operator=(SQLFlatProtocol const&) = default;
+  SQLFlatProtocol& operator=(SQLFlatProtocol&&) = default;
+  ~SQLFlatProtocol() override;
+
+  static const Str ProtocolName;  // "SQLFlat"
+  static const Str Delimiter;     // "'"
+  static const Str Quotes;        // "\""
+
+  // Writes the data set (the third argument); the persistence attributes are not part of the rows.
+  Status setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data) const override;
+
+  // Rows per write batch.
+  static constexpr std::size_t BatchItems = 9000;
+
+protected:
+  // " (keys) values  (row),(row)..." sent in batches of 9000 item numbers, each write carrying every row so
+  // far (the sink replaces the slice before it inserts). Empty cells are NULL, every other value a literal.
+  virtual Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const;
+  // The value as one literal: unchanged when it already is exactly one, else quoted with the delimiter doubled.
+  virtual Str makeSafeString(Str const& value, Str const& delimiter) const;
+  // The value with each double quote doubled.
+  virtual Str escapeQuotes(Str const& value) const;
+};
+
+}  // namespace VX

@@ -1,0 +1,75 @@
+#pragma once
+// SQLSink: the sink of the ODBC end point as the SQL protocols see it. It turns the sink operations into SQL
+// statements on one table of an arena database (the genre), restricted by a category filter and an object
+// name, and leaves running a statement to the end point's implementation. Every plug-in that includes this
+// header sees the same class by name, so the protocols recognise the end point's sink by its run-time type
+// without linking to the end point plug-in.
+//
+// The category filter is a table whose "XPath" items 1 and up are column names and whose "Categories" items
+// are the values those columns must hold. The object name is value[column] ("London[City]").
+#include <iosfwd>
+
+#include "base/Status.h"
+#include "base/Str.h"
+#include "stream/Sink.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+class Table;
+
+class SQLSink : public Sink {
+public:
+  // arena is the end point's own field: the sink must not outlive the end point.
+  SQLSink(Str const* arena, Str const& genre);
+  ~SQLSink() override;
+
+  // Deletes the filter's rows (every row when the filter holds only its keys; nothing without a filter), then
+  // inserts the text: " (columns) values (row),(row)...", in statements of at most 1000 rows. A text without
+  // rows only deletes.
+  Status write(Str const& text, bool flag) override;
+  // The same with the text made from the table: keys as columns, items 1 and up as rows.
+  Status write(Ptr<Table const> const& table, bool flag) override;
+  // Runs any statement; a result set lands in result (a new "SQL Results" table when result is empty).
+  Status read(Str const& statement, Ptr<Table>& result) const override;
+  // The rows of the genre's table that the name and the filter's non-empty pairs select.
+  Status read(Ptr<Table>& result) override;
+  Status read(std::istream*& stream) override;
+  // Runs the arena's stored procedure with the items 1 and up of the parameters' "Parameters" as arguments.
+  Status execute(Str const& procedure, Ptr<Table const> const& parameters, Ptr<Table>& result) const override;
+  Status reset() override;
+  Status writeHeader(Str const& text, bool flag) override;
+  Status writeTrailer(Str const& text, bool flag) override;
+  Str genre() const override;
+  void genre(Str const& genre) override;
+  Ptr<Table> categories() const override;
+  void categories(Ptr<Table>& filter) override;
+  virtual Str name() const;
+  virtual void name(Str const& name);
+
+  Str const& arena() const;
+
+  // The statements, as the operations above send them.
+  static Str selectText(Str const& arena, Str const& genre, Str const& name, Ptr<Table> const& filter);
+  static Str deleteText(Str const& arena, Str const& genre, Ptr<Table> const& filter);
+  // "Missing sql data" for an empty pointer.
+  static Status insertText(Ptr<Table const> const& table, Str& text);
+  static Str executeText(Str const& arena, Str const& procedure, Ptr<Table const> const& parameters);
+  // Value and column of an object name: "London[City]" gives London and City; a name without "[" is both.
+  static void splitName(Str const& name, Str& value, Str& column);
+
+protected:
+  SQLSink(SQLSink const&) = default;
+  SQLSink& operator=(SQLSink const&) = default;
+
+  // Runs one statement on the end point's connection; a statement with result columns fills result.
+  virtual Status run(Str const& statement, Ptr<Table>& result) const = 0;
+
+private:
+  Str const* m_arena;
+  Str m_genre;
+  Ptr<Table> m_categories;
+  Str m_name;
+};
+
+}  // namespace VX

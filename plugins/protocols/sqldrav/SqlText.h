@@ -1,0 +1,39 @@
+#pragma once
+// The safe forms in which outside names and values enter SQL text, and the split of a long insert into
+// statements the server accepts. Shared by the SQL sink and the SQL protocols.
+#include <cstddef>
+#include <vector>
+
+#include "base/Str.h"
+
+namespace VX {
+
+class Cell;
+
+namespace SqlText {
+
+// "[" + name with every "]" doubled + "]".
+Str identifier(Str const& name);
+// "'" + text with every "'" doubled + "'".
+Str literal(Str const& text);
+// The shortest decimal form that reads back as the same number; the 16-digit form when that already does.
+Str number(double value);
+// The cell's text form as the protocols write it (precision 0), with numbers in their exact short form;
+// a nested table gives an empty text.
+Str cellText(Cell const& cell);
+// A numeric cell bare, any other cell as a literal of its text (an empty cell as '').
+Str value(Cell const& cell);
+// The arena's identifier, "..", and the table's identifier.
+Str target(Str const& arena, Str const& table);
+
+// The most rows SQL Server takes in one insert ... values.
+inline constexpr std::size_t MaxInsertRows = 1000;
+
+// An insert text after its target: " (columns) values (row),(row)...". The statements to send, each the text
+// before the first row followed by at most maxRows rows joined by ","; the scan skips quoted literals and
+// bracketed names. No statement when the text has a values clause without rows, or holds only blanks; a text
+// that is no values clause is sent unchanged.
+std::vector<Str> splitInsert(Str const& text, std::size_t maxRows = MaxInsertRows);
+
+}  // namespace SqlText
+}  // namespace VX

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/protocols/sqldrav/SQLFlatProtocol.h"
+#include "plugins/protocols/sqldrav/SQLQuery.h"
+#include "plugins/protocols/sqldrav/tests/SqlFakes.h"
+#include "table/Except.h"
+
+namespace VX {
+namespace {
+
+using sqltest::at;
+using sqltest::RecordingSink;
+using sqltest::table;
+using sqltest::text;
+using sqltest::TextSink;
+
+// Opens the protected slots to the test.
+struct OpenFlat : SQLFlatProtocol {
+  using SQLFlatProtocol::makeSafeString;
+  using SQLFlatProtocol::setData;
+};
+
+TEST(SQLFlatProtocol, RowTextForEveryKindOfCell) {
+  Ptr<Table> data = table({{Cell("a]b"), Cell(), Cell(Str(""))},
+                           {Cell("Year"), Cell(2020.0), Cell(Status(Str("bad"), Status::error, 7))},
+                           {Cell("Nested"), Cell(makePtr<Table>(Str("inner"))), Cell("it's")},
+                           {Cell("Short")}});
+  Ptr<TextSink> sink = makePtr<TextSink>();
+  OpenFlat flat;
+  ASSERT_TRUE(flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data)).ok());
+  ASSERT_EQ(sink->texts.size(), 1u);
+  Str error;
+  Cell(Status(Str("bad"), Status::error, 7)).get(error, 0);
+  EXPECT_EQ(sink->texts[0], " ([a]]b], [Year], [Nested], [Short]) values  (NULL, '2020', '', NULL),('', '" +
+                                error.str() + "', 'it''s', NULL)");
+}
+
+TEST(SQLFlatProtocol, EmptyDataTouchesNothing) {
+  Ptr<TextSink> sink = makePtr<TextSink>();
+  OpenFlat flat;
+  EXPECT_TRUE(flat.setData(Ptr<Sink>(sink), Ptr<Table const>()).ok());
+  EXPECT_TRUE(flat.setData(Ptr<Sink>(sink), Ptr<Table const>(makePtr<Table>())).ok());
+  EXPECT_TRUE(sink->texts.empty());
+  // Keys only: a column list without rows, so the sink empties the slice.
+  EXPECT_TRUE(flat.setData(Ptr<Sink>(sink), Ptr<Table const>(table({{Cell("a")}}))).ok());
+  ASSERT_EQ(sink->texts.size(), 1u);
+  EXPECT_EQ(sink->texts[0], " ([a]) values ");
+}
+
+TEST(SQLFlatProtocol, BatchesCarryEveryRowSoFar) {
+  Ptr<Table> data = makePtr<Table>();
+  data->at(std::size_t(0), std::size_t(0), Cell("n"));
+  for (std::size_t i = 1; i < 20000; ++i) data->at(std::size_t(0), i, Cell(double(i)));
+  Ptr<TextSink> sink = makePtr<TextSink>();
+  OpenFlat flat;
+  ASSERT_TRUE(flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data)).ok());
+  ASSERT_EQ(sink->texts.size(), 3u);
+  auto lastRow = [](std::string const& t) { return t.substr(t.rfind("('")); };
+  EXPECT_EQ(lastRow(sink->texts[0]), "('8999')");
+  EXPECT_EQ(lastRow(sink->texts[1]), "('17999')");
+  EXPECT_EQ(lastRow(sink->texts[2]), "('19999')");
+  EXPECT_EQ(sink->texts[1].rfind(sink->texts[0], 0), 0u);
+}
+
+TEST(SQLFlatProtocol, MakeSafeStringTakesOnlyOneWholeLiteralAsIs) {
+  OpenFlat flat;
+  struct Case {
+    char const *in, *out;
+  } cases[] = {{"'abc'", "'abc'"}, {"it's", "'it''s'"}, {"'", "''''"},       {"''", "''"},
+               {"'a'b'", "'''a''b'''"}, {"'a''b'", "'a''b'"}, {"'''", "''''''''"}, {"", "''"},
+               {"'); delete from [x] --", "'''); delete from [x] --'"}};
+  for (auto const& c : cases) EXPECT_EQ(flat.makeSafeString(Str(c.in), Str("'")).str(), c.out) << c.in;
+}
+
+TEST(SQLFlatProtocol, AdjacentCellsCannotCloseALiteralEarly) {
+  Ptr<Table> data = table({{Cell("a"), Cell("'")}, {Cell("b"), Cell("); delete from [x] --")}});
+  Ptr<TextSink> sink = makePtr<TextSink>();
+  OpenFlat flat;
+  flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data));
+  EXPECT_EQ(sink->texts.at(0), " ([a], [b]) values  ('''', '); delete from [x] --')");
+}
+
+TEST(SQLFlatProtocol, PropertiesNameOnlyTheOdbcEndPoint) {
+  SQLFlatProtocol flat;
+  EXPECT_EQ(flat.name().str(), "SQLFlat");
+  EXPECT_EQ(flat.getType(Str("Editions")).str(), "SQLFlat");
+  Ptr<Table> properties;
+  ASSERT_TRUE(flat.properties(properties).ok());
+  EXPECT_EQ(properties->name().str(), "Protocol Properties");
+  Ptr<Table> endPoints;
+  ASSERT_TRUE(at(properties, "EndPoints", 1).get(endPoints).ok());
+  EXPECT_EQ(endPoints->name().str(), "EndPoints");
+  EXPECT_EQ(text(at(endPoints, "EndPoint", 1)).str(), "Odbc");
+  EXPECT_EQ(endPoints->items(), 2u);
+
+  Ptr<Table> mine = makePtr<Table>(Str("Mine"));
+  mine->at(Str("EndPoints"), 1) = Cell("earlier");
+  flat.properties(mine);
+  EXPECT_EQ(mine->name().str(), "Mine");
+  EXPECT_EQ(at(mine, "EndPoints", 2).isA(), TableCell);
+  EXPECT_EQ(SQLReadTableProtocol().name().str(), "SQLReadTable");
+}
+
+TEST(SQLFlatProtocol, ReadingTurnsASinkExceptionIntoTheStatus) {
+  struct ThrowingSink : RecordingSink {
+    using RecordingSink::RecordingSink;
+    Status read(Ptr<Table>&) override { VX_THROW("sink gave up"); }
+  };
+  Str arena("A");
+  SQLFlatProtocol flat;
+  Ptr<Table> data;
+  Status status = flat.getProtocolStream(Ptr<Sink>(makePtr<ThrowingSink>(&arena)), Ptr<Table>(), data, true);
+  EXPECT_EQ(status.text.str(), "sink gave up");
+  ASSERT_FALSE(data.isNull());
+  EXPECT_EQ(data->name().str(), "SQLReadTable");
+}
+
+TEST(SQLQuery, OverAnotherSinkEveryOperationFails) {
+  Ptr<Sink> sink(makePtr<TextSink>());
+  Str arena("A");
+  SQLFlatProtocol flat;
+  Ptr<DravelQuery> query = flat.getQuery(sink, arena);
+  ASSERT_FALSE(query.isNull());
+  Ptr<Table> result;
+  EXPECT_FALSE(query->getGenres(result).ok());
+  EXPECT_FALSE(query->getCategories(Str("G"), {}, {}, result, Str()).ok());
+  Ptr<Table> genre = table({{Cell("Genre"), Cell("G")}});
+  genre->at(Str("Categories"), 1) = Cell(sqltest::filter({}));
+  EXPECT_FALSE(query->getObjects(Ptr<Table const>(genre), Str(), result, Str()).ok());
+  EXPECT_TRUE(result.isNull());
+  EXPECT_EQ(query->getEditions(Ptr<Table const>(genre), Str(), result).text.str(),
+            "SQLQuery::getEditions not implemented");
+  EXPECT_EQ(query->getUsers(Str(), Str(), Str(), result).text.str(), "Security model not implemented");
+  EXPECT_EQ(query->setUser(Str(), Str(), Str(), Str(), Str(), Str()).text.str(), "Security model not implemented");
+}
+
+struct SQLQueryText : ::testing::Test {
+  Str arena{"A'r"};
+  Ptr<RecordingSink> recording = makePtr<RecordingSink>(&arena);
+  Ptr<Sink> sink{recording};
+  SQLQuery query{sink, arena};
+  Ptr<Table> result;
+};
+
+TEST_F(SQLQueryText, Genres) {
+  query.getGenres(result);
+  EXPECT_EQ(recording->statements.at(0), "select [name] from [A'r].sys.objects where [type_desc] = 'USER_TABLE'");
+}
+
+TEST_F(SQLQueryText, CategoryValuesOfTheLastColumn) {
+  recording->respond = [](Str const&, Ptr<Table>& r) {
+    r = table({{Cell("Categories"), Cell(2019.0), Cell(2020.0)}}, "SQL Results");
+    return Status();
+  };
+  ASSERT_TRUE(query.getCategories(Str("G"), {Str("London"), Str()}, {Str("City"), Str("Year")}, result, Str()).ok());
+  EXPECT_EQ(recording->statements.at(0), "select distinct [Year] as Categories from [A'r]..[G]");
+  EXPECT_EQ(result->name().str(), "Categories");
+  EXPECT_EQ(text(sqltest::at(result, "Categories", 1)).str(), "2019[Year]");
+  EXPECT_EQ(text(sqltest::at(result, "Categories", 2)).str(), "2020[Year]");
+
+  // Without a column to list there is nothing to ask.
+  EXPECT_FALSE(query.getCategories(Str("G"), {Str()}, {}, result, Str()).ok());
+  EXPECT_EQ(recording->statements.size(), 1u);
+}
+
+TEST_F(SQLQueryText, FreeColumns) {
+  recording->respond = [](Str const&, Ptr<Table>& r) {
+    r = table({{Cell("Categories"), Cell("[Year]"), Cell("[Kind]"), Cell("[Size]")}}, "SQL Results");
+    return Status();
+  };
+  ASSERT_TRUE(query.getCategories(Str("G'x"), {Str("[Kind]")}, {Str("City")}, result, Str()).ok());
+  EXPECT_EQ(recording->statements.at(0),
+            "select concat('[', c.name, ']') as Categories from [A'r].sys.objects as o inner join [A'r].sys.columns "
+            "as c on o.object_id = c.object_id where o.type_desc = 'USER_TABLE' and o.name = 'G''x' and c.name not "
+            "in ('City')");
+  ASSERT_EQ(result->items(), 3u);
+  EXPECT_EQ(text(sqltest::at(result, "Categories", 1)).str(), "[Year]");
+  EXPECT_EQ(text(sqltest::at(result, "Categories", 2)).str(), "[Size]");
+
+  recording->respond = [](Str const&, Ptr<Table>&) { return Status(Str("gone"), Status::error, -1); };
+  Ptr<Table> untouched = makePtr<Table>(Str("Before"));
+  Ptr<Table> keep = untouched;
+  EXPECT_FALSE(query.getCategories(Str("G"), {}, {}, untouched, Str()).ok());
+  EXPECT_TRUE(untouched == keep);
+}
+
+TEST_F(SQLQueryText, Objects) {
+  Ptr<Table> genre = table({{Cell("Genre"), Cell("G")}});
+  genre->at(Str("Categories"), 1) = Cell(sqltest::filter({}));
+  query.getObjects(Ptr<Table const>(genre), Str(), result, Str());
+  EXPECT_EQ(recording->statements.at(0), "select distinct '[G]' as DravelId from [A'r]..[G]");
+
+  genre->at(Str("Categories"), 1) =
+      Cell(sqltest::filter({{Cell("City"), Cell("Lon'don")}, {Cell("Year"), Cell(2020.0)}, {Cell("Kind"), Cell()}}));
+  query.getObjects(Ptr<Table const>(genre), Str(), result, Str());
+  EXPECT_EQ(recording->statements.at(1),
+            "select distinct concat(cast([Kind] as nvarchar(4000)), '[Kind]') as DravelId from [A'r]..[G] where "
+            "[City] = 'Lon''don' and [Year] = '2020' order by DravelId");
+}
+
+TEST_F(SQLQueryText, ObjectsNeedGenreAndCategories) {
+  Ptr<Table> noGenre = table({{Cell("Genre"), Cell("")}});
+  EXPECT_THROW(query.getObjects(Ptr<Table const>(noGenre), Str(), result, Str()), Except);
+  Ptr<Table> noCategories = table({{Cell("Genre"), Cell("G")}, {Cell("Categories"), Cell("x")}});
+  try {
+    query.getObjects(Ptr<Table const>(noCategories), Str(), result, Str());
+    FAIL();
+  } catch (Except const& e) {
+    EXPECT_EQ(e.report.text.str(), "Categories undefined in attributes");
+  }
+}
+
+}  // namespace
+}  // namespace VX

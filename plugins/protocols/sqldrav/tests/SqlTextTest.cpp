@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/protocols/sqldrav/SqlText.h"
+#include "table/Cell.h"
+
+namespace VX {
+namespace {
+
+TEST(SqlText, NamesAndTextsCannotLeaveTheirQuotes) {
+  EXPECT_EQ(SqlText::identifier(Str("a]b")).str(), "[a]]b]");
+  EXPECT_EQ(SqlText::identifier(Str("x] ; drop table [y")).str(), "[x]] ; drop table [y]");
+  EXPECT_EQ(SqlText::literal(Str("a'b")).str(), "'a''b'");
+  EXPECT_EQ(SqlText::literal(Str("'); delete from [x] --")).str(), "'''); delete from [x] --'");
+  EXPECT_EQ(SqlText::target(Str("My Arena"), Str("G]")).str(), "[My Arena]..[G]]]");
+}
+
+TEST(SqlText, NumbersReadBackExactly) {
+  struct Case {
+    double value;
+    char const* text;
+  } cases[] = {{2020, "2020"}, {0.1, "0.1"}, {-3.5, "-3.5"}, {1e20, "1e+20"}, {0.0001, "0.0001"},
+               {1.0 / 3.0, "0.3333333333333333"}, {0.1 + 0.2, "0.30000000000000004"}};
+  for (auto const& c : cases) {
+    Str text = SqlText::number(c.value);
+    EXPECT_EQ(text.str(), c.text) << c.value;
+    EXPECT_EQ(std::stod(text.str()), c.value) << c.text;
+  }
+}
+
+TEST(SqlText, CellValues) {
+  EXPECT_EQ(SqlText::value(Cell(2020.0)).str(), "2020");
+  EXPECT_EQ(SqlText::value(Cell(Str("London"))).str(), "'London'");
+  EXPECT_EQ(SqlText::value(Cell()).str(), "''");
+  EXPECT_EQ(SqlText::value(Cell(Str("it's"))).str(), "'it''s'");
+  EXPECT_EQ(SqlText::cellText(Cell(0.1 + 0.2)).str(), "0.30000000000000004");
+}
+
+std::string rows(int count, int from = 0) {
+  std::string out;
+  for (int i = from; i < from + count; ++i) out += (i == from ? "(" : ",(") + std::to_string(i) + ")";
+  return out;
+}
+
+TEST(SqlText, ShortInsertsGoUnchanged) {
+  Str text(" ([a]) values  (1),(2)");
+  auto pieces = SqlText::splitInsert(text);
+  ASSERT_EQ(pieces.size(), 1u);
+  EXPECT_EQ(pieces[0].str(), text.str());
+}
+
+TEST(SqlText, LongInsertsSplitAtRowBoundaries) {
+  Str text(" ([a]) values " + rows(2500));
+  auto pieces = SqlText::splitInsert(text);
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0].str(), " ([a]) values " + rows(1000));
+  EXPECT_EQ(pieces[1].str(), " ([a]) values " + rows(1000, 1000));
+  EXPECT_EQ(pieces[2].str(), " ([a]) values " + rows(500, 2000));
+}
+
+TEST(SqlText, SplitSkipsLiteralsAndBracketedNames) {
+  // Parentheses, commas and the word values inside quotes are data, not structure.
+  Str text(" ([values)], [b]) values ('a),(b', 'values'),(')'')(', NULL),('x', 'y')");
+  auto pieces = SqlText::splitInsert(text, 2);
+  ASSERT_EQ(pieces.size(), 2u);
+  EXPECT_EQ(pieces[0].str(), " ([values)], [b]) values ('a),(b', 'values'),(')'')(', NULL)");
+  EXPECT_EQ(pieces[1].str(), " ([values)], [b]) values ('x', 'y')");
+}
+
+TEST(SqlText, InsertsWithoutRows) {
+  EXPECT_TRUE(SqlText::splitInsert(Str(" ([a], [b]) values ")).empty());
+  EXPECT_TRUE(SqlText::splitInsert(Str("")).empty());
+  // Anything that is not a plain values clause is left for the server to judge.
+  auto odd = SqlText::splitInsert(Str(" select 1"));
+  ASSERT_EQ(odd.size(), 1u);
+  EXPECT_EQ(odd[0].str(), " select 1");
+  EXPECT_EQ(SqlText::splitInsert(Str(" ([a]) values ('unended"), 1).size(), 1u);
+}
+
+}  // namespace
+}  // namespace VX

@@ -1,0 +1,298 @@
+#include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
+
+#include "plugins/protocols/sqldrav/SqlText.h"
+#include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
+#include "table/Cell.h"
+#include "table/CellString.h"
+#include "table/Except.h"
+#include "table/Table.h"
+
+namespace VX {
+
+// ProtocolName and the other constants are defined with the registration, which reads ProtocolName while the
+// library loads and must find it made.
+
+namespace {
+
+// The columns of a save's rows, in their order.
+enum Column : std::size_t { DravelId, TableId, Tag, Item, Value, RelatedTableId, AttributeTableId, Columns };
+char const* const ColumnNames[Columns] = {"DravelId", "TableId",        "Tag",           "Item",
+                                          "Value",    "RelatedTableId", "AttributeTableId"};
+
+Cell textCell(Str const& text) { return Cell(Ptr<CellImplementation>(makePtr<CellString>(text))); }
+Cell number(int value) { return Cell(static_cast<double>(value)); }
+
+Cell const& item1(Ptr<Table> const& table, char const* key) {
+  return static_cast<Table const&>(*table).at(Str(key), 1);
+}
+
+Str textOf(Cell const& cell) {
+  Str text;
+  cell.get(text, 0);
+  return text;
+}
+
+Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
+
+// Appends one row; returns its item number.
+std::size_t appendRow(Table& rows, Cell const* cells) {
+  std::size_t row = rows.items();
+  if (row == 0) {
+    for (std::size_t j = 0; j < Columns; ++j) rows.at(j, 0, Cell(Str(ColumnNames[j])));
+    row = 1;
+  }
+  for (std::size_t j = 0; j < Columns; ++j) rows.at(j, row, cells[j]);
+  return row;
+}
+
+}  // namespace
+
+SQLDravelProtocol::SQLDravelProtocol() { name(ProtocolName); }
+SQLDravelProtocol::~SQLDravelProtocol() = default;
+
+Status SQLDravelProtocol::setAttributes(Ptr<Table> persistence) {
+  Ptr<Table> genreTable;
+  if (persistence.isNull() || !item1(persistence, "Genre").get(genreTable).ok() || genreTable.isNull())
+    VX_THROW("Genre details not found");
+  m_genre = textOf(item1(genreTable, "Genre"));
+  Cell const nameCell = item1(persistence, "Name");
+  if (nameCell.isA() == EmptyCell) VX_THROW("No name specified for file save operation");
+  m_name = textOf(nameCell);
+  m_categories = Str();
+  Ptr<Table> categoryTable;
+  if (!item1(genreTable, "Categories").get(categoryTable).ok() || categoryTable.isNull())
+    VX_THROW("Categories undefined in attributes");
+  Table const& pairs = *categoryTable;
+  std::size_t items = pairs.items();
+  for (std::size_t k = 1; k < items; ++k) {
+    // The path is data that the database keeps: its separator is always "\".
+    if (k > 1) m_categories.append("\\");
+    m_categories.append(textOf(pairs.at(Str("Categories"), k)));
+  }
+  m_type = textOf(item1(persistence, "Type"));
+  m_edition = 0;
+  Cell const editionCell = item1(persistence, "Edition");
+  if (!editionCell.empty() && !editionCell.get(m_edition).ok()) m_edition = 0;
+  return Status();
+}
+
+Status SQLDravelProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr<Table>& data) const {
+  return setData(sink, Ptr<Table const>(data));
+}
+
+Status SQLDravelProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr<Table>& data, bool) const {
+  if (data.isNull()) data = makePtr<Table>(Str("SQLDravel"));
+  try {
+    sink->reset();
+    return getData(sink, data);
+  } catch (Except const& e) {
+    return Status(e.report);
+  }
+}
+
+Str SQLDravelProtocol::getType(Str const&) const { return Str("SQLDravel"); }
+
+Ptr<DravelQuery> SQLDravelProtocol::getQuery(Ptr<Sink>& sink, Str const& arena) const {
+  return Ptr<DravelQuery>(makePtr<SQLDravelQuery>(sink, arena));
+}
+
+Status SQLDravelProtocol::setIndexFields(Ptr<Table> const&) const { return Status(); }
+
+Ptr<Table> SQLDravelProtocol::parameters(bool forSave) const {
+  Ptr<Table> parameters = makePtr<Table>();
+  Table& p = *parameters;
+  p.at(std::size_t(0), std::size_t(0), Cell(Str("Parameters")));
+  std::size_t k = 1;
+  auto add = [&](Cell const& cell) { p.at(std::size_t(0), k++, cell); };
+  add(textCell(m_name));
+  add(textCell(m_genre));
+  add(textCell(m_categories));
+  add(textCell(m_type));
+  if (forSave) {
+    add(textCell(name()));
+    add(Cell(version()));
+    add(number(0));
+  }
+  add(number(m_edition));
+  return parameters;
+}
+
+Status SQLDravelProtocol::createDravelId(Ptr<Sink> sink, int& id) const {
+  Ptr<Table> result = makePtr<Table>();
+  Status status = sink->execute(Str("VX_GetDravelId"), Ptr<Table const>(parameters(true)), result);
+  if (!status.ok()) return status;
+  if (result->items() != 2 || !item1(result, "TableId").get(id).ok()) status << "No DravelId returned";
+  return status;
+}
+
+Status SQLDravelProtocol::readDravelId(Ptr<Sink> sink, int& id) const {
+  Ptr<Table> result = makePtr<Table>();
+  Status status = sink->execute(Str("VX_ReadDravelId"), Ptr<Table const>(parameters(false)), result);
+  if (!status.ok()) return status;
+  if (result->items() != 2 || !item1(result, "TableId").get(id).ok()) status << "No DravelId returned";
+  return status;
+}
+
+Status SQLDravelProtocol::indexConditions(Str const&, Ptr<Table>& conditions) const {
+  conditions = makePtr<Table>();
+  Table& c = *conditions;
+  c.at(std::size_t(0), std::size_t(0), Cell(Str("XPath")));
+  c.at(std::size_t(1), std::size_t(0), Cell(Str("Categories")));
+  Cell const values[5] = {textCell(m_genre), textCell(m_categories), textCell(m_name), textCell(m_type),
+                          number(m_edition)};
+  char const* const columns[5] = {"Genre", "Categories", "Name", "Type", "Edition"};
+  for (std::size_t k = 0; k < 5; ++k) {
+    c.at(std::size_t(0), k + 1, Cell(Str(columns[k])));
+    c.at(std::size_t(1), k + 1, values[k]);
+  }
+  return Status();
+}
+
+Status SQLDravelProtocol::getDravelId(Ptr<Sink> sink, int& id) const {
+  id = -1;
+  Ptr<Table> conditions;
+  indexConditions(Str(), conditions);
+  sink->genre(Str("TableIndex"));
+  sink->categories(conditions);
+  Ptr<Table> result;
+  Status status = sink->read(result);
+  if (status.ok() && !result.isNull() && result->items() >= 2) item1(result, "TableId").get(id);
+  return status;
+}
+
+Status SQLDravelProtocol::readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const {
+  Status status = sink->execute(Str("VX_ReadDravel"), Ptr<Table const>(parameters(false)), rows);
+  if (status.ok() && (rows.isNull() || rows->items() < 2)) status << "No Dravel found";
+  return status;
+}
+
+Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
+  // Its rows would never end: refuse before anything reaches the database.
+  if (!data.isNull() && !data->check()) return refused("A table that contains itself cannot be saved");
+  Ptr<Table> rows = makePtr<Table>(Str("Query Table"));
+  int counter = 1;
+  int dravelId = 0;
+  Status status = createDravelId(sink, dravelId);
+  if (!status.ok()) return status;
+  Cell const head[Columns] = {number(dravelId), number(counter),   textCell(Str("Attributes")), number(1),
+                              textCell(m_name), number(counter + 1), Cell()};
+  ++counter;
+  std::size_t headRow = appendRow(*rows, head);
+  if (!data.isNull()) {
+    status = parseTable(dravelId, counter, headRow, data, rows);
+    if (!status.ok()) return status;
+  }
+  Ptr<Table> filter = makePtr<Table>();
+  filter->at(Str("Categories"), 1) = number(dravelId);
+  filter->at(Str("XPath"), 1) = textCell(Str("DravelId"));
+  sink->genre(Str("TableData"));
+  sink->categories(filter);
+  return SQLFlatProtocol::setData(sink, Ptr<Table const>(rows));
+}
+
+Status SQLDravelProtocol::parseTable(int dravelId, int& tableId, std::size_t attributeRow,
+                                     Ptr<Table const> const& table, Ptr<Table>& rows) const {
+  int own = tableId;
+  Status status;
+  Ptr<Table> attributes = table->getAttributes();
+  if (!attributes.isNull() && attributes->items() >= 1) {
+    ++tableId;
+    // Addressed by row number: the rows table grows and moves its cells.
+    if (attributeRow != npos) rows->at(AttributeTableId, attributeRow, number(tableId));
+    status = parseTable(dravelId, tableId, npos, Ptr<Table const>(attributes), rows);
+    if (!status.ok()) return status;
+  }
+  Table const& t = *table;
+  std::size_t indices = t.indices(), items = t.items();
+  for (std::size_t j = 0; j < indices; ++j) {
+    Str key;
+    status = t.at(j, 0).get(key, 0);
+    if (!status.ok()) return status;
+    for (std::size_t i = 0; i < items; ++i) {
+      Cell const& cell = t.at(j, i);
+      Ptr<Table const> nested;
+      Cell related;
+      Str value;
+      if (cell.isA() == TableCell) {
+        ++tableId;
+        related = number(tableId);
+        cell.get(nested);
+        if (!nested.isNull()) value = nested->name();
+      } else {
+        value = SqlText::cellText(cell);
+      }
+      Cell const row[Columns] = {number(dravelId), number(own), textCell(key), number(static_cast<int>(i)),
+                                 textCell(value),  related,     Cell()};
+      std::size_t at = appendRow(*rows, row);
+      if (cell.isA() == TableCell && !nested.isNull()) {
+        status = parseTable(dravelId, tableId, at, nested, rows);
+        if (!status.ok()) return status;
+      }
+    }
+  }
+  return status;
+}
+
+Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
+  Ptr<Table> rows = makePtr<Table>();
+  Status status = readDravel(sink, rows);
+  Ptr<Table> root = makePtr<Table>();
+  if (status.ok()) {
+    std::size_t row = 1;
+    status = getTableData(rows, row, 1, root);
+  }
+  if (status.ok()) {
+    Ptr<Table> loaded;
+    if (item1(root, "Attributes").get(loaded).ok() && !loaded.isNull()) data = loaded;
+  }
+  return status;
+}
+
+Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table,
+                                       int depth) const {
+  if (depth > MaxDepth) return refused("Stored tables are nested too deeply");
+  Table const& r = *rows;
+  auto cellAt = [&](char const* key) -> Cell const& { return r.at(Str(key), row); };
+  while (row < r.items()) {
+    int id = 0;
+    cellAt("TableId").get(id);
+    if (id != tableId) {
+      --row;
+      return Status();
+    }
+    Str tag = textOf(cellAt("Tag"));
+    int item = 0;
+    cellAt("Item").get(item);
+    Str value = textOf(cellAt("Value"));
+    Cell const related = cellAt("RelatedTableId");
+    Cell const attributeId = cellAt("AttributeTableId");
+    // An item number outside the table's range is no cell of it.
+    if (item < 0) item = 0;
+    if (related.empty()) {
+      table->at(tag, static_cast<std::size_t>(item)) = Cell(value);
+    } else {
+      Ptr<Table> attributes;
+      Status status;
+      if (!attributeId.empty()) {
+        int attributeTable = 0;
+        attributeId.get(attributeTable);
+        attributes = makePtr<Table>(Str("Attributes"));
+        ++row;
+        status = getTableData(rows, row, attributeTable, attributes, depth + 1);
+        if (!status.ok()) return status;
+      }
+      int relatedTable = 0;
+      related.get(relatedTable);
+      Ptr<Table> nested = makePtr<Table>(value);
+      ++row;
+      status = getTableData(rows, row, relatedTable, nested, depth + 1);
+      if (!status.ok()) return status;
+      if (!attributes.isNull()) nested->setAttributes(attributes);
+      table->at(tag, static_cast<std::size_t>(item)) = Cell(nested);
+    }
+    ++row;
+  }
+  return Status();
+}
+
+}  // namespace VX

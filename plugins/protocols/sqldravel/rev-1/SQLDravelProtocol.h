@@ -1,0 +1,69 @@
+#pragma once
+// The nested-table relational encoding: every table of one save (the table, its attribute table, the tables in
+// its cells at any depth and their attribute tables) becomes rows of the arena's TableData under one id that
+// the database issues for the save; a load asks for the rows of a save and rebuilds the tables from them.
+#include <cstddef>
+
+#include "base/Status.h"
+#include "base/Str.h"
+#include "plugins/protocols/sqldrav/SQLFlatProtocol.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+class SQLDravelProtocol : public SQLFlatProtocol {
+public:
+  SQLDravelProtocol();
+  SQLDravelProtocol(SQLDravelProtocol const&) = default;
+  SQLDravelProtocol& operator=(SQLDravelProtocol const&) = default;
+  ~SQLDravelProtocol() override;
+
+  static const Str ProtocolName;      // "SQLDravel", also the registration name
+  static const Str ProtocolRevision;  // "1"
+  static const Str Delimiter;         // "'"
+  static const Str Quotes;            // "\""
+
+  // Nesting deeper than this is refused on load: stored rows never drive the reader's recursion unbounded.
+  static constexpr int MaxDepth = 1000;
+
+  // Takes genre, category path, name, type and edition from the persistence table; throws when a part is missing.
+  Status setAttributes(Ptr<Table> persistence) override;
+  Status setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data) const override;
+  // Loads into data (a new "SQLDravel" table when empty); an Except becomes the returned status.
+  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data,
+                           bool flag) const override;
+  Str getType(Str const& objectType) const override;
+  Ptr<DravelQuery> getQuery(Ptr<Sink>& sink, Str const& arena) const override;
+
+protected:
+  // The save: an id from VX_GetDravelId, then the rows written into TableData under that id.
+  Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const override;
+  // The load: the rows of VX_ReadDravel rebuilt into the saved table.
+  virtual Status getData(Ptr<Sink> sink, Ptr<Table>& data) const;
+
+  Status setIndexFields(Ptr<Table> const& table) const;
+  // Appends the rows of table and of everything in it. tableId is the number already given to table and comes
+  // back as the last number given; attributeRow is the row whose AttributeTableId receives the number of
+  // table's attribute table (npos: none).
+  Status parseTable(int dravelId, int& tableId, std::size_t attributeRow, Ptr<Table const> const& table,
+                    Ptr<Table>& rows) const;
+  Status createDravelId(Ptr<Sink> sink, int& id) const;
+  Status indexConditions(Str const& unused, Ptr<Table>& conditions) const;
+  Status getDravelId(Ptr<Sink> sink, int& id) const;
+  Status readDravelId(Ptr<Sink> sink, int& id) const;
+  Status readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const;
+  // Rebuilds the table numbered tableId from the rows, starting at row; row comes back at the last row used.
+  Status getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table, int depth = 0) const;
+
+  // The save's parameters of the id and read procedures, under "Parameters".
+  Ptr<Table> parameters(bool forSave) const;
+
+  // The table of the current save or load, from the last setAttributes.
+  Str m_genre;
+  Str m_categories;
+  Str m_name;
+  Str m_type;
+  int m_edition = 0;
+};
+
+}  // namespace VX
