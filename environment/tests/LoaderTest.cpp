@@ -103,6 +103,17 @@ TEST_F(Loader, PluginRegisteringAnotherNameIsUnloaded) {
   EXPECT_TRUE(contains(failure([] { LibraryFactory<Gadget>::create("WrongName", 1); }), "loaded but not registered"));
 }
 
+TEST_F(Loader, ClearedVendorOfALoadedPluginIsNotRegisteredAgain) {
+  LibraryFactory<Gadget>::create("Wheel", 1);
+  LibraryFactory<Gadget>::clear("");  // the vendors go, the library stays loaded
+  EXPECT_TRUE(isLoaded(pluginFile("WheelGadget.1.so")));
+  // Loading a loaded library runs no registration; the refusal unloads it for real, so the next request loads
+  // and registers afresh.
+  EXPECT_TRUE(contains(failure([] { LibraryFactory<Gadget>::create("Wheel", 1); }), "loaded but not registered"));
+  EXPECT_FALSE(isLoaded(pluginFile("WheelGadget.1.so")));
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Wheel", 1)->what(), Str("Wheel"));
+}
+
 TEST_F(Loader, NamesThatAreNotPlainAreRefusedBeforeAnyPath) {
   for (char const* name : {"../WheelGadget", "a/b", "Wheel.1", "x y", "Wh\xC3\xA9" "el", "Wheel\\1"}) {
     LogCapture log;
