@@ -39,6 +39,12 @@ vx_test(environment_settings_test
   ${CMAKE_CURRENT_SOURCE_DIR}/ListingTest.cpp
   LINKS Environment vx)
 vx_valgrind_test(environment_settings_test)
+# Both runs share one sandbox, and the tests swap the machine hive for a folder: never at the same time.
+foreach(test environment_settings_test environment_settings_test_valgrind)
+  if(TEST ${test})
+    set_tests_properties(${test} PROPERTIES RESOURCE_LOCK environment_settings_sandbox)
+  endif()
+endforeach()
 vx_registry_fixture(environment_settings_test
   COMMAND set machine "Software\\Morvane Software\\Test" Present "machine value"
   COMMAND create machine "Software\\Morvane Software\\Both"
