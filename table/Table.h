@@ -87,10 +87,32 @@ public:
   // False when the table contains itself, directly or deeper.
   bool check() const;
 
+  // The table algebra. Each operation reads this table (and its arguments, never changed) and hands
+  // a new table, with its own empty attributes and sharing the cells it takes, back through result.
+  Status merge(Ptr<Table const> const& other, Ptr<Table>& result, bool overwrite) const;
+  Status fill(Ptr<Table const> const& fillTable, Ptr<Table>& result, int length) const;
+  Status append(Ptr<Table const> const& other, Ptr<Table>& result, bool appendKeys, bool uniqueItems) const;
+  Status overlay(Ptr<Table const> const& other, Ptr<Table>& result, bool overwriteOnly, bool overwriteWithBlanks,
+                 bool extend) const;
+  Status select(Ptr<Table const> const& selection, Ptr<Table>& result, bool includeBlanks, bool distinct,
+                bool notInSelection) const;
+  Status filter(Ptr<Table const> const& filterTable, Ptr<Table>& result, bool includeBlanks, bool notInFilter) const;
+  Status transpose(Ptr<Table>& result) const;
+  Status sort(Ptr<Table const> const& keys, Ptr<Table>& result, bool ascending) const;
+  Status compare(Ptr<Table const> const& other, Ptr<Table>& result, bool caseless) const;
+  bool match(Ptr<Table const> const& other, bool exact) const;
+  Status operation(Ptr<Table const> const& right, Str const& op, Ptr<Table const> const& templateTable,
+                   Ptr<Table>& result) const;
+  Status makeTemplate(Ptr<Table const> const& source, Ptr<Table>& result) const;
+  // result = 0, then the sum of the numbers at the template's marked positions.
+  Status unaryOperation(Str const& op, Ptr<Table const> const& templateTable, double& result) const;
+
 protected:
   Ptr<TableImplementation> getImplementation() const { return data; }
 
 private:
+  friend class Algebra;  // the algebra reads its argument tables' storage
+
   // Shares storage and attribute storage as given, making nothing.
   struct Shared {};
   Table(Shared, Ptr<TableImplementation> const& data, Ptr<TableImplementation> const& attributes);

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "Export.h"
+#include "base/Status.h"
 #include "base/Str.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
 
 namespace VX {
+
+class Table;
 
 class VX_EXPORT TableImplementation {
 public:
@@ -64,6 +67,29 @@ public:
   static Cell const& nposCell() noexcept;
   static Cell const& outsideCell() noexcept;
   static Cell& scratchCell();
+
+  // The table algebra on this storage; Table's members of the same names forward here.
+  Status merge(Ptr<Table const> const& other, Ptr<Table>& result, bool overwrite) const;
+  Status fill(Ptr<Table const> const& fillTable, Ptr<Table>& result, int length) const;
+  Status append(Ptr<Table const> const& other, Ptr<Table>& result, bool appendKeys, bool uniqueItems) const;
+  Status overlay(Ptr<Table const> const& other, Ptr<Table>& result, bool overwriteOnly, bool overwriteWithBlanks,
+                 bool extend) const;
+  // The rows of this storage without repeats (rows alike in every cell's display), first ones kept.
+  Status uniqueItems(Ptr<Table>& result) const;
+  Status select(Ptr<Table const> const& selection, Ptr<Table>& result, bool includeBlanks, bool distinct,
+                bool notInSelection) const;
+  Status filter(Ptr<Table const> const& filterTable, Ptr<Table>& result, bool includeBlanks, bool notInFilter) const;
+  Status transpose(Ptr<Table>& result) const;
+  Status sort(Ptr<Table const> const& keys, Ptr<Table>& result, bool ascending) const;
+  Status compare(Ptr<Table const> const& other, Ptr<Table>& result, bool caseless) const;
+  Status operation(Ptr<Table const> const& right, Str const& op, Ptr<Table const> const& templateTable,
+                   Ptr<Table>& result) const;
+  Status makeTemplate(Ptr<Table const> const& source, Ptr<Table>& result) const;
+  // Adds to result the sum of the numbers at the template's marked positions.
+  Status unaryOperation(Str const& op, Ptr<Table const> const& templateTable, double& result) const;
+  // OK when both have as many indices and the same width; else "do not have matching indices" or
+  // "do not have matching items".
+  static Status checkStructure(TableImplementation const& left, TableImplementation const& right);
 
 private:
   Index& grow(std::size_t index, std::size_t length);

@@ -1,0 +1,206 @@
+#include "table/AlgebraRules.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "date/Date.h"
+
+namespace VX {
+
+namespace {
+TableImplementation const& noStorage() noexcept {
+  static TableImplementation const* const none = new TableImplementation();
+  return *none;
+}
+}  // namespace
+
+TableImplementation const& Algebra::storage(Table const& table) noexcept {
+  return table.data.isNull() ? noStorage() : *table.data.get();
+}
+
+TableImplementation const& Algebra::storage(Ptr<Table const> const& table) noexcept {
+  return table.isNull() ? noStorage() : storage(*table.get());
+}
+
+TableImplementation const& Algebra::storage(Ptr<Table> const& table) noexcept {
+  return table.isNull() ? noStorage() : storage(*table.get());
+}
+
+bool Algebra::holds(Ptr<Table> const& table, TableImplementation const* storage) noexcept {
+  return !table.isNull() && table->data.get() == storage;
+}
+
+Table const* Algebra::nested(Cell const& cell) noexcept {
+  Ptr<Table> const* share = nestedShare(cell);
+  return share ? share->get() : nullptr;
+}
+
+Ptr<Table> const* Algebra::nestedShare(Cell const& cell) noexcept {
+  CellImplementation const* impl = cell.implementation().get();
+  if (impl->isA() != TableCell) return nullptr;
+  Ptr<Table> const& table = static_cast<CellTable const*>(impl)->getTable();
+  return table.isNull() ? nullptr : &table;
+}
+
+Ptr<Table> Algebra::newResult(Str const& name, Ptr<TableImplementation>& storage) {
+  storage = makePtr<TableImplementation>(name);
+  return makePtr<Table>(storage);
+}
+
+void Algebra::paddedCopy(TableImplementation const& source, TableImplementation& target) {
+  // Writing every cell below the width makes each index that wide; with no cell at all, no index.
+  std::size_t const width = source.items();
+  if (width == 0) return;
+  std::size_t const count = source.indices();
+  target.reserve(target.indices() + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    TableImplementation::Index const& cells = source.index(i);
+    TableImplementation::Index copy;
+    copy.reserve(width);
+    copy.insert(copy.end(), cells.begin(), cells.end());
+    copy.resize(width);
+    target.appendIndex(std::move(copy));
+  }
+}
+
+Str Algebra::keyText(Cell const& key, Status* failure) {
+  Str text;
+  Status status = key.get(text, 0);
+  if (!status.ok()) text = Str();
+  if (failure) *failure = status;
+  return text;
+}
+
+// Only a text cell can read as "%D": numbers, empty cells and error texts never do.
+bool Algebra::marked(Cell const& cell) {
+  CellImplementation const* impl = cell.implementation().get();
+  return impl->isA() == StringCell && static_cast<CellString const*>(impl)->getText() == "%D";
+}
+
+Str Algebra::joined(Str const& a, Str const& b) {
+  Str name;
+  name.append(a).append(" and ").append(b);
+  return name;
+}
+
+// ---- CellBuckets ----
+
+int CellBuckets::dayOf(Cell const& cell) {
+  Date date;
+  cell.get(date);
+  return date.julianDay();
+}
+
+void CellBuckets::reserve(std::size_t entries) {
+  cells.reserve(entries);
+  numbers.reserve(entries);
+}
+
+void CellBuckets::put(List& list, std::size_t number) {
+  auto n = static_cast<std::uint32_t>(number);
+  if (list.empty() || list.back() < n) {
+    list.push_back(n);
+    return;
+  }
+  auto at = std::lower_bound(list.begin(), list.end(), n);
+  if (at == list.end() || *at != n) list.insert(at, n);
+}
+
+void CellBuckets::add(Cell const& cell, std::size_t number) {
+  cells.push_back(cell);
+  numbers.push_back(static_cast<std::uint32_t>(number));
+  CellImplementation const* impl = cell.implementation().get();
+  switch (impl->isA()) {
+    case StringCell:
+    case ErrorCell: {
+      Str const& text = static_cast<CellString const*>(impl)->getText();
+      put(texts[std::string_view(text.str())], number);
+      if (impl->isA() == StringCell) {
+        ++textCount;
+        if (daysBuilt) {
+          int day = dayOf(cell);
+          if (day >= 0) put(textDays[day], number);
+        }
+      }
+      break;
+    }
+    case NumericCell: {
+      double value = static_cast<CellNumeric const*>(impl)->getValue().get();
+      put(bits[std::bit_cast<std::uint64_t>(value)], number);
+      ++numberCount;
+      if (daysBuilt) {
+        int day = dayOf(cell);
+        if (day >= 0) put(numberDays[day], number);
+      }
+      break;
+    }
+    case TableCell:
+      put(tables[static_cast<CellTable const*>(impl)->getTable().get()], number);
+      break;
+    case EmptyCell:
+      put(emptyKind, number);
+      break;
+    default:
+      break;
+  }
+  if (impl->empty()) put(emptyValue, number);
+}
+
+// Reading dates is slow and only needed where texts meet numbers, so it waits for the first probe
+// that needs it.
+void CellBuckets::buildDays() {
+  if (daysBuilt) return;
+  daysBuilt = true;
+  for (std::size_t e = 0; e < cells.size(); ++e) {
+    CellType kind = cells[e].isA();
+    if (kind != StringCell && kind != NumericCell) continue;
+    int day = dayOf(cells[e]);
+    if (day < 0) continue;
+    put(kind == StringCell ? textDays[day] : numberDays[day], numbers[e]);
+  }
+}
+
+// ---- KeyIndex ----
+
+namespace {
+// Below this many indices a scan is cheaper than hashing.
+constexpr std::size_t ScanLimit = 12;
+}  // namespace
+
+std::size_t KeyIndex::find(Cell const& probe) {
+  if (!built) {
+    if (table.indices() <= ScanLimit) return table.findIndex(probe);
+    built = true;
+    buckets.reserve(table.indices());
+    for (std::size_t i = 0; i < table.indices(); ++i)
+      if (table.length(i)) buckets.add(table.at(i, 0), i);
+  }
+  // Entries whose key was written since stay in their old buckets; reading the key as it is now
+  // keeps every answer exact.
+  std::size_t best = npos;
+  buckets.candidates(probe, false, [&](std::size_t i) {
+    if (i >= best) return false;
+    if (table.length(i) && table.at(i, 0).compare(probe, false)) {
+      best = i;
+      return false;
+    }
+    return true;
+  });
+  return best;
+}
+
+void KeyIndex::keyChanged(std::size_t index) {
+  if (built && table.length(index)) buckets.add(table.at(index, 0), index);
+}
+
+// ---- AlgebraPath ----
+
+char const* const AlgebraPath::Recurs = "Table contains itself";
+
+bool AlgebraPath::enter(TableImplementation const* storage) {
+  if (std::find(path.begin(), path.end(), storage) != path.end()) return false;
+  path.push_back(storage);
+  return true;
+}
+
+}  // namespace VX

@@ -1,0 +1,202 @@
+#pragma once
+// Rules shared by the table operations (internal to vx): reaching a table's storage, key texts,
+// padded copies, new results, hashed key lookup with the exact answers of the linear search, and
+// the guard that stops a walk through a table that contains itself.
+#include <cstddef>
+#include <cstdint>
+#include <bit>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Status.h"
+#include "base/Str.h"
+#include "table/Cell.h"
+#include "table/Ptr.h"
+#include "table/Table.h"
+#include "table/TableImplementation.h"
+
+namespace VX {
+
+class Algebra {
+public:
+  // The storage of a table; a null pointer or a table without storage reads as a table without indices.
+  static TableImplementation const& storage(Table const& table) noexcept;
+  static TableImplementation const& storage(Ptr<Table const> const& table) noexcept;
+  static TableImplementation const& storage(Ptr<Table> const& table) noexcept;
+  // Whether the table's storage is the given one.
+  static bool holds(Ptr<Table> const& table, TableImplementation const* storage) noexcept;
+  // The table a cell holds, or null for every other kind.
+  static Table const* nested(Cell const& cell) noexcept;
+  static Ptr<Table> const* nestedShare(Cell const& cell) noexcept;
+
+  // A new result table over new storage with that name; the table has its own empty attributes.
+  static Ptr<Table> newResult(Str const& name, Ptr<TableImplementation>& storage);
+  // Every index of the source, each made as wide as the source by empty cells, appended to target.
+  static void paddedCopy(TableImplementation const& source, TableImplementation& target);
+
+  // The key text: the cell's text at precision 0; empty when the cell has none (the status says why).
+  static Str keyText(Cell const& key, Status* failure = nullptr);
+  // The marker "%D" of the cell-wise operations.
+  static bool marked(Cell const& cell);
+
+  // Name joining of two tables: a, " and ", b.
+  static Str joined(Str const& a, Str const& b);
+};
+
+// Hashed candidates for cell equality. An entry is a cell with a number; for a probe, the buckets
+// give every entry that could compare equal to the probe, from either side, so that a caller can
+// verify candidates with Cell::compare and get exactly the answer of a linear search. The order of
+// cells is never used: equality within one unit in the last place, texts and numbers that meet as
+// dates and empty values of every kind are all covered by their own buckets.
+class CellBuckets {
+public:
+  CellBuckets() = default;
+  CellBuckets(CellBuckets const&) = delete;
+  CellBuckets& operator=(CellBuckets const&) = delete;
+
+  void reserve(std::size_t entries);
+  // Adds the cell under the number; numbers of one bucket are kept ascending.
+  void add(Cell const& cell, std::size_t number);
+  std::size_t size() const noexcept { return cells.size(); }
+
+  // Calls visit(number) for every entry that could equal the probe: probeFirst when the probe is the
+  // left side of Cell::compare, else the entry is. Each bucket is visited in ascending order, and
+  // visit may return false to leave the rest of that bucket. A number may come from several buckets.
+  template <class Visit>
+  void candidates(Cell const& probe, bool probeFirst, Visit&& visit);
+
+private:
+  using List = std::vector<std::uint32_t>;
+  static void put(List& list, std::size_t number);
+  template <class Visit>
+  static void walk(List const* list, Visit& visit) {
+    if (!list) return;
+    for (std::uint32_t n : *list)
+      if (!visit(static_cast<std::size_t>(n))) return;
+  }
+  template <class Map, class Key>
+  static List const* find(Map const& map, Key const& key) {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : &it->second;
+  }
+  void buildDays();
+  // The day a text or number reads as when compared with the other kind; below 0 when none.
+  static int dayOf(Cell const& cell);
+
+  std::vector<Cell> cells;  // keeps the entries' values (and the texts the map keys point into) alive
+  std::vector<std::uint32_t> numbers;
+  std::unordered_map<std::string_view, List> texts;       // text and error cells by their text
+  std::unordered_map<std::uint64_t, List> bits;           // numbers by the bits of their value
+  std::unordered_map<void const*, List> tables;           // table cells by the table they hold
+  std::unordered_map<int, List> textDays, numberDays;     // dates, made on first need
+  List emptyKind;   // empty cells: equal to every empty value
+  List emptyValue;  // every cell whose value is empty: equal to an empty cell
+  std::size_t textCount = 0, numberCount = 0;
+  bool daysBuilt = false;
+};
+
+// Key lookup in a table that may grow while it is searched: the first index, passing over indices
+// without cells, whose key compares equal to the probe from the key's side, as
+// TableImplementation::findIndex answers it. Small tables are scanned; larger ones are hashed on
+// first use. Whoever appends an index or writes a key of the table reports it with keyChanged.
+class KeyIndex {
+public:
+  explicit KeyIndex(TableImplementation const& table) : table(table) {}
+  std::size_t find(Cell const& probe);
+  void keyChanged(std::size_t index);
+
+private:
+  TableImplementation const& table;
+  CellBuckets buckets;
+  bool built = false;
+};
+
+// Marks storages as being walked for as long as the walk below them runs; meeting one again means
+// the table contains itself.
+class AlgebraPath {
+public:
+  // False when the storage is already on the path; otherwise it is added.
+  bool enter(TableImplementation const* storage);
+  void leave() { path.pop_back(); }
+  // The message of a walk stopped by a table that contains itself.
+  static char const* const Recurs;
+
+private:
+  std::vector<TableImplementation const*> path;
+};
+
+// Leaves the path on scope exit, whatever ends the walk.
+class AlgebraStep {
+public:
+  explicit AlgebraStep(AlgebraPath& path) : path(path) {}
+  ~AlgebraStep() {
+    for (; depth; --depth) path.leave();
+  }
+  bool enter(TableImplementation const* storage) {
+    if (!path.enter(storage)) return false;
+    ++depth;
+    return true;
+  }
+  AlgebraStep(AlgebraStep const&) = delete;
+  AlgebraStep& operator=(AlgebraStep const&) = delete;
+
+private:
+  AlgebraPath& path;
+  int depth = 0;
+};
+
+}  // namespace VX
+
+#include "table/CellNumeric.h"
+#include "table/CellString.h"
+#include "table/CellTable.h"
+
+template <class Visit>
+void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& visit) {
+  CellImplementation const* impl = probe.implementation().get();
+  CellType const kind = impl->isA();
+  switch (kind) {
+    case StringCell:
+    case ErrorCell: {
+      Str const& text = static_cast<CellString const*>(impl)->getText();
+      walk(find(texts, std::string_view(text.str())), visit);
+      if (kind == StringCell && numberCount) {
+        int day = dayOf(probe);
+        if (day >= 0) {
+          buildDays();
+          walk(find(numberDays, day), visit);
+        }
+      }
+      break;
+    }
+    case NumericCell: {
+      double value = static_cast<CellNumeric const*>(impl)->getValue().get();
+      std::uint64_t b = std::bit_cast<std::uint64_t>(value);
+      // Equal numbers are at most one unit in the last place apart, or the two zeros.
+      walk(find(bits, b), visit);
+      walk(find(bits, b - 1), visit);
+      walk(find(bits, b + 1), visit);
+      if (value == 0.0) walk(find(bits, b ^ (std::uint64_t(1) << 63)), visit);
+      if (textCount) {
+        int day = dayOf(probe);
+        if (day >= 0) {
+          buildDays();
+          walk(find(textDays, day), visit);
+        }
+      }
+      break;
+    }
+    case TableCell:
+      walk(find(tables, static_cast<void const*>(static_cast<CellTable const*>(impl)->getTable().get())), visit);
+      break;
+    default:
+      break;
+  }
+  // An empty cell equals every empty value; other kinds never equal an empty cell.
+  if (probeFirst) {
+    if (kind == EmptyCell) walk(&emptyValue, visit);
+  } else if (impl->empty()) {
+    walk(&emptyKind, visit);
+  }
+}

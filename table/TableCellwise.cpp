@@ -1,0 +1,154 @@
+// Cell-wise operations under a template: positions whose template cell is "%D" are computed, nested
+// template tables stand for the nested tables at their position.
+#include <string>
+
+#include "table/AlgebraRules.h"
+#include "table/TableThrow.h"
+
+namespace VX {
+
+Status TableImplementation::checkStructure(TableImplementation const& left, TableImplementation const& right) {
+  if (left.indices() != right.indices()) return Status("do not have matching indices", Status::error, -1);
+  if (left.items() != right.items()) return Status("do not have matching items", Status::error, -1);
+  return Status();
+}
+
+namespace {
+
+// The tables on the current path of each operand: one met again below itself would never end.
+struct Paths {
+  AlgebraPath left, right, pattern;
+};
+
+Status operate(TableImplementation const& left, TableImplementation const& right, Str const& op,
+               TableImplementation const& pattern, Ptr<Table>& result, Paths& paths) {
+  Status check = TableImplementation::checkStructure(left, right);
+  if (!check.ok()) VX_TABLE_THROW(Str("Left and Right operands ") + check.text);
+  check = TableImplementation::checkStructure(left, pattern);
+  if (!check.ok()) VX_TABLE_THROW(Str("Template and operands ") + check.text);
+  AlgebraStep onLeft(paths.left), onRight(paths.right), onPattern(paths.pattern);
+  if (!onLeft.enter(&left) || !onRight.enter(&right) || !onPattern.enter(&pattern))
+    VX_TABLE_THROW(AlgebraPath::Recurs);
+
+  Ptr<TableImplementation> out;
+  result = Algebra::newResult(op + " operation ", out);
+  std::size_t const count = left.indices();
+  std::size_t const width = left.items();
+  Status status;
+  out->reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (width) out->reserveItems(i, width);
+    for (std::size_t j = 0; j < width; ++j) {
+      Cell const& mark = pattern.at(i, j);
+      Cell const& a = left.at(i, j);
+      if (Table const* nestedPattern = Algebra::nested(mark)) {
+        Table const* nestedLeft = Algebra::nested(a);
+        Table const* nestedRight = Algebra::nested(right.at(i, j));
+        if (!nestedLeft || !nestedRight)
+          VX_TABLE_THROW(Str("Mismatched table structure - expected table at index ") + Str(std::to_string(i)) +
+                         " item " + Str(std::to_string(j)));
+        Ptr<Table> part;
+        status = operate(Algebra::storage(*nestedLeft), Algebra::storage(*nestedRight), op,
+                         Algebra::storage(*nestedPattern), part, paths);
+        if (status.ok()) out->store(i, j, Cell(part));
+      } else if (Algebra::marked(mark)) {
+        out->store(i, j, a.operation(right.at(i, j), op));
+      } else {
+        out->store(i, j, a);  // shared, unchanged
+      }
+    }
+  }
+  return status;
+}
+
+Status templateOf(TableImplementation const& left, TableImplementation const& source, Ptr<Table>& result,
+                  Paths& paths) {
+  Status status = TableImplementation::checkStructure(left, source);
+  if (!status.ok()) return status;
+  AlgebraStep onLeft(paths.left), onSource(paths.right);
+  if (!onLeft.enter(&left) || !onSource.enter(&source)) return Status(AlgebraPath::Recurs, Status::error, -1);
+
+  Ptr<TableImplementation> out;
+  result = Algebra::newResult(Str(), out);
+  Cell const marker(Str("%D"));
+  Cell const none;
+  std::size_t const count = left.indices();
+  std::size_t const width = left.items();
+  out->reserve(count);
+  for (std::size_t i = 0; i < count && status.ok(); ++i) {
+    if (width) out->reserveItems(i, width);
+    for (std::size_t j = 0; j < width && status.ok(); ++j) {
+      Cell const& a = left.at(i, j);
+      Cell const& b = source.at(i, j);
+      Table const* nestedA = Algebra::nested(a);
+      Table const* nestedB = Algebra::nested(b);
+      if (nestedA && nestedB) {
+        Ptr<Table> part;
+        status = templateOf(Algebra::storage(*nestedA), Algebra::storage(*nestedB), part, paths);
+        out->append(i, status.ok() ? Cell(part) : none);  // writing stops after a failure
+      } else if (a.isA() == NumericCell && b.isA() == NumericCell) {
+        out->append(i, marker);
+      } else {
+        out->append(i, none);
+      }
+    }
+  }
+  return status;
+}
+
+Status sum(TableImplementation const& data, TableImplementation const& pattern, Str const& op, double& total,
+           Paths& paths) {
+  if (pattern.indices() > data.indices()) VX_TABLE_THROW("Number of indices in template exceeds original data set");
+  if (pattern.items() > data.items()) VX_TABLE_THROW("Number of items in template exceeds original data set");
+  AlgebraStep onData(paths.left), onPattern(paths.pattern);
+  if (!onData.enter(&data) || !onPattern.enter(&pattern)) VX_TABLE_THROW(AlgebraPath::Recurs);
+
+  bool const plus = op == "+";
+  Status status;
+  // Positions beyond the template are never counted, so only the template's own cells are visited.
+  for (std::size_t i = 0; i < pattern.indices(); ++i) {
+    TableImplementation::Index const& marks = pattern.index(i);
+    for (std::size_t j = 0; j < marks.size(); ++j) {
+      Cell const& mark = marks[j];
+      if (Table const* nestedPattern = Algebra::nested(mark)) {
+        Table const* nestedData = Algebra::nested(data.at(i, j));
+        if (!nestedData) VX_TABLE_THROW("Mismatched table structure");
+        double part = 0.0;
+        status = sum(Algebra::storage(*nestedData), Algebra::storage(*nestedPattern), op, part, paths);
+        if (!status.ok()) continue;
+        if (!plus) VX_TABLE_THROW("Unsupported Unary operation");
+        total += part;
+      } else if (Algebra::marked(mark)) {
+        if (!plus) VX_TABLE_THROW("Unsupported Unary operation");
+        double value = 0.0;  // a cell that gives no number counts as 0
+        data.at(i, j).get(value);
+        total += value;
+      }
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+Status TableImplementation::operation(Ptr<Table const> const& right, Str const& op,
+                                      Ptr<Table const> const& templateTable, Ptr<Table>& result) const {
+  Ptr<Table const> const keepRight = right, keepTemplate = templateTable;
+  Paths paths;
+  return operate(*this, Algebra::storage(keepRight), op, Algebra::storage(keepTemplate), result, paths);
+}
+
+Status TableImplementation::makeTemplate(Ptr<Table const> const& source, Ptr<Table>& result) const {
+  Ptr<Table const> const keep = source;
+  Paths paths;
+  return templateOf(*this, Algebra::storage(keep), result, paths);
+}
+
+Status TableImplementation::unaryOperation(Str const& op, Ptr<Table const> const& templateTable,
+                                           double& result) const {
+  Ptr<Table const> const keep = templateTable;
+  Paths paths;
+  return sum(*this, Algebra::storage(keep), op, result, paths);
+}
+
+}  // namespace VX

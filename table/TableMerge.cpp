@@ -1,0 +1,240 @@
+// Merge, fill, append (with its unique-rows form) and overlay: operations that combine two tables
+// index by index. Each starts its result with a padded copy of this table.
+#include <sstream>
+#include <string>
+#include <unordered_set>
+#include <utility>
+
+#include "table/AlgebraRules.h"
+#include "table/TableThrow.h"
+
+namespace VX {
+
+using Index = TableImplementation::Index;
+
+Status TableImplementation::merge(Ptr<Table const> const& otherTable, Ptr<Table>& result, bool overwrite) const {
+  Ptr<Table const> const keep = otherTable;  // no argument is treated as a table without indices
+  TableImplementation const& other = Algebra::storage(keep);
+  Ptr<TableImplementation> out;
+  result = Algebra::newResult(Algebra::joined(name(), other.name()), out);
+  Algebra::paddedCopy(*this, *out);
+
+  std::size_t const width = other.items();
+  if (width == 0) return Status();
+  // With overwrite the key is looked up in the result as it stands, so a key repeated in other
+  // finds the index that its first occurrence wrote.
+  KeyIndex keys(*out);
+  for (std::size_t k = 0; k < other.indices(); ++k) {
+    Index const& cells = other.index(k);
+    std::size_t target = overwrite ? keys.find(other.at(k, 0)) : npos;
+    if (target == npos) {
+      Index copy;
+      copy.reserve(width);
+      copy.insert(copy.end(), cells.begin(), cells.end());
+      copy.resize(width);
+      target = out->appendIndex(std::move(copy));
+    } else {
+      // Items 0 to width - 1, the key included; the index keeps its own cells beyond.
+      out->at(target, width - 1);
+      for (std::size_t j = 0; j < width; ++j) out->store(target, j, j < cells.size() ? cells[j] : Cell());
+    }
+    if (overwrite) keys.keyChanged(target);
+  }
+  return Status();
+}
+
+Status TableImplementation::fill(Ptr<Table const> const& fillTable, Ptr<Table>& result, int length) const {
+  Ptr<Table const> const keep = fillTable;
+  TableImplementation const& fills = Algebra::storage(keep);
+  std::size_t const width = items();
+  std::size_t const fillLength = length < 0 || static_cast<std::size_t>(length) < width ? width : length;
+
+  // Each fill index becomes [key, value, value, ...] of fillLength items, all values one shared cell.
+  Ptr<TableImplementation> work;
+  Ptr<Table> working = Algebra::newResult(name(), work);
+  work->reserve(fills.indices());
+  for (std::size_t k = 0; k < fills.indices(); ++k) {
+    Index cells;
+    cells.reserve(fillLength > 1 ? fillLength : 1);
+    cells.push_back(fills.at(k, 0));
+    Cell const& value = fills.at(k, 1);
+    for (std::size_t j = 1; j < fillLength; ++j) cells.push_back(value);
+    work->appendIndex(std::move(cells));
+  }
+  return merge(working, result, true);
+}
+
+Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table>& result, bool appendKeys,
+                                   bool uniqueItems) const {
+  if (otherTable.isNull()) VX_TABLE_THROW("No append table provided");
+  if (Algebra::holds(result, this)) VX_TABLE_THROW("Result table cannot be same as 'this' table");
+  Ptr<Table const> const keep = otherTable;
+  TableImplementation const& other = Algebra::storage(keep);
+  Ptr<TableImplementation> out;
+  result = Algebra::newResult(Algebra::joined(other.name(), name()), out);
+  Algebra::paddedCopy(*this, *out);
+
+  // Other's item j goes to row base + j, directly below this table's last row; its key row is
+  // never copied.
+  std::size_t const base = out->items() ? out->items() - 1 : 0;
+  std::size_t const width = other.items();
+  KeyIndex keys(*out);
+  for (std::size_t k = 0; k < other.indices(); ++k) {
+    Str const text = Algebra::keyText(other.at(k, 0));
+    Cell const probe(text);
+    std::size_t target = keys.find(probe);
+    if (target == npos) {
+      if (!appendKeys) continue;
+      target = out->addIndex(Cell(text));
+      keys.keyChanged(target);
+    }
+    if (width < 2) continue;
+    // The target is looked up again for every item; it stays the same unless the new key does not
+    // read back as equal to itself, and then every item gets an index of its own.
+    bool const stable = out->at(target, 0).compare(probe, false);
+    if (stable) out->at(target, base + width - 1);
+    for (std::size_t j = width - 1; j >= 1; --j) {
+      std::size_t into = target;
+      if (!stable) {
+        into = out->addIndex(Cell(text));
+        keys.keyChanged(into);
+      }
+      out->store(into, base + j, other.at(k, j));
+    }
+  }
+
+  if (uniqueItems) {
+    Ptr<Table> unique;
+    Status status = out->uniqueItems(unique);
+    result = unique;
+    return status;
+  }
+  return Status();
+}
+
+namespace {
+
+// Appends one cell's display text to a row signature, preceded by its length, so that two rows have
+// the same signature exactly when every cell displays alike (a plain separator could be part of a
+// text). Integral numbers are written with enough digits that distinct ones never display alike.
+void appendDisplay(std::string& signature, Cell const& cell, std::ostringstream& stream) {
+  CellImplementation const* impl = cell.implementation().get();
+  std::string piece;
+  switch (impl->isA()) {
+    case EmptyCell:
+      piece = Cell::EmptyText.str();
+      break;
+    case StringCell:
+    case ErrorCell:
+      piece = static_cast<CellString const*>(impl)->getText().str();
+      break;
+    default:
+      stream.str(std::string());
+      cell.display(stream);
+      piece = stream.str();
+      break;
+  }
+  signature.append(std::to_string(piece.size())).push_back(':');
+  signature.append(piece);
+}
+
+}  // namespace
+
+Status TableImplementation::uniqueItems(Ptr<Table>& result) const {
+  Ptr<TableImplementation> out;
+  Ptr<Table> made = Algebra::newResult(name(), out);
+  std::size_t const width = items();
+  std::size_t const count = indices();
+
+  std::unordered_set<std::string> seen;
+  seen.reserve(width);
+  std::vector<std::size_t> kept;
+  std::ostringstream stream;
+  stream.precision(17);
+  std::string signature;
+  // From row 0, the key row, so a data row that repeats the key row is dropped too.
+  for (std::size_t r = 0; r < width; ++r) {
+    signature.clear();
+    for (std::size_t i = 0; i < count; ++i) appendDisplay(signature, at(i, r), stream);
+    if (seen.insert(signature).second) kept.push_back(r);
+  }
+
+  if (!kept.empty()) {
+    out->reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      Index cells;
+      cells.reserve(kept.size());
+      for (std::size_t r : kept) cells.push_back(at(i, r));
+      out->appendIndex(std::move(cells));
+    }
+  }
+  result = made;
+  return Status();
+}
+
+namespace {
+
+struct OverlayFlags {
+  bool overwriteOnly;
+  bool overwriteWithBlanks;
+  bool extend;
+};
+
+// Overlays self by other into a new table named after other (after self without other), set into
+// result before the cells are written. Nested tables of other are overlaid onto the nested tables
+// below them, or onto new empty tables; nothing of either input changes.
+Status overlayOnto(TableImplementation const& self, TableImplementation const* other, OverlayFlags const& flags,
+                   AlgebraPath& path, Ptr<Table>& result) {
+  Ptr<TableImplementation> out;
+  result = Algebra::newResult(other ? other->name() : self.name(), out);
+  Algebra::paddedCopy(self, *out);
+  if (!other || other->indices() == 0) return Status();
+
+  // The recursion follows other's nested tables: one met again on the way down would never end.
+  AlgebraStep step(path);
+  if (!step.enter(other)) VX_TABLE_THROW(AlgebraPath::Recurs);
+
+  TableImplementation const& written = *out;
+  KeyIndex keys(self);  // keys are looked up in this table, not in the result
+  std::size_t const width = flags.extend ? other->items() : self.items();
+  Status status;
+  // From the last index to the first: unmatched keys are appended in reverse order.
+  for (std::size_t k = other->indices(); k-- > 0;) {
+    std::size_t target = keys.find(other->at(k, 0));
+    if (target == npos) {
+      if (flags.overwriteOnly) continue;
+      target = out->indices();
+    }
+    for (std::size_t j = width; j-- > 0;) {
+      Cell cell = other->at(k, j);
+      if (cell.empty() && !flags.overwriteWithBlanks) continue;
+      if (Table const* nested = Algebra::nested(cell)) {
+        Ptr<Table> base;
+        if (Ptr<Table> const* below = Algebra::nestedShare(written.at(target, j)))
+          base = *below;
+        else
+          base = makePtr<Table>();
+        Ptr<Table> made;
+        status = overlayOnto(Algebra::storage(*base), &Algebra::storage(*nested), flags, path, made);
+        cell = Cell(made);
+      }
+      // An empty cell never replaces a nested table.
+      if (cell.empty() && written.at(target, j).isA() == TableCell) continue;
+      out->store(target, j, cell);
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+Status TableImplementation::overlay(Ptr<Table const> const& otherTable, Ptr<Table>& result, bool overwriteOnly,
+                                    bool overwriteWithBlanks, bool extend) const {
+  if (Algebra::holds(result, this)) VX_TABLE_THROW("Result table cannot be same as 'this' table");
+  Ptr<Table const> const keep = otherTable;
+  AlgebraPath path;
+  return overlayOnto(*this, keep.isNull() ? nullptr : &Algebra::storage(keep),
+                     OverlayFlags{overwriteOnly, overwriteWithBlanks, extend}, path, result);
+}
+
+}  // namespace VX

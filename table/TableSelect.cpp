@@ -1,0 +1,221 @@
+// Select picks indices by key; filter picks data rows by the values under a key. Both set the result
+// only once it is complete.
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "table/AlgebraRules.h"
+#include "table/TableThrow.h"
+
+namespace VX {
+
+using Index = TableImplementation::Index;
+
+namespace {
+
+// The rows of a table that no earlier row equals in every index (compared from the earlier row's
+// side), the key row first, in a new table named "Distinct". Candidates come from the index whose
+// cell narrows them most, so rows are not compared with every row kept before them.
+Ptr<Table> distinctOf(TableImplementation const& rows) {
+  std::size_t const count = rows.indices();
+  std::size_t const width = rows.items();
+  std::vector<std::size_t> kept{0};
+  std::vector<CellBuckets> columns(count);
+  for (std::size_t i = 0; i < count; ++i) columns[i].add(rows.at(i, 0), 0);
+
+  for (std::size_t r = 1; r < width; ++r) {
+    std::size_t narrowest = 0;
+    std::size_t fewest = npos;
+    for (std::size_t i = 0; i < count && fewest; ++i) {
+      std::size_t seen = 0;
+      columns[i].candidates(rows.at(i, r), false, [&](std::size_t) { return ++seen < fewest; });
+      if (seen < fewest) {
+        fewest = seen;
+        narrowest = i;
+      }
+    }
+    bool repeated = false;
+    if (count && fewest) {
+      columns[narrowest].candidates(rows.at(narrowest, r), false, [&](std::size_t d) {
+        if (repeated) return false;
+        std::size_t const row = kept[d];
+        bool same = true;
+        for (std::size_t i = 0; i < count && same; ++i) same = rows.at(i, row).compare(rows.at(i, r), false);
+        repeated = same;
+        return !same;
+      });
+    }
+    if (repeated) continue;
+    for (std::size_t i = 0; i < count; ++i) columns[i].add(rows.at(i, r), kept.size());
+    kept.push_back(r);
+  }
+
+  Ptr<TableImplementation> out;
+  Ptr<Table> made = Algebra::newResult(Str("Distinct"), out);
+  out->reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    Index cells;
+    cells.reserve(kept.size());
+    for (std::size_t r : kept) cells.push_back(rows.at(i, r));
+    out->appendIndex(std::move(cells));
+  }
+  return made;
+}
+
+}  // namespace
+
+Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<Table>& result, bool includeBlanks,
+                                   bool distinct, bool notInSelection) const {
+  Ptr<Table const> const keep = selectionTable;
+  TableImplementation const& selection = Algebra::storage(keep);
+  if (selection.items() > 2) VX_TABLE_THROW("Select items must be specified as indices not items in the selection table");
+
+  if (notInSelection) {
+    // The keys the selection does not list, rebuilt from their texts, selected in this table's order.
+    Ptr<TableImplementation> work;
+    Ptr<Table> working = Algebra::newResult(Str(), work);
+    KeyIndex listed(selection);
+    for (std::size_t i = 0; i < indices(); ++i) {
+      Str const text = Algebra::keyText(at(i, 0));
+      std::size_t found = listed.find(Cell(text));
+      bool const isListed = found != npos && selection.at(found, 0).isA() != EmptyCell;
+      if (!isListed && (!text.empty() || includeBlanks)) work->addIndex(Cell(text));
+    }
+    return select(working, result, includeBlanks, distinct, false);
+  }
+
+  Ptr<TableImplementation> out;
+  Ptr<Table> made = Algebra::newResult(name(), out);
+  std::size_t const width = items();
+  KeyIndex keys(*this);
+  out->reserve(selection.indices());
+  for (std::size_t k = 0; k < selection.indices(); ++k) {
+    Status failure;
+    Str const text = Algebra::keyText(selection.at(k, 0), &failure);
+    if (!failure.ok()) return failure;
+    std::size_t found = keys.find(Cell(text));
+    if (found == npos && !includeBlanks) continue;
+    Index cells;
+    if (found != npos) {
+      // The selection's own key, or its item 1 when that renames the index; then W items.
+      Index const& source = index(found);
+      cells.reserve(width);
+      cells.insert(cells.end(), source.begin(), source.end());
+      cells.resize(width);
+      Cell const& rename = selection.at(k, 1);
+      cells[0] = rename.empty() ? selection.at(k, 0) : rename;
+    } else {
+      cells.push_back(selection.at(k, 0));
+    }
+    out->appendIndex(std::move(cells));
+  }
+  if (distinct) made = distinctOf(*out);
+  result = made;
+  return Status();
+}
+
+namespace {
+
+Str textOf(Cell const& cell) {
+  Str text;
+  cell.get(text, 0);
+  return text;
+}
+
+// One filter step: the rows of source that pass filter index k, below source's key row.
+Status filterStep(TableImplementation const& source, TableImplementation const& filters, std::size_t k,
+                  bool includeBlanks, bool notInFilter, Ptr<TableImplementation>& out) {
+  Status status;
+  Str const key = Algebra::keyText(filters.at(k, 0), &status);
+  if (!status.ok()) return status;
+  std::size_t const tested = source.findIndex(Cell(key));
+  std::size_t const width = source.items();
+  std::size_t const values = filters.items();
+  std::vector<std::size_t> rows;
+
+  if (notInFilter) {
+    // Texts at precision 0 decide here, so a number and a text that print alike are one value.
+    if (tested == npos) {
+      for (std::size_t r = 1; r < width; ++r) rows.push_back(r);
+    } else {
+      std::unordered_set<std::string> excluded;
+      for (std::size_t c = 1; c < values; ++c) excluded.insert(textOf(filters.at(k, c)).str());
+      for (std::size_t r = 1; r < width; ++r) {
+        Str const text = textOf(source.at(tested, r));
+        if (text.empty() && !includeBlanks) continue;
+        if (excluded.count(text.str())) continue;
+        rows.push_back(r);
+      }
+    }
+  } else if (tested != npos && values > 1) {
+    // Rows come out grouped by value, in the order of the values; a row equal to two values comes
+    // out twice.
+    std::size_t const valueCount = values - 1;
+    std::vector<std::vector<std::size_t>> groups(valueCount);
+    Index const& column = source.index(tested);
+    std::size_t const length = column.size();
+    Cell const none;
+    if (valueCount <= 4) {
+      for (std::size_t r = 1; r < width; ++r) {
+        Cell const& cell = r < length ? column[r] : none;
+        for (std::size_t c = 0; c < valueCount; ++c)
+          if (cell.compare(filters.at(k, c + 1), false)) groups[c].push_back(r);
+      }
+    } else {
+      CellBuckets buckets;
+      buckets.reserve(valueCount);
+      for (std::size_t c = 0; c < valueCount; ++c) buckets.add(filters.at(k, c + 1), c);
+      std::vector<std::size_t> lastRow(valueCount, 0);
+      for (std::size_t r = 1; r < width; ++r) {
+        Cell const& cell = r < length ? column[r] : none;
+        buckets.candidates(cell, true, [&](std::size_t c) {
+          if (lastRow[c] != r && cell.compare(filters.at(k, c + 1), false)) {
+            lastRow[c] = r;
+            groups[c].push_back(r);
+          }
+          return true;
+        });
+      }
+    }
+    std::size_t total = 0;
+    for (auto const& group : groups) total += group.size();
+    rows.reserve(total);
+    for (auto const& group : groups) rows.insert(rows.end(), group.begin(), group.end());
+  }
+
+  Ptr<TableImplementation> made = makePtr<TableImplementation>(source.name());
+  made->reserve(source.indices());
+  for (std::size_t i = 0; i < source.indices(); ++i) {
+    Index const& cells = source.index(i);
+    Index kept;
+    kept.reserve(rows.size() + 1);
+    kept.push_back(source.at(i, 0));
+    for (std::size_t r : rows) kept.push_back(r < cells.size() ? cells[r] : Cell());
+    made->appendIndex(std::move(kept));
+  }
+  out = made;
+  return Status();
+}
+
+}  // namespace
+
+// A filter table without indices changes nothing: the result is left as it was. A filter key
+// without a text form stops the filter there with its status, and the result is left as it was.
+Status TableImplementation::filter(Ptr<Table const> const& filterTable, Ptr<Table>& result, bool includeBlanks,
+                                   bool notInFilter) const {
+  Ptr<Table const> const keep = filterTable;
+  TableImplementation const& filters = Algebra::storage(keep);
+  if (filters.indices() == 0) return Status();
+  Ptr<TableImplementation> current;
+  for (std::size_t k = 0; k < filters.indices(); ++k) {
+    Ptr<TableImplementation> next;
+    Status status = filterStep(current.isNull() ? *this : *current, filters, k, includeBlanks, notInFilter, next);
+    if (!status.ok()) return status;
+    current = next;
+  }
+  result = makePtr<Table>(current);
+  return Status();
+}
+
+}  // namespace VX

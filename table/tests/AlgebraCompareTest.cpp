@@ -1,0 +1,82 @@
+// Compare and match.
+#include "table/tests/AlgebraTables.h"
+
+using namespace algebra_test;
+
+namespace {
+
+Ptr<Table> differences(Ptr<Table> const& self, Ptr<Table> const& other, bool caseless = false) {
+  Ptr<Table> result;
+  EXPECT_TRUE(self->compare(other, result, caseless).ok());
+  return result;
+}
+
+}  // namespace
+
+TEST(AlgebraCompare, NoDifferenceGivesAnEmptyTable) {
+  Ptr<Table> self = make("A", {{"K", "x", "Y"}, {"L", 1.0, Cell(make("N", {{"k", 1.0}}))}});
+  Ptr<Table> other = make("B", {{"K", "x", "Y"}, {"L", 1.0, Cell(make("M", {{"k", 1.0}}))}});
+  Ptr<Table> result = differences(self, other);
+  EXPECT_EQ(result->name(), Str("A and B"));
+  EXPECT_EQ(result->indices(), 0u);
+  EXPECT_TRUE(self->match(other, false));
+  EXPECT_TRUE(self->match(other, true));
+  EXPECT_TRUE(self->match(self, true));
+}
+
+TEST(AlgebraCompare, Cases) {
+  Ptr<Table> inner1 = make("I", {{"K", "a"}});
+  Ptr<Table> inner2 = make("J", {{"K", "b"}});
+  struct Case {
+    char const* what;
+    Ptr<Table> self, other;
+    bool caseless;
+    char const* expected;
+  } const cases[] = {
+      {"case", make("A", {{"K", "x", "Y"}}), make("B", {{"K", "x", "y"}}), false, "Xpath,/K[2] | Left,Y | Right,y"},
+      {"caseless", make("A", {{"K", "x", "Y"}}), make("B", {{"K", "x", "y"}}), true, ""},
+      // Indices found on one side only; the other side's rows come after every first-pass row.
+      {"one side", make("A", {{"K", "x"}, {"M", "m1", Cell()}}), make("B", {{"N", "n1"}, {"K", "x"}}), false,
+       "Xpath,/M[0],/M[1],/N[0],/N[1] | Left,M,m1,missing,missing | Right,missing,missing,N,n1"},
+      {"nested", make("A", {{"N", 1.0, Cell(inner1)}}), make("B", {{"N", 1.0, Cell(inner2)}}), false,
+       "Xpath,/N[2]/K[1] | Left,a | Right,b"},
+      {"table and number", make("A", {{"N", Cell(inner1)}}), make("B", {{"N", 5.0}}), false,
+       "Xpath,/N[1] | Left,{I} | Right,5"},
+      // Empty keys pair by position, and their paths are the item number alone, nested or not.
+      {"empty keys", make("A", {{text(""), "a"}}), make("B", {{text(""), "b"}}), false, "Xpath,[1] | Left,a | Right,b"},
+      {"nested empty keys", make("A", {{"N", Cell(make("I", {{text(""), "a"}}))}}),
+       make("B", {{"N", Cell(make("J", {{text(""), "b"}}))}}), false, "Xpath,[1] | Left,a | Right,b"},
+      // Beyond the other table's width: missing; beyond the partner's own length: an empty cell.
+      {"widths", make("A", {{"K", "a", "b"}}), make("B", {{"K", "a"}}), false, "Xpath,/K[2] | Left,b | Right,missing"},
+      {"lengths", make("A", {{"K", "a", "b"}, {"L", "l"}}), make("B", {{"K", "a"}, {"L", "l", "m"}}), false,
+       "Xpath,/K[2],/L[2] | Left,b,~ | Right,~,m"},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> result = differences(c.self, c.other, c.caseless);
+    EXPECT_EQ(result->name(), Str("A and B"));
+    EXPECT_EQ(show(result), c.expected) << c.what;
+    if (!c.caseless) {
+      EXPECT_EQ(c.self->match(c.other, false), !*c.expected) << c.what;
+    }
+  }
+}
+
+TEST(AlgebraCompare, NestedRowsKeepThisTableOnTheLeft) {
+  // In the nested second pass the other table is walked first; its cells still go under "Right".
+  Ptr<Table> self = make("A", {{"N", Cell(make("I", {{"K", "a"}}))}});
+  Ptr<Table> other = make("B", {{"N", Cell(make("J", {{"K", "a"}, {"Q", "q"}}))}});
+  EXPECT_EQ(show(differences(self, other)), "Xpath,/N[1]/Q[0],/N[1]/Q[1] | Left,missing,missing | Right,Q,q");
+}
+
+TEST(AlgebraMatch, ExactAlsoWantsTheSameShapeAndKeyOrder) {
+  Ptr<Table> self = make("A", {{"K", 1.0}, {"L", 2.0}});
+  Ptr<Table> swapped = make("B", {{"L", 2.0}, {"K", 1.0}});
+  EXPECT_TRUE(self->match(swapped, false));
+  EXPECT_FALSE(self->match(swapped, true));
+  // Compare sees no difference in an index the other table has as an empty-valued extra item.
+  Ptr<Table> longer = make("B", {{"K", 1.0, Cell()}, {"L", 2.0}});
+  EXPECT_TRUE(self->match(longer, false));
+  EXPECT_FALSE(self->match(longer, true));
+  EXPECT_FALSE(self->match(Ptr<Table const>(), true));
+  EXPECT_TRUE(make("E", {})->match(Ptr<Table const>(), true));
+}
