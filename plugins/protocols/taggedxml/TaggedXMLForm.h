@@ -1,0 +1,42 @@
+#pragma once
+// What the tagged-XML writer and reader share: the limits a reader accepts (so a writer never produces a
+// document its reader refuses), the keys the format can carry, and the text a cell is written as.
+#include <cstddef>
+#include <string>
+
+#include "base/Status.h"
+#include "base/Str.h"
+#include "table/Cell.h"
+#include "table/Table.h"
+
+namespace VX::taggedxml {
+
+// How deeply tables may nest, attribute tables counted as a level of their own.
+inline constexpr int MaximumDepth = 256;
+// How many indices the "__Empty" numbers of a whole document may make its tables grow by.
+inline constexpr std::size_t MaximumEmptyGrowth = std::size_t(1) << 24;
+
+// False for a key the reader would take for a structure element or an empty-key marker, or would split
+// into words: "Table", "Attributes", a text beginning with "/" or "__Empty", or holding white space
+// other than the blank (which is escaped).
+bool keyCarried(std::string const& key);
+// False for a table name holding white space other than the blank.
+bool nameCarried(std::string const& name);
+
+// The key text of index i (precision 0; empty when the key has no text form).
+Str keyText(Table const& table, std::size_t index);
+
+// The text of a cell that holds no table: precision -1, except that a number whose whole-number text
+// would not read back as the same number is written in the exact "##" form.
+Str cellText(Cell const& cell);
+
+// Refuses, before anything is written, a table that contains itself or that the reader would not read
+// back as written (keys, names, depth, empty-key numbers). attributes, when given, stands for the table's
+// own attribute table.
+Status inspect(Table const& table, Table const* attributes);
+
+// The table's attribute table with persistence overlaid under "Persistence" (existing entries kept,
+// nested tables overlaid in turn); the table itself is not changed.
+Ptr<Table> mergePersistence(Table const& table, Ptr<Table> const& persistence);
+
+}  // namespace VX::taggedxml

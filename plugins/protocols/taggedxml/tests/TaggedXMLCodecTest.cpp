@@ -1,0 +1,450 @@
+// The tagged-XML writer and reader over a sink in memory: the exact document text, the persistence merge,
+// refusals before anything is written, round trips and malformed or truncated documents.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MemorySink.h"
+#include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
+#include "stream/SimpleXMLParser.h"
+#include "table/Cell.h"
+#include "table/Npos.h"
+#include "table/Table.h"
+
+using namespace VX;
+using VX::test::MemorySink;
+
+namespace {
+
+Ptr<Table> table(char const* name) { return makePtr<Table>(Str(name)); }
+
+Str text(Cell const& cell) {
+  Str out;
+  cell.get(out, 0);
+  return out;
+}
+
+Cell const& at(Ptr<Table> const& t, char const* key, std::size_t item) {
+  return static_cast<Table const&>(*t).at(Str(key), item);
+}
+
+Ptr<Table> nested(Cell const& cell) {
+  Ptr<Table> out;
+  cell.get(out);
+  return out;
+}
+
+double number(Cell const& cell) {
+  double out = std::numeric_limits<double>::quiet_NaN();
+  cell.get(out);
+  return out;
+}
+
+// The example table: Tenor 1M and 3M, Value 0.5, Curve a nested table Shape whose Points holds 1.
+Ptr<Table> rates() {
+  Ptr<Table> shape = table("Shape");
+  shape->at(Str("Points"), npos) = Cell(1.0);
+  Ptr<Table> t = table("Rates");
+  t->at(Str("Tenor"), npos) = Cell(Str("1M"));
+  t->at(Str("Tenor"), npos) = Cell(Str("3M"));
+  t->at(Str("Value"), npos) = Cell(0.5);
+  t->at(Str("Curve"), npos) = Cell(shape);
+  return t;
+}
+
+// A persistence table as a stream builds it: name, type and the genre with its categories.
+Ptr<Table> persistence(char const* name) {
+  Ptr<Table> categories = table("Categories");
+  categories->at(Str("Categories"), npos) = Cell(Str("Europe"));
+  Ptr<Table> genre = table("Genre");
+  genre->at(Str("Class"), npos) = Cell(Str("Curves"));
+  genre->at(Str("Genre"), npos) = Cell(Str("Market"));
+  genre->at(Str("Categories"), npos) = Cell(categories);
+  Ptr<Table> p = table("Persistence");
+  p->at(Str("Name"), npos) = Cell(Str(name));
+  p->at(Str("Type"), npos) = Cell(Str("Dravels"));
+  p->at(Str("Genre"), npos) = Cell(genre);
+  return p;
+}
+
+std::string golden(char const* name) {
+  std::ifstream in(std::string(TAGGEDXML_GOLDEN_DIR) + "/" + name, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+struct Saved {
+  Status status;
+  std::string text;
+};
+
+Saved save(Ptr<Table> t, Ptr<Table> const& p) {
+  TaggedXMLProtocol protocol;
+  Ptr<MemorySink> sink = makePtr<MemorySink>();
+  Status status = protocol.setProtocolStream(sink, p, t);
+  return {status, sink->text};
+}
+
+std::string block(Ptr<Table> const& t) {
+  TaggedXMLProtocol protocol;
+  Ptr<MemorySink> sink = makePtr<MemorySink>();
+  EXPECT_TRUE(protocol.setData(sink, t).ok());
+  return sink->text;
+}
+
+// Reads a document as the end point does: its first line and the root start tag are read by the
+// detection, then the protocol reads on from the same stream.
+Status load(std::string const& document, Ptr<Table>& result) {
+  Ptr<MemorySink> sink = makePtr<MemorySink>(document);
+  std::istream* in = nullptr;
+  EXPECT_TRUE(sink->read(in).ok());
+  std::string first;
+  std::getline(*in, first);
+  if (SimpleXMLParser::isXML(Str(first))) {
+    SimpleXMLParser detection(*in);
+    Str root;
+    Ptr<Table> attributes;
+    detection.processElementName(root, attributes);
+  }
+  TaggedXMLProtocol protocol;
+  return protocol.getProtocolStream(sink, Ptr<Table>(), result, true);
+}
+
+// A document around one table block.
+std::string document(std::string const& body) {
+  return "<?xml version=\"1.0\"?>\n<Dravel Protocol=\"TaggedXML\" Revision=\"1\" Copyright=\"x\">\n" + body +
+         "</Dravel>\n";
+}
+
+Ptr<Table> roundTrip(Ptr<Table> const& t) {
+  Saved saved = save(t, persistence("Trip"));
+  EXPECT_TRUE(saved.status.ok()) << saved.status.message(true);
+  Ptr<Table> back;
+  Status status = load(saved.text, back);
+  EXPECT_TRUE(status.ok()) << status.message(true);
+  EXPECT_FALSE(back.isNull());
+  return back;
+}
+
+}  // namespace
+
+TEST(TaggedXMLWriter, WritesTheExampleDocumentExactly) {
+  Ptr<Table> t = rates();
+  t->setAttribute(Str("Source"), Cell(Str("Desk 4")));
+  Saved saved = save(t, persistence("Rates"));
+  ASSERT_TRUE(saved.status.ok()) << saved.status.message(true);
+  EXPECT_EQ(saved.text, golden("Rates.xml"));
+}
+
+TEST(TaggedXMLWriter, WritesEachBodyShape) {
+  Ptr<Table> keysOnly = table("Keys");
+  keysOnly->at(0, 0) = Cell(Str("a"));
+  keysOnly->at(1, 0) = Cell(Str("b"));
+
+  Ptr<Table> words = table("two words");
+  words->at(Str("two words"), npos) = Cell(Str("a b < c & d > 'e' \"f\""));
+
+  Ptr<Table> numbers = table("N");
+  numbers->at(Str("two"), npos) = Cell(2.0);
+  numbers->at(Str("tenth"), npos) = Cell(0.1);
+  numbers->at(Str("nearly"), npos) = Cell(2.0000000000000004);
+  numbers->at(Str("nan"), npos) = Cell(std::numeric_limits<double>::quiet_NaN());
+  numbers->at(Str("error"), npos) = Cell(Str("#Err: broken"));
+  numbers->at(Str("empty"), 1) = Cell();
+  numbers->at(Str("empty"), 2) = Cell(Str("second"));
+
+  Ptr<Table> emptyKey = table("E");
+  emptyKey->at(0, 0) = Cell(Str("a"));
+  emptyKey->at(0, 1) = Cell(Str("1"));
+  emptyKey->at(3, 1) = Cell(Str("x"));
+
+  struct Case {
+    char const* what;
+    Ptr<Table> table;
+    std::string expected;
+  } const cases[] = {
+      {"no indices", table("Empty"), "<Table Name=\"Empty\">\n</Table>\n"},
+      {"keys only", keysOnly, "<Table Name=\"Keys\">\n<a></a><b></b></Table>\n"},
+      {"blanks and reserved characters", words,
+       "<Table Name=\"two&sp;words\">\n<two&sp;words>a b &lt; c &amp; d &gt; &apos;e&apos; &quot;f&quot;</two&sp;words>\n"
+       "</Table>\n"},
+      {"numbers and kinds", numbers,
+       "<Table Name=\"N\">\n<two>2</two>\n<tenth>## -1717986918 1069128089</tenth>\n"
+       "<nearly>## 1 1073741824</nearly>\n<nan>NULL</nan>\n<error>#Err: broken</error>\n<empty></empty>\n"
+       "<two></two>\n<tenth></tenth>\n<nearly></nearly>\n<nan></nan>\n<error></error>\n<empty>second</empty>\n"
+       "</Table>\n"},
+      {"empty keys", emptyKey,
+       "<Table Name=\"E\">\n<a>1</a>\n<__Empty1></__Empty1>\n<__Empty2></__Empty2>\n<__Empty3>x</__Empty3>\n</Table>\n"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(block(c.table), c.expected) << c.what;
+}
+
+TEST(TaggedXMLWriter, MergesPersistenceIntoTheTablesOwnAttributes) {
+  Ptr<Table> t = rates();
+  Ptr<Table> old = table("Persistence");
+  old->at(Str("Name"), npos) = Cell(Str("Old"));
+  old->at(Str("Edition"), npos) = Cell(3.0);
+  t->setAttribute(Str("Persistence"), Cell(old));
+  t->setAttribute(Str("Source"), Cell(Str("Desk")));
+
+  Saved saved = save(t, persistence("New"));
+  ASSERT_TRUE(saved.status.ok()) << saved.status.message(true);
+  Cell value;
+  t->getAttribute(Str("Persistence/Name"), value);
+  EXPECT_EQ(text(value), Str("New"));
+  t->getAttribute(Str("Persistence/Edition"), value);
+  EXPECT_EQ(number(value), 3.0);
+  t->getAttribute(Str("Persistence/Genre/Class"), value);
+  EXPECT_EQ(text(value), Str("Curves"));
+  t->getAttribute(Str("Source"), value);
+  EXPECT_EQ(text(value), Str("Desk"));
+  // The caller's persistence table and the old entry are not changed by the merge.
+  EXPECT_EQ(text(at(old, "Name", 1)), Str("Old"));
+  EXPECT_NE(saved.text.find("<Name>New</Name>"), std::string::npos);
+}
+
+TEST(TaggedXMLWriter, AFailedFirstWriteLeavesTheTableAlone) {
+  Ptr<Table> t = rates();
+  TaggedXMLProtocol protocol;
+  Ptr<MemorySink> sink = makePtr<MemorySink>();
+  sink->failAfter = 0;
+  Status status = protocol.setProtocolStream(sink, persistence("Rates"), t);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(t->getAttributes()->indices(), 0u);
+
+  // A failure after the first write is reported by the document's last write.
+  Ptr<MemorySink> later = makePtr<MemorySink>();
+  later->failAfter = 1;
+  status = protocol.setProtocolStream(later, persistence("Rates"), t);
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.message(false), Str("Failed to write to stream"));
+}
+
+TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
+  auto withKey = [](std::string const& key) {
+    Ptr<Table> t = table("T");
+    t->at(0, 0) = Cell(Str(key));
+    t->at(0, 1) = Cell(Str("v"));
+    return t;
+  };
+  auto inside = [](Ptr<Table> const& inner) {
+    Ptr<Table> t = table("Outer");
+    t->at(Str("Inner"), npos) = Cell(inner);
+    return t;
+  };
+  auto inAttributes = [](Ptr<Table> const& inner) {
+    Ptr<Table> t = table("Outer");
+    t->setAttribute(Str("Extra"), Cell(inner));
+    return t;
+  };
+  Ptr<Table> loop = table("Loop");
+  Ptr<Table> child = table("Child");
+  child->at(Str("Back"), npos) = Cell(loop);
+  loop->at(Str("Down"), npos) = Cell(child);
+  Ptr<Table> attributeLoop = table("AttributeLoop");
+  attributeLoop->setAttribute(Str("Self"), Cell(attributeLoop));
+  Ptr<Table> deep = table("Level");
+  for (int i = 1; i < 257; ++i) deep = inside(deep);
+
+  struct Case {
+    Ptr<Table> table;
+    std::string named;
+  } const cases[] = {
+      {withKey("Table"), "'Table'"},
+      {withKey("Attributes"), "'Attributes'"},
+      {withKey("/x"), "'/x'"},
+      {withKey("__Empty1"), "'__Empty1'"},
+      {withKey("__Emptyness"), "'__Emptyness'"},
+      {withKey("a\tb"), "'a\tb'"},
+      {withKey("a\r\nb"), "'a\r\nb'"},
+      {inside(withKey("Table")), "'Table'"},
+      {inAttributes(withKey("/Table")), "'/Table'"},
+      {inside(table("bad\nname")), "'bad\nname'"},
+      {loop, "contains itself"},
+      {attributeLoop, "contains itself"},
+      {deep, "256 deep"},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> before = c.table->getAttributes();
+    std::size_t const attributes = before->indices();
+    Saved saved = save(c.table, persistence("T"));
+    EXPECT_FALSE(saved.status.ok()) << c.named;
+    EXPECT_NE(saved.status.message(false).str().find(c.named), std::string::npos) << saved.status.message(false);
+    EXPECT_EQ(saved.text, "") << c.named;
+    EXPECT_EQ(c.table->getAttributes()->indices(), attributes) << c.named;
+  }
+  // The persistence table is written too, so it is checked with the table.
+  Ptr<Table> badPersistence = persistence("T");
+  badPersistence->at(Str("__Empty0"), npos) = Cell(Str("x"));
+  Saved saved = save(rates(), badPersistence);
+  EXPECT_FALSE(saved.status.ok());
+  EXPECT_EQ(saved.text, "");
+  // setData refuses as well.
+  TaggedXMLProtocol protocol;
+  Ptr<MemorySink> sink = makePtr<MemorySink>();
+  EXPECT_FALSE(protocol.setData(sink, loop).ok());
+  EXPECT_EQ(sink->text, "");
+  // The test's own loops are cut, so that their tables are released.
+  child->at(Str("Back"), 1) = Cell();
+  attributeLoop->setAttributes(table("Plain"));
+}
+
+TEST(TaggedXMLReader, ReadsBackEveryCellKind) {
+  Ptr<Table> inner = table("Inner Table");
+  inner->at(Str("Points"), npos) = Cell(1.0);
+  inner->setAttribute(Str("Note"), Cell(Str("inner note")));
+  Ptr<Table> t = table("My Rates");
+  t->at(Str("Text"), npos) = Cell(Str("a b <c> & 'd' \"e\"\nsecond line"));
+  t->at(Str("Two"), npos) = Cell(2.0);
+  t->at(Str("Negative"), npos) = Cell(-7.0);
+  t->at(Str("Tenth"), npos) = Cell(0.1);
+  t->at(Str("Sum"), npos) = Cell(0.30000000000000004);
+  t->at(Str("Nearly"), npos) = Cell(2.0000000000000004);
+  t->at(Str("Large"), npos) = Cell(1e300);
+  t->at(Str("Error"), npos) = Cell(Str("#Err: broken"));
+  t->at(Str("Nested"), npos) = Cell(inner);
+  t->at(Str("Key with blanks"), npos) = Cell(Str("x"));
+  t->at(Str("Text"), npos) = Cell();  // an empty cell in the second item
+
+  Ptr<Table> back = roundTrip(t);
+  EXPECT_EQ(back->name(), Str("My Rates"));
+  EXPECT_EQ(back->indices(), t->indices());
+  EXPECT_EQ(text(at(back, "Text", 1)), Str("a b <c> & 'd' \"e\"\nsecond line"));
+  EXPECT_EQ(at(back, "Text", 2).isA(), StringCell);
+  EXPECT_EQ(text(at(back, "Text", 2)), Str(""));
+  for (char const* key : {"Two", "Negative", "Tenth", "Sum", "Nearly", "Large"}) {
+    EXPECT_EQ(at(back, key, 1).isA(), NumericCell) << key;
+    EXPECT_EQ(number(at(back, key, 1)), number(at(t, key, 1))) << key;
+  }
+  EXPECT_EQ(at(back, "Error", 1).isA(), ErrorCell);
+  EXPECT_EQ(text(at(back, "Error", 1)), text(at(t, "Error", 1)));
+  EXPECT_EQ(text(at(back, "Key with blanks", 1)), Str("x"));
+
+  Ptr<Table> innerBack = nested(at(back, "Nested", 1));
+  ASSERT_FALSE(innerBack.isNull());
+  EXPECT_EQ(innerBack->name(), Str("Inner Table"));
+  EXPECT_EQ(number(at(innerBack, "Points", 1)), 1.0);
+  Cell note;
+  innerBack->getAttribute(Str("Note"), note);
+  EXPECT_EQ(text(note), Str("inner note"));
+
+  // The attribute table comes back named "Attributes", with the persistence entry.
+  Ptr<Table> attributes = back->getAttributes();
+  EXPECT_EQ(attributes->name(), Str("Attributes"));
+  Cell name;
+  back->getAttribute(Str("Persistence/Name"), name);
+  EXPECT_EQ(text(name), Str("Trip"));
+  back->getAttribute(Str("Persistence/Genre/Categories/Categories"), name);
+  EXPECT_EQ(text(name), Str("Europe"));
+}
+
+TEST(TaggedXMLReader, KeepsTheFormatsKnownLimits) {
+  Ptr<Table> keysOnly = table("K");
+  keysOnly->at(0, 0) = Cell(Str("a"));
+  keysOnly->at(1, 0) = Cell(Str("b"));
+  Ptr<Table> back = roundTrip(keysOnly);
+  EXPECT_EQ(back->items(), 2u);
+  EXPECT_EQ(at(back, "a", 1).isA(), StringCell);
+
+  Ptr<Table> ragged = table("R");
+  ragged->at(Str("long"), 3) = Cell(Str("z"));
+  ragged->at(Str("short"), 1) = Cell(Str("y"));
+  ragged->at(Str("same"), 1) = Cell(Str("1"));
+  ragged->at(Str("same"), 2) = Cell(Str("2"));
+  ragged->at(2, 0) = Cell(Str("same"));  // a second index of the same key, after "short"
+  ragged->at(3, 0) = Cell(Str("same"));
+  ragged->at(3, 1) = Cell(Str("3"));
+  back = roundTrip(ragged);
+  EXPECT_EQ(back->indices(), 3u);
+  EXPECT_EQ(static_cast<Table const&>(*back).at(1, 3).isA(), StringCell);  // padded with empty text
+  // Equal keys merge into the first index, their items interleaved; "1" comes back a number.
+  std::vector<std::string> same;
+  for (std::size_t j = 1; j < back->items(); ++j) same.push_back(text(at(back, "same", j)).str());
+  EXPECT_EQ(same, (std::vector<std::string>{"1", "3", "2", "", "", ""}));
+  EXPECT_EQ(at(back, "same", 1).isA(), NumericCell);
+}
+
+TEST(TaggedXMLReader, ReadsHandMadeDocuments) {
+  Ptr<Table> t;
+  ASSERT_TRUE(load(document("<Table Name=\"H\">\n<a>1</a>\n<__Empty2>x</__Empty2>\n<b>2</c>\n</Table>\n"), t).ok());
+  ASSERT_EQ(t->indices(), 4u);
+  Table const& read = *t;
+  EXPECT_EQ(read.at(2, 0).isA(), StringCell);
+  EXPECT_EQ(text(read.at(2, 0)), Str(""));
+  EXPECT_EQ(text(read.at(2, 1)), Str("x"));
+  EXPECT_EQ(text(at(t, "b", 1)), Str("2"));  // stored under the open key, not the one the end tag names
+  EXPECT_EQ(read.at(1, 0).isA(), EmptyCell);  // passed over by the empty key's number
+
+  // A stream that still begins with the declaration, and a document without a table, read nothing.
+  Ptr<Table> untouched = table("Untouched");
+  Ptr<MemorySink> sink = makePtr<MemorySink>(document("<Table Name=\"X\">\n</Table>\n"));
+  TaggedXMLProtocol protocol;
+  EXPECT_TRUE(protocol.getProtocolStream(sink, Ptr<Table>(), untouched, true).ok());
+  EXPECT_EQ(untouched->name(), Str("Untouched"));
+  EXPECT_TRUE(load(document("<Other Name=\"X\">\n</Other>\n"), untouched).ok());
+  EXPECT_EQ(untouched->name(), Str("Untouched"));
+}
+
+TEST(TaggedXMLReader, FailsClearlyOnEveryTruncation) {
+  Saved saved = save(rates(), persistence("Rates"));
+  ASSERT_TRUE(saved.status.ok());
+  std::size_t const end = saved.text.rfind("</Table>");
+  std::size_t const start = saved.text.find("<Table");
+  for (std::size_t cut = start; cut < end; ++cut) {
+    Ptr<Table> t;
+    Status status = load(saved.text.substr(0, cut), t);
+    if (cut < start + 6) {
+      // Cut before the table element is whole: no table, and the end point reports that.
+      EXPECT_TRUE(status.ok() && t.isNull()) << cut;
+      continue;
+    }
+    ASSERT_FALSE(status.ok()) << cut;
+    EXPECT_NE(status.message(false).str().find("Tagged XML ends before the end of table"), std::string::npos)
+        << cut << ": " << status.message(false);
+  }
+}
+
+TEST(TaggedXMLReader, RefusesMalformedDocuments) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<K>\n<Table Name=\"L\">\n";
+  struct Case {
+    std::string body;
+    std::string message;
+  } const cases[] = {
+      {"<Table Name=\"M\">\n<__Emptyx>1</__Emptyx>\n</Table>\n", "<__Emptyx> in table 'M' does not name an index"},
+      {"<Table Name=\"M\">\n<__Empty-1>1</__Empty-1>\n</Table>\n", "does not name an index"},
+      {"<Table Name=\"M\">\n<__Empty>1</__Empty>\n</Table>\n", "does not name an index"},
+      {"<Table Name=\"M\">\n</a>\n</Table>\n", "end tag </a> without a start tag"},
+      {"<Table Name=\"M\">\n" + deep, "more than 256 deep"},
+      {"<Table Name=\"M\">\n<__Empty20000000>1</__Empty20000000>\n</Table>\n", "more empty-key indices"},
+      {"<Table Name=\"M\">\n<__Empty9000000>1</__Empty9000000>\n<K>\n<Table Name=\"N\">\n"
+       "<__Empty9000000>1</__Empty9000000>\n</Table>\n</K>\n</Table>\n",
+       "more empty-key indices"},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> t;
+    Status status = load(document(c.body), t);
+    EXPECT_FALSE(status.ok()) << c.body.substr(0, 80);
+    EXPECT_NE(status.message(false).str().find(c.message), std::string::npos) << status.message(false);
+  }
+}
+
+TEST(TaggedXMLReader, TakesTheDeepestTableTheWriterWrites) {
+  Ptr<Table> deep = table("Level");
+  for (int i = 1; i < 256; ++i) {
+    Ptr<Table> outer = table("Level");
+    outer->at(Str("Down"), npos) = Cell(deep);
+    deep = outer;
+  }
+  // 256 levels of tables, the most a reader takes; one more is refused by the writer (above).
+  Ptr<Table> back = roundTrip(deep);
+  int depth = 1;
+  for (Ptr<Table> level = back; !nested(at(level, "Down", 1)).isNull(); level = nested(at(level, "Down", 1))) ++depth;
+  EXPECT_EQ(depth, 256);
+}
