@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
-#include "table/Except.h"
 #include "table/Npos.h"
 #include "table/TableImplementation.h"
 
@@ -96,43 +95,6 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
   return Status();
 }
 
-// Overlays other onto base as the table algebra's overlay does with every key taken, empty cells not
-// written and other's width used. Nested tables are overlaid into new tables, each copied by the table
-// library, so that what ends up in the caller's attributes is never owned by this plug-in.
-Ptr<Table> overlay(Table const& base, Table const* other, int depth) {
-  if (depth > MaximumDepth) VX_THROW(Str("Unable to merge attributes nested more than ") + Str::asString(MaximumDepth) + " deep");
-  Ptr<Table> result = makePtr<Table>(other ? other->name() : base.name());
-  std::size_t const width = base.items();
-  if (width != 0) {
-    for (std::size_t i = 0; i < base.indices(); ++i)
-      for (std::size_t j = width; j-- > 0;) result->at(i, j) = base.at(i, j);
-  }
-  if (!other || other->indices() == 0) return result;
-
-  TableImplementation const* baseStorage = StorageOf::of(base);
-  Table const& target = *result;
-  std::size_t const otherWidth = other->items();
-  for (std::size_t k = other->indices(); k-- > 0;) {
-    std::size_t index = baseStorage->findIndex(other->at(k, 0));
-    if (index == npos) index = result->indices();
-    for (std::size_t j = otherWidth; j-- > 0;) {
-      Cell cell = other->at(k, j);
-      if (cell.empty()) continue;
-      if (cell.isA() == TableCell) {
-        Ptr<Table> from;
-        cell.get(from);
-        Ptr<Table> under;
-        Cell const& below = target.at(index, j);
-        if (below.isA() == TableCell) below.get(under);
-        Ptr<Table> made = overlay(under.isNull() ? Table() : *under, from.get(), depth + 1);
-        cell = Cell(Ptr<Table const>(made));
-      }
-      result->at(index, j) = cell;
-    }
-  }
-  return result;
-}
-
 }  // namespace
 
 bool keyCarried(std::string const& key) {
@@ -171,8 +133,9 @@ Status inspect(Table const& table, Table const* attributes) {
 Ptr<Table> mergePersistence(Table const& table, Ptr<Table> const& persistence) {
   Ptr<Table> entry = makePtr<Table>(Str("Attributes"));
   entry->at(Str("Persistence"), 1) = Cell(persistence);
-  Ptr<Table> attributes = table.getAttributes();
-  return overlay(*attributes, entry.get(), 1);
+  Ptr<Table> merged;
+  table.getAttributes()->overlay(entry, merged, false, false, true);
+  return merged;
 }
 
 }  // namespace VX::taggedxml
