@@ -1,0 +1,136 @@
+// The single-table protocol as the system uses it: the plug-ins loaded by the loader, behind a Stream, against
+// the project's driver through the driver manager.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
+#include "stream/Stream.h"
+
+namespace VX {
+namespace {
+
+using namespace odbctest;
+
+struct SQLFlatPlugin : ::testing::Test {
+  static void SetUpTestSuite() {
+    source();
+    source().run("create table [Arena]..[Cities] ([City] nvarchar(50), [Year] int, [Size] float, [Note] nvarchar(max))");
+  }
+  Stream stream{Str("Arena"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1};
+
+  Ptr<Table> london() {
+    return table({{Cell("City"), Cell("London"), Cell("London")},
+                  {Cell("Year"), Cell(2019.0), Cell(2020.0)},
+                  {Cell("Size"), Cell(0.1 + 0.2), Cell(1e20)},
+                  {Cell("Note"), Cell(Str(std::string(700, 'n'))), Cell("it's")}},
+                 "London");
+  }
+  Ptr<Table> load(char const* name, Ptr<Table> filter) {
+    Ptr<Table> attrs = attributes(filter, "Cities", name);
+    Ptr<Table> result;
+    Status status = stream.load(attrs, result);
+    EXPECT_TRUE(status.ok()) << status.text;
+    return result;
+  }
+};
+
+TEST_F(SQLFlatPlugin, SaveAndLoadASliceOfTheGenreTable) {
+  source().run("insert into [Arena]..[Cities] ([City], [Year]) values ('Paris', 2020)");
+  Ptr<Table> filter = categories({{"City", Cell("London")}});
+  Ptr<Table> data = london();
+  Status saved = stream.save(data, attributes(filter, "Cities", "London[City]"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  // Saving again replaces the slice rather than adding to it.
+  ASSERT_TRUE(stream.save(data, attributes(filter, "Cities", "London[City]")).ok());
+
+  Ptr<Table> loaded = load("London[City]", filter);
+  ASSERT_FALSE(loaded.isNull());
+  EXPECT_EQ(loaded->name().str(), "SQLReadTable");
+  ASSERT_EQ(loaded->items(), 3u);
+  double size = 0;
+  at(loaded, "Size", 1).get(size);
+  EXPECT_EQ(size, 0.1 + 0.2);
+  at(loaded, "Size", 2).get(size);
+  EXPECT_EQ(size, 1e20);
+  EXPECT_EQ(text(at(loaded, "Note", 1)).str(), std::string(700, 'n'));
+  EXPECT_EQ(text(at(loaded, "Note", 2)).str(), "it's");
+  EXPECT_EQ(at(loaded, "Year", 2).isA(), NumericCell);
+
+  // A numeric category selects as stored: only the 2020 row.
+  Ptr<Table> year = load("London[City]", categories({{"City", Cell("London")}, {"Year", Cell(2020.0)}}));
+  EXPECT_EQ(year->items(), 2u);
+  Ptr<Table> paris = load("Paris[City]", categories({}));
+  EXPECT_EQ(paris->items(), 2u);
+}
+
+TEST_F(SQLFlatPlugin, AFailedInsertLeavesTheStoredRows) {
+  Ptr<Table> filter = categories({{"City", Cell("Rome")}});
+  Ptr<Table> data = table({{Cell("City"), Cell("Rome")}, {Cell("Year"), Cell(2001.0)}});
+  ASSERT_TRUE(stream.save(data, attributes(filter, "Cities", "Rome[City]")).ok());
+  Ptr<Table> bad = table({{Cell("City"), Cell("Rome")}, {Cell("Nope"), Cell(1.0)}});
+  EXPECT_FALSE(stream.save(bad, attributes(filter, "Cities", "Rome[City]")).ok());
+  Ptr<Table> loaded = load("Rome[City]", filter);
+  ASSERT_EQ(loaded->items(), 2u);
+  EXPECT_EQ(text(at(loaded, "Year", 1)).str(), "2001");
+}
+
+TEST_F(SQLFlatPlugin, Listings) {
+  Ptr<Table> filter = categories({{"City", Cell("Oslo")}});
+  Ptr<Table> data = table({{Cell("City"), Cell("Oslo"), Cell("Oslo")}, {Cell("Year"), Cell(1990.0), Cell(1991.0)}});
+  ASSERT_TRUE(stream.save(data, attributes(filter, "Cities", "Oslo[City]")).ok());
+
+  Ptr<Table> genres;
+  ASSERT_TRUE(stream.listGenres(genres).ok());
+  bool found = false;
+  for (std::size_t i = 1; i < genres->items(); ++i) found = found || text(at(genres, "name", i)) == Str("Cities");
+  EXPECT_TRUE(found);
+
+  Ptr<Table> years;
+  ASSERT_TRUE(stream.listCategories(Str("Cities"), {Str("Oslo"), Str()}, {Str("City"), Str("Year")}, years, Str()).ok());
+  EXPECT_EQ(years->name().str(), "Categories");
+  std::vector<std::string> values;
+  for (std::size_t i = 1; i < years->items(); ++i) values.push_back(text(at(years, "Categories", i)).str());
+  EXPECT_NE(std::find(values.begin(), values.end(), "1990[Year]"), values.end());
+
+  Ptr<Table> columns;
+  ASSERT_TRUE(stream.listCategories(Str("Cities"), {Str("Oslo")}, {Str("City")}, columns, Str()).ok());
+  values.clear();
+  for (std::size_t i = 1; i < columns->items(); ++i) values.push_back(text(at(columns, "Categories", i)).str());
+  EXPECT_EQ(values, (std::vector<std::string>{"[Year]", "[Size]", "[Note]"}));
+
+  Ptr<Table> objects;
+  ASSERT_TRUE(stream.listObjects(Str("Cities"), {}, {}, attributes(filter, "Cities", "x"), objects, Str()).ok());
+  ASSERT_EQ(objects->items(), 2u);
+  EXPECT_EQ(text(at(objects, "DravelId", 1)).str(), "Oslo[City]");
+  ASSERT_TRUE(stream.listObjects(Str("Cities"), {}, {}, attributes(categories({}), "Cities", "x"), objects, Str()).ok());
+  ASSERT_EQ(objects->items(), 2u);
+  EXPECT_EQ(text(at(objects, "DravelId", 1)).str(), "[Cities]");
+  source().run("create table [Arena]..[Empty] ([A] int)");
+  Ptr<Table> none;
+  ASSERT_TRUE(stream.listObjects(Str("Empty"), {}, {}, attributes(categories({}), "Empty", "x"), none, Str()).ok());
+  EXPECT_EQ(none->items(), 1u);
+
+  Ptr<Table> users;
+  EXPECT_EQ(stream.listArenaUsers(Str(), Str(), Str(), users).text.str(), "Security model not implemented");
+  Ptr<Table> properties;
+  ASSERT_TRUE(stream.arenaProperties(properties).ok());
+  Ptr<Table> security;
+  ASSERT_TRUE(at(properties, "Security").get(security).ok());
+  EXPECT_EQ(text(at(security, "Enabled")).str(), "0");
+  Ptr<Table> classes;
+  ASSERT_TRUE(at(properties, "Protocol Classes").get(classes).ok());
+  values.clear();
+  for (std::size_t i = 1; i < classes->items(); ++i) values.push_back(text(at(classes, "Protocols", i)).str());
+  EXPECT_NE(std::find(values.begin(), values.end(), "SQLFlat"), values.end());
+  EXPECT_NE(std::find(values.begin(), values.end(), "SQLDravel"), values.end());
+}
+
+TEST_F(SQLFlatPlugin, ArenaCheck) {
+  EXPECT_TRUE(stream.check().ok());
+  Stream unknown(Str("No'Where"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1);
+  EXPECT_EQ(unknown.check().text.str(), "Unable to find Arena No'Where on server VxTest");
+}
+
+}  // namespace
+}  // namespace VX
