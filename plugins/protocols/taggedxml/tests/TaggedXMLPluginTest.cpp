@@ -23,7 +23,7 @@ using VX::test::MemorySink;
 namespace {
 
 std::string pluginFile() {
-  return std::string(Environment::getPluginLocation().str()) + "Protocols/TaggedXMLProtocol.1." + VX_PLUGIN_SUFFIX;
+  return std::string(Environment::getPluginLocation().str()) + "/TaggedXMLProtocol.1." + VX_PLUGIN_SUFFIX;
 }
 
 bool loaded() {
