@@ -9,8 +9,12 @@
 
 namespace VX {
 
-// ProtocolName and the other constants are defined with the registration, which reads ProtocolName while the
-// library loads and must find it made.
+// The registration reads ProtocolName while the library loads: the constants are made before any other static
+// object of the library.
+const Str SQLDravelProtocol::ProtocolName __attribute__((init_priority(200)))("SQLDravel");
+const Str SQLDravelProtocol::ProtocolRevision __attribute__((init_priority(200)))("1");
+const Str SQLDravelProtocol::Delimiter __attribute__((init_priority(200)))("'");
+const Str SQLDravelProtocol::Quotes __attribute__((init_priority(200)))("\"");
 
 namespace {
 
@@ -263,13 +267,14 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
     Str tag = textOf(cellAt("Tag"));
     int item = 0;
     cellAt("Item").get(item);
-    Str value = textOf(cellAt("Value"));
+    // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
+    Cell const value = cellAt("Value");
     Cell const related = cellAt("RelatedTableId");
     Cell const attributeId = cellAt("AttributeTableId");
     // An item number outside the table's range is no cell of it.
     if (item < 0) item = 0;
     if (related.empty()) {
-      table->at(tag, static_cast<std::size_t>(item)) = Cell(value);
+      table->at(tag, static_cast<std::size_t>(item)) = value;
     } else {
       Ptr<Table> attributes;
       Status status;
@@ -283,7 +288,7 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
       }
       int relatedTable = 0;
       related.get(relatedTable);
-      Ptr<Table> nested = makePtr<Table>(value);
+      Ptr<Table> nested = makePtr<Table>(textOf(value));
       ++row;
       status = getTableData(rows, row, relatedTable, nested, depth + 1);
       if (!status.ok()) return status;

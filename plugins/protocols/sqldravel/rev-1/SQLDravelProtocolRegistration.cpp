@@ -1,15 +1,10 @@
 // SQLDravelProtocol.1: registers the nested-table SQL protocol while the library loads and takes it away while
-// the library unloads. The protocol's constants are made here, before the registration that reads them.
+// the library unloads.
 #include "LibraryFactory.h"
 #include "environment/Logs.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 
 namespace VX {
-
-const Str SQLDravelProtocol::ProtocolName("SQLDravel");
-const Str SQLDravelProtocol::ProtocolRevision("1");
-const Str SQLDravelProtocol::Delimiter("'");
-const Str SQLDravelProtocol::Quotes("\"");
 
 namespace {
 

@@ -1,0 +1,152 @@
+// The nested-table protocol as the system uses it: the plug-ins loaded by the loader, behind a Stream, against
+// the project's driver and its arena procedures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
+#include "stream/Stream.h"
+
+namespace VX {
+namespace {
+
+using namespace odbctest;
+
+std::vector<std::string> column(Ptr<Table> const& t, char const* key) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i < t->items(); ++i) out.push_back(text(at(t, key, i)).str());
+  return out;
+}
+
+struct SQLDravelPlugin : ::testing::Test {
+  static void SetUpTestSuite() { source(); }
+  Stream stream{Str("Arena"), Str("VxTest"), Str("SQLDravel"), Str("Odbc"), 1, 1};
+
+  Ptr<Table> load(Ptr<Table> const& attrs) {
+    Ptr<Table> copy = attrs;
+    Ptr<Table> result;
+    Status status = stream.load(copy, result);
+    EXPECT_TRUE(status.ok()) << status.text;
+    return result;
+  }
+};
+
+TEST_F(SQLDravelPlugin, NestedTablesWithAttributesRoundTrip) {
+  Ptr<Table> deepest = table({{Cell("z"), Cell(Str(std::string(800, 'z')))}}, "Deepest");
+  deepest->setAttribute(Str("Level"), Cell(2.0));
+  Ptr<Table> inner = table({{Cell("i"), Cell(deepest), Cell(0.1 + 0.2)}, {Cell("t"), Cell("0042"), Cell("it's")}},
+                           "Inner");
+  inner->setAttribute(Str("Note"), Cell(Str("n'1")));
+  Ptr<Table> data = table({{Cell("k"), Cell(inner), Cell("v")},
+                           {Cell("n"), Cell(7.0), Cell(Status(Str("bad"), Status::error, -1))},
+                           {Cell("e"), Cell()}},
+                          "Outer");
+  data->setAttribute(Str("Owner"), Cell(Str("me")));
+
+  Ptr<Table> filter = categories({{"Shelf", Cell("A")}, {"Row", Cell("B")}});
+  Status saved = stream.save(data, attributes(filter, "Books", "Tome"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> loaded = load(attributes(filter, "Books", "Tome"));
+  ASSERT_FALSE(loaded.isNull());
+  EXPECT_EQ(loaded->name().str(), "Tome");
+  EXPECT_EQ(text(at(loaded->getAttributes(), "Owner")).str(), "me");
+  EXPECT_EQ(text(at(loaded, "k", 2)).str(), "v");
+  EXPECT_EQ(at(loaded, "n", 1).isA(), NumericCell);
+  EXPECT_EQ(text(at(loaded, "n", 2)).str(), text(Cell(Status(Str("bad"), Status::error, -1))).str());
+  EXPECT_EQ(at(loaded, "e", 1).isA(), StringCell);  // an empty cell comes back as an empty text
+  EXPECT_EQ(text(at(loaded, "e", 1)).str(), "");
+  Ptr<Table> innerBack;
+  ASSERT_TRUE(at(loaded, "k", 1).get(innerBack).ok());
+  EXPECT_EQ(innerBack->name().str(), "Inner");
+  EXPECT_EQ(text(at(innerBack->getAttributes(), "Note")).str(), "n'1");
+  double number = 0;
+  at(innerBack, "i", 2).get(number);
+  EXPECT_EQ(number, 0.1 + 0.2);
+  EXPECT_EQ(at(innerBack, "t", 1).isA(), NumericCell);  // a number-like text comes back a number
+  EXPECT_EQ(text(at(innerBack, "t", 2)).str(), "it's");
+  Ptr<Table> deepestBack;
+  ASSERT_TRUE(at(innerBack, "i", 1).get(deepestBack).ok());
+  EXPECT_EQ(text(at(deepestBack, "z")).str(), std::string(800, 'z'));
+  EXPECT_EQ(text(at(deepestBack->getAttributes(), "Level")).str(), "2");
+
+  // Another category path is another object.
+  Ptr<Table> missing;
+  Ptr<Table> other = attributes(categories({{"Shelf", Cell("A")}}), "Books", "Tome");
+  EXPECT_EQ(stream.load(other, missing).text.str(), "No Dravel found");
+}
+
+TEST_F(SQLDravelPlugin, AuditedGenreKeepsEditionsAndReadsTheLatest) {
+  // The genre's attributes: an object of type Attributes named after the genre, holding "Persistence".
+  Ptr<Table> genreAttributes = persistence(categories({}), "Ledger", "Ledger", true);
+  Ptr<Table> holder = makePtr<Table>(Str("Ledger"));
+  holder->at(Str("Persistence"), 1) = Cell(genreAttributes);
+  Status saved = stream.save(holder, attributes(categories({}), "Ledger", "Ledger", "Attributes"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+
+  Ptr<Table> filter = categories({{"Year", Cell(2024.0)}});
+  for (double value : {1.0, 2.0}) {
+    Ptr<Table> data = table({{Cell("v"), Cell(value)}}, "Book");
+    ASSERT_TRUE(stream.save(data, attributes(filter, "Ledger", "Book")).ok());
+  }
+  EXPECT_EQ(text(at(load(attributes(filter, "Ledger", "Book")), "v")).str(), "2");
+  EXPECT_EQ(text(at(load(attributes(filter, "Ledger", "Book", "Dravels", false, 1)), "v")).str(), "1");
+
+  Ptr<Table> editions;
+  ASSERT_TRUE(stream.listObjects(Str("Ledger"), {}, {}, attributes(filter, "Ledger", "Book", "Editions"), editions,
+                                 Str("Editions"))
+                  .ok());
+  EXPECT_EQ(column(editions, "DravelId"), (std::vector<std::string>{"Book.1", "Book.2"}));
+
+  Ptr<Table> refused = table({{Cell("v"), Cell(3.0)}}, "Book");
+  EXPECT_THROW(stream.save(refused, attributes(filter, "Ledger", "Book", "Editions")), Except);
+}
+
+TEST_F(SQLDravelPlugin, ListingsThroughTheProcedures) {
+  for (auto const& [name, shelf, row] : {std::tuple{"One", "A", "B"}, {"Two", "A", "C"}, {"Three", "X", "Y"}}) {
+    Ptr<Table> data = table({{Cell("a"), Cell(1.0)}}, name);
+    ASSERT_TRUE(stream.save(data, attributes(categories({{"Shelf", Cell(shelf)}, {"Row", Cell(row)}}), "Library",
+                                              name))
+                    .ok());
+  }
+  Ptr<Table> genres;
+  ASSERT_TRUE(stream.listGenres(genres).ok());
+  auto names = column(genres, "Genre");
+  EXPECT_NE(std::find(names.begin(), names.end(), "Library"), names.end());
+
+  Ptr<Table> top;
+  ASSERT_TRUE(stream.listCategories(Str("Library"), {}, {}, top, Str("Dravels")).ok());
+  EXPECT_EQ(column(top, "Categories"), (std::vector<std::string>{"A", "X"}));
+  Ptr<Table> below;
+  ASSERT_TRUE(stream.listCategories(Str("Library"), {Str("A")}, {}, below, Str("Dravels")).ok());
+  EXPECT_EQ(column(below, "Categories"), (std::vector<std::string>{"B", "C"}));
+
+  Ptr<Table> objects;
+  ASSERT_TRUE(stream.listObjects(Str("Library"), {}, {},
+                                 attributes(categories({{"Shelf", Cell("A")}, {"Row", Cell("C")}}), "Library", "x"),
+                                 objects, Str())
+                  .ok());
+  EXPECT_EQ(column(objects, "DravelId"), (std::vector<std::string>{"Two"}));
+
+  Ptr<Table> roles = makePtr<Table>(Str("Roles"));
+  roles->at(Str("Role"), 1) = Cell(Str("Reader"));
+  roles->at(Str("Action"), 1) = Cell(Str("Add"));
+  roles->at(Str("Prior Role"), 1) = Cell(Str(""));
+  ASSERT_TRUE(stream.setUserRole(Str("ann"), Str("Library"), Str(""), roles).ok());
+  Ptr<Table> users;
+  ASSERT_TRUE(stream.listArenaUsers(Str(""), Str(""), Str("Library"), users).ok());
+  EXPECT_EQ(column(users, "User"), (std::vector<std::string>{"ann"}));
+  EXPECT_EQ(column(users, "Role"), (std::vector<std::string>{"Reader"}));
+  roles->at(Str("Role"), 1) = Cell(Str(""));
+  EXPECT_EQ(stream.setUserRole(Str("ann"), Str("Library"), Str(""), roles).text.str(),
+            "Failed to update user ann for role  in genre Library No role given");
+
+  Ptr<Table> properties;
+  ASSERT_TRUE(stream.arenaProperties(properties).ok());
+  Ptr<Table> security;
+  ASSERT_TRUE(at(properties, "Security").get(security).ok());
+  EXPECT_EQ(text(at(security, "Enabled")).str(), "1");
+}
+
+}  // namespace
+}  // namespace VX

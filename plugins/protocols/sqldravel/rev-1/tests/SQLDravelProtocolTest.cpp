@@ -1,0 +1,285 @@
+// The nested-table protocol and its query over a recording sink: the rows of a save, the rebuilding of a load
+// and the procedure calls, without a database.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "plugins/protocols/sqldrav/tests/SqlFakes.h"
+#include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
+#include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
+#include "table/Except.h"
+
+namespace VX {
+namespace {
+
+using sqltest::at;
+using sqltest::RecordingSink;
+using sqltest::table;
+using sqltest::text;
+
+struct OpenDravel : SQLDravelProtocol {
+  using SQLDravelProtocol::getData;
+  using SQLDravelProtocol::setData;
+};
+
+// The persistence table of name in genre G with the category values given.
+Ptr<Table> persistence(char const* name, std::vector<char const*> categories = {}, Cell edition = Cell()) {
+  Ptr<Table> pairs = makePtr<Table>(Str("Categories"));
+  pairs->at(Str("XPath"), 0);
+  pairs->at(Str("Categories"), 0);
+  std::size_t k = 1;
+  for (char const* c : categories) {
+    pairs->at(Str("XPath"), k) = Cell(Str("c"));
+    pairs->at(Str("Categories"), k++) = Cell(Str(c));
+  }
+  Ptr<Table> genre = makePtr<Table>(Str("Genre"));
+  genre->at(Str("Genre"), 1) = Cell(Str("G"));
+  genre->at(Str("Categories"), 1) = Cell(pairs);
+  Ptr<Table> p = makePtr<Table>(Str("Persistence"));
+  p->at(Str("Name"), 1) = Cell(Str(name));
+  if (edition.isA() != EmptyCell) p->at(Str("Edition"), 1) = edition;
+  p->at(Str("Type"), 1) = Cell(Str("Dravels"));
+  p->at(Str("Genre"), 1) = Cell(genre);
+  return p;
+}
+
+struct SQLDravelSave : ::testing::Test {
+  Str arena{"A"};
+  Ptr<RecordingSink> sink = makePtr<RecordingSink>(&arena);
+  OpenDravel protocol;
+  int ids = 0;  // rows of the id procedure's answer
+
+  void SetUp() override {
+    protocol.version(1);
+    ids = 1;
+    sink->respond = [this](Str const& statement, Ptr<Table>& result) {
+      if (statement.str().rfind("exec [A]..VX_GetDravelId", 0) == 0) {
+        std::vector<Cell> column{Cell("TableId")};
+        for (int i = 0; i < ids; ++i) column.push_back(Cell(17.0 + i));
+        result = table({column});
+      }
+      return Status();
+    };
+  }
+  Status save(Ptr<Table> const& data) { return protocol.setData(Ptr<Sink>(sink), Ptr<Table const>(data)); }
+};
+
+TEST_F(SQLDravelSave, RowsOfAPlainTable) {
+  protocol.setAttributes(persistence("T"));
+  Ptr<Table> data = table({{Cell("a"), Cell(1.0), Cell("x")}, {Cell("b"), Cell(2.5), Cell()}});
+  ASSERT_TRUE(save(data).ok());
+  ASSERT_EQ(sink->statements.size(), 3u);
+  EXPECT_EQ(sink->statements[0], "exec [A]..VX_GetDravelId  'T', 'G', null, 'Dravels', 'SQLDravel', 1, 0, 0");
+  EXPECT_EQ(sink->statements[1], "delete from [A]..[TableData] where [DravelId] = 17");
+  EXPECT_EQ(sink->statements[2],
+            "insert into [A]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], [RelatedTableId], "
+            "[AttributeTableId]) values  ('17', '1', 'Attributes', '1', 'T', '2', NULL),"
+            "('17', '2', 'a', '0', 'a', NULL, NULL),('17', '2', 'a', '1', '1', NULL, NULL),"
+            "('17', '2', 'a', '2', 'x', NULL, NULL),('17', '2', 'b', '0', 'b', NULL, NULL),"
+            "('17', '2', 'b', '1', '2.5', NULL, NULL),('17', '2', 'b', '2', '', NULL, NULL)");
+}
+
+TEST_F(SQLDravelSave, AttributesAndNestedTablesAreNumberedDepthFirst) {
+  protocol.setAttributes(persistence("T", {"A", "B"}));
+  Ptr<Table> inner = table({{Cell("i"), Cell("deep")}}, "Inner");
+  inner->setAttribute(Str("Note"), Cell(Str("n")));
+  Ptr<Table> data = table({{Cell("k"), Cell(inner), Cell("v")}}, "Outer");
+  data->setAttribute(Str("Owner"), Cell(Str("me")));
+  ASSERT_TRUE(save(data).ok());
+  EXPECT_EQ(sink->statements[0], "exec [A]..VX_GetDravelId  'T', 'G', 'A\\B', 'Dravels', 'SQLDravel', 1, 0, 0");
+  std::string const& insert = sink->statements.at(2);
+  std::string rows = insert.substr(insert.find(" values  ") + 9);
+  EXPECT_EQ(rows,
+            "('17', '1', 'Attributes', '1', 'T', '2', '3'),"
+            "('17', '3', 'Owner', '0', 'Owner', NULL, NULL),('17', '3', 'Owner', '1', 'me', NULL, NULL),"
+            "('17', '2', 'k', '0', 'k', NULL, NULL),('17', '2', 'k', '1', 'Inner', '4', '5'),"
+            "('17', '5', 'Note', '0', 'Note', NULL, NULL),('17', '5', 'Note', '1', 'n', NULL, NULL),"
+            "('17', '4', 'i', '0', 'i', NULL, NULL),('17', '4', 'i', '1', 'deep', NULL, NULL),"
+            "('17', '2', 'k', '2', 'v', NULL, NULL)");
+}
+
+TEST_F(SQLDravelSave, RefusalsWriteNothing) {
+  protocol.setAttributes(persistence("T"));
+  ids = 2;
+  EXPECT_EQ(save(table({{Cell("a")}})).text.str(), "No DravelId returned");
+  EXPECT_EQ(sink->statements.size(), 1u);
+
+  ids = 1;
+  Ptr<Table> loop = table({{Cell("a")}});
+  loop->at(std::size_t(0), std::size_t(1), Cell(loop));
+  EXPECT_FALSE(save(loop).ok());
+  EXPECT_EQ(sink->statements.size(), 1u);
+  loop->at(std::size_t(0), std::size_t(1), Cell());  // let the table go
+}
+
+TEST_F(SQLDravelSave, AttributesOfEachCall) {
+  protocol.setAttributes(persistence("T", {}, Cell(4.0)));
+  save(table({{Cell("a")}}));
+  EXPECT_NE(sink->statements[0].find(", 4"), std::string::npos);
+  protocol.setAttributes(persistence("T"));
+  sink->statements.clear();
+  save(table({{Cell("a")}}));
+  EXPECT_EQ(sink->statements[0], "exec [A]..VX_GetDravelId  'T', 'G', null, 'Dravels', 'SQLDravel', 1, 0, 0");
+
+  Ptr<Table> noName = persistence("T");
+  noName->at(Str("Name"), 1) = Cell();
+  EXPECT_THROW(protocol.setAttributes(noName), Except);
+  Ptr<Table> noGenre = makePtr<Table>();
+  noGenre->at(Str("Name"), 1) = Cell(Str("T"));
+  try {
+    protocol.setAttributes(noGenre);
+    FAIL();
+  } catch (Except const& e) {
+    EXPECT_EQ(e.report.text.str(), "Genre details not found");
+  }
+  EXPECT_EQ(protocol.name().str(), "SQLDravel");
+  EXPECT_EQ(protocol.getType(Str("Dravels")).str(), "SQLDravel");
+}
+
+// The rows VX_ReadDravel answers: TableId, Tag, Item, Value, RelatedTableId, AttributeTableId.
+Ptr<Table> storedRows(std::vector<std::vector<char const*>> const& rows) {
+  char const* const keys[] = {"TableId", "Tag", "Item", "Value", "RelatedTableId", "AttributeTableId"};
+  Ptr<Table> t = makePtr<Table>(Str("SQL Results"));
+  for (std::size_t j = 0; j < 6; ++j) t->at(j, 0, Cell(Str(keys[j])));
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    for (std::size_t j = 0; j < 6; ++j) t->at(j, r + 1, Cell(Str(rows[r][j])));
+  return t;
+}
+
+struct SQLDravelLoad : ::testing::Test {
+  Str arena{"A"};
+  Ptr<RecordingSink> sink = makePtr<RecordingSink>(&arena);
+  OpenDravel protocol;
+  Ptr<Table> stored;
+  void SetUp() override {
+    protocol.setAttributes(persistence("T", {"A"}, Cell(3.0)));
+    sink->respond = [this](Str const&, Ptr<Table>& result) {
+      if (!stored.isNull()) result = stored;
+      return Status();
+    };
+  }
+  Status load(Ptr<Table>& data) {
+    return protocol.getProtocolStream(Ptr<Sink>(sink), Ptr<Table>(), data, true);
+  }
+};
+
+TEST_F(SQLDravelLoad, RebuildsNestedTablesWithTheirAttributes) {
+  stored = storedRows({{"1", "Attributes", "1", "T", "2", "3"},
+                       {"3", "Owner", "0", "Owner", "", ""},
+                       {"3", "Owner", "1", "me", "", ""},
+                       {"2", "k", "0", "k", "", ""},
+                       {"2", "k", "1", "Inner", "4", "5"},
+                       {"5", "Note", "0", "Note", "", ""},
+                       {"5", "Note", "1", "n", "", ""},
+                       {"4", "i", "0", "i", "", ""},
+                       {"4", "i", "1", "12", "", ""},
+                       {"4", "e", "0", "e", "", ""},
+                       {"2", "k", "2", "v", "", ""},
+                       {"2", "m", "0", "m", "", ""}});
+  Ptr<Table> data;
+  ASSERT_TRUE(load(data).ok());
+  EXPECT_EQ(sink->statements.at(0), "exec [A]..VX_ReadDravel  'T', 'G', 'A', 'Dravels', 3");
+  EXPECT_EQ(data->name().str(), "T");
+  EXPECT_EQ(text(at(data->getAttributes(), "Owner", 1)).str(), "me");
+  Ptr<Table> inner;
+  ASSERT_TRUE(at(data, "k", 1).get(inner).ok());
+  EXPECT_EQ(inner->name().str(), "Inner");
+  EXPECT_EQ(text(at(inner->getAttributes(), "Note", 1)).str(), "n");
+  EXPECT_EQ(at(inner, "i", 1).isA(), NumericCell);
+  EXPECT_EQ(inner->indices(), 2u);
+  EXPECT_EQ(text(at(data, "k", 2)).str(), "v");
+  EXPECT_EQ(data->indices(), 2u);
+}
+
+TEST_F(SQLDravelLoad, NothingStored) {
+  Ptr<Table> data;
+  EXPECT_EQ(load(data).text.str(), "No Dravel found");
+  EXPECT_EQ(data->name().str(), "SQLDravel");
+  EXPECT_EQ(data->items(), 0u);
+
+  // Rows that do not start with the head row load as nothing.
+  stored = storedRows({{"2", "k", "0", "k", "", ""}});
+  Ptr<Table> kept = makePtr<Table>(Str("Kept"));
+  Ptr<Table> same = kept;
+  EXPECT_TRUE(load(kept).ok());
+  EXPECT_TRUE(kept == same);
+}
+
+TEST_F(SQLDravelLoad, StoredNestingCannotRunAway) {
+  // Each row nests the next: far deeper than any saved table.
+  std::vector<std::vector<std::string>> texts;
+  texts.push_back({"1", "Attributes", "1", "T", "2", ""});
+  for (int i = 2; i < 3000; ++i) texts.push_back({std::to_string(i), "k", "1", "n", std::to_string(i + 1), ""});
+  std::vector<std::vector<char const*>> rows;
+  for (auto const& r : texts) rows.push_back({r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str(), r[4].c_str(), r[5].c_str()});
+  stored = storedRows(rows);
+  Ptr<Table> data;
+  EXPECT_FALSE(load(data).ok());
+}
+
+struct SQLDravelQueryTest : ::testing::Test {
+  Str arena{"A"};
+  Ptr<RecordingSink> recording = makePtr<RecordingSink>(&arena);
+  Ptr<Sink> sink{recording};
+  SQLDravelQuery query{sink, arena};
+  Ptr<Table> result;
+};
+
+TEST_F(SQLDravelQueryTest, CategoriesOneLevelBelowTheRequest) {
+  recording->respond = [](Str const&, Ptr<Table>& r) {
+    r = table({{Cell("Categories"), Cell("A\\B\\C"), Cell("A\\B\\D\\E"), Cell("A\\B"), Cell("X\\A\\B\\F"), Cell(""),
+                Cell("A\\B\\C\\G")}});
+    return Status();
+  };
+  ASSERT_TRUE(query.getCategories(Str("G"), {Str("A"), Str("B")}, {}, result, Str("Dravels")).ok());
+  EXPECT_EQ(recording->statements.at(0), "exec [A]..VX_GetCategories  'G', 'A\\B', 'Dravels'");
+  ASSERT_EQ(result->items(), 3u);
+  EXPECT_EQ(text(at(result, "Categories", 1)).str(), "C");
+  EXPECT_EQ(text(at(result, "Categories", 2)).str(), "D");
+
+  ASSERT_TRUE(query.getCategories(Str("G"), {}, {}, result, Str()).ok());
+  EXPECT_EQ(recording->statements.at(1), "exec [A]..VX_GetCategories  'G', null, null");
+  ASSERT_EQ(result->items(), 3u);
+  EXPECT_EQ(text(at(result, "Categories", 1)).str(), "A");
+  EXPECT_EQ(text(at(result, "Categories", 2)).str(), "X");
+}
+
+TEST_F(SQLDravelQueryTest, FailedCategoriesLeaveAnEmptyTable) {
+  recording->respond = [](Str const&, Ptr<Table>&) { return Status(Str("no"), Status::error, -1); };
+  EXPECT_EQ(query.getCategories(Str("G"), {}, {}, result, Str()).text.str(), "no");
+  EXPECT_EQ(result->name().str(), "Categories");
+  EXPECT_EQ(result->items(), 0u);
+}
+
+TEST_F(SQLDravelQueryTest, ProceduresAndTheirArguments) {
+  query.getGenres(result);
+  EXPECT_EQ(recording->statements.at(0), "exec [A]..VX_GetGenres");
+  Ptr<Table> genre = persistence("x", {"A", "B"});
+  Ptr<Table> genreTable;
+  at(genre, "Genre", 1).get(genreTable);
+  query.getObjects(Ptr<Table const>(genreTable), Str("Dravels"), result, Str());
+  EXPECT_EQ(recording->statements.at(1), "exec [A]..VX_GetDravels  'G', 'A\\B', 'Dravels'");
+  query.getEditions(Ptr<Table const>(genreTable), Str("x"), result);
+  EXPECT_EQ(recording->statements.at(2), "exec [A]..VX_GetDravels  'G', 'A\\B', 'Editions'");
+  query.getUsers(Str("G"), Str("Cat"), Str("Role"), result);
+  EXPECT_EQ(recording->statements.at(3), "exec [A]..VX_ListUsers  'Cat', null, 'G'");
+  EXPECT_EQ(query.setUser(Str("U"), Str("R"), Str("G"), Str("C"), Str("Add")).text.str(),
+            "Security model not implemented");
+}
+
+TEST_F(SQLDravelQueryTest, SetUserReportsTheProceduresReason) {
+  Str reason("No role given");
+  recording->respond = [&](Str const&, Ptr<Table>& r) {
+    r = table({{Cell("Status"), Cell(reason)}});
+    return Status();
+  };
+  Status status = query.setUser(Str("U"), Str("R"), Str("G"), Str("C"), Str("Add"), Str("P"));
+  EXPECT_EQ(recording->statements.at(0), "exec [A]..VX_SetGenreRole  'G', null, 'U', 'R', 'Add', 'P'");
+  EXPECT_EQ(status.text.str(), "Failed to update user U for role R in genre G No role given");
+  EXPECT_EQ(status.state, Status::error);
+  reason = Str("");
+  EXPECT_TRUE(query.setUser(Str("U"), Str("R"), Str("G"), Str("C"), Str("Add"), Str("P")).ok());
+}
+
+}  // namespace
+}  // namespace VX
