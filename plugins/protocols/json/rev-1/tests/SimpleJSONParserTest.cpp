@@ -94,10 +94,16 @@ TEST(SimpleJSONParser, RejectsMalformedDocumentsWithTheTokenizerCode) {
 }
 
 TEST(SimpleJSONParser, WalksPairs) {
-  std::istringstream in(" \"Name\" : \"Prices\", \"Rows\" : 2 }");
+  std::string const input = " \"Name\" : \"Prices\", \"Rows\" : 2 }";
+  std::string const document = "{ \"Dummy Header\" : \"\"," + input;
+  std::istringstream in(input);
   SimpleJSONParser parser(in, true);
   auto pairs = walk(parser);
   ASSERT_EQ(pairs.size(), 3u);
+  // Positions: the end of an object; after a pair, the start of the next token (the end of the text at the end).
+  EXPECT_EQ(pairs[0].position, document.size());
+  EXPECT_EQ(pairs[1].position, document.find("Rows"));
+  EXPECT_EQ(pairs[2].position, document.size());
   EXPECT_EQ(pairs[0].name, "Dummy Header");  // the wrapping object gives its first key and value
   EXPECT_EQ(pairs[0].value, "");
   EXPECT_EQ(pairs[1].name, "Name");

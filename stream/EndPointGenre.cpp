@@ -1,0 +1,161 @@
+// The EndPoint operations for genre attributes, validation data, editions and audit stamps.
+#include "base/Report.h"
+#include "date/Timestamp.h"
+#include "environment/Environment.h"
+#include "stream/EndPoint.h"
+#include "table/Cell.h"
+#include "table/Except.h"
+#include "table/Table.h"
+
+namespace VX {
+
+namespace {
+
+[[noreturn]] void fail(Status const& status, int line) { throw Except(Report(status, Str("endpoint"), line)); }
+[[noreturn]] void fail(char const* text, int line) { fail(Status(Str(text), Status::error, -1), line); }
+
+// Item 1 of key, read without changing the table.
+Cell const& entry(Ptr<Table> const& table, char const* key) { return static_cast<Table const&>(*table).at(Str(key), 1); }
+
+bool flag(Cell const& cell) {
+  bool value = false;
+  cell.get(value);
+  return value;
+}
+
+}  // namespace
+
+Status EndPoint::loadGenreAttributes(Ptr<Table const> persistence, Ptr<Table>& result) const {
+  Str genre;
+  if (!persistence.isNull()) {
+    try {
+      result = persistence->clone();
+      result->atXPath(Str("Genre/Genre[1]"), Cell(), '/').get(genre, 0);
+    } catch (Except const&) {
+      genre = Str();
+    }
+  }
+  if (genre.empty()) return Status();
+
+  Status status;
+  auto cached = m_genres.find(genre);
+  if (cached != m_genres.end()) {
+    result = cached->second;
+  } else {
+    // The request for the genre's attribute object: named after the genre, with no categories (so it
+    // lives in the genre's own folder) and under genreAttributesLocation() when that is set.
+    Ptr<Table> noCategories = makePtr<Table>();
+    noCategories->at(0, 0) = Cell(Str("Categories"));
+    result->atXPath(Str("Genre/Categories[1]"), false, '/') = Cell(noCategories);
+    result->atXPath(Str("Name[1]"), false, '/') = Cell(genre);
+    Str location = genreAttributesLocation();
+    if (!location.empty()) result->atXPath(Str("Genre/Genre[1]"), false, '/') = Cell(location);
+    // The object's own edition must not send the request to the edition copies, where the attribute
+    // object never is.
+    if (static_cast<Table const&>(*result).at(Str("Edition"), 0).isA() != EmptyCell) result->at(Str("Edition"), 1) = Cell();
+
+    Ptr<Table> loaded;
+    status = load(result, loaded, Attribute);
+    if (status.ok() && !loaded.isNull()) {
+      // A protocol hands the stored persistence table back in the loaded table's attributes; a table
+      // that carries it in its own data is taken too.
+      Cell stored;
+      loaded->getAttribute(Str("Persistence"), stored);
+      if (stored.isA() != TableCell) stored = loaded->atXPath(Str("Persistence"), Cell(), '/');
+      Ptr<Table> attributes;
+      status = stored.get(attributes);
+      if (status.ok() && !attributes.isNull()) {
+        result = attributes;
+        m_genres.emplace(genre, attributes);
+      }
+    }
+  }
+  // Callers always get their own copy: the cached table must not change under the next caller.
+  if (!result.isNull()) result = result->clone();
+  return status;
+}
+
+Status EndPoint::readGenreAttributes(Ptr<Table>& persistence) const {
+  Ptr<Table> attributes;
+  if (!loadGenreAttributes(Ptr<Table const>(persistence), attributes).ok() || attributes.isNull() ||
+      persistence.isNull())
+    return Status();
+  Ptr<Table> genre;
+  if (!persistence->at(Str("Genre"), 1).get(genre).ok() || genre.isNull()) return Status();
+
+  int revision = -1;
+  if (!genre->at(Str("Revision"), 1).get(revision).ok()) revision = -1;
+  Str className;
+  genre->at(Str("Class"), 1).get(className, 0);
+  Str name, type;
+  entry(persistence, "Name").get(name, 0);
+  entry(persistence, "Type").get(type, 0);
+  Cell const edition = entry(persistence, "Edition");
+  Ptr<Table> categories;
+  bool hasCategories = entry(genre, "Categories").get(categories).ok() && !categories.isNull();
+
+  if (!name.empty()) attributes->at(Str("Name"), 1) = Cell(name);
+  if (!type.empty()) attributes->at(Str("Type"), 1) = Cell(type);
+  if (!className.empty()) attributes->atXPath(Str("Genre/Class"), false, '/') = Cell(className);
+  if (revision > 0) attributes->atXPath(Str("Genre/Revision"), false, '/') = Cell(static_cast<double>(revision));
+  if (hasCategories) attributes->atXPath(Str("Genre/Categories"), false, '/') = Cell(categories);
+  // The edition the caller's table was loaded at: a synchronised genre checks it against the latest.
+  if (edition.isA() == NumericCell) attributes->at(Str("Edition"), 1) = edition;
+  persistence = attributes;
+  return Status();
+}
+
+Status EndPoint::validateAttributes(Ptr<Table>& persistence) const {
+  if (persistence.isNull()) return Status();
+  try {
+    Ptr<Table> categories;
+    return persistence->atXPath(Str("Genre/Categories[1]"), false, '/').get(categories);
+  } catch (Except const&) {
+    return Status();
+  }
+}
+
+Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence, Str const& type,
+                              int& edition) const {
+  Ptr<Table> genre;
+  if (persistence.isNull() || !entry(persistence, "Genre").get(genre).ok() || genre.isNull())
+    fail("Genre details not found", __LINE__);
+  bool audit = flag(genre->at(Str("Audit"), 1));
+  Cell const nameCell = entry(persistence, "Name");
+  if (nameCell.isA() == EmptyCell) fail("No name specified for file save operation", __LINE__);
+  Str name("[Not Named]");
+  nameCell.get(name, 0);
+
+  if (!audit) return Status();
+  if (type.comparePrefix(Object, true, 1) != 0) return Status();
+
+  if (!getLatestEdition(location, name, m_writeProtocol, edition).ok()) edition = 0;
+  bool synchronised = flag(genre->at(Str("Synchronised"), 1));
+  if (synchronised && edition >= 1) {
+    // A synchronised genre saves only over the latest edition: the table must carry that number.
+    int given = 0;
+    if (!entry(persistence, "Edition").get(given).ok()) fail("Unable to establish valid edition number", __LINE__);
+    if (given != edition) {
+      Status mismatch;
+      mismatch.set(Str("Attempting to save edition ") + Str::asString(given) + " over " + Str::asString(edition),
+                   Status::error, -1);
+      fail(mismatch, __LINE__);
+    }
+  }
+  edition += 1;
+
+  Timestamp now;
+  now.now();
+  Cell const stamp(now.getTimestamp(Str("dd:mm:yyyy hh:mm:ss")));
+  Cell const user(Environment::getUserName());
+  persistence->at(Str("Edition"), 1) = Cell(static_cast<double>(edition));
+  persistence->at(Str("Last Saved"), 1) = stamp;
+  persistence->at(Str("Updater"), 1) = user;
+  if (entry(persistence, "Created").empty()) {
+    persistence->at(Str("Created"), 1) = stamp;
+    persistence->at(Str("Creator"), 1) = user;
+  }
+  return Status();
+}
+
+}  // namespace VX

@@ -1,0 +1,7 @@
+# The plug-in folder of these tests is an empty folder of their own.
+set(stream_empty_plugins "${CMAKE_CURRENT_BINARY_DIR}/empty-plugins/")
+file(MAKE_DIRECTORY "${stream_empty_plugins}Protocols")
+vx_test(stream_endpoint_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EndPointTest.cpp LINKS Stream Environment)
+vx_registry_fixture(stream_endpoint_test
+  COMMAND set machine "Software\\Morvane Software\\Plugins" PluginDirectory "${stream_empty_plugins}")
+vx_test(stream_genre_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EndPointGenreTest.cpp LINKS Stream Environment)
