@@ -1,7 +1,5 @@
 // The plug-in loader behind a factory miss, the build stamp of a registration, and the listing of plug-in files.
-#include <sstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "LibraryFactory.h"
@@ -36,36 +34,6 @@ bool plainName(Str const& name) {
   Report report(status, file, line);
   Logs::send("VX", report, 2);
   throw Except(report);
-}
-
-// listing with the rows of registered appended below it, new keys added, and repeated rows (by their display)
-// dropped; named registered's name + " and " + listing's name.
-Ptr<Table> appendUnique(Table const& listing, Table const& registered) {
-  Ptr<Table> appended = makePtr<Table>(registered.name() + " and " + listing.name());
-  std::size_t width = listing.items();
-  for (std::size_t index = 0; index < listing.indices(); ++index)
-    for (std::size_t item = 0; item < width; ++item) appended->at(index, item) = listing.at(index, item);
-  std::size_t base = width == 0 ? 0 : width - 1;
-  for (std::size_t index = 0; index < registered.indices(); ++index) {
-    Str key;
-    registered.at(index, 0).get(key, 0);
-    for (std::size_t item = registered.items(); item-- > 1;) appended->at(key, base + item) = registered.at(index, item);
-  }
-
-  Ptr<Table> unique = makePtr<Table>(appended->name());
-  std::unordered_set<std::string> seen;
-  std::size_t row = 0;
-  for (std::size_t item = 0; item < appended->items(); ++item) {
-    std::ostringstream signature;
-    for (std::size_t index = 0; index < appended->indices(); ++index) {
-      signature << ':';
-      appended->at(index, item).display(signature);
-    }
-    if (!seen.insert(signature.str()).second) continue;
-    for (std::size_t index = 0; index < appended->indices(); ++index) unique->at(index, row) = appended->at(index, item);
-    ++row;
-  }
-  return unique;
 }
 
 }  // namespace
@@ -150,7 +118,10 @@ Status PluginRegistry::enumerate(Str const& typeText, Str const& kind, Str const
     registered->at(Str("File"), npos) = Cell(file);
     registered->at(Str("Version"), npos) = version;
   }
-  result = appendUnique(*listing, *registered);
+  // Files first, then the vendors; a vendor whose row equals a file's is listed once.
+  Ptr<Table> appended;
+  status = listing->append(Ptr<Table const>(registered), appended, true, true);
+  result = appended;
   return status;
 }
 

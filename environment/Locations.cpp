@@ -25,29 +25,12 @@ constexpr int MaxLinkExpansions = 32;
   throw Except(Report(Status(text, Status::error, -1), file, line));
 }
 
-// The first index whose key equals the key text read as a cell (compared from the stored key's side);
-// npos when there is none.
-std::size_t findKey(Table const& table, Str const& key) {
-  Cell probe(key);
-  for (std::size_t index = 0; index < table.indices(); ++index) {
-    Cell const& stored = table.at(index, 0);
-    if (!stored.empty() && stored.compare(probe, false)) return index;
-  }
-  return npos;
-}
-
-// One include-mode filter step over the rows still chosen: the rows equal to the value, then the rows that are
-// blank there, each group in the order the rows had. A missing key leaves no row.
-void filterRows(Table const& table, Str const& key, Cell const& value, std::vector<std::size_t>& rows) {
-  std::size_t index = findKey(table, key);
-  std::vector<std::size_t> kept;
-  if (index != npos) {
-    Cell const blank(Str(""));
-    for (Cell const* wanted : {&value, &blank})
-      for (std::size_t row : rows)
-        if (table.at(index, row).compare(*wanted, false)) kept.push_back(row);
-  }
-  rows.swap(kept);
+// A criteria table "Filter" with one index: the key, then the value and the empty text.
+Ptr<Table const> criteria(Str const& key, Cell const& value) {
+  Ptr<Table> table = makePtr<Table>(Str("Filter"));
+  table->at(key, 1) = value;
+  table->at(key, 2) = Cell(Str(""));
+  return Ptr<Table const>(table);
 }
 
 // A folder from the environment when it names one absolutely (XDG ignores relative values).
@@ -117,17 +100,21 @@ Str Environment::getLoadLibraryLocation(Str const& type, Str const& name, int re
 
 Str Environment::internalGetLocation(Str const& type, Str const& name, int revision, Str const&) const {
   if (loadLibraryLocation.isNull()) return pluginLocation;
-  Table const& table = *loadLibraryLocation;
-  std::vector<std::size_t> rows;
-  for (std::size_t row = 1; row < table.items(); ++row) rows.push_back(row);
-  // Each criterion filters what the one before left, so the last given one decides the first row.
-  if (!type.empty()) filterRows(table, "Type", Cell(type), rows);
-  if (!name.empty()) filterRows(table, "Name", Cell(name), rows);
-  if (revision >= 0) filterRows(table, "Revision", Cell(static_cast<double>(revision)), rows);
-  if (rows.empty()) return pluginLocation;
-  std::size_t index = findKey(table, "Location");
+  // Include-mode filters, one per criterion given: rows equal to the value come first, then rows blank there,
+  // so the last criterion given decides the first row.
+  Ptr<Table const> working = loadLibraryLocation;
+  auto narrow = [&](char const* key, Cell const& value) {
+    Ptr<Table> filtered;
+    if (!working->filter(criteria(key, value), filtered, true, false).ok() || filtered.isNull()) return false;
+    working = Ptr<Table const>(filtered);
+    return true;
+  };
+  if (!type.empty() && !narrow("Type", Cell(type))) return pluginLocation;
+  if (!name.empty() && !narrow("Name", Cell(name))) return pluginLocation;
+  if (revision >= 0 && !narrow("Revision", Cell(static_cast<double>(revision)))) return pluginLocation;
+  if (working->items() < 2) return pluginLocation;
   Str location;
-  if (index != npos) table.at(index, rows.front()).get(location, 0);
+  working->at(Str("Location"), 1).get(location, 0);
   // An empty location means the plug-in location, never the current directory.
   return location.empty() ? pluginLocation : location;
 }
