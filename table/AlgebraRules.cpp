@@ -63,6 +63,20 @@ void Algebra::paddedCopy(TableImplementation const& source, TableImplementation&
   }
 }
 
+void Algebra::rowsOf(TableImplementation const& source, std::vector<std::size_t> const& rows,
+                     TableImplementation& target) {
+  std::size_t const count = source.indices();
+  Cell const none;
+  target.reserve(target.indices() + count);
+  for (std::size_t i = 0; i < count; ++i) {
+    TableImplementation::Index const& from = source.index(i);
+    TableImplementation::Index cells;
+    cells.reserve(rows.size());
+    for (std::size_t r : rows) cells.push_back(r < from.size() ? from[r] : none);
+    target.appendIndex(std::move(cells));
+  }
+}
+
 Str Algebra::keyText(Cell const& key, Status* failure) {
   Str text;
   Status status = key.get(text, 0);

@@ -34,6 +34,10 @@ public:
   static Ptr<Table> newResult(Str const& name, Ptr<TableImplementation>& storage);
   // Every index of the source, each made as wide as the source by empty cells, appended to target.
   static void paddedCopy(TableImplementation const& source, TableImplementation& target);
+  // One index in target per index of source, holding source's cells of the given rows in that order
+  // (empty cells where an index is shorter).
+  static void rowsOf(TableImplementation const& source, std::vector<std::size_t> const& rows,
+                     TableImplementation& target);
 
   // The key text: the cell's text at precision 0; empty when the cell has none (the status says why).
   static Str keyText(Cell const& key, Status* failure = nullptr);

@@ -35,28 +35,37 @@ Status operate(TableImplementation const& left, TableImplementation const& right
   std::size_t const count = left.indices();
   std::size_t const width = left.items();
   Status status;
+  if (width == 0) return status;
   out->reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    if (width) out->reserveItems(i, width);
-    for (std::size_t j = 0; j < width; ++j) {
-      Cell const& mark = pattern.at(i, j);
-      Cell const& a = left.at(i, j);
-      if (Table const* nestedPattern = Algebra::nested(mark)) {
-        Table const* nestedLeft = Algebra::nested(a);
-        Table const* nestedRight = Algebra::nested(right.at(i, j));
-        if (!nestedLeft || !nestedRight)
-          VX_TABLE_THROW(Str("Mismatched table structure - expected table at index ") + Str(std::to_string(i)) +
-                         " item " + Str(std::to_string(j)));
-        Ptr<Table> part;
-        status = operate(Algebra::storage(*nestedLeft), Algebra::storage(*nestedRight), op,
-                         Algebra::storage(*nestedPattern), part, paths);
-        if (status.ok()) out->store(i, j, Cell(part));
-      } else if (Algebra::marked(mark)) {
-        out->store(i, j, a.operation(right.at(i, j), op));
-      } else {
-        out->store(i, j, a);  // shared, unchanged
+    TableImplementation::Index cells;
+    cells.reserve(width);
+    try {
+      for (std::size_t j = 0; j < width; ++j) {
+        Cell const& mark = pattern.at(i, j);
+        Cell const& a = left.at(i, j);
+        if (Table const* nestedPattern = Algebra::nested(mark)) {
+          Table const* nestedLeft = Algebra::nested(a);
+          Table const* nestedRight = Algebra::nested(right.at(i, j));
+          if (!nestedLeft || !nestedRight)
+            VX_TABLE_THROW(Str("Mismatched table structure - expected table at index ") + Str(std::to_string(i)) +
+                           " item " + Str(std::to_string(j)));
+          Ptr<Table> part;
+          status = operate(Algebra::storage(*nestedLeft), Algebra::storage(*nestedRight), op,
+                           Algebra::storage(*nestedPattern), part, paths);
+          cells.push_back(status.ok() ? Cell(part) : Cell());
+        } else if (Algebra::marked(mark)) {
+          cells.push_back(a.operation(right.at(i, j), op));
+        } else {
+          cells.push_back(a);  // shared, unchanged
+        }
       }
+    } catch (...) {
+      // A refusal leaves the result as far as it was built.
+      if (!cells.empty()) out->appendIndex(std::move(cells));
+      throw;
     }
+    out->appendIndex(std::move(cells));
   }
   return status;
 }

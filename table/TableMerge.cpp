@@ -79,6 +79,7 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
   std::size_t const base = out->items() ? out->items() - 1 : 0;
   std::size_t const width = other.items();
   KeyIndex keys(*out);
+  Cell const none;
   for (std::size_t k = 0; k < other.indices(); ++k) {
     Str const text = Algebra::keyText(other.at(k, 0));
     Cell const probe(text);
@@ -91,15 +92,22 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
     if (width < 2) continue;
     // The target is looked up again for every item; it stays the same unless the new key does not
     // read back as equal to itself, and then every item gets an index of its own.
-    bool const stable = out->at(target, 0).compare(probe, false);
-    if (stable) out->at(target, base + width - 1);
-    for (std::size_t j = width - 1; j >= 1; --j) {
-      std::size_t into = target;
-      if (!stable) {
-        into = out->addIndex(Cell(text));
+    Index const& cells = other.index(k);
+    auto itemOf = [&](std::size_t j) -> Cell const& { return j < cells.size() ? cells[j] : none; };
+    if (!out->at(target, 0).compare(probe, false)) {
+      for (std::size_t j = width - 1; j >= 1; --j) {
+        std::size_t const into = out->addIndex(Cell(text));
         keys.keyChanged(into);
+        out->store(into, base + j, itemOf(j));
       }
-      out->store(into, base + j, other.at(k, j));
+    } else if (out->length(target) <= base + 1) {
+      // The usual case: the rows go straight after the index's own, padded to the base.
+      if (out->length(target) < base + 1) out->at(target, base);
+      out->reserveItems(target, base + width);
+      for (std::size_t j = 1; j < width; ++j) out->append(target, itemOf(j));
+    } else {
+      // A key repeated in other writes the same rows again.
+      for (std::size_t j = width - 1; j >= 1; --j) out->store(target, base + j, itemOf(j));
     }
   }
 

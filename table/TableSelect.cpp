@@ -184,16 +184,9 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
     for (auto const& group : groups) rows.insert(rows.end(), group.begin(), group.end());
   }
 
+  rows.insert(rows.begin(), 0);  // the key row first
   Ptr<TableImplementation> made = makePtr<TableImplementation>(source.name());
-  made->reserve(source.indices());
-  for (std::size_t i = 0; i < source.indices(); ++i) {
-    Index const& cells = source.index(i);
-    Index kept;
-    kept.reserve(rows.size() + 1);
-    kept.push_back(source.at(i, 0));
-    for (std::size_t r : rows) kept.push_back(r < cells.size() ? cells[r] : Cell());
-    made->appendIndex(std::move(kept));
-  }
+  Algebra::rowsOf(source, rows, *made);
   out = made;
   return Status();
 }

@@ -1,10 +1,15 @@
 // Transpose turns rows into indices; sort reorders the data rows by the values under one or more
 // keys, one stable pass per key from the last key to the first.
+#include <algorithm>
 #include <numeric>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "table/AlgebraRules.h"
+#include "table/CellForms.h"
 
 namespace VX {
 
@@ -130,35 +135,15 @@ private:
   int root = -1;
 };
 
-// One pass: reorders the data rows of order (order[0] is the key row) by the values of index tested.
-// Every row lands in exactly one group: the one collected value it equals, or, when it equals none
-// or several (empty values of different kinds, numbers one unit in the last place apart), the value
-// it was collected under. Groups keep the rows' order.
-void sortPass(TableImplementation const& table, std::size_t tested, std::vector<std::size_t>& order, bool ascending) {
-  std::size_t const rows = order.size();
-  Index const& column = table.index(tested);
-  Cell const none;
-  auto valueAt = [&](std::size_t p) -> Cell const& { return order[p] < column.size() ? column[order[p]] : none; };
-
-  ValueTree tree;
-  std::vector<int> home(rows, -1);
-  int firstEmpty = -1;
-  for (std::size_t p = 1; p < rows; ++p) {
-    Cell const& v = valueAt(p);
-    bool const empty = v.empty();
-    bool made = false;
-    // Only the first empty value is collected; later ones join it unless they meet an equivalent.
-    int node = tree.place(v, !(empty && firstEmpty >= 0), made);
-    if (node < 0) node = firstEmpty;
-    if (made && empty) firstEmpty = node;
-    home[p] = node;
-  }
-
+// Moves each row to the one collected value it equals, as a filter by the collected values would
+// place it; a row that equals none or several (empty values of different kinds, numbers a unit in
+// the last place apart) stays with the value it was collected under.
+template <class ValueAt>
+void groupByEquality(ValueTree const& tree, ValueAt const& valueAt, std::vector<int>& group) {
   CellBuckets values;
   values.reserve(tree.size());
   for (std::size_t n = 0; n < tree.size(); ++n) values.add(tree.value(static_cast<int>(n)), n);
-  std::vector<int> group(rows, -1);
-  for (std::size_t p = 1; p < rows; ++p) {
+  for (std::size_t p = 1; p < group.size(); ++p) {
     Cell const& v = valueAt(p);
     int only = -1;
     bool several = false;
@@ -173,21 +158,100 @@ void sortPass(TableImplementation const& table, std::size_t tested, std::vector<
       }
       return true;
     });
-    group[p] = only >= 0 && !several ? only : home[p];
+    if (only >= 0 && !several) group[p] = only;
+  }
+}
+
+// Puts the data rows of order into their groups, the groups in the order of their ranks, each
+// group keeping the rows' order.
+void placeByRank(std::vector<std::size_t>& order, std::vector<int> const& group, std::vector<std::size_t> const& rank) {
+  std::vector<std::size_t> start(rank.size() + 1, 0);
+  for (std::size_t p = 1; p < order.size(); ++p) ++start[rank[group[p]] + 1];
+  for (std::size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
+  std::vector<std::size_t> sorted(order.size());
+  sorted[0] = order[0];
+  for (std::size_t p = 1; p < order.size(); ++p) sorted[1 + start[rank[group[p]]]++] = order[p];
+  order.swap(sorted);
+}
+
+// A column of only texts, or only valid numbers, groups as the tree would group it by hashing its
+// plain values: there equivalence is equality, the order of distinct values is a strict weak one, and
+// every row equals only the value of its own group (for numbers, unless two values are a unit in the
+// last place apart: false is returned and the general pass runs).
+template <class Value, class Read>
+bool sortPlain(std::vector<std::size_t>& order, bool ascending, Read read) {
+  std::unordered_map<Value, int> ids;
+  std::vector<Value> distinct;
+  std::vector<int> group(order.size(), -1);
+  for (std::size_t p = 1; p < order.size(); ++p) {
+    Value value = read(p);
+    if constexpr (std::is_same_v<Value, double>) {
+      if (value == 0.0) value = 0.0;  // both zeros are one value
+    }
+    auto [at, fresh] = ids.try_emplace(value, static_cast<int>(distinct.size()));
+    if (fresh) distinct.push_back(value);
+    group[p] = at->second;
+  }
+  std::vector<std::size_t> byValue(distinct.size());
+  std::iota(byValue.begin(), byValue.end(), std::size_t(0));
+  std::sort(byValue.begin(), byValue.end(), [&](std::size_t a, std::size_t b) { return distinct[a] < distinct[b]; });
+  if constexpr (std::is_same_v<Value, double>) {
+    for (std::size_t s = 1; s < byValue.size(); ++s)
+      if (cellforms::numbersEqual(distinct[byValue[s - 1]], distinct[byValue[s]])) return false;
+  }
+  std::vector<std::size_t> rank(distinct.size());
+  for (std::size_t s = 0; s < byValue.size(); ++s) rank[byValue[s]] = ascending ? s : byValue.size() - 1 - s;
+  placeByRank(order, group, rank);
+  return true;
+}
+
+// One pass: reorders the data rows of order (order[0] is the key row) by the values of index tested,
+// each row in exactly one group. Groups keep the rows' order.
+void sortPass(TableImplementation const& table, std::size_t tested, std::vector<std::size_t>& order, bool ascending) {
+  std::size_t const rows = order.size();
+  Index const& column = table.index(tested);
+  Cell const none;
+  auto valueAt = [&](std::size_t p) -> Cell const& { return order[p] < column.size() ? column[order[p]] : none; };
+  auto implAt = [&](std::size_t p) { return valueAt(p).implementation().get(); };
+
+  bool texts = true, numbers = true;
+  for (std::size_t p = 1; p < rows && (texts || numbers); ++p) {
+    CellImplementation const* impl = implAt(p);
+    CellType const kind = impl->isA();
+    texts = texts && kind == StringCell;
+    numbers = numbers && kind == NumericCell && !impl->empty();
+  }
+  if (texts) {
+    sortPlain<std::string_view>(order, ascending, [&](std::size_t p) {
+      return std::string_view(static_cast<CellString const*>(implAt(p))->getText().str());
+    });
+    return;
+  }
+  if (numbers && sortPlain<double>(order, ascending, [&](std::size_t p) {
+        return static_cast<CellNumeric const*>(implAt(p))->getValue().value;
+      }))
+    return;
+
+  ValueTree tree;
+  std::vector<int> group(rows, -1);
+  int firstEmpty = -1;
+  for (std::size_t p = 1; p < rows; ++p) {
+    Cell const& v = valueAt(p);
+    bool const empty = v.empty();
+    bool made = false;
+    // Only the first empty value is collected; later ones join it unless they meet an equivalent.
+    int node = tree.place(v, !(empty && firstEmpty >= 0), made);
+    if (node < 0) node = firstEmpty;
+    if (made && empty) firstEmpty = node;
+    group[p] = node;
   }
 
+  groupByEquality(tree, valueAt, group);
   std::vector<int> sequence;
   tree.inOrder(sequence);
-  std::vector<std::size_t> start(tree.size() + 1, 0);
   std::vector<std::size_t> rank(tree.size());
-  for (std::size_t s = 0; s < sequence.size(); ++s)
-    rank[sequence[s]] = ascending ? s : sequence.size() - 1 - s;
-  for (std::size_t p = 1; p < rows; ++p) ++start[rank[group[p]] + 1];
-  for (std::size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
-  std::vector<std::size_t> sorted(rows);
-  sorted[0] = order[0];
-  for (std::size_t p = 1; p < rows; ++p) sorted[1 + start[rank[group[p]]]++] = order[p];
-  order.swap(sorted);
+  for (std::size_t s = 0; s < sequence.size(); ++s) rank[sequence[s]] = ascending ? s : sequence.size() - 1 - s;
+  placeByRank(order, group, rank);
 }
 
 // Looks a sort name up as a pass sees its table: after the first pass, an index that held no cell
@@ -238,14 +302,7 @@ Status TableImplementation::sort(Ptr<Table const> const& keysTable, Ptr<Table>& 
 
   Ptr<TableImplementation> out;
   Ptr<Table> made = Algebra::newResult(name(), out);
-  out->reserve(indices());
-  for (std::size_t i = 0; i < indices(); ++i) {
-    Index const& cells = index(i);
-    Index row;
-    row.reserve(order.size());
-    for (std::size_t r : order) row.push_back(r < cells.size() ? cells[r] : Cell());
-    out->appendIndex(std::move(row));
-  }
+  Algebra::rowsOf(*this, order, *out);
   result = made;
   return status;
 }

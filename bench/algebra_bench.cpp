@@ -1,0 +1,172 @@
+// The table algebra at scale: tables of N rows (items) by 10 indices of mixed texts and numbers, the
+// same data that bench/peer/algebra.py gives its peer. Every operation must grow as its algorithm
+// does: linearly, and as n log n for sort.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "table/Table.h"
+
+using namespace VX;
+
+namespace {
+
+constexpr std::size_t columns = 10;
+
+// The generator both sides share: a 32-bit linear congruential sequence, top 24 bits.
+struct Sequence {
+  std::uint32_t seed = 12345;
+  std::uint32_t next() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  }
+};
+
+Str name(char const* prefix, std::uint64_t n) { return Str(prefix + std::to_string(n)); }
+
+// Indices C0..C9 (the key row), then N rows.
+Ptr<Table> build(std::size_t rows) {
+  Sequence s;
+  std::vector<TableImplementation::Index> cells(columns);
+  for (std::size_t c = 0; c < columns; ++c) {
+    cells[c].reserve(rows + 1);
+    cells[c].emplace_back(name("C", c));
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    cells[0].emplace_back(double(r));
+    cells[1].emplace_back(name("cat", s.next() % 100));
+    cells[2].emplace_back(double(s.next() % 1000));
+    cells[3].emplace_back(name("name", s.next() % rows));
+    cells[4].emplace_back(double(s.next() % 100000) / 100.0);
+    cells[5].emplace_back(name("grp", s.next() % 20));
+    cells[6].emplace_back(double(s.next() % 50));
+    cells[7].emplace_back(name("t", s.next() % 1000));
+    cells[8].emplace_back(double(s.next() % 1000000) / 7.0);
+    cells[9].emplace_back(name("x", r % 10));
+  }
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("T"));
+  for (auto& index : cells) storage->appendIndex(std::move(index));
+  return makePtr<Table>(storage);
+}
+
+struct Data {
+  Ptr<Table> table;    // T
+  Ptr<Table> changed;  // T with C4 one more in every 100th row; other cells shared with T
+  Ptr<Table> other;    // indices C5..C9 and D0..D4, cells shared with T
+  Ptr<Table> pattern;  // the template of T and changed: the numbers
+};
+
+Data const& data(std::size_t rows) {
+  static std::map<std::size_t, Data> cache;
+  Data& d = cache[rows];
+  if (!d.table.isNull()) return d;
+  d.table = build(rows);
+  Table const& t = *d.table;
+
+  Ptr<TableImplementation> changed = makePtr<TableImplementation>(Str("T2"));
+  for (std::size_t c = 0; c < columns; ++c) {
+    TableImplementation::Index index;
+    index.reserve(rows + 1);
+    for (std::size_t r = 0; r <= rows; ++r) {
+      if (c == 4 && r > 0 && r % 100 == 0) {
+        double v = 0;
+        t.at(c, r).get(v);
+        index.emplace_back(v + 1.0);
+      } else {
+        index.push_back(t.at(c, r));
+      }
+    }
+    changed->appendIndex(std::move(index));
+  }
+  d.changed = makePtr<Table>(changed);
+
+  Ptr<TableImplementation> other = makePtr<TableImplementation>(Str("O"));
+  for (std::size_t c = 0; c < columns; ++c) {
+    TableImplementation::Index index;
+    index.reserve(rows + 1);
+    std::size_t const from = (c + 5) % columns;
+    index.emplace_back(c < 5 ? name("C", c + 5) : name("D", c - 5));
+    for (std::size_t r = 1; r <= rows; ++r) index.push_back(t.at(from, r));
+    other->appendIndex(std::move(index));
+  }
+  d.other = makePtr<Table>(other);
+
+  d.table->makeTemplate(d.changed, d.pattern);
+  return d;
+}
+
+Ptr<Table> keys(std::initializer_list<std::initializer_list<char const*>> indices) {
+  Ptr<Table> table = makePtr<Table>(Str("K"));
+  std::size_t i = 0;
+  for (auto const& index : indices) {
+    std::size_t j = 0;
+    for (char const* text : index) table->at(i, j++) = Cell(Str(text));
+    ++i;
+  }
+  return table;
+}
+
+template <class Operation>
+void run(benchmark::State& state, Operation operation) {
+  auto rows = static_cast<std::size_t>(state.range(0));
+  Data const& d = data(rows);
+  for (auto _ : state) {
+    Ptr<Table> result;
+    Status status = operation(d, result);
+    if (!status.ok()) state.SkipWithError(status.text.get());
+    benchmark::DoNotOptimize(result.get());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_Merge(benchmark::State& state) {
+  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->merge(d.other, r, true); });
+}
+
+void BM_Append(benchmark::State& state) {
+  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->append(d.table, r, true, false); });
+}
+
+void BM_Select(benchmark::State& state) {
+  Ptr<Table> selection = keys({{"C1"}, {"C3"}, {"C5", "Group"}, {"C7"}, {"C9"}});
+  run(state, [&](Data const& d, Ptr<Table>& r) { return d.table->select(selection, r, false, false, false); });
+}
+
+void BM_Filter(benchmark::State& state) {
+  Ptr<Table> filter = keys({{"C1", "cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"}});
+  run(state, [&](Data const& d, Ptr<Table>& r) { return d.table->filter(filter, r, false, false); });
+}
+
+void BM_SortTwoKeys(benchmark::State& state) {
+  Ptr<Table> names = keys({{"C5", "C2"}});
+  run(state, [&](Data const& d, Ptr<Table>& r) { return d.table->sort(names, r, true); });
+}
+
+void BM_Transpose(benchmark::State& state) {
+  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->transpose(r); });
+}
+
+void BM_Compare(benchmark::State& state) {
+  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->compare(d.changed, r, false); });
+}
+
+void BM_Add(benchmark::State& state) {
+  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->operation(d.changed, "+", d.pattern, r); });
+}
+
+}  // namespace
+
+#define VX_SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Complexity()
+BENCHMARK(BM_Merge)->VX_SIZES;
+BENCHMARK(BM_Append)->VX_SIZES;
+BENCHMARK(BM_Select)->VX_SIZES;
+BENCHMARK(BM_Filter)->VX_SIZES;
+BENCHMARK(BM_SortTwoKeys)->VX_SIZES;
+BENCHMARK(BM_Transpose)->VX_SIZES;
+BENCHMARK(BM_Compare)->VX_SIZES;
+BENCHMARK(BM_Add)->VX_SIZES;
+
+BENCHMARK_MAIN();
