@@ -1,0 +1,307 @@
+#include "plugins/endpoints/pathendpoint/PathEndPoint.h"
+
+#include <sstream>
+#include <string>
+
+#include "base/Report.h"
+#include "environment/Environment.h"
+#include "environment/Logs.h"
+#include "plugins/endpoints/pathendpoint/FileSink.h"
+#include "plugins/endpoints/pathendpoint/PathNames.h"
+#include "plugins/protocols/json/rev-1/SimpleJSONParser.h"
+#include "stream/SimpleXMLParser.h"
+#include "table/Cell.h"
+#include "table/Except.h"
+#include "table/Npos.h"
+#include "table/Table.h"
+
+namespace VX {
+
+namespace {
+
+Status refuse(char const* text) { return Status(Str(text), Status::error, -1); }
+
+Cell const& entry(Ptr<Table> const& table, char const* key) { return static_cast<Table const&>(*table).at(Str(key), 1); }
+
+Str textOf(Cell const& cell) {
+  Str text;
+  cell.get(text, 0);
+  return text;
+}
+
+// A text read as a number and truncated to a whole number; false when it is no number.
+bool wholeNumber(Cell const& cell, int& value) {
+  if (cell.isA() != NumericCell) return false;
+  int read = 0;
+  cell.get(read);
+  value = read;
+  return true;
+}
+
+void log(Str const& text, Status::State state, int level) {
+  Status status;
+  status.set(text, state, -1);
+  Logs::send(Str("VX"), Report(status, Str(__FILE__), __LINE__), level);
+}
+
+Str const Unnamed("[Not Named]");
+
+}  // namespace
+
+PathEndPoint::PathEndPoint() : EndPoint(Str(), 1) {}
+PathEndPoint::PathEndPoint(Str const& root) : EndPoint(root, 1) {}
+PathEndPoint::PathEndPoint(PathEndPoint const& other) = default;
+PathEndPoint& PathEndPoint::operator=(PathEndPoint const& other) = default;
+PathEndPoint::~PathEndPoint() = default;
+
+Status PathEndPoint::open(bool mustExist) { return createDirectory(root(), mustExist, false); }
+
+Status PathEndPoint::close() const { return Status(); }
+
+Status PathEndPoint::writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence,
+                               Ptr<Table>& table, bool edition) const {
+  Ptr<Protocol> const& protocol = getWriteProtocol();
+  if (protocol.isNull()) return refuse("No write protocol set for the end point");
+  Ptr<Sink> sink = createSink(protocol, folder, name, edition ? Edition : type);
+  if (sink.isNull()) return refuse("No sink for the file");
+  Ptr<FileSink> file = sink.dynamicCast<FileSink>();
+  // Editions are created, never replaced.
+  if (edition && !file.isNull() && Environment::checkExistence(file->path()))
+    return Status() << "Edition file " << file->path() << " already exists";
+  Status result = protocol->setProtocolStream(sink, persistence, table);
+  if (result.ok() && !file.isNull()) result = file->commit(!edition);
+  return result;
+}
+
+Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const {
+  Str name = Unnamed;
+  Str folder;
+  int edition = 0;
+  if (type.comparePrefix(Edition, true, 1) == 0) VX_THROW("Updates to editions not permitted");
+
+  Status result;
+  if (type.comparePrefix(Attribute, true, 1) != 0) {
+    result = readGenreAttributes(persistence);
+    if (result.ok()) result = validateAttributes(persistence);
+  }
+  Ptr<Table> genre;
+  if (persistence.isNull() || !entry(persistence, "Genre").get(genre).ok() || genre.isNull())
+    VX_THROW("Genre details not found");
+  if (result.ok()) result = createMoniker(genre, folder);
+  if (result.ok()) {
+    Cell const& nameCell = entry(persistence, "Name");
+    if (nameCell.isA() == EmptyCell) VX_THROW("No name specified for file save operation");
+    nameCell.get(name, 0);
+    result = PathNames::checkName(name, "Table");
+  }
+  if (result.ok()) result = createDirectory(folder, false, false);
+  if (result.ok()) result = processAudit(folder, persistence, type, edition);
+  if (!result.ok()) return result;
+
+  if (edition != 0) {
+    Str editionFolder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
+    Str editionName = name + "." + textOf(Cell(static_cast<double>(edition)));
+    result = createDirectory(editionFolder, false, true);
+    if (result.ok()) result = writeFile(editionFolder, editionName, type, persistence, table, true);
+  }
+  if (result.ok()) result = writeFile(folder, name, type, persistence, table, false);
+
+  if (result.ok())
+    log(Str("PathEndPoint: save to ") + folder, Status::OK, 5);
+  else
+    log(Str("PathEndPoint: failed to save to ") + folder + " : " + result.message(false), Status::warning, 4);
+  return result;
+}
+
+Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const {
+  Ptr<Table> genre;
+  if (persistence.isNull() || !entry(persistence, "Genre").get(genre).ok() || genre.isNull())
+    VX_THROW("Genre details not found");
+  Str folder;
+  Status result = createMoniker(genre, folder);
+  if (!result.ok()) return result;
+
+  Str name = Unnamed;
+  Cell const& nameCell = entry(persistence, "Name");
+  if (nameCell.isA() != EmptyCell) nameCell.get(name, 0);
+  result = PathNames::checkName(name, "Table");
+  if (!result.ok()) return result;
+  int edition = 0;
+  if (wholeNumber(entry(persistence, "Edition"), edition) && edition > 0) {
+    folder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
+    name = name + "." + textOf(Cell(static_cast<double>(edition)));
+  }
+
+  Ptr<Sink> sink = createSink(getWriteProtocol(), folder, name, type);
+  Str protocolName;
+  int revision = -1;
+  if (!sink.isNull()) result = getReadProtocolName(sink, protocolName, revision);
+  if (sink.isNull() || !result.ok() || protocolName.empty()) {
+    result.clear();
+    protocolName = Str();
+    revision = -1;
+    Cell const& hint = entry(persistence, "Protocol");
+    if (hint.isA() != EmptyCell) hint.get(protocolName, 0);
+    wholeNumber(entry(persistence, "Revision"), revision);
+    if (protocolName.empty())
+      result << "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading";
+  }
+  if (result.ok()) {
+    // The name becomes a plug-in file name: only a plain name may go on to the loader.
+    if (!PathNames::isPlainName(protocolName))
+      VX_THROW(Str("Protocol name '") + protocolName + "' is not the name of a protocol");
+    Ptr<Protocol const> protocol;
+    result = getProtocol(protocolName, revision, protocol);
+    if (result.ok() && protocol.isNull()) result << "Protocol " << protocolName << " not available";
+    if (result.ok()) result = protocol->getProtocolStream(sink, persistence, table, true);
+  }
+  if (table.isNull()) result << "Dravel not created using Protocol " << protocolName << ":" << revision;
+  if (result.ok()) log(Str("PathEndPoint: load from ") + folder, Status::OK, 5);
+  return result;
+}
+
+Status PathEndPoint::getReadProtocolName(Ptr<Sink>& sink, Str& name, int& revision) const {
+  std::istream* in = nullptr;
+  Status result = sink->read(in);
+  if (!result.ok()) return result;
+  if (!in) return refuse("No stream to read from");
+  std::string first;
+  std::getline(*in, first);
+  // A file of one line without a line end, or an empty one, names nothing.
+  if (in->eof()) return result;
+  if (!first.empty() && first.back() == '\r') first.pop_back();
+  Str line(std::move(first));
+  if (!isTextProtocol(*in, line, name, revision) && !isXMLProtocol(*in, line, name, revision) &&
+      !isJSONProtocol(*in, line, name, revision))
+    result << "Unrecognised input stream data: no known protocol detected";
+  return result;
+}
+
+bool PathEndPoint::isTextProtocol(std::istream&, Str const& line, Str& name, int& revision) const {
+  std::istringstream words(line.str());
+  std::string first, second, third;
+  words >> first;
+  name = Str(first);
+  if (first != "TableProtocol" || !(words >> second)) return false;
+  name = Str(second);
+  if (words >> third) wholeNumber(Cell(Str(third)), revision);
+  return true;
+}
+
+bool PathEndPoint::isXMLProtocol(std::istream& in, Str const& line, Str& name, int& revision) const {
+  if (!SimpleXMLParser::isXML(line)) return false;
+  SimpleXMLParser parser(in);
+  Str element;
+  Ptr<Table> attributes;
+  if (parser.processElementName(element, attributes) && element == Str("Dravel") && !attributes.isNull()) {
+    name = textOf(entry(attributes, "Protocol"));
+    wholeNumber(entry(attributes, "Revision"), revision);
+  }
+  return true;
+}
+
+bool PathEndPoint::isJSONProtocol(std::istream&, Str const& line, Str& name, int& revision) const {
+  std::stringstream words(line.str());
+  if (!SimpleJSONParser::isJSON(words)) return false;
+  std::string word;
+  int count = 2;
+  std::string protocol;
+  while (count < 10 && words >> word) {
+    ++count;
+    if (count == 7) protocol = word;
+  }
+  if (count < 7) {
+    name = Str();
+    return true;
+  }
+  name = protocol.size() >= 2 ? Str(protocol.substr(1, protocol.size() - 2)) : Str();
+  int read = 0;
+  if (count == 10 && words >> read) revision = read;
+  return true;
+}
+
+Status PathEndPoint::canValidate(Ptr<Table>& attributes, Ptr<Table>& categories, Str&, Str& className, Str& schema,
+                                 int& schemaEdition) {
+  Ptr<Table> persistence;
+  if (attributes.isNull() || !entry(attributes, "Persistence").get(persistence).ok() || persistence.isNull())
+    return refuse("Unable to access genre data in attributes");
+  int revision = -1;
+  wholeNumber(persistence->atXPath(Str("Genre/Revision"), false), revision);
+
+  Ptr<Table> genreAttributes;
+  Status result = loadGenreAttributes(Ptr<Table const>(persistence), genreAttributes);
+  if (!result.ok()) return result;
+  schemaEdition = -1;
+  Ptr<Table> genre;
+  if (genreAttributes.isNull() || !entry(genreAttributes, "Genre").get(genre).ok() || genre.isNull())
+    return refuse("Unable to access genre data in attributes");
+
+  entry(genre, "Categories").get(categories);
+  Ptr<Table> validation;
+  entry(genre, "Validation").get(validation);
+  className = textOf(entry(genre, "Class"));
+  if (revision == -1) wholeNumber(entry(genre, "Revision"), revision);
+  if (validation.isNull() || revision < 1) return refuse("No validation data supplied");
+
+  Table const& rows = *validation;
+  for (std::size_t i = 1; i < rows.items(); ++i) {
+    int genreRevision = 0;
+    if (wholeNumber(rows.at(Str("Genre Revision"), i), genreRevision) && genreRevision == revision) {
+      wholeNumber(rows.at(Str("Schema Edition"), i), schemaEdition);
+      schema = textOf(rows.at(Str("Validation Schema"), i));
+      break;
+    }
+  }
+  if (schemaEdition == -1 && schema.empty()) return refuse("No validation data found");
+  return Status();
+}
+
+Status PathEndPoint::setRoot(Str const& arena, Str const& root) {
+  Str expanded = root;
+  Environment::expandedPath(root, expanded);
+  EndPoint::setRoot(arena, expanded);
+  return Status();
+}
+
+Status PathEndPoint::getAttributes(Ptr<Table>& attributes) const {
+  if (attributes.isNull()) attributes = makePtr<Table>(Str("Arena Properties"));
+  attributes->at(Str("EndPoint Name"), npos) = Cell(name());
+  Ptr<Protocol> const& protocol = getWriteProtocol();
+  if (!protocol.isNull()) attributes->at(Str("Protocol"), npos) = Cell(protocol->name());
+  return Status();
+}
+
+Status PathEndPoint::getGenres(Ptr<Table>&) const { return Status(); }
+
+Status PathEndPoint::getCategories(Str const&, std::vector<Str> const&, std::vector<Str> const&, Ptr<Table>&,
+                                   Str const&) const {
+  return refuse("PathEndPoint::getCategories Not implemented");
+}
+
+Status PathEndPoint::getObjects(Ptr<Table const> const&, Str const&, Ptr<Table>&, Str const&) const {
+  return refuse("PathEndPoint::getObjects Not implemented");
+}
+
+Status PathEndPoint::getEditions(Ptr<Table const> const&, Str const&, Ptr<Table>&) const { return Status(); }
+
+Str PathEndPoint::genreAttributesLocation() const { return Str(); }
+
+Status PathEndPoint::getLatestEdition(Str const&, Str const&, Ptr<Protocol>, int&) const {
+  return refuse("Not implemented");
+}
+
+Status PathEndPoint::createDirectory(Str const&, bool, bool) const { return refuse("method should not be invoked"); }
+
+Status PathEndPoint::createMoniker(Ptr<Table const>, Str&) const {
+  VX_THROW("Unsupported End Point Type to invoke CreateMoniker");
+}
+
+Ptr<Sink> PathEndPoint::createSink(Ptr<Protocol>, Str const&, Str const&, Str const&) const {
+  return Ptr<Sink>(makePtr<FileSink>());
+}
+
+Str PathEndPoint::getUser() const { return Str(); }
+
+Str PathEndPoint::genreAuditLocation() const { return Str(); }
+
+}  // namespace VX

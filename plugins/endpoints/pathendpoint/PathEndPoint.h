@@ -1,0 +1,76 @@
+#pragma once
+// PathEndPoint: the end point for tables kept as files. It carries out saving and loading (the genre
+// checks, the edition copy, the protocol chosen from a file's first line) and leaves the layout of folders
+// and files to a derived class, which supplies the folder of a genre, folder creation, the sink for one
+// file and the latest edition.
+#include <istream>
+#include <vector>
+
+#include "Export.h"
+#include "base/Status.h"
+#include "base/Str.h"
+#include "stream/EndPoint.h"
+#include "stream/Protocol.h"
+#include "stream/Sink.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+class Table;
+
+class VX_EXPORT PathEndPoint : public EndPoint {
+public:
+  PathEndPoint();
+  explicit PathEndPoint(Str const& root);
+  PathEndPoint(PathEndPoint const& other);
+  PathEndPoint& operator=(PathEndPoint const& other);
+  ~PathEndPoint() override;
+
+  // createDirectory(root, mustExist, false).
+  Status open(bool mustExist) override;
+  Status close() const override;
+  // Writes the table's file, and first its edition copy when the genre numbers editions. The files
+  // written replace what was there only once the protocol has written them whole.
+  Status save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
+  // Reads the table's file (or the edition the persistence table names) with the protocol its first line
+  // names, or else the one the persistence table's "Protocol" and "Revision" hint at.
+  Status load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
+  Status getGenres(Ptr<Table>& result) const override;
+  Status getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& categoryPaths,
+                       Ptr<Table>& result, Str const& type) const override;
+  Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result,
+                    Str const& filter) const override;
+  Status getEditions(Ptr<Table const> const& query, Str const& name, Ptr<Table>& result) const override;
+  // The root with its links resolved becomes the end point's root.
+  Status setRoot(Str const& arena, Str const& root) override;
+  // Adds "EndPoint Name" and, with a write protocol, "Protocol" as further items.
+  Status getAttributes(Ptr<Table>& attributes) const override;
+  // The protocol named by the sink's first line: a plain-text header, an XML declaration whose root
+  // element "Dravel" names it, or a JSON document starting with the key "Dravel". A first line without
+  // a line end leaves name as it was.
+  virtual Status getReadProtocolName(Ptr<Sink>& sink, Str& name, int& revision) const;
+
+protected:
+  Status canValidate(Ptr<Table>& attributes, Ptr<Table>& categories, Str& text, Str& className, Str& schema,
+                     int& schemaEdition) override;
+  Str genreAttributesLocation() const override;
+  Status getLatestEdition(Str const& folder, Str const& name, Ptr<Protocol> protocol, int& edition) const override;
+  // What a derived class supplies.
+  virtual Status createDirectory(Str const& path, bool mustExist, bool hidden) const;
+  virtual Status createMoniker(Ptr<Table const> genre, Str& folder) const;
+  virtual Ptr<Sink> createSink(Ptr<Protocol> protocol, Str const& folder, Str const& name, Str const& type) const;
+  virtual Str getUser() const;
+  virtual Str genreAuditLocation() const;
+
+  // The three forms of a first line; each answers whether the line is of its form.
+  bool isTextProtocol(std::istream& in, Str const& line, Str& name, int& revision) const;
+  bool isXMLProtocol(std::istream& in, Str const& line, Str& name, int& revision) const;
+  bool isJSONProtocol(std::istream& in, Str const& line, Str& name, int& revision) const;
+
+private:
+  // Writes one file through a new sink and, when the protocol succeeded, puts it in place.
+  Status writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table,
+                   bool edition) const;
+};
+
+}  // namespace VX
