@@ -139,6 +139,14 @@ TEST_F(SQLEndPointTest, SinkStatementsAgainstTheDatabase) {
   EXPECT_EQ(text(at(all, "Size", 3)).str(), "a'b");
   EXPECT_EQ(text(at(all, "City", 4)).str(), "Paris");
 
+  // A statement without result columns leaves an empty result pointer empty.
+  Ptr<Table> untouched;
+  source().run("insert into [Arena]..[Cities] values ('Gone', 1, 1)");
+  ASSERT_TRUE(sink->read(Str("delete from [Arena]..[Cities] where [City] = 'Gone'"), untouched).ok());
+  EXPECT_TRUE(untouched.isNull());
+  // A delete that matches nothing is no failure.
+  ASSERT_TRUE(sink->read(Str("delete from [Arena]..[Cities] where [City] = 'Atlantis'"), untouched).ok());
+
   Ptr<Table> london;
   ASSERT_TRUE(sink->read(london).ok());
   EXPECT_EQ(london->name().str(), "SQL Results");
