@@ -114,3 +114,35 @@ TEST(SimpleXMLParser, AttributeWords) {
     }
   }
 }
+
+TEST(SimpleXMLParser, TruncatedAndMalformedInputEndsTheWalk) {
+  struct Case {
+    std::string text;
+    int elements;  // tags read before the first false
+  } const cases[] = {
+      {"<Table name=\"My", 1},  // truncated inside a value: the rest after the quote is taken
+      {"<Table", 1},
+      {"<", 0},
+      {"", 0},
+      {"no tags at all", 0},
+      {"<<<>>>", 1},
+      {"<a b=\"1\"c=\"2\"><", 1},
+      {std::string("<a\0b>x<", 7), 1},
+  };
+  for (auto const& c : cases) {
+    std::istringstream in(c.text);
+    SimpleXMLParser parser(in);
+    Str name;
+    Ptr<Table> attributes;
+    Cell value;
+    int elements = 0;
+    while (elements < 100 && parser.processElement(name, attributes, value)) ++elements;
+    EXPECT_EQ(elements, c.elements) << c.text;
+  }
+  std::istringstream in("<Table name=\"My");
+  SimpleXMLParser parser(in);
+  Str name;
+  Ptr<Table> attributes;
+  ASSERT_TRUE(parser.processElementName(name, attributes));
+  EXPECT_EQ(text(item(attributes, "name", 1)), Str("My"));
+}

@@ -358,3 +358,10 @@ TEST_F(StreamTest, ForwardsListingsAndArenaProperties) {
   EXPECT_TRUE(copy.check().ok());
   EXPECT_EQ(calls(), std::vector<std::string>{"checkArena"});
 }
+
+TEST_F(StreamTest, ResetForgetsEveryEndPointVendor) {
+  make();
+  Stream::reset();
+  std::string failure = constructionFailure([this] { return make(); });
+  EXPECT_EQ(failure.rfind("Unable to create EndPoint ", 0), 0u) << failure;
+}
