@@ -65,8 +65,10 @@ Status EndPoint::loadGenreAttributes(Ptr<Table const> persistence, Ptr<Table>& r
       Ptr<Table> attributes;
       status = stored.get(attributes);
       if (status.ok() && !attributes.isNull()) {
-        result = attributes;
-        m_genres.emplace(genre, attributes);
+        // The cache keeps its own copy: the loaded table belongs to the protocol's plug-in, which must
+        // not be pinned by an end point that outlives the request.
+        result = attributes->clone();
+        m_genres.emplace(genre, result);
       }
     }
   }
