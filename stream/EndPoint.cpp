@@ -38,7 +38,9 @@ Status EndPoint::getEditions(Ptr<Table const> const&, Str const&, Ptr<Table>&) c
   return refuse("EndPoint::getEditions - Not implemented");
 }
 Status EndPoint::canValidate(Ptr<Table>&, Ptr<Table>&, Str&, Str&, Str&, int&) { return refuse("Not implemented"); }
-Status EndPoint::getUsers(Str const&, Str const&, Str const&, Ptr<Table>&) { return refuse("getUsers not implemented"); }
+Status EndPoint::getUsers(Str const&, Str const&, Str const&, Ptr<Table>&) {
+  return refuse("getUsers not implemented");
+}
 Status EndPoint::setUserRole(Str const&, Str const&, Str const&, Str const&, Str const&, Str const&) {
   return refuse("setUser not implemented");
 }

@@ -15,7 +15,9 @@ namespace {
 [[noreturn]] void fail(char const* text, int line) { fail(Status(Str(text), Status::error, -1), line); }
 
 // Item 1 of key, read without changing the table.
-Cell const& entry(Ptr<Table> const& table, char const* key) { return static_cast<Table const&>(*table).at(Str(key), 1); }
+Cell const& entry(Ptr<Table> const& table, char const* key) {
+  return static_cast<Table const&>(*table).at(Str(key), 1);
+}
 
 bool flag(Cell const& cell) {
   bool value = false;
@@ -52,7 +54,8 @@ Status EndPoint::loadGenreAttributes(Ptr<Table const> persistence, Ptr<Table>& r
     if (!location.empty()) result->atXPath(Str("Genre/Genre[1]"), false, '/') = Cell(location);
     // The object's own edition must not send the request to the edition copies, where the attribute
     // object never is.
-    if (static_cast<Table const&>(*result).at(Str("Edition"), 0).isA() != EmptyCell) result->at(Str("Edition"), 1) = Cell();
+    if (static_cast<Table const&>(*result).at(Str("Edition"), 0).isA() != EmptyCell)
+      result->at(Str("Edition"), 1) = Cell();
 
     Ptr<Table> loaded;
     status = load(result, loaded, Attribute);

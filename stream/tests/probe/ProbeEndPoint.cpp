@@ -121,7 +121,8 @@ public:
 
   Status getEditions(Ptr<Table const> const& query, Str const& name, Ptr<Table>& result) const override {
     result = makePtr<Table>(Str("Editions"));
-    for (int edition : editions(folderOfGenre(*query), name.str())) result->at(Str("Results"), npos) = Cell(double(edition));
+    for (int edition : editions(folderOfGenre(*query), name.str()))
+      result->at(Str("Results"), npos) = Cell(static_cast<double>(edition));
     return Status();
   }
 
