@@ -50,10 +50,10 @@ Status operate(TableImplementation const& left, TableImplementation const& right
           if (!nestedLeft || !nestedRight)
             VX_TABLE_THROW(Str("Mismatched table structure - expected table at index ") + Str(std::to_string(i)) +
                            " item " + Str(std::to_string(j)));
-          Ptr<Table> part;
+          Ptr<Table> inner;
           status = operate(Algebra::storage(*nestedLeft), Algebra::storage(*nestedRight), op,
-                           Algebra::storage(*nestedPattern), part, paths);
-          cells.push_back(status.ok() ? Cell(part) : Cell());
+                           Algebra::storage(*nestedPattern), inner, paths);
+          cells.push_back(status.ok() ? Cell(inner) : Cell());
         } else if (Algebra::marked(mark)) {
           cells.push_back(a.operation(right.at(i, j), op));
         } else {
@@ -92,9 +92,9 @@ Status templateOf(TableImplementation const& left, TableImplementation const& so
       Table const* nestedA = Algebra::nested(a);
       Table const* nestedB = Algebra::nested(b);
       if (nestedA && nestedB) {
-        Ptr<Table> part;
-        status = templateOf(Algebra::storage(*nestedA), Algebra::storage(*nestedB), part, paths);
-        out->append(i, status.ok() ? Cell(part) : none);  // writing stops after a failure
+        Ptr<Table> inner;
+        status = templateOf(Algebra::storage(*nestedA), Algebra::storage(*nestedB), inner, paths);
+        out->append(i, status.ok() ? Cell(inner) : none);  // writing stops after a failure
       } else if (a.isA() == NumericCell && b.isA() == NumericCell) {
         out->append(i, marker);
       } else {
@@ -122,11 +122,11 @@ Status sum(TableImplementation const& data, TableImplementation const& pattern, 
       if (Table const* nestedPattern = Algebra::nested(mark)) {
         Table const* nestedData = Algebra::nested(data.at(i, j));
         if (!nestedData) VX_TABLE_THROW("Mismatched table structure");
-        double part = 0.0;
-        status = sum(Algebra::storage(*nestedData), Algebra::storage(*nestedPattern), op, part, paths);
+        double inner = 0.0;
+        status = sum(Algebra::storage(*nestedData), Algebra::storage(*nestedPattern), op, inner, paths);
         if (!status.ok()) continue;
         if (!plus) VX_TABLE_THROW("Unsupported Unary operation");
-        total += part;
+        total += inner;
       } else if (Algebra::marked(mark)) {
         if (!plus) VX_TABLE_THROW("Unsupported Unary operation");
         double value = 0.0;  // a cell that gives no number counts as 0

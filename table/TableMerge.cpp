@@ -127,23 +127,23 @@ namespace {
 // text). Integral numbers are written with enough digits that distinct ones never display alike.
 void appendDisplay(std::string& signature, Cell const& cell, std::ostringstream& stream) {
   CellImplementation const* impl = cell.implementation().get();
-  std::string piece;
+  std::string shown;
   switch (impl->isA()) {
     case EmptyCell:
-      piece = Cell::EmptyText.str();
+      shown = Cell::EmptyText.str();
       break;
     case StringCell:
     case ErrorCell:
-      piece = static_cast<CellString const*>(impl)->getText().str();
+      shown = static_cast<CellString const*>(impl)->getText().str();
       break;
     default:
       stream.str(std::string());
       cell.display(stream);
-      piece = stream.str();
+      shown = stream.str();
       break;
   }
-  signature.append(std::to_string(piece.size())).push_back(':');
-  signature.append(piece);
+  signature.append(std::to_string(shown.size())).push_back(':');
+  signature.append(shown);
 }
 
 }  // namespace
