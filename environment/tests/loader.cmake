@@ -73,7 +73,7 @@ vx_registry_fixture(environment_plugin_location_no_slash
 env_plugin_location_case(user_only "/home/u/vx/Protocols")
 vx_registry_fixture(environment_plugin_location_user_only
   COMMAND set user "${plugins_key}" PluginDirectory "/home/u/vx/")
-env_plugin_location_case(no_key "${VX_PLUGIN_DIR}Protocols")
-env_plugin_location_case(empty_value "${VX_PLUGIN_DIR}Protocols")
+env_plugin_location_case(no_key "${CMAKE_BINARY_DIR}/plugins/Protocols")
+env_plugin_location_case(empty_value "${CMAKE_BINARY_DIR}/plugins/Protocols")
 vx_registry_fixture(environment_plugin_location_empty_value
   COMMAND set machine "${plugins_key}" PluginDirectory "")
