@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace VX {
 
@@ -19,7 +20,7 @@ ssize_t readAt(int fd, char* into, std::size_t size, off_t offset) {
 }
 }  // namespace
 
-TextReadBuffer::TextReadBuffer(int fd) : fd(fd), raw(ChunkSize), chunk(ChunkSize) { setg(nullptr, nullptr, nullptr); }
+TextReadBuffer::TextReadBuffer(int fd) : fd(fd), chunk(ChunkSize) { setg(nullptr, nullptr, nullptr); }
 
 TextReadBuffer::~TextReadBuffer() = default;
 
@@ -27,37 +28,47 @@ TextReadBuffer::int_type TextReadBuffer::underflow() {
   if (gptr() && gptr() < egptr()) return traits_type::to_int_type(*gptr());
   chunkStart = next;
   dropped.clear();
-  ssize_t n = readAt(fd, raw.data(), raw.size(), static_cast<off_t>(next));
+  char* data = chunk.data();
+  ssize_t n = readAt(fd, data, chunk.size(), static_cast<off_t>(next));
   if (n <= 0) {
-    setg(chunk.data(), chunk.data(), chunk.data());
+    setg(data, data, data);
     return traits_type::eof();
   }
-  std::size_t out = 0;
-  std::size_t consumed = static_cast<std::size_t>(n);
-  for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
-    char c = raw[k];
-    if (c == '\r') {
-      bool lineEnd;
-      if (k + 1 < static_cast<std::size_t>(n)) {
-        lineEnd = raw[k + 1] == '\n';
-      } else {
-        // The chunk ends between a CR and what follows it: look one byte ahead.
-        char after = 0;
-        lineEnd = readAt(fd, &after, 1, static_cast<off_t>(next + n)) == 1 && after == '\n';
-        if (lineEnd) ++consumed;
-      }
-      if (lineEnd) {
-        dropped.push_back(out);
-        chunk[out++] = '\n';
-        ++k;
+  std::size_t size = static_cast<std::size_t>(n);
+  std::size_t consumed = size;
+  // Text up to the first CR stays where it was read; from there on, runs between CRs move down over the
+  // CRs that belonged to line ends.
+  auto* first = static_cast<char*>(std::memchr(data, '\r', size));
+  if (first) {
+    std::size_t out = static_cast<std::size_t>(first - data);
+    std::size_t k = out;
+    while (k < size) {
+      if (data[k] == '\r') {
+        bool lineEnd;
+        if (k + 1 < size) {
+          lineEnd = data[k + 1] == '\n';
+        } else {
+          // The chunk ends between a CR and what follows it: look one byte ahead.
+          char after = 0;
+          lineEnd = readAt(fd, &after, 1, static_cast<off_t>(next + n)) == 1 && after == '\n';
+          if (lineEnd) ++consumed;
+        }
+        if (lineEnd) dropped.push_back(out);
+        data[out++] = lineEnd ? '\n' : '\r';
+        k += lineEnd ? 2 : 1;
         continue;
       }
+      auto* cr = static_cast<char*>(std::memchr(data + k, '\r', size - k));
+      std::size_t end = cr ? static_cast<std::size_t>(cr - data) : size;
+      std::memmove(data + out, data + k, end - k);
+      out += end - k;
+      k = end;
     }
-    chunk[out++] = c;
+    size = out;
   }
   next += static_cast<off_type>(consumed);
-  setg(chunk.data(), chunk.data(), chunk.data() + out);
-  return traits_type::to_int_type(chunk[0]);
+  setg(data, data, data + size);
+  return traits_type::to_int_type(data[0]);
 }
 
 TextReadBuffer::off_type TextReadBuffer::offsetOf(std::size_t p) const {

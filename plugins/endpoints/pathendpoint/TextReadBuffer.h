@@ -29,7 +29,6 @@ private:
   void restartAt(off_type offset);
 
   int fd;
-  std::vector<char> raw;
   std::vector<char> chunk;
   // Indices in the chunk of the LFs whose CR was dropped, ascending.
   std::vector<std::size_t> dropped;

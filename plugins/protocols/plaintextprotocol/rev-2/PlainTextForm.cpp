@@ -1,10 +1,7 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
-#include <locale.h>
 #include <string>
 
 #include "base/AnalyticDouble.h"
@@ -14,18 +11,6 @@ namespace VX::plaintext {
 
 namespace {
 
-// Number texts are read in the classic locale, as the cell's own text reading does.
-locale_t classicLocale() {
-  static locale_t const locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return locale;
-}
-
-bool readsBackAs(Str const& text, double value) {
-  char* end = nullptr;
-  double back = strtod_l(text.data(), &end, classicLocale());
-  return end == text.data() + text.size() && back == value && std::signbit(back) == std::signbit(value);
-}
-
 bool needsLengthForm(std::string const& text) {
   return text.find('\n') != std::string::npos || text.find(TableFlag) != std::string::npos ||
          text.compare(0, sizeof LengthPrefix - 1, LengthPrefix) == 0;
@@ -34,12 +19,43 @@ bool needsLengthForm(std::string const& text) {
 }  // namespace
 
 Str numberText(double value) {
-  Str general = Str::asString(value);
-  if (!std::isfinite(value) || readsBackAs(general, value)) return general;
-  // Sixteen digits were not enough: the shortest text that reads back exactly (at most 17 digits).
-  char buffer[32];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return Str(buffer, static_cast<std::size_t>(r.ptr - buffer));
+  if (!std::isfinite(value)) return Str::asString(value);
+  // The general form with 16 significant digits (as printf's %.16g writes it), when it reads back exactly.
+  char buffer[40];
+  auto general = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+  double back = 0;
+  auto read = std::from_chars(buffer, general.ptr, back);
+  if (read.ec == std::errc() && back == value && std::signbit(back) == std::signbit(value))
+    return Str(buffer, static_cast<std::size_t>(general.ptr - buffer));
+  // Sixteen digits were not enough: the shortest text that reads back exactly (17 digits at most).
+  auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return Str(buffer, static_cast<std::size_t>(shortest.ptr - buffer));
+}
+
+Cell cellOf(std::string_view text) {
+  // A plain number as the cell's reading takes it: sign, digits with at most one point, an optional
+  // exponent, nothing else. Anything else, or a number out of range, takes the cell's own reading.
+  char const* p = text.data();
+  char const* end = p + text.size();
+  char const* start = p;
+  if (p < end && *p == '-') ++p;
+  std::size_t digits = 0;
+  while (p < end && *p >= '0' && *p <= '9') ++p, ++digits;
+  if (p < end && *p == '.')
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) ++digits;
+  if (digits > 0 && p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    std::size_t exponent = 0;
+    while (p < end && *p >= '0' && *p <= '9') ++p, ++exponent;
+    if (exponent == 0) digits = 0;
+  }
+  if (digits > 0 && p == end) {
+    double value = 0;
+    auto read = std::from_chars(start, end, value);
+    if (read.ec == std::errc() && read.ptr == end && std::isfinite(value)) return Cell(value);
+  }
+  return Cell(Str(text.data(), text.size()));
 }
 
 bool cellText(Cell const& cell, bool lengthForm, Str& text) {

@@ -1,5 +1,8 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextReader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
@@ -10,11 +13,11 @@ namespace VX::plaintext {
 
 namespace {
 
-using Traits = std::char_traits<char>;
-
 // White space as the classic locale's stream extraction sees it.
-bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+constexpr std::size_t RecentSlots = 4096;
 
 Status endOfTable() { return Status(Str("End of Table found"), Status::warning, -1); }
 
@@ -27,7 +30,7 @@ void dropLeadingBlanks(std::string& text) {
 // number or it is negative; then the cell is read from its whole text.
 bool lengthOf(std::string const& text, std::size_t& length, std::size_t& after) {
   std::size_t i = sizeof LengthPrefix - 1;
-  while (i < text.size() && isSpace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && isSpace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   if (i >= text.size() || !isDigit(text[i])) return false;
@@ -42,67 +45,133 @@ bool lengthOf(std::string const& text, std::size_t& length, std::size_t& after) 
 
 }  // namespace
 
-Reader::Reader(std::istream& stream, bool revisionOne) : in(*stream.rdbuf()), revisionOne(revisionOne) {}
+Reader::Reader(std::istream& stream, bool revisionOne) : recent(RecentSlots), in(stream), revisionOne(revisionOne) {}
+
+Cell const& Reader::cellFor(std::string_view text) {
+  Recent& slot = recent[std::hash<std::string_view>{}(text) & (RecentSlots - 1)];
+  if (!slot.used || slot.text != text) {
+    slot.cell = cellOf(text);
+    slot.text.assign(text);
+    slot.used = true;
+  }
+  return slot.cell;
+}
 
 Status Reader::refuse(char const* text) {
   if (fatal.ok()) fatal = Status(Str(text), Status::error, -1);
   return fatal;
 }
 
-bool Reader::atEnd() {
-  for (int c = in.sgetc(); c != Traits::eof(); c = in.snextc())
-    if (!isSpace(c)) return false;
+bool Reader::nextLine() {
+  if (!std::getline(in, line)) {
+    line.clear();
+    at = 0;
+    inLine = false;
+    return false;
+  }
+  at = 0;
+  inLine = true;
+  ++lineCount;
   return true;
+}
+
+bool Reader::atEnd() {
+  for (;;) {
+    if (inLine) {
+      while (at < line.size() && isSpace(line[at])) ++at;
+      if (at < line.size()) return false;
+      inLine = false;  // the line end is white space too
+    }
+    if (!nextLine()) return true;
+  }
 }
 
 bool Reader::word(std::string& out) {
   out.clear();
   if (atEnd()) return false;
-  for (int c = in.sgetc(); c != Traits::eof() && !isSpace(c); c = in.snextc()) out.push_back(static_cast<char>(c));
+  std::size_t start = at;
+  while (at < line.size() && !isSpace(line[at])) ++at;
+  out.assign(line, start, at - start);
   return true;
 }
 
+std::string_view Reader::wordView() {
+  if (atEnd()) return std::string_view();
+  std::size_t start = at;
+  while (at < line.size() && !isSpace(line[at])) ++at;
+  return std::string_view(line.data() + start, at - start);
+}
+
+std::string_view Reader::restView() {
+  if (!inLine && !nextLine()) return std::string_view();
+  inLine = false;
+  return std::string_view(line.data() + at, line.size() - at);
+}
+
 bool Reader::restOfLine(std::string& out) {
-  out.clear();
-  int c = in.sgetc();
-  if (c == Traits::eof()) return false;
-  for (; c != Traits::eof(); c = in.snextc()) {
-    if (c == '\n') {
-      in.sbumpc();
-      break;
-    }
-    out.push_back(static_cast<char>(c));
+  if (!inLine && !nextLine()) {
+    out.clear();
+    return false;
   }
+  out.assign(line, at, std::string::npos);
+  inLine = false;
   return true;
 }
 
 int Reader::number(std::size_t& value) {
   if (atEnd()) return 0;
-  int c = in.sgetc();
+  char c = line[at];
   if (c == '+' || c == '-') return -1;
   if (!isDigit(c)) return 0;
   value = 0;
   bool tooLarge = false;
-  for (; c != Traits::eof() && isDigit(c); c = in.snextc()) {
+  for (; at < line.size() && isDigit(line[at]); ++at) {
     if (value > MaximumCells) tooLarge = true;
-    if (!tooLarge) value = value * 10 + static_cast<std::size_t>(c - '0');
+    if (!tooLarge) value = value * 10 + static_cast<std::size_t>(line[at] - '0');
   }
   return tooLarge || value > MaximumCells ? -1 : 1;
 }
 
-std::streampos Reader::tell() { return in.pubseekoff(0, std::ios_base::cur, std::ios_base::in); }
-void Reader::seek(std::streampos position) { in.pubseekpos(position, std::ios_base::in); }
+bool Reader::cellLine(std::size_t& j, std::size_t& i, std::string_view& text) {
+  if (!inLine) return false;
+  char const* p = line.data() + at;
+  char const* const end = line.data() + line.size();
+  auto word = [&] {
+    while (p < end && isSpace(*p)) ++p;
+    if (p == end) return false;
+    while (p < end && !isSpace(*p)) ++p;
+    return true;
+  };
+  auto number = [&](std::size_t& value) {
+    while (p < end && isSpace(*p)) ++p;
+    if (p == end || !isDigit(*p)) return false;
+    value = 0;
+    for (; p < end && isDigit(*p); ++p) {
+      value = value * 10 + static_cast<std::size_t>(*p - '0');
+      if (value > MaximumCells) return false;
+    }
+    return true;
+  };
+  if (!number(j) || !word() || !word() || !number(i) || !word()) return false;
+  text = std::string_view(p, static_cast<std::size_t>(end - p));
+  inLine = false;
+  return true;
+}
 
 Status Reader::getData(Str const& identifier, Ptr<Table>& table) {
   if (!fatal.ok()) return fatal;
-  std::string line;
-  while (restOfLine(line)) {
+  std::string text;
+  while (restOfLine(text)) {
     std::size_t start = 0;
-    while (start < line.size() && isSpace(static_cast<unsigned char>(line[start]))) ++start;
+    while (start < text.size() && isSpace(text[start])) ++start;
     std::size_t end = start;
-    while (end < line.size() && !isSpace(static_cast<unsigned char>(line[end]))) ++end;
-    if (line.compare(start, end - start, identifier.str()) == 0) break;
+    while (end < text.size() && !isSpace(text[end])) ++end;
+    if (text.compare(start, end - start, identifier.str()) == 0) break;
   }
+  return readSection(identifier, table);
+}
+
+Status Reader::readSection(Str const& identifier, Ptr<Table>& table) {
   Tables tables;
   Status result;
   while (result.ok()) {
@@ -113,27 +182,44 @@ Status Reader::getData(Str const& identifier, Ptr<Table>& table) {
   return result;
 }
 
+Ptr<Table> Reader::readAttributeBlock() {
+  Ptr<Table> attributes;
+  if (attributeDepth >= MaximumDepth) {
+    refuse("Attribute blocks nested too deeply");
+    return attributes;
+  }
+  // The block's own status does not stop the section it belongs to.
+  ++attributeDepth;
+  readSection(Str(AttributesIdentifier), attributes);
+  --attributeDepth;
+  return attributes;
+}
+
 Status Reader::getTableWithAttributes(Str const& identifier, Ptr<Table>& table, Tables& tables) {
-  std::streampos position = tell();
   if (atEnd()) return endOfTable();
   std::string w;
   word(w);
   Ptr<Table> attributes;
-  bool nestedAttributes = false;
+  bool attributeBlock = w == AttributesIdentifier;
   if (w == identifier.str()) {
+    std::size_t markerLine = lineCount;
     std::string next;
     word(next);
     if (next == EndIdentifier) return endOfTable();
     // Inside an attribute block, an attribute table's own attributes open a further block.
-    nestedAttributes = w == AttributesIdentifier && (next == TableIdentifier || next == AttributesIdentifier);
-    if (!nestedAttributes) VX_THROW(Str("Unexpected token found '") + Str(next) + "'");
+    if (!(attributeBlock && (next == TableIdentifier || next == AttributesIdentifier)))
+      VX_THROW(Str("Unexpected token found '") + Str(next) + "'");
+    // Put the word back: the block starts with it, unless it stood on the marker's own line, which the
+    // block's marker takes whole.
+    if (lineCount == markerLine)
+      inLine = false;
+    else
+      at -= next.size();
+  } else if (attributeBlock) {
+    inLine = false;  // the rest of the marker's line
   }
-  if (nestedAttributes || w == AttributesIdentifier) {
-    if (attributeDepth >= MaximumDepth) return refuse("Attribute blocks nested too deeply");
-    seek(position);
-    ++attributeDepth;
-    getData(Str(AttributesIdentifier), attributes);
-    --attributeDepth;
+  if (attributeBlock) {
+    attributes = readAttributeBlock();
     if (!fatal.ok()) return fatal;
     word(w);
   }
@@ -178,34 +264,35 @@ Status Reader::getTableRevisionOne(Str const& identifier, Ptr<Table>& table, Tab
 Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables& tables, std::string const& own) {
   std::vector<std::size_t> lengths;  // of each index as the cells read so far have grown it
   int depth = 0;
-  std::string w, text;
-  word(w);
+  std::string_view w = wordView();
   while (w == RowIdentifier) {
     std::size_t i = 0, j = 0;
-    int gotRow = number(j);
-    std::string ignored;
-    if (gotRow == 1) {
-      word(ignored);
-      word(ignored);
+    std::string_view text;
+    if (!cellLine(j, i, text)) {
+      int gotRow = number(j);
+      if (gotRow == 1) {
+        wordView();
+        wordView();
+      }
+      int gotColumn = gotRow == 1 ? number(i) : 0;
+      if (gotRow < 0 || gotColumn < 0) return refuse("Row or column number out of bounds");
+      if (gotRow == 0 || gotColumn == 0) return Status(Str("Data after end of table"), Status::error, -1);
+      wordView();
+      text = restView();
     }
-    int gotColumn = gotRow == 1 ? number(i) : 0;
-    if (gotRow < 0 || gotColumn < 0) return refuse("Row or column number out of bounds");
-    if (gotRow == 0 || gotColumn == 0) return Status(Str("Data after end of table"), Status::error, -1);
-    word(ignored);
-    restOfLine(text);
-    dropLeadingBlanks(text);
+    text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
 
     Cell cell;
     std::size_t length = 0, after = 0;
-    if (text.compare(0, sizeof LengthPrefix - 1, LengthPrefix) == 0 && lengthOf(text, length, after)) {
+    if (text.substr(0, sizeof LengthPrefix - 1) == LengthPrefix && lengthOf(std::string(text), length, after)) {
       // The text runs on over further lines until it has its length.
       if (after < text.size() && text[after] == ' ') ++after;
-      std::string value = text.substr(after);
+      std::string value(text.substr(after));
       std::string more;
       while (value.size() < length && restOfLine(more)) value.append(1, '\n').append(more);
       cell = Cell(Str(std::move(value)));
-    } else if (text.find(TableFlag) != std::string::npos) {
-      auto found = tables.find(text);
+    } else if (text.find(TableFlag) != std::string_view::npos) {
+      auto found = tables.find(std::string(text));
       // A block may refer only to tables written before it, never to itself.
       if (found == tables.end() || found->second.table.get() == table.get())
         return Status(Str("Embedded table not found"), Status::error, -1);
@@ -213,7 +300,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       if (depth > MaximumDepth) return refuse("Tables nested too deeply");
       cell = Cell(found->second.table);
     } else {
-      cell = Cell(Str(text));
+      cell = cellFor(text);
     }
 
     std::size_t grown = 0;
@@ -228,7 +315,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
     if (grown > MaximumCells - cells) return refuse("Row or column number out of bounds");
     cells += grown;
     table->at(i, j, cell);
-    word(w);
+    w = wordView();
   }
   auto entry = tables.find(own);
   if (entry != tables.end() && entry->second.table.get() == table.get()) entry->second.depth = depth;

@@ -4,11 +4,14 @@
 #include <cstddef>
 #include <istream>
 #include <map>
+#include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Status.h"
 #include "base/Str.h"
+#include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 
@@ -34,22 +37,46 @@ private:
   };
   using Tables = std::map<std::string, Numbered>;
 
+  // The tables of a section whose marker line has been read, up to its end marker.
+  Status readSection(Str const& identifier, Ptr<Table>& table);
+  // An attribute block whose marker line has been read; its last table, or null.
+  Ptr<Table> readAttributeBlock();
   Status getTableWithAttributes(Str const& identifier, Ptr<Table>& table, Tables& tables);
   Status getTable(Str const& identifier, Ptr<Table>& table, Tables& tables);
   Status getTableRevisionOne(Str const& identifier, Ptr<Table>& table, Tables& tables);
   Status getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables& tables, std::string const& number);
   Status refuse(char const* text);
 
-  // The stream, read through its buffer: words separated by white space, lines ending with a line feed.
+  // The stream, read a line at a time: words separated by white space (line ends included), as stream
+  // extraction reads them, and the rest of the current line.
+  bool nextLine();
   bool atEnd();
   bool word(std::string& out);
+  // The next word or the rest of the line as a view into the current line, valid until the next line is read.
+  std::string_view wordView();
+  std::string_view restView();
   bool restOfLine(std::string& out);
   // An unsigned decimal after white space; 1 read, 0 no number, -1 a sign or a number too large.
   int number(std::size_t& value);
-  std::streampos tell();
-  void seek(std::streampos position);
+  // The rest of the usual cell line "j: Col i - text" when it all stands on the current line and reads
+  // without fault; false leaves the line as it was for the word-by-word reading.
+  bool cellLine(std::size_t& j, std::size_t& i, std::string_view& text);
 
-  std::streambuf& in;
+  // The cells of recent texts: columns often repeat a few values, and equal cells may share one
+  // implementation, which never changes.
+  struct Recent {
+    std::string text;
+    Cell cell;
+    bool used = false;
+  };
+  Cell const& cellFor(std::string_view text);
+  std::vector<Recent> recent;
+
+  std::istream& in;
+  std::string line;
+  std::size_t at = 0;        // next unread character of line
+  bool inLine = false;       // line holds unread text (its line end included)
+  std::size_t lineCount = 0;  // lines read so far
   bool revisionOne;
   // Cells the tables read so far have grown to, across the whole read.
   std::size_t cells = 0;
