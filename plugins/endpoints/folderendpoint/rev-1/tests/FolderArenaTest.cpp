@@ -124,6 +124,18 @@ TEST(FolderPlugins, LoadRegisterAndUnload) {
     }
     EXPECT_TRUE(found);
   }
+  {
+    // The arena's properties list the protocols that write for it, and nothing of the path end point's.
+    Ptr<EndPoint> endPoint = LibraryFactory<EndPoint>::create(Str("Folder"), 1);
+    Ptr<Table> properties = makePtr<Table>(Str("Arena"));
+    ASSERT_TRUE(endPoint->getAttributes(properties).ok());
+    Ptr<Table> classes;
+    ASSERT_TRUE(properties->get(Str("Protocol Classes"), 1).get(classes).ok());
+    std::vector<std::string> names;
+    for (std::size_t j = 1; j < classes->items(); ++j) names.push_back(text(classes->get(Str("Protocols"), j)).str());
+    EXPECT_NE(std::find(names.begin(), names.end(), "PlainText"), names.end());
+    EXPECT_EQ(properties->indices(), 1u);
+  }
   Inventory::unload(Str("FolderEndPoint"), 1);
   EXPECT_FALSE(loaded("FolderEndPoint.1"));
   Ptr<EndPoint> again = LibraryFactory<EndPoint>::create(Str("Folder"), 1);
