@@ -216,6 +216,23 @@ TEST(AddinHostLifecycle, LoadUnloadLoadAgainReallyUnloads)
     }
 }
 
+TEST(AddinHostLifecycle, OnlyARemovalTakesTheFunctionsOffTheList)
+{
+    AddinHost host;
+    ASSERT_TRUE(host.load(TOY_ADDIN)) << host.loadError();
+    void* module = dlopen(TOY_ADDIN, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(module, nullptr);
+    auto entry = [&](const char* name) { return reinterpret_cast<int (*)()>(dlsym(module, name)); };
+    size_t registered = host.functions().size();
+    EXPECT_EQ(entry("xlAutoClose")(), 1); // closing alone leaves the registrations alone
+    EXPECT_EQ(host.functions().size(), registered);
+    EXPECT_EQ(entry("xlAutoRemove")(), 1);
+    EXPECT_EQ(entry("xlAutoClose")(), 1); // being removed: every function goes
+    EXPECT_TRUE(host.functions().empty());
+    dlclose(module);
+    host.unload();
+}
+
 TEST(AddinHostLifecycle, FilesThatDoNotOpen)
 {
     AddinHost host;
