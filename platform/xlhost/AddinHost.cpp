@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -428,6 +429,7 @@ void AddinHost::detach()
     inProcess_ = false;
     functions_.clear();
     leases_.clear();
+    handedBack_.clear();
     violations_.clear();
 }
 
@@ -489,6 +491,8 @@ Value AddinHost::invoke(void* symbol, int arity, const std::string& name, const 
             violation(name + " returned a value lent by the host (0x1000)");
         else if (r->type & XLBIT_ADDINFREE)
             violation(name + " returned a value for the host to hand back (0x4000)");
+        else if (refersToHandedBack(r))
+            violation(name + " returned a value that points into one it handed back to the host");
         else {
             try {
                 result = readValue(*r);
@@ -524,6 +528,7 @@ void AddinHost::violation(const std::string& what) { violations_.push_back(what)
 
 void AddinHost::checkLeases(const std::string& when)
 {
+    handedBack_.clear();
     if (leases_.empty())
         return;
     size_t n = leases_.size();
@@ -554,6 +559,45 @@ void AddinHost::lend(const Value& value, XLValue& out)
     out.lease = id;
     lease->type = out.type;
     leases_[id] = std::move(lease);
+}
+
+bool AddinHost::refersToHandedBack(const XLValue* result) const
+{
+    if (handedBack_.empty())
+        return false;
+    std::vector<std::pair<uintptr_t, uintptr_t>> spans; // [begin, end) of every byte handed back
+    auto span = [&](const void* begin, size_t bytes) {
+        auto b = reinterpret_cast<uintptr_t>(begin);
+        spans.emplace_back(b, b + bytes);
+    };
+    for (const auto& lease : handedBack_) {
+        for (const std::string& t : lease->texts)
+            span(t.data(), t.size() + 1);
+        for (const std::vector<XLValue>& a : lease->arrays)
+            if (!a.empty())
+                span(a.data(), a.size() * sizeof(XLValue));
+    }
+    std::sort(spans.begin(), spans.end());
+    auto inside = [&](const void* p) {
+        auto at = reinterpret_cast<uintptr_t>(p);
+        auto it = std::upper_bound(spans.begin(), spans.end(), std::make_pair(at, UINTPTR_MAX));
+        return it != spans.begin() && at < std::prev(it)->second;
+    };
+    auto textInside = [&](const XLValue& v) { return (v.type & XLT_KIND_MASK) == XLT_STR && inside(v.v.str.bytes); };
+    if (inside(result) || textInside(*result))
+        return true;
+    if ((result->type & XLT_KIND_MASK) != XLT_MULTI || result->v.multi.rows <= 0 || result->v.multi.cols <= 0
+        || !result->v.multi.items)
+        return false;
+    if (inside(result->v.multi.items))
+        return true;
+    size_t n = size_t(result->v.multi.rows) * size_t(result->v.multi.cols);
+    if (n > kMaxResultCells)
+        return false; // refused as too large when read
+    for (size_t i = 0; i < n; ++i)
+        if (textInside(result->v.multi.items[i]))
+            return true;
+    return false;
 }
 
 // ---- the callback -------------------------------------------------------------------------------------
@@ -659,6 +703,7 @@ int AddinHost::doFree(int argc, const XLValue* const* argv)
             violation(context_.function + " handed back a value twice or one the host never lent");
             continue;
         }
+        handedBack_.push_back(std::move(it->second));
         leases_.erase(it);
     }
     return XLRET_SUCCESS;

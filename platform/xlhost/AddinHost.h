@@ -172,6 +172,7 @@ private:
     void lend(const Value& value, XLValue& out);
     void violation(const std::string& what);
     void checkLeases(const std::string& when);
+    bool refersToHandedBack(const XLValue* result) const;
     void throwViolations();
     uint64_t sheetIdOf(const Caller& caller);
 
@@ -192,6 +193,9 @@ private:
     double nextId_ = 1;
     Context context_;
     std::map<uint32_t, std::unique_ptr<Lease>> leases_;
+    // Values handed back during the current call: kept until the call's result is read, so that a result
+    // still pointing into one is caught instead of read from freed memory.
+    std::vector<std::unique_ptr<Lease>> handedBack_;
     uint32_t nextLease_ = 1;
     std::vector<std::string> violations_;
     std::string status_;

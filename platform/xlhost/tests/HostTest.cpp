@@ -187,6 +187,7 @@ TEST_F(AddinHostTest, OwnershipBreachesAreReportedAndCleanedUp)
         {"Toy_Lent", "Toy_Lent returned a value lent by the host (0x1000)"},
         {"Toy_FreeTwice", "Toy_FreeTwice handed back a value twice"},
         {"Toy_Escape", "Toy_Escape let an exception escape"},
+        {"Toy_Dangling", "Toy_Dangling returned a value that points into one it handed back"},
     };
     for (const Case& c : cases) {
         try {

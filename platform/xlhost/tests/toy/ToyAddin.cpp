@@ -107,6 +107,8 @@ XLFunctionRegistrationHelper regLent("Toy_Lent", "Toy_Lent", " Returns the host'
     nullptr, 0);
 XLFunctionRegistrationHelper regTwice("Toy_FreeTwice", "Toy_FreeTwice", " Hands a value back twice.", kCategory,
     kOne, 1);
+XLFunctionRegistrationHelper regDangling("Toy_Dangling", "Toy_Dangling",
+    " Returns a text the host lent, after handing it back.", kCategory, kOne, 1);
 XLFunctionRegistrationHelper regEscape("Toy_Escape", "Toy_Escape", " Lets an exception out.", kCategory, nullptr,
     0);
 // The same name twice: the later record replaces the earlier, as the host requires.
@@ -286,6 +288,21 @@ VX_EXPORT XLValue* Toy_FreeTwice(XLValue* x)
         excel.Call(XLFN_FREE, nullptr, 1, &arg);
         r.Set("freed twice");
     });
+}
+
+VX_EXPORT XLValue* Toy_Dangling(XLValue* x)
+{
+    xlw::TempMemory::EnterExportedFunction();
+    XLValue kind{};
+    kind.type = XLT_INT;
+    kind.v.w = XLT_STR;
+    XLValue* answer = reinterpret_cast<XLValue*>(xlw::TempMemory::GetBytes(sizeof(XLValue)));
+    XlfExcel::Instance().Call(XLFN_COERCE, answer, {x, &kind});
+    XLValue back = *answer;
+    XlfExcel::Instance().Free(back);
+    answer->type &= ~static_cast<uint32_t>(XLBIT_HOSTFREE); // the mark goes, the bytes are still the host's
+    xlw::TempMemory::LeaveExportedFunction();
+    return answer;
 }
 
 VX_EXPORT XLValue* Toy_Escape() { throw std::runtime_error("escaped"); }
