@@ -12,8 +12,10 @@ void Table::setAttributes(Ptr<Table> attributeTable) {
 
 Status Table::setAttribute(Str const& path, Cell const& value) {
   if (attributes.isNull()) attributes = makePtr<TableImplementation>(Str("Attributes"));
+  // value may be an attribute cell that the creating walk moves: hold it first.
+  Cell const kept(value);
   Table view(Shared{}, attributes, Ptr<TableImplementation>());
-  view.atXPath(path, true, '/') = value;
+  view.atXPath(path, true, '/') = kept;
   return Status();
 }
 

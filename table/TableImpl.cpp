@@ -62,8 +62,15 @@ Cell& TableImplementation::at(std::size_t index, std::size_t item) {
 
 Cell& TableImplementation::store(std::size_t index, std::size_t item, Cell const& value) {
   if (index == npos || item == npos) return scratchCell();
+  if (index < cells.size() && item < cells[index].size()) {
+    Cell& cell = cells[index][item];
+    cell = value;
+    return cell;
+  }
+  // value may be a cell of the very index that is about to grow and move: hold it first.
+  Cell const kept(value);
   Cell& cell = grow(index, item + 1)[item];
-  cell = value;
+  cell = kept;
   return cell;
 }
 
