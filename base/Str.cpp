@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <climits>
-#include <cstdio>
 #include <ostream>
 
 #include "base/NoCase.h"
@@ -65,10 +64,11 @@ const Str Str::asString(int value) {
 }
 
 const Str Str::asString(double value) {
-  // "%.16g" is exactly what an ostream writes at precision 16 without fixed or scientific.
+  // The general format at precision 16 is what an ostream writes without fixed or scientific. It is
+  // written by to_chars, which always uses ".": printf would follow the process's LC_NUMERIC.
   char buffer[40];
-  int n = std::snprintf(buffer, sizeof buffer, "%.16g", value);
-  return Str(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+  auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+  return Str(buffer, static_cast<std::size_t>(r.ptr - buffer));
 }
 
 Str Str::readInteger(int& value) const {
