@@ -187,6 +187,8 @@ TEST_F(AddinHostTest, OwnershipBreachesAreReportedAndCleanedUp)
         {"Toy_Lent", "Toy_Lent returned a value lent by the host (0x1000)"},
         {"Toy_FreeTwice", "Toy_FreeTwice handed back a value twice"},
         {"Toy_Escape", "Toy_Escape let an exception escape"},
+        {"Toy_AddinFree", "Toy_AddinFree returned a value for the host to hand back (0x4000)"},
+        {"Toy_MarkedElement", "Toy_MarkedElement returned a malformed value: an array element carries an ownership"},
         {"Toy_Dangling", "Toy_Dangling returned a value that points into one it handed back"},
     };
     for (const Case& c : cases) {

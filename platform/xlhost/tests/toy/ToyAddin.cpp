@@ -109,6 +109,10 @@ XLFunctionRegistrationHelper regTwice("Toy_FreeTwice", "Toy_FreeTwice", " Hands 
     kOne, 1);
 XLFunctionRegistrationHelper regDangling("Toy_Dangling", "Toy_Dangling",
     " Returns a text the host lent, after handing it back.", kCategory, kOne, 1);
+XLFunctionRegistrationHelper regAddinFree("Toy_AddinFree", "Toy_AddinFree",
+    " Returns a value marked for the add-in to free.", kCategory, nullptr, 0);
+XLFunctionRegistrationHelper regMarkedElement("Toy_MarkedElement", "Toy_MarkedElement",
+    " Returns an array with an element marked as the host's.", kCategory, nullptr, 0);
 XLFunctionRegistrationHelper regEscape("Toy_Escape", "Toy_Escape", " Lets an exception out.", kCategory, nullptr,
     0);
 // The same name twice: the later record replaces the earlier, as the host requires.
@@ -303,6 +307,22 @@ VX_EXPORT XLValue* Toy_Dangling(XLValue* x)
     answer->type &= ~static_cast<uint32_t>(XLBIT_HOSTFREE); // the mark goes, the bytes are still the host's
     xlw::TempMemory::LeaveExportedFunction();
     return answer;
+}
+
+VX_EXPORT XLValue* Toy_AddinFree()
+{
+    return envelope([](XlfOper& r) {
+        r.Set(1.0);
+        r.get()->type |= XLBIT_ADDINFREE;
+    });
+}
+
+VX_EXPORT XLValue* Toy_MarkedElement()
+{
+    return envelope([](XlfOper& r) {
+        r.Set(CellMatrix(1, 2));
+        r.get()->v.multi.items[1].type |= XLBIT_HOSTFREE;
+    });
 }
 
 VX_EXPORT XLValue* Toy_Escape() { throw std::runtime_error("escaped"); }
