@@ -250,6 +250,8 @@ Caller Caller::cell(const std::string& sheet, const std::string& range)
     c.sheet = sheet;
     if (!parseArea(range, c.area))
         throw HostError("not a range: " + range);
+    if (size_t(c.area.rows()) * size_t(c.area.cols()) > kMaxCallingCells)
+        throw HostError("a calling range of more than " + std::to_string(kMaxCallingCells) + " cells");
     return c;
 }
 

@@ -46,7 +46,8 @@ struct VX_EXPORT Caller {
     std::string sheet;
     Area area;
 
-    static Caller cell(const std::string& sheet, const std::string& range); // throws HostError for a bad range
+    // Throws HostError for a bad range or one larger than kMaxCallingCells.
+    static Caller cell(const std::string& sheet, const std::string& range);
     static Caller macro();
     static Caller callerError();
     static Caller notReference();

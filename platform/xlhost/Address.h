@@ -3,6 +3,7 @@
 #include "Export.h"
 #include "platform/xlhost/Value.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@ namespace xlhost {
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
+// The largest range a call may be entered in: its result is written cell by cell.
+constexpr size_t kMaxCallingCells = size_t(1) << 24;
 
 // "B3" or "$B$3" -> row 2, column 1; false when the text is no cell of the sheet.
 VX_EXPORT bool parseCell(std::string_view text, int& row, int& col);

@@ -18,8 +18,6 @@ SyntaxError::~SyntaxError() = default;
 
 namespace {
 
-constexpr size_t kMaxCallingCells = size_t(1) << 24;
-
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
 std::string trim(const std::string& s)

@@ -154,6 +154,10 @@ TEST_F(AddinHostTest, CellCallsWriteArraysOverTheCallingRange)
     host.call("Toy_Add", {"x", 1}, Caller::cell("Calc", "A41"));
     EXPECT_EQ(host.cell("Calc", "A41"), Value::error(36));
 
+    // A range too large to write cell by cell is refused before anything runs.
+    EXPECT_THROW(Caller::cell("Calc", "A1:XFD1048576"), HostError);
+    EXPECT_NO_THROW(Caller::cell("Calc", "A1:P1048576"));
+
     // Macro and wizard results are not written.
     host.call("Toy_Answer", {}, Caller::macro());
     host.call("Toy_Answer", {}, Caller::cell("Calc", "A50"), true);
