@@ -191,8 +191,11 @@ bool parseNumber(std::string_view text, double& number)
     while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
         --e;
     std::string_view t = text.substr(b, e - b);
-    if (!t.empty() && t[0] == '+')
+    if (!t.empty() && t[0] == '+') {
         t.remove_prefix(1);
+        if (!t.empty() && t[0] == '-')
+            return false; // one sign at most
+    }
     if (t.empty())
         return false;
     // digits, one point, an exponent: no infinities, no NaN, no hexadecimal

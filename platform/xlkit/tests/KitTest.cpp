@@ -122,6 +122,8 @@ TEST_F(Kit, ConversionsToNumberBooleanAndInteger)
         {"-.5", 0, -0.5, XLRET_FAILED, false},
         {"inf", XLRET_FAILED, 0, XLRET_FAILED, false},
         {"0x10", XLRET_FAILED, 0, XLRET_FAILED, false},
+        {"+-5", XLRET_FAILED, 0, XLRET_FAILED, false},
+        {" +5 ", 0, 5, XLRET_FAILED, false},
         {"", XLRET_FAILED, 0, XLRET_FAILED, false},
         {"tRuE", XLRET_FAILED, 0, 0, true},
         {"false", XLRET_FAILED, 0, 0, false},
