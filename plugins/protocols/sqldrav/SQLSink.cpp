@@ -43,8 +43,9 @@ void SQLSink::splitName(Str const& name, Str& value, Str& column) {
     return;
   }
   value = Str(s.substr(0, open));
-  std::size_t close = s.find(']');
-  if (close == std::string::npos || close < open)
+  // The column's "]" is the first after its "[": a value may hold "]" too.
+  std::size_t close = s.find(']', open + 1);
+  if (close == std::string::npos)
     column = Str(s.substr(open + 1));
   else
     column = Str(s.substr(open + 1, close - open - 1));

@@ -106,7 +106,8 @@ TEST_F(SQLSinkText, NameSplit) {
     char const *name, *value, *column;
   } cases[] = {{"London[City]", "London", "City"}, {"London", "London", "London"},
                {"a[b", "a", "b"},                  {"x]y[z", "x]y", "z"},
-               {"v[c]tail", "v", "c"},             {"[c]", "", "c"}};
+               {"v[c]tail", "v", "c"},             {"[c]", "", "c"},
+               {"O'B]r[Ci'ty]", "O'B]r", "Ci'ty"}};
   for (auto const& c : cases) {
     Str value, column;
     SQLSink::splitName(Str(c.name), value, column);
