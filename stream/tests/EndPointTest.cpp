@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Fakes.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Except.h"
 
 using namespace VX;
@@ -20,17 +21,6 @@ std::vector<std::string> protocolNames(Ptr<Table> const& table) {
   for (std::size_t i = 1; i < table->items(); ++i) names.push_back(text(item(table, "Protocols", i)).str());
   return names;
 }
-
-class Sink0 : public Sink {
-public:
-  using Sink::read;
-  using Sink::write;
-  Status write(Str const&, bool) override { return Status(); }
-  Status read(std::istream*&) override { return Status(); }
-  Status reset() override { return Status(); }
-  Status writeHeader(Str const&, bool) override { return Status(); }
-  Status writeTrailer(Str const&, bool) override { return Status(); }
-};
 
 }  // namespace
 
@@ -142,7 +132,7 @@ TEST(EndPoint, AttributesGrowOneItemPerCall) {
 TEST(EndPoint, ReadProtocolIsTheWriteProtocol) {
   Registered<Protocol> twice("Twice", 1, [] { return listing("Twice", {"Open"}); });
   OpenEndPoint endPoint;
-  Ptr<Sink> sink(makePtr<Sink0>());
+  Ptr<Sink> sink(makePtr<VX::testing::MemorySink>());
   Ptr<Sink> noSink;
   Ptr<Protocol const> protocol = listing("Stale", {});
   ASSERT_TRUE(endPoint.getReadProtocol(sink, protocol).ok());

@@ -25,6 +25,13 @@ inline Cell item(Ptr<Table> const& table, char const* key, std::size_t i = 1) {
   return static_cast<Table const&>(*table).at(Str(key), i);
 }
 
+// The persistence table inside a persistence tree.
+inline Ptr<Table> persistenceOf(Ptr<Table> const& attributes) {
+  Ptr<Table> persistence;
+  item(attributes, "Persistence").get(persistence);
+  return persistence;
+}
+
 inline bool hasKey(Ptr<Table> const& table, char const* key) { return item(table, key, 0).isA() != EmptyCell; }
 
 inline Status refusal(char const* message) { return Status(Str(message), Status::error, -1); }

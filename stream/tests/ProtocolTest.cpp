@@ -6,9 +6,11 @@
 #include "stream/Protocol.h"
 #include "stream/Sink.h"
 #include "stream/XMLProtocol.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Table.h"
 
 using namespace VX;
+using VX::testing::MemorySink;
 
 namespace {
 
@@ -26,16 +28,6 @@ struct XMLConstants : XMLProtocol {
   using XMLProtocol::XMLEndDeclaration;
   using XMLProtocol::XMLStartDeclaration;
   using XMLProtocol::XMLVersion;
-};
-
-struct TextSink : Sink {
-  using Sink::read;
-  using Sink::write;
-  Status write(Str const&, bool) override { return Status(); }
-  Status read(std::istream*&) override { return Status(); }
-  Status reset() override { return Status(); }
-  Status writeHeader(Str const&, bool) override { return Status(); }
-  Status writeTrailer(Str const&, bool) override { return Status(); }
 };
 
 struct Query : DravelQuery {
@@ -69,7 +61,7 @@ TEST(Protocol, Defaults) {
   Protocol protocol;
   EXPECT_TRUE(protocol.checkInterface(1));
   EXPECT_TRUE(protocol.name().empty());
-  Ptr<Sink> sink(makePtr<TextSink>());
+  Ptr<Sink> sink(makePtr<MemorySink>());
   Ptr<Table> table(makePtr<Table>(Str("T")));
   Ptr<Table> result;
   EXPECT_TRUE(protocol.setAttributes(table).ok());
@@ -83,7 +75,7 @@ TEST(Protocol, Defaults) {
   expectRefusal(query.getUsers(Str(), Str(), Str(), result), "Security model not implemented");
   expectRefusal(query.setUser(Str(), Str(), Str(), Str(), Str(), Str()), "Security model not implemented");
 
-  TextSink textSink;
+  MemorySink textSink;
   Ptr<Table const> constTable(table);
   expectRefusal(textSink.write(constTable, false), "Table write Not implemented");
   expectRefusal(textSink.read(Str("select"), result), "Not implemented");

@@ -118,12 +118,6 @@ Ptr<Table> attributeTree(char const* type = "Dravels", int edition = -1) {
   return attributes;
 }
 
-Ptr<Table> persistenceOf(Ptr<Table> const& attributes) {
-  Ptr<Table> persistence;
-  item(attributes, "Persistence").get(persistence);
-  return persistence;
-}
-
 }  // namespace
 
 TEST_F(StreamTest, ConstructionBindsEndPointAndProtocol) {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "include/LibraryFactory.h"
 #include "stream/EndPoint.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Table.h"
@@ -23,35 +23,21 @@ std::map<std::string, std::string>& store() {
   return texts;
 }
 
-class MemorySink : public Sink {
+// A sink over one stored text: loads read what was committed at its path, saves commit what was written.
+class StoredSink : public testing::MemorySink {
 public:
-  using Sink::read;
-  using Sink::write;
-  explicit MemorySink(std::string path) : path(std::move(path)) {}
-  Status write(Str const& text, bool) override {
-    written.append(text.str());
-    return Status();
-  }
+  using MemorySink::read;
+  explicit StoredSink(std::string path) : path(std::move(path)) {}
   Status read(std::istream*& stream) override {
     auto found = store().find(path);
     if (found == store().end()) return Status(Str("Probe: nothing at ") + Str(path), Status::error, -1);
-    in.str(found->second);
-    stream = &in;
-    return Status();
+    text = found->second;
+    return MemorySink::read(stream);
   }
-  Status reset() override {
-    in.clear();
-    in.seekg(0);
-    return Status();
-  }
-  Status writeHeader(Str const& text, bool flag) override { return write(text, flag); }
-  Status writeTrailer(Str const& text, bool flag) override { return write(text, flag); }
-  void commit() { store()[path] = written; }
+  void commit() { store()[path] = text; }
 
 private:
   std::string path;
-  std::string written;
-  std::istringstream in;
 };
 
 Str text(Cell const& cell) {
@@ -97,7 +83,7 @@ public:
       folder += "/" + name;
       name += "." + std::to_string(edition);
     }
-    Ptr<Sink> sink(makePtr<MemorySink>(folder + "/" + name + "." + suffix(type).str()));
+    Ptr<Sink> sink(makePtr<StoredSink>(folder + "/" + name + "." + suffix(type).str()));
     Ptr<Protocol const> protocol;
     getReadProtocol(sink, protocol);
     if (protocol.isNull()) return Status(Str("Probe: no protocol"), Status::error, -1);
@@ -167,7 +153,7 @@ private:
   }
 
   Status write(std::string const& path, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table) const {
-    Ptr<MemorySink> sink(makePtr<MemorySink>(path + "." + suffix(type).str()));
+    Ptr<StoredSink> sink(makePtr<StoredSink>(path + "." + suffix(type).str()));
     if (getWriteProtocol().isNull()) return Status(Str("Probe: no protocol"), Status::error, -1);
     Status status = getWriteProtocol()->setProtocolStream(Ptr<Sink>(sink), persistence, table);
     if (status.ok()) sink->commit();

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "MemorySink.h"
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 #include "stream/SimpleXMLParser.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
 
 using namespace VX;
-using VX::test::MemorySink;
+using VX::testing::MemorySink;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "plugins/protocols/plaintextprotocol/rev-1/PlainTextProtocol.h"
-#include "plugins/protocols/plaintextprotocol/rev-2/tests/MemorySink.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Table.h"
 
 using namespace VX;

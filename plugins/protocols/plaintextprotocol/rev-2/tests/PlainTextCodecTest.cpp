@@ -10,7 +10,7 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextReader.h"
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextWriter.h"
-#include "plugins/protocols/plaintextprotocol/rev-2/tests/MemorySink.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Except.h"
 #include "table/Table.h"
 

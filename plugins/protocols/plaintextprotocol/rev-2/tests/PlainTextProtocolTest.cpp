@@ -5,7 +5,7 @@
 #include <string>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextProtocol.h"
-#include "plugins/protocols/plaintextprotocol/rev-2/tests/MemorySink.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Npos.h"
 #include "table/Table.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// A sink over a text in memory: writes append to it, reads hand out a stream over what was written.
+// A sink over a text in memory for tests: writes append to it, reads hand out one stream over the text.
 #include <sstream>
 #include <string>
 
