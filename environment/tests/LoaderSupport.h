@@ -1,7 +1,6 @@
 #pragma once
 // What the loader and inventory tests share: the log "VX" captured, the test plug-ins' folder, whether a file is
 // loaded in the process, and the rows of the inventory table.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include "LibraryFactory.h"
 #include "environment/Inventory.h"
 #include "environment/Logs.h"
+#include "environment/testing/LoadedPlugins.h"
 #include "environment/tests/Gadget.h"
 #include "table/Cell.h"
 #include "table/Table.h"
@@ -28,13 +28,7 @@ inline std::string pluginDir() {
 
 inline std::string pluginFile(std::string const& file) { return pluginDir() + "/" + file; }
 
-// Whether the process has the file loaded; asks without loading it.
-inline bool isLoaded(std::string const& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (!handle) return false;
-  dlclose(handle);  // NOLOAD still took a reference
-  return true;
-}
+using VX::testing::isLoaded;
 
 inline std::vector<Str> gadgetKeys() {
   std::vector<Str> keys;

@@ -1,12 +1,12 @@
 // The stream's roads through the loader: the test end point and protocols are plug-in files in this test's
 // plug-in folder, loaded on demand.
 #include <gtest/gtest.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "Fakes.h"
+#include "environment/testing/LoadedPlugins.h"
 #include "stream/Stream.h"
 #include "table/Except.h"
 
@@ -19,11 +19,7 @@ std::string pluginFile(char const* name) {
   return std::string(std::getenv("VX_PROBE_PLUGINS")) + "/" + name + "." + VX_PLUGIN_SUFFIX;
 }
 
-bool loaded(char const* name) {
-  void* handle = dlopen(pluginFile(name).c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
-}
+bool loaded(char const* name) { return VX::testing::isLoaded(pluginFile(name)); }
 
 Stream probe(char const* protocol = "Probe") {
   return Stream(Str("Probes"), Str("/nowhere"), Str(protocol), Str("Probe"), 1, 1);
@@ -43,12 +39,6 @@ Ptr<Table> tree(char const* genre, char const* name, std::vector<char const*> co
                                                  Str(type), -1, -1, audit)
                   .ok());
   return attributes;
-}
-
-Ptr<Table> persistenceOf(Ptr<Table> const& attributes) {
-  Ptr<Table> persistence;
-  item(attributes, "Persistence").get(persistence);
-  return persistence;
 }
 
 // The persistence table a loaded table carries in its attributes.

@@ -17,6 +17,7 @@
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/endpoints/pathendpoint/PathEndPoint.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
+#include "plugins/endpoints/pathendpoint/tests/Thrown.h"
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
@@ -154,15 +155,6 @@ protected:
   std::string root;
   TestPathEndPoint endPoint;
 };
-
-std::string thrown(std::function<void()> const& action) {
-  try {
-    action();
-  } catch (Except const& e) {
-    return e.report.text.str();
-  }
-  return "(nothing thrown)";
-}
 
 }  // namespace
 

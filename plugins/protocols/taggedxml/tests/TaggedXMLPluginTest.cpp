@@ -8,29 +8,22 @@
 #include <string>
 
 #include "LibraryFactory.h"
-#include "MemorySink.h"
 #include "environment/Environment.h"
 #include "environment/Inventory.h"
+#include "environment/testing/LoadedPlugins.h"
 #include "stream/Protocol.h"
 #include "stream/SimpleXMLParser.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
 
 using namespace VX;
-using VX::test::MemorySink;
+using VX::testing::MemorySink;
 
 namespace {
 
-std::string pluginFile() {
-  return std::string(Environment::getPluginLocation().str()) + "/TaggedXMLProtocol.1." + VX_PLUGIN_SUFFIX;
-}
-
-bool loaded() {
-  void* handle = dlopen(pluginFile().c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
-}
+bool loaded() { return VX::testing::isLoaded(VX::testing::locatedPlugin("TaggedXMLProtocol.1")); }
 
 Str text(Cell const& cell) {
   Str out;

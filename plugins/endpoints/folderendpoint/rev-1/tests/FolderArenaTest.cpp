@@ -1,6 +1,5 @@
 // The default arena end to end: the folder end point and the plain-text protocols loaded by the loader
 // from the build's plug-in folder, behind a Stream, on real folders.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +11,9 @@
 #include "LibraryFactory.h"
 #include "environment/Environment.h"
 #include "environment/Inventory.h"
+#include "environment/testing/LoadedPlugins.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
+#include "plugins/endpoints/pathendpoint/tests/Thrown.h"
 #include "stream/EndPoint.h"
 #include "stream/Protocol.h"
 #include "stream/Stream.h"
@@ -25,29 +26,12 @@ using namespace VX::testing;
 
 namespace {
 
-std::string plugin(char const* file) {
-  return std::string(Environment::getPluginLocation().str()) + "/" + file + "." + VX_PLUGIN_SUFFIX;
-}
-
-bool loaded(char const* file) {
-  void* handle = dlopen(plugin(file).c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
-}
+bool loaded(char const* file) { return isLoaded(locatedPlugin(file)); }
 
 Str text(Cell const& cell) {
   Str out;
   cell.get(out, 0);
   return out;
-}
-
-std::string thrown(std::function<void()> const& action) {
-  try {
-    action();
-  } catch (Except const& e) {
-    return e.report.text.str();
-  }
-  return "(nothing thrown)";
 }
 
 std::vector<std::string> listed(Ptr<Table> const& listing) {

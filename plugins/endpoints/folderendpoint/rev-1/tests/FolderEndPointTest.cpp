@@ -13,6 +13,7 @@
 #include "plugins/endpoints/folderendpoint/rev-1/FolderEndPoint.h"
 #include "plugins/endpoints/folderendpoint/rev-1/FolderSink.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
+#include "plugins/endpoints/pathendpoint/tests/Thrown.h"
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
@@ -44,15 +45,6 @@ Ptr<Table> levels(std::vector<char const*> const& names) {
   table->at(Str("Categories"), 0);
   for (char const* name : names) table->at(Str("Categories"), npos) = Cell(Str(name));
   return table;
-}
-
-std::string thrown(std::function<void()> const& action) {
-  try {
-    action();
-  } catch (Except const& e) {
-    return e.report.text.str();
-  }
-  return "(nothing thrown)";
 }
 
 std::vector<std::string> listed(Ptr<Table> const& listing) {

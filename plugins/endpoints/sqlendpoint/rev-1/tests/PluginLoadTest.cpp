@@ -1,6 +1,5 @@
 // Loading the SQL plug-ins through the loader: the protocols load while the end point plug-in is not loaded,
 // and loading the end point sends every log of the process to sql.log. One process, in this order.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "environment/testing/LoadedPlugins.h"
 #include "include/LibraryFactory.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
 #include "stream/EndPoint.h"
@@ -20,9 +20,7 @@ namespace {
 
 bool loaded(char const* file) {
   std::string path = std::string(std::getenv("VX_SQL_PLUGIN_DIR")) + "/" + file;
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
+  return testing::isLoaded(path);
 }
 
 std::string fileText(std::string const& path) {
