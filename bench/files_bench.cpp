@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchData.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
 #include "stream/Stream.h"
@@ -31,43 +32,7 @@ using namespace VX;
 
 namespace {
 
-constexpr std::size_t columns = 10;
-
-// The generator both sides share: a 32-bit linear congruential sequence, top 24 bits.
-struct Sequence {
-  std::uint32_t seed = 12345;
-  std::uint32_t next() {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 8;
-  }
-};
-
-Str name(char const* prefix, std::uint64_t n) { return Str(prefix + std::to_string(n)); }
-
-// Indices C0..C9 (the key row), then N rows.
-Ptr<Table> build(std::size_t rows) {
-  Sequence s;
-  std::vector<TableImplementation::Index> cells(columns);
-  for (std::size_t c = 0; c < columns; ++c) {
-    cells[c].reserve(rows + 1);
-    cells[c].emplace_back(name("C", c));
-  }
-  for (std::size_t r = 0; r < rows; ++r) {
-    cells[0].emplace_back(double(r));
-    cells[1].emplace_back(name("cat", s.next() % 100));
-    cells[2].emplace_back(double(s.next() % 1000));
-    cells[3].emplace_back(name("name", s.next() % rows));
-    cells[4].emplace_back(double(s.next() % 100000) / 100.0);
-    cells[5].emplace_back(name("grp", s.next() % 20));
-    cells[6].emplace_back(double(s.next() % 50));
-    cells[7].emplace_back(name("t", s.next() % 1000));
-    cells[8].emplace_back(double(s.next() % 1000000) / 7.0);
-    cells[9].emplace_back(name("x", r % 10));
-  }
-  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("T"));
-  for (auto& index : cells) storage->appendIndex(std::move(index));
-  return makePtr<Table>(storage);
-}
+using bench::build;
 
 // An arena in a temporary folder, removed at the end of the run.
 struct Arena {
