@@ -1,6 +1,7 @@
 // 100,000 rows into the SQL database through the driver manager and back, as the nested-table protocol writes
 // and reads them: inserts of 1000 rows in one transaction, then the load procedure read with SQLGetData.
 #include "platform/odbc/testing/OdbcTestSource.h"
+#include "platform/odbc/testing/WideText.h"
 
 #include <benchmark/benchmark.h>
 #include <sql.h>
@@ -17,11 +18,8 @@ namespace {
 constexpr int Rows = 100000;
 constexpr int RowsPerInsert = 1000;
 
-using WText = std::basic_string<SQLWCHAR>;
-
-WText wide(std::string const& text) {
-  return WText(text.begin(), text.end());  // the statements here are ASCII
-}
+using VX::OdbcTest::WText;
+using VX::OdbcTest::wide;
 
 class Connection {
 public:

@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/odbc/testing/WideText.h"
+
 namespace VX {
 
 namespace fs = std::filesystem;
@@ -51,26 +53,6 @@ struct Session {
       SQLFreeHandle(SQL_HANDLE_ENV, env);
   }
 };
-
-// UTF-8 to the driver manager's UTF-16, so that statements with any text reach the driver unchanged.
-std::basic_string<SQLWCHAR> wide(std::string const& text) {
-  std::basic_string<SQLWCHAR> out;
-  for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-    char32_t c = extra == 0 ? b : b & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    i += extra + 1;
-    if (c >= 0x10000) {
-      out += static_cast<SQLWCHAR>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<SQLWCHAR>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<SQLWCHAR>(c);
-    }
-  }
-  return out;
-}
 
 void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string const& what) {
   if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
@@ -119,12 +101,12 @@ void OdbcTestSource::run(std::string const& statement) const {
   check(SQLSetEnvAttr(s.env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0), SQL_HANDLE_ENV,
         s.env, "SQLSetEnvAttr");
   check(SQLAllocHandle(SQL_HANDLE_DBC, s.env, &s.dbc), SQL_HANDLE_ENV, s.env, "SQLAllocHandle");
-  auto dsn = wide(dataSource_);
+  auto dsn = OdbcTest::wide(dataSource_);
   check(SQLConnectW(s.dbc, dsn.data(), SQL_NTS, nullptr, 0, nullptr, 0), SQL_HANDLE_DBC, s.dbc,
         "SQLConnect to " + dataSource_);
   s.connected = true;
   check(SQLAllocHandle(SQL_HANDLE_STMT, s.dbc, &s.stmt), SQL_HANDLE_DBC, s.dbc, "SQLAllocHandle");
-  auto text = wide(statement);
+  auto text = OdbcTest::wide(statement);
   check(SQLExecDirectW(s.stmt, text.data(), SQL_NTS), SQL_HANDLE_STMT, s.stmt, "'" + statement + "'");
 }
 

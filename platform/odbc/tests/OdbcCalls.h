@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace VX::OdbcTest {
+#include "platform/odbc/testing/WideText.h"
 
-using WText = std::basic_string<SQLWCHAR>;
-WText wide(std::string const& text);
-std::string narrow(SQLWCHAR const* text, size_t length);
+namespace VX::OdbcTest {
 
 struct Diag {
   std::string state;
