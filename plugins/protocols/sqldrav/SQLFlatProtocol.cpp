@@ -45,10 +45,11 @@ Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) co
       for (std::size_t j = 0; j < indices; ++j) {
         if (j) text.append(", ");
         Cell const& cell = table.at(j, i);
+        // A cell's text is data: always quoted, so a text that looks like a literal keeps its quotes.
         if (cell.isA() == EmptyCell)
           text.append("NULL");
         else
-          text.append(makeSafeString(SqlText::cellText(cell), Delimiter));
+          text.append(SqlText::literal(SqlText::cellText(cell)));
       }
       text.append(")");
     }

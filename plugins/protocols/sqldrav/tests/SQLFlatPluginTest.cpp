@@ -126,6 +126,42 @@ TEST_F(SQLFlatPlugin, Listings) {
   EXPECT_NE(std::find(values.begin(), values.end(), "SQLDravel"), values.end());
 }
 
+// Names and values that hold the quoting characters reach the database as data: every cell comes back as saved
+// and rows outside the slice stay.
+TEST_F(SQLFlatPlugin, HostileNamesAndValuesRoundTrip) {
+  source().run("create table [Arena]..[Od]]d'Genre] ([Ci'ty] nvarchar(50), [No]]te'] nvarchar(max))");
+  source().run("insert into [Arena]..[Od]]d'Genre] ([Ci'ty], [No]]te']) values ('Other', 'keep')");
+  Stream odd{Str("Arena"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1};
+  char const* city = "O'B]r ''";
+  Ptr<Table> filter = categories({{"Ci'ty", Cell(city)}});
+  std::vector<std::string> notes = {"'quoted'", "'", "''", "); delete from [Arena]..[Od]]d'Genre] --",
+                                    "a'', 'b", "[Note]"};
+  Ptr<Table> data = makePtr<Table>(Str("T"));
+  data->at(Str("Ci'ty"), 0);
+  data->at(Str("No]te'"), 0);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    data->at(Str("Ci'ty"), i + 1) = Cell(Str(city));
+    data->at(Str("No]te'"), i + 1) = Cell(Str(notes[i]));
+  }
+  std::string name = std::string(city) + "[Ci'ty]";
+  Status saved = odd.save(data, attributes(filter, "Od]d'Genre", name.c_str()));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> attrs = attributes(filter, "Od]d'Genre", name.c_str());
+  Ptr<Table> loaded;
+  Status status = odd.load(attrs, loaded);
+  ASSERT_TRUE(status.ok()) << status.text;
+  ASSERT_EQ(loaded->items(), notes.size() + 1);
+  for (std::size_t i = 0; i < notes.size(); ++i) {
+    EXPECT_EQ(text(at(loaded, "Ci'ty", i + 1)).str(), city);
+    EXPECT_EQ(text(at(loaded, "No]te'", i + 1)).str(), notes[i]);
+  }
+  Ptr<Table> other;
+  Ptr<Table> otherAttrs = attributes(categories({}), "Od]d'Genre", "Other[Ci'ty]");
+  ASSERT_TRUE(odd.load(otherAttrs, other).ok());
+  ASSERT_EQ(other->items(), 2u);
+  EXPECT_EQ(text(at(other, "No]te'")).str(), "keep");
+}
+
 TEST_F(SQLFlatPlugin, ArenaCheck) {
   EXPECT_TRUE(stream.check().ok());
   Stream unknown(Str("No'Where"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1);

@@ -102,6 +102,33 @@ TEST_F(SQLDravelPlugin, AuditedGenreKeepsEditionsAndReadsTheLatest) {
   EXPECT_THROW(stream.save(refused, attributes(filter, "Ledger", "Book", "Editions")), Except);
 }
 
+// Genre, category, name, keys and cells holding the quoting characters come back as saved, and a save under such
+// names touches no other object.
+TEST_F(SQLDravelPlugin, HostileNamesAndValuesRoundTrip) {
+  char const* genre = "G]e'n [re]";
+  Ptr<Table> filter = categories({{"Sh]elf'", Cell("A'] \\ ''")}, {"Row", Cell("'x'")}});
+  Ptr<Table> keep = table({{Cell("v"), Cell("kept")}}, "Keep");
+  ASSERT_TRUE(stream.save(keep, attributes(filter, genre, "other'")).ok());
+  Ptr<Table> data = table({{Cell("k]'"), Cell("'quoted'"), Cell("'"), Cell("''"), Cell("'); exec [Arena]..VX_GetGenres --")},
+                           {Cell("[n]"), Cell("]]"), Cell("a'', 'b")}},
+                          "'Name'");
+  Status saved = stream.save(data, attributes(filter, genre, "T'o]me"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> loaded = load(attributes(filter, genre, "T'o]me"));
+  ASSERT_FALSE(loaded.isNull());
+  EXPECT_EQ(loaded->name().str(), "T'o]me");
+  EXPECT_EQ(column(loaded, "k]'"),
+            (std::vector<std::string>{"'quoted'", "'", "''", "'); exec [Arena]..VX_GetGenres --"}));
+  EXPECT_EQ(text(at(loaded, "[n]", 1)).str(), "]]");
+  EXPECT_EQ(text(at(loaded, "[n]", 2)).str(), "a'', 'b");
+  EXPECT_EQ(text(at(load(attributes(filter, genre, "other'")), "v")).str(), "kept");
+  Ptr<Table> objects;
+  ASSERT_TRUE(stream.listObjects(Str(genre), {}, {}, attributes(filter, genre, "x"), objects, Str()).ok());
+  auto names = column(objects, "DravelId");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"T'o]me", "other'"}));
+}
+
 TEST_F(SQLDravelPlugin, ListingsThroughTheProcedures) {
   for (auto const& [name, shelf, row] : {std::tuple{"One", "A", "B"}, {"Two", "A", "C"}, {"Three", "X", "Y"}}) {
     Ptr<Table> data = table({{Cell("a"), Cell(1.0)}}, name);
