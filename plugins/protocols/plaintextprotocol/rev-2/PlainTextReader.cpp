@@ -21,6 +21,12 @@ constexpr std::size_t RecentSlots = 4096;
 
 Status endOfTable() { return Status(Str("End of Table found"), Status::warning, -1); }
 
+// A section whose marker was read ends with its own end marker: text that stops before it was cut short,
+// and what was read of it is not the table that was written.
+Str cutShort(Str const& identifier) {
+  return Str("Plain text ends before the end of its ") + identifier + " section";
+}
+
 void dropLeadingBlanks(std::string& text) {
   std::size_t first = text.find_first_not_of(' ');
   text.erase(0, first == std::string::npos ? text.size() : first);
@@ -57,8 +63,10 @@ Cell const& Reader::cellFor(std::string_view text) {
   return slot.cell;
 }
 
-Status Reader::refuse(char const* text) {
-  if (fatal.ok()) fatal = Status(Str(text), Status::error, -1);
+Status Reader::refuse(char const* text) { return refuse(Str(text)); }
+
+Status Reader::refuse(Str const& text) {
+  if (fatal.ok()) fatal = Status(text, Status::error, -1);
   return fatal;
 }
 
@@ -161,13 +169,15 @@ bool Reader::cellLine(std::size_t& j, std::size_t& i, std::string_view& text) {
 Status Reader::getData(Str const& identifier, Ptr<Table>& table) {
   if (!fatal.ok()) return fatal;
   std::string text;
-  while (restOfLine(text)) {
+  bool found = false;
+  while (!found && restOfLine(text)) {
     std::size_t start = 0;
     while (start < text.size() && isSpace(text[start])) ++start;
     std::size_t end = start;
     while (end < text.size() && !isSpace(text[end])) ++end;
-    if (text.compare(start, end - start, identifier.str()) == 0) break;
+    found = text.compare(start, end - start, identifier.str()) == 0;
   }
+  if (!found) return Status();
   return readSection(identifier, table);
 }
 
@@ -196,7 +206,7 @@ Ptr<Table> Reader::readAttributeBlock() {
 }
 
 Status Reader::getTableWithAttributes(Str const& identifier, Ptr<Table>& table, Tables& tables) {
-  if (atEnd()) return endOfTable();
+  if (atEnd()) return refuse(cutShort(identifier));
   std::string w;
   word(w);
   Ptr<Table> attributes;
@@ -248,7 +258,7 @@ Status Reader::getTable(Str const& identifier, Ptr<Table>& table, Tables& tables
 
 Status Reader::getTableRevisionOne(Str const& identifier, Ptr<Table>& table, Tables& tables) {
   std::string first, number, ignored, name;
-  if (!word(first)) return endOfTable();
+  if (!word(first)) return refuse(cutShort(identifier));
   word(number);
   if (first == identifier.str()) return endOfTable();
   if (first != TableIdentifier) VX_THROW(Str("Unexpected ") + "End of Table found");

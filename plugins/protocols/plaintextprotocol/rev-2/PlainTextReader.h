@@ -24,7 +24,7 @@ public:
 
   // Reads the section whose marker line begins with identifier ("Attributes" or "Data"); table receives
   // the section's last table, which in a written file is the section's own table. A section that is not
-  // there reads to the end and leaves table as it was.
+  // there reads to the end and leaves table as it was; one that stops before its end marker is refused.
   Status getData(Str const& identifier, Ptr<Table>& table);
 
   // A refusal that ends the whole read (a file asking for more than a reader takes), else OK.
@@ -46,6 +46,7 @@ private:
   Status getTableRevisionOne(Str const& identifier, Ptr<Table>& table, Tables& tables);
   Status getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables& tables, std::string const& number);
   Status refuse(char const* text);
+  Status refuse(Str const& text);
 
   // The stream, read a line at a time: words separated by white space (line ends included), as stream
   // extraction reads them, and the rest of the current line.
