@@ -1,4 +1,6 @@
 // The EndPoint operations for genre attributes, validation data, editions and audit stamps.
+#include <limits>
+
 #include "base/Report.h"
 #include "date/Timestamp.h"
 #include "environment/Environment.h"
@@ -134,7 +136,11 @@ Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence
   if (!audit) return Status();
   if (type.comparePrefix(Object, true, 1) != 0) return Status();
 
-  if (!getLatestEdition(location, name, m_writeProtocol, edition).ok()) edition = 0;
+  // Editions are numbered from 1: a stray file numbered below that does not stop the numbering.
+  if (!getLatestEdition(location, name, m_writeProtocol, edition).ok() || edition < 0) edition = 0;
+  // The last number an edition can have: a further save would overwrite or misnumber the editions.
+  if (edition == std::numeric_limits<int>::max())
+    return Status(Str("No edition number follows edition ") + Str::asString(edition), Status::error, -1);
   bool synchronised = flag(genre->at(Str("Synchronised"), 1));
   if (synchronised && edition >= 1) {
     // A synchronised genre saves only over the latest edition: the table must carry that number.

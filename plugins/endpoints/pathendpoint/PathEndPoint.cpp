@@ -132,6 +132,9 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     name = name + "." + textOf(Cell(static_cast<double>(edition)));
   }
 
+  // Read into a table of its own: a protocol that finds no table in the file leaves the pointer as it
+  // was, and a table the caller passed in must not pass for what was loaded.
+  Ptr<Table> loaded;
   Ptr<Sink> sink = createSink(getWriteProtocol(), folder, name, type);
   Str protocolName;
   int revision = -1;
@@ -153,9 +156,12 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     Ptr<Protocol const> protocol;
     result = getProtocol(protocolName, revision, protocol);
     if (result.ok() && protocol.isNull()) result << "Protocol " << protocolName << " not available";
-    if (result.ok()) result = protocol->getProtocolStream(sink, persistence, table, true);
+    if (result.ok()) result = protocol->getProtocolStream(sink, persistence, loaded, true);
   }
-  if (table.isNull()) result << "Dravel not created using Protocol " << protocolName << ":" << revision;
+  if (loaded.isNull())
+    result << "Dravel not created using Protocol " << protocolName << ":" << revision;
+  else
+    table = loaded;
   if (result.ok()) log(Str("PathEndPoint: load from ") + folder, Status::OK, 5);
   return result;
 }
