@@ -47,7 +47,7 @@ Ptr<Table> Algebra::newResult(Str const& name, Ptr<TableImplementation>& storage
   return makePtr<Table>(storage);
 }
 
-void Algebra::paddedCopy(TableImplementation const& source, TableImplementation& target) {
+void Algebra::paddedCopy(TableImplementation const& source, TableImplementation& target, std::size_t spare) {
   // Writing every cell below the width makes each index that wide; with no cell at all, no index.
   std::size_t const width = source.items();
   if (width == 0) return;
@@ -56,7 +56,7 @@ void Algebra::paddedCopy(TableImplementation const& source, TableImplementation&
   for (std::size_t i = 0; i < count; ++i) {
     TableImplementation::Index const& cells = source.index(i);
     TableImplementation::Index copy;
-    copy.reserve(width);
+    copy.reserve(width + spare);
     copy.insert(copy.end(), cells.begin(), cells.end());
     copy.resize(width);
     target.appendIndex(std::move(copy));

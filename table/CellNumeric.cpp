@@ -108,12 +108,18 @@ Status CellNumeric::get(double& number) const {
 }
 
 Cell CellNumeric::operation(Cell const& other, Str const& op) const {
-  // The plain message of an error status, read back as text: a text cell, not an error cell.
-  Cell result(Status("that cell is not numeric", Status::error, -1).message(false));
-  AnalyticDouble right;
-  if (!other.get(right).ok()) return result;
+  // Made only where it is the answer: the plain message of an error status, read back as text (a text
+  // cell, not an error cell).
+  auto notNumeric = [] { return Cell(Status("that cell is not numeric", Status::error, -1).message(false)); };
   std::string const& o = op.str();
-  if (o.size() != 1) return result;
+  // Two numbers need no status: read the other's value directly.
+  CellImplementation const* impl = other.implementation().get();
+  AnalyticDouble right;
+  if (impl->isA() == NumericCell)
+    right = static_cast<CellNumeric const*>(impl)->value;
+  else if (!other.get(right).ok())
+    return notNumeric();
+  if (o.size() != 1) return notNumeric();
   switch (o[0]) {
     case '+':
       return Cell(value + right);
@@ -131,7 +137,7 @@ Cell CellNumeric::operation(Cell const& other, Str const& op) const {
       return Cell(static_cast<double>(a % b));
     }
     default:
-      return result;
+      return notNumeric();
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The numeric cell: an AnalyticDouble (a double with a set flag).
 #include "table/CellImplementation.h"
+#include "table/SmallBlocks.h"
 
 namespace VX {
 
@@ -11,6 +12,10 @@ public:
   // any other text leaves the value unset.
   explicit CellNumeric(Str const& text);
   ~CellNumeric() override;
+
+  // Made by the million: recycled rather than taken from malloc each time.
+  static void* operator new(std::size_t size) { return SmallBlocks::allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { SmallBlocks::release(block, size); }
 
   // The number a text gives by those rules; unset when it gives none.
   static AnalyticDouble read(Str const& text);

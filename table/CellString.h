@@ -1,6 +1,7 @@
 #pragma once
 // The text cell; also the base of the error cell, which keeps its display text here.
 #include "table/CellImplementation.h"
+#include "table/SmallBlocks.h"
 
 namespace VX {
 
@@ -8,6 +9,10 @@ class VX_EXPORT CellString : public CellImplementation {
 public:
   explicit CellString(Str text);
   ~CellString() override;
+
+  // Made by the million: recycled rather than taken from malloc each time.
+  static void* operator new(std::size_t size) { return SmallBlocks::allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { SmallBlocks::release(block, size); }
 
   Str const& getText() const noexcept { return text; }
 

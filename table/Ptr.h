@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Export.h"
+#include "table/SmallBlocks.h"
 
 #ifndef VX_MODULE_TAG
 #error "VX_MODULE_TAG must name the module (set by the build)"
@@ -21,6 +22,10 @@ public:
   PtrRefCount(char const* location, Deleter deleter) : m_count(1), m_deleter(deleter), m_location(location) {}
   ~PtrRefCount() { m_location = nullptr; }
   PtrRefCount& operator=(PtrRefCount const& other) = default;
+
+  // Every shared object has one: recycled rather than taken from malloc each time.
+  static void* operator new(std::size_t size) { return SmallBlocks::allocate(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { SmallBlocks::release(block, size); }
 
   void increment() { ++m_count; }
   bool decrement() { return --m_count == 0; }

@@ -72,7 +72,8 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
   TableImplementation const& other = Algebra::storage(keep);
   Ptr<TableImplementation> out;
   result = Algebra::newResult(Algebra::joined(other.name(), name()), out);
-  Algebra::paddedCopy(*this, *out);
+  // Room for other's rows, which usually go straight below this table's own.
+  Algebra::paddedCopy(*this, *out, other.items() > 1 ? other.items() - 1 : 0);
 
   // Other's item j goes to row base + j, directly below this table's last row; its key row is
   // never copied.
