@@ -112,9 +112,11 @@ Status FileSink::open(int mode) {
     m_temporary = Str(temporary);
     return result;
   }
-  int handle = ::open(m_path.data(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file holds a stored table: opening a pipe would wait for a writer, and a device such
+  // as /dev/zero would be read without end. Not waiting on the open, then checking, covers both.
+  int handle = ::open(m_path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info;
-  if (handle >= 0 && (::fstat(handle, &info) != 0 || S_ISDIR(info.st_mode))) {
+  if (handle >= 0 && (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode))) {
     ::close(handle);
     handle = -1;
   }
