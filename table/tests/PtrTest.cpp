@@ -5,7 +5,10 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Ptr.h"
 #include "table/tests/Tracked.h"
@@ -117,6 +120,33 @@ TEST(Ptr, ObjectIsDestroyedByTheModuleThatMadeIt) {
   second.reset();  // last share dropped here, in the test program
   EXPECT_EQ(destroyed, 1);
   dlclose(module);
+}
+
+// Cells recycle their memory; cells made on one thread and dropped on another, while the first
+// thread keeps making its own, must neither lose nor share a block.
+TEST(Ptr, CellsMadeAndDroppedOnTwoThreadsStaySound) {
+  constexpr int count = 20000;
+  std::vector<VX::Cell> handed;
+  std::thread maker([&] {
+    for (int i = 0; i < count; ++i) handed.emplace_back(VX::Cell(double(i)).operation(VX::Cell(1.0), "+"));
+  });
+  maker.join();
+  std::thread dropper([&] { handed.clear(); });
+  for (int round = 0; round < 4; ++round) {
+    std::vector<VX::Cell> mine;
+    for (int i = 0; i < count; ++i) mine.emplace_back(i % 2 ? VX::Cell(double(i)) : VX::Cell(VX::Str("t")));
+    for (int i = 0; i < count; ++i) {
+      double value = -1;
+      if (i % 2) {
+        ASSERT_TRUE(mine[i].get(value).ok());
+        ASSERT_EQ(value, double(i));
+      } else {
+        ASSERT_EQ(mine[i].isA(), VX::StringCell);
+      }
+    }
+  }
+  dropper.join();
+  EXPECT_TRUE(handed.empty());
 }
 
 TEST(Except, CopyDropsInnerAndDisplaysInnermostFirst) {
