@@ -37,16 +37,26 @@ Status operate(TableImplementation const& left, TableImplementation const& right
   Status status;
   if (width == 0) return status;
   out->reserve(count);
+  Cell const none;  // what reading beyond an index gives
   for (std::size_t i = 0; i < count; ++i) {
+    // The three indices are taken once; every item is then read straight from them.
+    TableImplementation::Index const& marks = pattern.index(i);
+    TableImplementation::Index const& lefts = left.index(i);
+    TableImplementation::Index const& rights = right.index(i);
+    auto item = [&none](TableImplementation::Index const& cells, std::size_t j) -> Cell const& {
+      return j < cells.size() ? cells[j] : none;
+    };
     TableImplementation::Index cells;
     cells.reserve(width);
     try {
       for (std::size_t j = 0; j < width; ++j) {
-        Cell const& mark = pattern.at(i, j);
-        Cell const& a = left.at(i, j);
-        if (Table const* nestedPattern = Algebra::nested(mark)) {
+        Cell const& mark = item(marks, j);
+        Cell const& a = item(lefts, j);
+        CellType const kind = mark.implementation()->isA();
+        if (kind == TableCell && Algebra::nested(mark)) {
+          Table const* nestedPattern = Algebra::nested(mark);
           Table const* nestedLeft = Algebra::nested(a);
-          Table const* nestedRight = Algebra::nested(right.at(i, j));
+          Table const* nestedRight = Algebra::nested(item(rights, j));
           if (!nestedLeft || !nestedRight)
             VX_TABLE_THROW(Str("Mismatched table structure - expected table at index ") + Str(std::to_string(i)) +
                            " item " + Str(std::to_string(j)));
@@ -54,8 +64,8 @@ Status operate(TableImplementation const& left, TableImplementation const& right
           status = operate(Algebra::storage(*nestedLeft), Algebra::storage(*nestedRight), op,
                            Algebra::storage(*nestedPattern), inner, paths);
           cells.push_back(status.ok() ? Cell(inner) : Cell());
-        } else if (Algebra::marked(mark)) {
-          cells.push_back(a.operation(right.at(i, j), op));
+        } else if (kind == StringCell && Algebra::marked(mark)) {
+          cells.push_back(a.operation(item(rights, j), op));
         } else {
           cells.push_back(a);  // shared, unchanged
         }
