@@ -48,6 +48,11 @@ Ptr<IVendor> PluginRegistry::load(Str const& typeText, Str const& name, int revi
 
   Ptr<Library> library = Inventory::create(Str(), libraryName, revision);
   if (library.isNull()) refuse(Str("Failed to load library : ") + libraryName, __FILE__, __LINE__);
+  // An entry of another type is a core library the inventory knows from the start (PathEndPoint for end point
+  // "Path"): a request must neither load a file into it nor drop it when the load fails.
+  if (!library->type().empty() && library->type() != kind)
+    refuse(Str("Failed to load library : ") + libraryName + " - a core library is not loaded as a plug-in", __FILE__,
+           __LINE__);
 
   Status status;
   try {

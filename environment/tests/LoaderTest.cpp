@@ -124,6 +124,28 @@ TEST_F(Loader, NamesThatAreNotPlainAreRefusedBeforeAnyPath) {
   }
 }
 
+TEST_F(Loader, ACoreLibraryIsNeverTakenOverByARequest) {
+  // A core library whose name is a plug-in's file name: a request for that plug-in (from a data file, say) must
+  // neither load a file into the core entry nor drop the entry when the load fails.
+  ASSERT_TRUE(Inventory::set("Varnelt", -1, "BUILD_DATE", VX::Environment::getLibrary("PlainGadget")).ok());
+  ASSERT_TRUE(Inventory::set("Varnelt", -1, "BUILD_DATE", VX::Environment::getLibrary("CoreGadget")).ok());
+  for (char const* name : {"Plain", "Core"}) {
+    LogCapture log;
+    std::string library = std::string(name) + "Gadget";
+    std::string message = failure([&] { LibraryFactory<Gadget>::create(name, -1); });
+    EXPECT_EQ(message, "Failed to load library : " + library + " - a core library is not loaded as a plug-in");
+    EXPECT_TRUE(contains(log.text(), message)) << log.text();
+    std::size_t item = inventoryItem(*inventory(), library);
+    ASSERT_NE(item, VX::npos) << library;
+    EXPECT_EQ(text(inventory()->at(Str("Type"), item)), "Varnelt");
+  }
+  EXPECT_FALSE(isLoaded(pluginFile("PlainGadget.so")));
+  EXPECT_FALSE(hasKey(gadgetKeys(), "Plain"));
+  Inventory::clear("PlainGadget", -1);
+  Inventory::clear("CoreGadget", -1);
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Plain", -1)->what(), Str("Plain"));
+}
+
 TEST_F(Loader, PluginWithoutVersionRecordIsAccepted) {
   Ptr<Gadget> bare = LibraryFactory<Gadget>::create("Bare", 1);
   EXPECT_EQ(bare->version(), 1.0);
