@@ -84,17 +84,12 @@ public:
     assign(other.m_object, other.m_count);
     return *this;
   }
+  // The source is taken before the old share goes: it may live inside the object being released.
   Ptr& operator=(Ptr&& other) {
     if (this != &other) {
-      if (other.m_count == m_count && m_count) {
-        other.release();
-      } else {
-        release();
-        m_object = other.m_object;
-        m_count = other.m_count;
-        other.m_object = nullptr;
-        other.m_count = nullptr;
-      }
+      Ptr taken(std::move(other));
+      std::swap(m_object, taken.m_object);
+      std::swap(m_count, taken.m_count);
     }
     return *this;
   }

@@ -53,6 +53,24 @@ TEST(Ptr, AssignmentReleasesOldObject) {
   EXPECT_EQ(second, 1);
 }
 
+namespace {
+struct Node {
+  virtual ~Node() = default;
+  Ptr<Node> next;
+};
+}  // namespace
+
+TEST(Ptr, MoveFromInsideTheReleasedObject) {
+  Ptr<Node> head = VX::makePtr<Node>();
+  head->next = VX::makePtr<Node>();
+  head->next->next = VX::makePtr<Node>();
+  Node* third = head->next->next.get();
+  head = std::move(head->next);  // the source lives in the node this share releases
+  head = head->next;             // the same by copy
+  EXPECT_EQ(head.get(), third);
+  EXPECT_EQ(head.useCount(), 1u);
+}
+
 TEST(Ptr, BlockWithoutObjectIsEmptyAndNeverLeaks) {
   Ptr<Tracked> hollow(static_cast<Tracked*>(nullptr));
   EXPECT_TRUE(hollow.isNull());
