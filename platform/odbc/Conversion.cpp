@@ -23,7 +23,7 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
 namespace {
 
 [[noreturn]] void invalidCharacter() {
-  throw SqlError("22018", 0, "Invalid character value for cast specification.");
+  throw SqlError("22018", 0, "Invalid character value for the requested type.");
 }
 
 [[noreturn]] void outOfRange() {

@@ -46,7 +46,7 @@ SQLRETURN Statement::execute(Plan const& plan) {
 
 ColumnInfo const& Statement::column(SQLUSMALLINT number) const {
   if (!cursor)
-    throw SqlError("07005", 0, "Prepared statement not a cursor-specification.");
+    throw SqlError("07005", 0, "Prepared statement does not return rows.");
   if (number < 1 || number > cursor->columns().size())
     throw SqlError("07009", 0, "Invalid descriptor index.");
   return cursor->columns()[number - 1];
