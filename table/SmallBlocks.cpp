@@ -69,13 +69,17 @@ constexpr bool recycle = true;
 #endif
 
 void* SmallBlocks::allocate(std::size_t size) {
-  if (!recycle || size == 0 || size > largest || closed || !mine()) return ::operator new(size);
+  if (!recycle || size == 0 || size > largest) return ::operator new(size);
   std::size_t const c = classOf(size);
-  FreeList& list = lists[c];
-  if (Node* node = list.head) {
-    list.head = node->next;
-    --list.count;
-    return node;
+  // Every block of a class has the class's full size, whoever made it: any block may be reused for any
+  // size of its class once it is freed on the owning thread.
+  if (!closed && mine()) {
+    FreeList& list = lists[c];
+    if (Node* node = list.head) {
+      list.head = node->next;
+      --list.count;
+      return node;
+    }
   }
   return ::operator new((c + 1) * granule);
 }
