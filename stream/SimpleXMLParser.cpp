@@ -23,22 +23,47 @@ bool SimpleXMLParser::isXML(Str const& text) {
   return word == "<?xml" && !words.eof();
 }
 
+namespace {
+
+// White space as a formatted read in the classic locale sees it.
+bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The next word of text from at, as a formatted string read finds it: at moves past the word.
+// False when only white space is left.
+bool nextWord(std::string const& text, std::size_t& at, std::size_t& begin, std::size_t& end) {
+  std::size_t const n = text.size();
+  while (at < n && blank(text[at])) ++at;
+  if (at == n) return false;
+  begin = at;
+  while (at < n && !blank(text[at])) ++at;
+  end = at;
+  return true;
+}
+
+}  // namespace
+
 bool SimpleXMLParser::processElementName(Str& name, Ptr<Table>& attributes) const {
+  // Words are cut from the tag text in place: a string stream per tag cost more than the rest of the read.
   std::string tag;
   std::getline(in, tag, '>');
-  std::istringstream words(tag);
-  std::string word;
-  if (words >> word) name = Str(XMLProtocol::restoreFromXML(word));
-  if (!tag.empty() && !words.eof()) {
+  std::size_t at = 0;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  if (!nextWord(tag, at, begin, end)) return !tag.empty();
+  name = Str(XMLProtocol::restoreFromXML(tag.substr(begin, end - begin)));
+  // Something after the first word, even blanks only, opens an attribute table.
+  if (end < tag.size()) {
     attributes = makePtr<Table>(name);
-    std::string attribute;
+    std::string word;
     for (;;) {
-      attribute.clear();
-      words >> attribute;
-      if (!getAttributes(attribute, attributes)) break;
+      if (nextWord(tag, at, begin, end))
+        word.assign(tag, begin, end - begin);
+      else
+        word.clear();
+      if (!getAttributes(word, attributes)) break;
     }
   }
-  return !tag.empty();
+  return true;
 }
 
 bool SimpleXMLParser::processElementValue(Cell& value) const {

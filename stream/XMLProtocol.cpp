@@ -31,6 +31,8 @@ std::string XMLProtocol::makeXMLSafe(std::string const& text, bool escapeSpaces)
 }
 
 std::string XMLProtocol::restoreFromXML(std::string const& text) {
+  // Most words and values hold no entity at all.
+  if (text.find('&') == std::string::npos) return text;
   std::string out;
   out.reserve(text.size());
   std::size_t const n = text.size();

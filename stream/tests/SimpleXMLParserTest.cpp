@@ -79,6 +79,38 @@ TEST(SimpleXMLParser, TrailingBlankMakesAnEmptyAttributeTable) {
   EXPECT_EQ(attributes->indices(), 0u);
 }
 
+// Words are split at any white space a formatted read knows; a tag of blanks only keeps the name it had.
+TEST(SimpleXMLParser, WordsSplitAtEveryWhiteSpace) {
+  struct Case {
+    std::string tag;
+    char const* name;
+    bool hasAttributes;
+    char const* a;  // the first item of attribute a, when there is one
+  } const cases[] = {
+      {"\t\n T\va=\"1\"\f\r", "T", true, "1"},
+      {"T\ta=&sp;x", "T", true, " x"},
+      {"  T", "T", false, nullptr},
+      {"T\r", "T", true, nullptr},
+      {"&lt;T&gt; ", "<T>", true, nullptr},
+      {" \t\n", "Kept", false, nullptr},
+      {"T\xa0" "a=\"1\"", "T\xa0" "a=\"1\"", false, nullptr},  // not white space in the classic table
+  };
+  for (auto const& c : cases) {
+    std::istringstream in("<" + c.tag + ">");
+    SimpleXMLParser parser(in);
+    Str name("Kept");
+    Ptr<Table> attributes;
+    EXPECT_TRUE(parser.processElementName(name, attributes)) << c.tag;
+    EXPECT_EQ(name, Str(c.name)) << c.tag;
+    ASSERT_EQ(!attributes.isNull(), c.hasAttributes) << c.tag;
+    if (c.a) {
+      EXPECT_EQ(text(item(attributes, "a", 1)), Str(c.a)) << c.tag;
+    } else if (c.hasAttributes) {
+      EXPECT_EQ(attributes->indices(), 0u) << c.tag;
+    }
+  }
+}
+
 TEST(SimpleXMLParser, AttributeWords) {
   std::istringstream in("<T a=\"1\" a=\"x\" / b=\"2\"><E k=\"v\"/><F k=\"v\" = j=\"3\">");
   SimpleXMLParser parser(in);
