@@ -7,11 +7,13 @@
 #include <tuple>
 #include <vector>
 
+#include "table/tests/TestCells.h"
 #include "table/Cell.h"
 #include "table/CellString.h"
 #include "table/Table.h"
 
 using namespace VX;
+using VX::test::textOf;
 
 namespace {
 
@@ -19,12 +21,6 @@ Ptr<Table> tableOf(std::size_t indices, std::size_t width) {
   Ptr<Table> table = makePtr<Table>();
   for (std::size_t i = 0; i < indices; ++i) table->at(i, width - 1);
   return table;
-}
-
-std::string textOf(Cell const& cell) {
-  Str out;
-  cell.get(out, 0);
-  return out.str();
 }
 
 }  // namespace

@@ -3,16 +3,13 @@
 
 #include <string>
 
+#include "table/tests/TestCells.h"
 #include "table/Table.h"
 
 using namespace VX;
+using VX::test::textOf;
 
 namespace {
-std::string textOf(Cell const& cell) {
-  Str out;
-  cell.get(out, 0);
-  return out.str();
-}
 }  // namespace
 
 TEST(StoreAlias, ValueFromTheIndexThatGrows) {

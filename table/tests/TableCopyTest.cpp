@@ -5,24 +5,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "table/tests/TestCells.h"
 #include "table/Except.h"
 #include "table/Table.h"
 
 using namespace VX;
+using VX::test::textOf;
+using VX::test::tableIn;
 
 namespace {
-
-std::string textOf(Cell const& cell) {
-  Str out;
-  cell.get(out, 0);
-  return out.str();
-}
-
-Ptr<Table> tableIn(Cell const& cell) {
-  Ptr<Table> table;
-  EXPECT_TRUE(cell.get(table).ok());
-  return table;
-}
 
 std::string shown(Table const& table, int number = -1) {
   std::ostringstream out;

@@ -3,25 +3,16 @@
 
 #include <string>
 
+#include "table/tests/TestCells.h"
 #include "table/Except.h"
 #include "table/Table.h"
 #include "table/TblPath.h"
 
 using namespace VX;
+using VX::test::textOf;
+using VX::test::tableIn;
 
 namespace {
-
-std::string textOf(Cell const& cell) {
-  Str out;
-  cell.get(out, 0);
-  return out.str();
-}
-
-Ptr<Table> tableIn(Cell const& cell) {
-  Ptr<Table> table;
-  EXPECT_TRUE(cell.get(table).ok());
-  return table;
-}
 
 std::string messageOf(Except const& e) { return e.report.message(false).str(); }
 

@@ -4,17 +4,13 @@
 #include <stdexcept>
 #include <string>
 
+#include "table/tests/TestCells.h"
 #include "table/Table.h"
 
 using namespace VX;
+using VX::test::textOf;
 
 namespace {
-
-std::string textOf(Cell const& cell) {
-  Str out;
-  cell.get(out, 0);
-  return out.str();
-}
 
 // Exposes the storage of a table to the tests.
 struct Storage : Table {
