@@ -9,8 +9,6 @@
 using namespace VX;
 using VX::test::textOf;
 
-namespace {
-}  // namespace
 
 TEST(StoreAlias, ValueFromTheIndexThatGrows) {
   Table table;
