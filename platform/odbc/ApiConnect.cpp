@@ -97,10 +97,7 @@ extern "C" {
 SQLRETURN SQL_API SQLConnectW(SQLHDBC ConnectionHandle, SQLWCHAR* ServerName, SQLSMALLINT NameLength1,
                               SQLWCHAR* UserName, SQLSMALLINT NameLength2, SQLWCHAR* Authentication,
                               SQLSMALLINT NameLength3) {
-  auto* dbc = static_cast<Connection*>(ConnectionHandle);
-  if (!dbc)
-    return SQL_INVALID_HANDLE;
-  return guarded(dbc->diag, [&]() -> SQLRETURN {
+  return onHandle<Connection>(ConnectionHandle, [&](Connection* dbc) -> SQLRETURN {
     open(dbc, narrow(ServerName, NameLength1), {});
     return SQL_SUCCESS;
   });
@@ -110,10 +107,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND WindowHand
                                     SQLSMALLINT StringLength1, SQLWCHAR* OutConnectionString,
                                     SQLSMALLINT BufferLength, SQLSMALLINT* StringLength2Ptr,
                                     SQLUSMALLINT DriverCompletion) {
-  auto* dbc = static_cast<Connection*>(ConnectionHandle);
-  if (!dbc)
-    return SQL_INVALID_HANDLE;
-  return guarded(dbc->diag, [&]() -> SQLRETURN {
+  return onHandle<Connection>(ConnectionHandle, [&](Connection* dbc) -> SQLRETURN {
     auto attrs = attributes(narrow(InConnectionString, StringLength1));
     open(dbc, attrs["dsn"], attrs["database"]);
     std::string out = "DSN=" + braced(dbc->dsn) + ";Database=" + braced(dbc->folder) + ";";
@@ -130,10 +124,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND WindowHand
 }
 
 SQLRETURN SQL_API SQLDisconnect(SQLHDBC ConnectionHandle) {
-  auto* dbc = static_cast<Connection*>(ConnectionHandle);
-  if (!dbc)
-    return SQL_INVALID_HANDLE;
-  return guarded(dbc->diag, [&]() -> SQLRETURN {
+  return onHandle<Connection>(ConnectionHandle, [&](Connection* dbc) -> SQLRETURN {
     dbc->closeCursors();
     // Work not committed is rolled back as the databases close.
     dbc->server.reset();
@@ -166,10 +157,7 @@ SQLRETURN SQL_API SQLEndTran(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLI
 
 SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                      SQLINTEGER StringLength) {
-  auto* dbc = static_cast<Connection*>(ConnectionHandle);
-  if (!dbc)
-    return SQL_INVALID_HANDLE;
-  return guarded(dbc->diag, [&]() -> SQLRETURN {
+  return onHandle<Connection>(ConnectionHandle, [&](Connection* dbc) -> SQLRETURN {
     auto value = static_cast<SQLUINTEGER>(reinterpret_cast<SQLULEN>(Value));
     switch (Attribute) {
     case SQL_ATTR_AUTOCOMMIT:
@@ -204,10 +192,7 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attrib
 
 SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                      SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
-  auto* dbc = static_cast<Connection*>(ConnectionHandle);
-  if (!dbc)
-    return SQL_INVALID_HANDLE;
-  return guarded(dbc->diag, [&]() -> SQLRETURN {
+  return onHandle<Connection>(ConnectionHandle, [&](Connection* dbc) -> SQLRETURN {
     SQLUINTEGER value = 0;
     switch (Attribute) {
     case SQL_ATTR_AUTOCOMMIT:

@@ -166,10 +166,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
 
 SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                 SQLINTEGER StringLength) {
-  auto* env = static_cast<Environment*>(EnvironmentHandle);
-  if (!env)
-    return SQL_INVALID_HANDLE;
-  return guarded(env->diag, [&]() -> SQLRETURN {
+  return onHandle<Environment>(EnvironmentHandle, [&](Environment* env) -> SQLRETURN {
     auto value = static_cast<SQLINTEGER>(reinterpret_cast<SQLLEN>(Value));
     switch (Attribute) {
     case SQL_ATTR_ODBC_VERSION:
@@ -190,10 +187,7 @@ SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute,
 
 SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                 SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
-  auto* env = static_cast<Environment*>(EnvironmentHandle);
-  if (!env)
-    return SQL_INVALID_HANDLE;
-  return guarded(env->diag, [&]() -> SQLRETURN {
+  return onHandle<Environment>(EnvironmentHandle, [&](Environment* env) -> SQLRETURN {
     SQLINTEGER value = 0;
     switch (Attribute) {
     case SQL_ATTR_ODBC_VERSION:

@@ -185,10 +185,7 @@ bool lookup(Connection const* dbc, SQLUSMALLINT type, Info& out) {
 
 extern "C" SQLRETURN SQL_API SQLGetInfoW(SQLHDBC ConnectionHandle, SQLUSMALLINT InfoType, SQLPOINTER InfoValue,
                                          SQLSMALLINT BufferLength, SQLSMALLINT* StringLength) {
-  auto* dbc = static_cast<Connection*>(ConnectionHandle);
-  if (!dbc)
-    return SQL_INVALID_HANDLE;
-  return guarded(dbc->diag, [&]() -> SQLRETURN {
+  return onHandle<Connection>(ConnectionHandle, [&](Connection* dbc) -> SQLRETURN {
     Info info;
     if (!lookup(dbc, InfoType, info))
       throw SqlError("HY096", 0, "Information type out of range: " + std::to_string(InfoType) + ".");

@@ -8,10 +8,6 @@ using namespace VX::Odbc;
 
 namespace {
 
-Statement* statementOf(SQLHSTMT handle) {
-  return static_cast<Statement*>(handle);
-}
-
 SQLRETURN putText(Statement* stmt, std::string const& text, SQLPOINTER buffer, SQLSMALLINT bytes,
                   SQLSMALLINT* lengthOut) {
   SQLLEN full = 0;
@@ -33,10 +29,7 @@ bool textual(SQLSMALLINT type) {
 extern "C" {
 
 SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText, SQLINTEGER TextLength) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     stmt->prepared.reset();
     stmt->close();
     Plan plan = translate(narrow(StatementText, TextLength));
@@ -45,10 +38,7 @@ SQLRETURN SQL_API SQLExecDirectW(SQLHSTMT StatementHandle, SQLWCHAR* StatementTe
 }
 
 SQLRETURN SQL_API SQLPrepareW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText, SQLINTEGER TextLength) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     stmt->prepared.reset();
     stmt->close();
     stmt->prepared = translate(narrow(StatementText, TextLength));
@@ -57,10 +47,7 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText,
 }
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     if (!stmt->prepared)
       throw SqlError("HY010", 0, "Function sequence error: no statement is prepared.");
     return stmt->execute(*stmt->prepared);
@@ -68,10 +55,7 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle) {
 }
 
 SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     if (ParameterCount)
       *ParameterCount = 0;
     return SQL_SUCCESS;
@@ -79,10 +63,7 @@ SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterC
 }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     if (ColumnCount)
       *ColumnCount = stmt->cursor ? static_cast<SQLSMALLINT>(stmt->cursor->columns().size()) : 0;
     return SQL_SUCCESS;
@@ -90,10 +71,7 @@ SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* Column
 }
 
 SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     if (RowCount)
       *RowCount = stmt->rowCount;
     return SQL_SUCCESS;
@@ -103,10 +81,7 @@ SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount) {
 SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLWCHAR* ColumnName,
                                   SQLSMALLINT BufferLength, SQLSMALLINT* NameLength, SQLSMALLINT* DataType,
                                   SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     ColumnInfo const& c = stmt->column(ColumnNumber);
     if (DataType)
       *DataType = c.type;
@@ -131,10 +106,7 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnN
 SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
                                    SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
                                    SQLSMALLINT BufferLength, SQLSMALLINT* StringLength, SQLLEN* NumericAttribute) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     auto number = [&](SQLLEN v) {
       if (NumericAttribute)
         *NumericAttribute = v;
@@ -202,10 +174,7 @@ SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT Column
 
 SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                              SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     if (ColumnNumber < 1)
       throw SqlError("07009", 0, "Invalid descriptor index: bookmarks are not offered.");
     if (BufferLength < 0)
@@ -218,17 +187,11 @@ SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber
 }
 
 SQLRETURN SQL_API SQLFetch(SQLHSTMT StatementHandle) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN { return stmt->fetch(); });
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN { return stmt->fetch(); });
 }
 
 SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrientation, SQLLEN FetchOffset) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     if (FetchOrientation != SQL_FETCH_NEXT)
       throw SqlError("HY106", 0, "Fetch type out of range: the cursor is forward only.");
     return stmt->fetch();
@@ -237,29 +200,20 @@ SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrie
 
 SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT Col_or_Param_Num, SQLSMALLINT TargetType,
                              SQLPOINTER TargetValuePtr, SQLLEN BufferLength, SQLLEN* StrLen_or_IndPtr) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     return stmt->getData(Col_or_Param_Num, TargetType, TargetValuePtr, BufferLength, StrLen_or_IndPtr);
   });
 }
 
 SQLRETURN SQL_API SQLMoreResults(SQLHSTMT StatementHandle) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     stmt->close();
     return SQL_NO_DATA;
   });
 }
 
 SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     if (!stmt->cursor)
       throw SqlError("24000", 0, "Invalid cursor state.");
     stmt->close();
@@ -268,18 +222,12 @@ SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle) {
 }
 
 SQLRETURN SQL_API SQLCancel(SQLHSTMT StatementHandle) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN { return SQL_SUCCESS; });
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN { return SQL_SUCCESS; });
 }
 
 SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                   SQLINTEGER StringLength) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     auto value = reinterpret_cast<SQLULEN>(Value);
     auto onlyValue = [&](SQLULEN accepted) {
       if (value == accepted)
@@ -350,10 +298,7 @@ SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
 
 SQLRETURN SQL_API SQLGetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute, SQLPOINTER Value,
                                   SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
-  Statement* stmt = statementOf(StatementHandle);
-  if (!stmt)
-    return SQL_INVALID_HANDLE;
-  return guarded(stmt->diag, [&]() -> SQLRETURN {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     auto put = [&](auto v) {
       if (Value)
         std::memcpy(Value, &v, sizeof v);

@@ -107,6 +107,16 @@ SQLRETURN guarded(Diagnostics& diag, F&& body) {
   return rc;
 }
 
+// The common frame of an entry point: a null handle is SQL_INVALID_HANDLE, otherwise the body runs guarded
+// on that handle's diagnostics.
+template <class H, class F>
+SQLRETURN onHandle(SQLHANDLE handle, F&& body) {
+  auto* target = static_cast<H*>(handle);
+  if (!target)
+    return SQL_INVALID_HANDLE;
+  return guarded(target->diag, [&]() -> SQLRETURN { return body(target); });
+}
+
 // The handle's diagnostics, or null for an unknown handle type or a null handle.
 Diagnostics* diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle);
 
