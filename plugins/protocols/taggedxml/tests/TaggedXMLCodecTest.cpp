@@ -15,23 +15,15 @@
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 
 using namespace VX;
+using VX::xmltest::at;
+using VX::xmltest::table;
+using VX::xmltest::text;
 using VX::testing::MemorySink;
 
 namespace {
-
-Ptr<Table> table(char const* name) { return makePtr<Table>(Str(name)); }
-
-Str text(Cell const& cell) {
-  Str out;
-  cell.get(out, 0);
-  return out;
-}
-
-Cell const& at(Ptr<Table> const& t, char const* key, std::size_t item) {
-  return static_cast<Table const&>(*t).at(Str(key), item);
-}
 
 Ptr<Table> nested(Cell const& cell) {
   Ptr<Table> out;

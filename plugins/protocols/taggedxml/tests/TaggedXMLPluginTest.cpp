@@ -17,19 +17,15 @@
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 
 using namespace VX;
+using VX::xmltest::text;
 using VX::testing::MemorySink;
 
 namespace {
 
 bool loaded() { return VX::testing::isLoaded(VX::testing::locatedPlugin("TaggedXMLProtocol.1")); }
-
-Str text(Cell const& cell) {
-  Str out;
-  cell.get(out, 0);
-  return out;
-}
 
 // The items of the inventory's index key as texts.
 std::vector<std::string> column(Ptr<Table> const& inventory, char const* key) {
