@@ -1,4 +1,5 @@
 #include "platform/xlhost/AddinHost.h"
+#include "platform/xlhost/NoCase.h"
 
 #include "platform/xlhost/Address.h"
 #include "platform/xlhost/Coerce.h"
@@ -33,16 +34,6 @@ int trampoline(int fn, XLValue* result, int argc, const XLValue* const* argv)
     } catch (...) {
         return XLRET_FAILED;
     }
-}
-
-bool sameNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
 }
 
 // A text argument of the callback; a missing one is empty.

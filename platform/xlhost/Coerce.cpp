@@ -1,4 +1,5 @@
 #include "platform/xlhost/Coerce.h"
+#include "platform/xlhost/NoCase.h"
 
 #include "platform/xlkit/xlvalue.h"
 
@@ -12,16 +13,6 @@ namespace xlhost {
 namespace {
 
 using Kind = Value::Kind;
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 int toNumber(const Value& v, double& out)
 {
@@ -79,8 +70,8 @@ int scalar(const Value& v, uint32_t target, Value& out)
         case Kind::Nil:
         case Kind::Missing: out = Value(false); return XLRET_SUCCESS;
         case Kind::Str:
-            if (equalsNoCase(v.text(), "TRUE") || equalsNoCase(v.text(), "FALSE")) {
-                out = Value(equalsNoCase(v.text(), "TRUE"));
+            if (sameNoCase(v.text(), "TRUE") || sameNoCase(v.text(), "FALSE")) {
+                out = Value(sameNoCase(v.text(), "TRUE"));
                 return XLRET_SUCCESS;
             }
             return XLRET_FAILED;

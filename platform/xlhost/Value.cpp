@@ -1,4 +1,5 @@
 #include "platform/xlhost/Value.h"
+#include "platform/xlhost/NoCase.h"
 
 #include <charconv>
 #include <cmath>
@@ -119,22 +120,6 @@ namespace {
 
 const std::pair<int, const char*> kErrors[] = {
     {0, "#NULL!"}, {7, "#DIV/0!"}, {15, "#VALUE!"}, {23, "#REF!"}, {29, "#NAME?"}, {36, "#NUM!"}, {42, "#N/A"}};
-
-bool sameNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 // "1e+20" -> "1E+20": the exponent as the host writes it.
 std::string excelExponent(std::string s)

@@ -1,4 +1,5 @@
 #include "platform/xlhost/Workbook.h"
+#include "platform/xlhost/NoCase.h"
 
 #include "platform/xlhost/Address.h"
 
@@ -10,18 +11,6 @@ namespace xlhost {
 namespace {
 
 constexpr size_t kMaxArrayCells = size_t(1) << 24; // larger areas are refused, not copied
-
-bool sameNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
