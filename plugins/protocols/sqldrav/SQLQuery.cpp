@@ -1,4 +1,5 @@
 #include "plugins/protocols/sqldrav/SQLQuery.h"
+#include "plugins/protocols/sqldrav/SqlCells.h"
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Cell.h"
@@ -9,13 +10,9 @@ namespace VX {
 
 namespace {
 
-Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
+using SqlCells::textOf;
 
-Str textOf(Cell const& cell) {
-  Str text;
-  cell.get(text, 0);
-  return text;
-}
+Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "plugins/endpoints/sqlendpoint/rev-1/SQLEndPoint.h"
+#include "plugins/protocols/sqldrav/SqlCells.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -20,21 +21,13 @@ namespace VX {
 
 namespace {
 
+using SqlCells::textOf;
+using SqlCells::textCell;
+using SqlCells::item1;
+
 [[noreturn]] void fail(Str const& text, int line) {
   throw Except(Report(Status(text, Status::error, -1), Str("sqlendpoint"), line));
 }
-
-Cell const& item1(Ptr<Table> const& table, char const* key) {
-  return static_cast<Table const&>(*table).at(Str(key), 1);
-}
-
-Str textOf(Cell const& cell) {
-  Str text;
-  cell.get(text, 0);
-  return text;
-}
-
-Cell textCell(Str const& text) { return Cell(Ptr<CellImplementation>(makePtr<CellString>(text))); }
 
 Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
 

@@ -1,4 +1,5 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
+#include "plugins/protocols/sqldrav/SqlCells.h"
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
@@ -18,23 +19,16 @@ const Str SQLDravelProtocol::Quotes __attribute__((init_priority(200)))("\"");
 
 namespace {
 
+using SqlCells::textOf;
+using SqlCells::textCell;
+using SqlCells::item1;
+
 // The columns of a save's rows, in their order.
 enum Column : std::size_t { DravelId, TableId, Tag, Item, Value, RelatedTableId, AttributeTableId, Columns };
 char const* const ColumnNames[Columns] = {"DravelId", "TableId",        "Tag",           "Item",
                                           "Value",    "RelatedTableId", "AttributeTableId"};
 
-Cell textCell(Str const& text) { return Cell(Ptr<CellImplementation>(makePtr<CellString>(text))); }
 Cell number(int value) { return Cell(static_cast<double>(value)); }
-
-Cell const& item1(Ptr<Table> const& table, char const* key) {
-  return static_cast<Table const&>(*table).at(Str(key), 1);
-}
-
-Str textOf(Cell const& cell) {
-  Str text;
-  cell.get(text, 0);
-  return text;
-}
 
 Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
 

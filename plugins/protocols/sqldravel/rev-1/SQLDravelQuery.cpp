@@ -1,4 +1,5 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
+#include "plugins/protocols/sqldrav/SqlCells.h"
 
 #include <string>
 
@@ -11,13 +12,8 @@ namespace VX {
 
 namespace {
 
-Cell textCell(Str const& text) { return Cell(Ptr<CellImplementation>(makePtr<CellString>(text))); }
-
-Str textOf(Cell const& cell) {
-  Str text;
-  cell.get(text, 0);
-  return text;
-}
+using SqlCells::textOf;
+using SqlCells::textCell;
 
 Ptr<Table> parametersOf(std::initializer_list<Str> values) {
   Ptr<Table> parameters = makePtr<Table>();
