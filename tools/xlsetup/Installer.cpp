@@ -1,0 +1,71 @@
+// The installer's command line and main flow.
+#include "tools/xlsetup/Installer.h"
+
+#include "base/Report.h"
+#include "environment/Logs.h"
+#include "table/Cell.h"
+#include "table/CellType.h"
+#include "table/Table.h"
+#include "tools/xlsetup/ExcelProperties.h"
+
+namespace VX::XlSetup {
+
+namespace {
+
+// Exit code of a failure that carries no code of its own: scripts must still see it fail.
+constexpr int UncodedFailure = 3;
+
+Str textOf(Cell const& cell) {
+  Str text;
+  cell.get(text);
+  return text;
+}
+
+}  // namespace
+
+Status parseCommandLine(int argc, char** argv, Ptr<Table> arguments) {
+  for (int i = 1; i < argc; ++i) {
+    Str const argument = argv[i];
+    if (argument.str().empty() || argument.str()[0] != '/') continue;
+    Str value;
+    if (i + 1 < argc && argv[i + 1][0] != '/') value = argv[++i];
+    arguments->at(argument, 1, Cell(value));
+    Logs::send("XS", Report(Status(Str("Processing command line argument ") + argument + " " + value, Status::OK, 0),
+                            __FILE__, __LINE__),
+               5);
+  }
+  return Status();
+}
+
+Status runInstaller(int argc, char** argv) {
+  Ptr<Table> arguments = makePtr<Table>(Str("Command Line arguments"));
+  Status status = parseCommandLine(argc, argv, arguments);
+  Table const& switches = *arguments;
+  Str addin = textOf(switches.at(Str("/A"), 1));
+  Str const perUserFlag = textOf(switches.at(Str("/U"), 1));
+  if (addin.empty()) addin = DefaultAddin;
+
+  // "/A" names a file; a folder in it would be written after the add-in folder and never be found again.
+  if (status.ok() && addin.str().find_first_of("/\\") != std::string::npos)
+    status << "The add-in " << addin << " must be a file name without a folder";
+  if (status.ok()) {
+    ExcelProperties properties(perUserFlag, addin);
+    status = properties.readExcelVersion("Excel.Application");
+    if (status.ok()) {
+      // Only an absent "/R" or the value "[Empty]" make an empty cell; "/R" without a value is an empty text.
+      bool const remove = switches.at(Str("/R"), 1).isA() != EmptyCell;
+      Str const action = remove ? "Removing addin " : "Registering addin ";
+      Logs::send("XS", Report(Status(action + addin, Status::OK, 0), __FILE__, __LINE__), 5);
+      status = remove ? properties.removeAddin() : properties.registerAddin();
+    }
+  }
+  Logs::send("XS", Report(status, __FILE__, __LINE__), 6);
+  return status;
+}
+
+int exitCode(Status const& status) {
+  if (status.ok()) return 0;
+  return status.code != 0 ? -status.code : UncodedFailure;
+}
+
+}  // namespace VX::XlSetup
