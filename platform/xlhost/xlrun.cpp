@@ -1,6 +1,7 @@
 // xlrun: loads an add-in into the headless host and runs a workbook file against it.
 #include "platform/xlhost/AddinHost.h"
 #include "platform/xlhost/Runner.h"
+#include "platform/xlhost/StartupList.h"
 #include "platform/xlhost/WorkbookFile.h"
 
 #include <unistd.h>
@@ -12,14 +13,16 @@
 namespace {
 
 const char* const kUsage =
-    "usage: xlrun [--addin PATH] [--home DIR] [--mask-times] [--list] [--remove] [--verbose] FILE\n"
+    "usage: xlrun [--addin PATH | --startup] [--home DIR] [--mask-times] [--list] [--remove] [--verbose] FILE\n"
     "  --addin PATH   the add-in file (default: xlGrid.xll beside xlrun)\n"
+    "  --startup      the .xll add-in of Excel's start-up list in the registry (a bare name: beside xlrun)\n"
     "  --home DIR     HOME, XDG_CONFIG_HOME and XDG_DATA_HOME for the add-in, set before it loads\n"
     "  --mask-times   print every hh:mm:ss as \"hh:mm:ss\"\n"
     "  --list         print the registered functions and stop\n"
     "  --remove       remove the add-in (xlAutoRemove) before closing it\n"
     "  --verbose      print status-bar texts to the error stream\n"
-    "exit codes: 0 run complete, 1 syntax error, 2 add-in failed to load or open, 3 host rules broken\n";
+    "exit codes: 0 run complete, 1 syntax error, 2 add-in failed to load or open (or no single .xll in the\n"
+    "  start-up list), 3 host rules broken\n";
 
 std::string besideSelf(const std::string& file)
 {
@@ -32,17 +35,43 @@ std::string besideSelf(const std::string& file)
     return slash == std::string::npos ? file : self.substr(0, slash + 1) + file;
 }
 
+// The one .xll add-in that Excel's start-up list names, as Excel would open it when it starts; other entries
+// are named on the error stream and skipped. Empty, with the reason on the error stream, when there is none or
+// more than one: the host serves one add-in at a time.
+std::string startupAddin()
+{
+    xlhost::StartupList list = xlhost::readStartupList();
+    if (!list.error.empty()) {
+        std::cerr << "xlrun: " << list.error << '\n';
+        return std::string();
+    }
+    for (const std::string& entry : list.skipped)
+        std::cerr << "xlrun: start-up entry skipped, not an .xll add-in: " << entry << '\n';
+    if (list.addins.size() != 1) {
+        std::cerr << "xlrun: the start-up list HKCU\\" << list.optionsKey << " names "
+                  << (list.addins.empty() ? "no .xll add-in" : "more than one .xll add-in:");
+        for (const std::string& addin : list.addins)
+            std::cerr << ' ' << addin;
+        std::cerr << '\n';
+        return std::string();
+    }
+    const std::string& addin = list.addins.front();
+    return addin.find('/') == std::string::npos ? besideSelf(addin) : addin;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     using namespace xlhost;
     std::string addin, home, file;
-    bool mask = false, list = false, remove = false, verbose = false;
+    bool mask = false, list = false, remove = false, verbose = false, startup = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if ((a == "--addin" || a == "--home") && i + 1 < argc)
             (a == "--addin" ? addin : home) = argv[++i];
+        else if (a == "--startup")
+            startup = true;
         else if (a == "--mask-times")
             mask = true;
         else if (a == "--list")
@@ -61,12 +90,10 @@ int main(int argc, char** argv)
             return RunSyntaxError;
         }
     }
-    if (file.empty() && !list) {
+    if ((file.empty() && !list) || (startup && !addin.empty())) {
         std::cerr << kUsage;
         return RunSyntaxError;
     }
-    if (addin.empty())
-        addin = besideSelf("xlGrid.xll");
 
     // The whole file is read before the add-in loads: a syntax error runs nothing.
     WorkbookFile book;
@@ -82,6 +109,14 @@ int main(int argc, char** argv)
             std::cerr << e.what() << '\n';
             return RunSyntaxError;
         }
+    }
+
+    if (startup) {
+        addin = startupAddin();
+        if (addin.empty())
+            return RunLoadFailed;
+    } else if (addin.empty()) {
+        addin = besideSelf("xlGrid.xll");
     }
 
     LoadOptions options;
