@@ -19,6 +19,8 @@ public:
   virtual Str moniker();
   virtual Str name();
   virtual bool checkMoniker(Str const& text) const;
+  // The stored name, read without going through the overridable name().
+  Str const& baseName() const noexcept { return m_name; }
 
 protected:
   // Stores nothing in the base: derived handles rely on moniker() answering the name.

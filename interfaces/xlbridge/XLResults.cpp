@@ -1,0 +1,187 @@
+#include "interfaces/xlbridge/XLResults.h"
+
+#include <algorithm>
+
+#include "date/Date.h"
+#include "date/Timestamp.h"
+#include "platform/xlkit/XlfExcel.h"
+
+using VX::Cell;
+using VX::Ptr;
+using VX::Status;
+using VX::Str;
+using VX::Table;
+
+namespace {
+
+// Handed out from 1, so no caller ever gets address 0; never reset. Plain: calls come one at a time.
+std::int64_t g_callerCounter = 1;
+
+constexpr std::int64_t kRowFactor = 100000;
+
+Status failure(char const* text) { return Status(text, Status::error, -1); }
+
+// A text cell's element: the text, or the date part of a text that reads as a date (and time).
+xlw::CellValue textElement(Str const& text) {
+  VX::Timestamp stamp(text, Str());
+  if (stamp.isValid()) return xlw::CellValue(stamp.getDate("dd:mmm:yyyy").str());
+  return xlw::CellValue(text.str());
+}
+
+}  // namespace
+
+Status getCallerDetails(bool& fromCell, Str& sheet, std::int64_t& address, std::size_t& columns, std::size_t& rows) {
+  Status status;
+  sheet = Str();
+  address = 0;
+  columns = rows = 0;
+  xlw::XlfExcel& excel = xlw::XlfExcel::Instance();
+  fromCell = excel.IsCalledFromCell();
+  if (fromCell) {
+    xlw::XlfOper caller = excel.Caller();
+    if (caller.IsError()) return failure("Caller Info not found");
+    int code = 0;
+    xlw::XlfRef reference = caller.AsRef(&code);
+    if (code == 0) {
+      columns = std::size_t(std::max(0, reference.GetColEnd() - reference.GetColBegin()));
+      rows = std::size_t(std::max(0, reference.GetRowEnd() - reference.GetRowBegin()));
+      sheet = Str::asString(reference.GetSheetNumber());
+      address = (std::int64_t(reference.GetRowBegin()) + 1) * kRowFactor + reference.GetColBegin() + 1;
+      return status;
+    }
+    status = failure("Unable to convert caller cell to reference");
+    fromCell = false;
+  }
+  sheet = "vba";
+  address = g_callerCounter++;
+  return status;
+}
+
+Status createResultsMoniker(Str const& name, XLMoniker& out, Str const& domain) {
+  bool fromCell = false;
+  Str sheet;
+  std::int64_t address = 0;
+  std::size_t columns = 0, rows = 0;
+  getCallerDetails(fromCell, sheet, address, columns, rows);  // a caller that cannot be read still gets a handle
+  if (!domain.empty()) sheet = domain;
+  out.create(XLMoniker(name, sheet, address).moniker(true));
+  return Status();
+}
+
+Status convertCellToXLOper(Cell const& cell, xlw::XlfOper& out) {
+  double number = 0;
+  if (cell.get(number).ok()) {
+    out.Set(number);
+    return Status();
+  }
+  Str text;
+  Status status = cell.get(text, 0);
+  if (!status.ok()) return status;
+  VX::Date date(text, Str());
+  if (date.isValid()) text = date.getDate("dd:mmm:yyyy");
+  out.Set(text.str());
+  return status;
+}
+
+Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw::CellMatrix& out,
+                     std::size_t firstIndex, std::size_t endIndex, std::size_t firstItem, std::size_t endItem,
+                     bool natural, Str const&, Str const& domain, std::int64_t base) {
+  Status result;
+  for (std::size_t g = firstIndex; g < endIndex; ++g) {
+    for (std::size_t k = firstItem; k < endItem; ++k) {
+      xlw::CellValue& element = natural ? out(g - firstIndex, k - firstItem) : out(k - firstItem, g - firstIndex);
+      Cell const& cell = table->at(g, k);
+      switch (cell.isA()) {
+        case VX::TableCell: {
+          Ptr<Table> nested;
+          Status status = cell.get(nested);
+          if (!status.ok() || nested.isNull()) {
+            result = status.ok() ? failure("Nested table not readable") : status;
+            break;
+          }
+          XLMoniker handle(nested->name(), domain, std::int64_t(k) * kRowFactor + std::int64_t(g) + base);
+          if (!store.isNull()) store->add(handle, nested);
+          element = xlw::CellValue(handle.moniker(true).str());
+          break;
+        }
+        case VX::NumericCell: {
+          VX::AnalyticDouble number;
+          cell.get(number);
+          element = number.isValid() ? xlw::CellValue(number.get()) : xlw::CellValue("#NAN");
+          break;
+        }
+        default: {
+          Str text;
+          cell.get(text, 0);
+          element = textElement(text);
+          break;
+        }
+      }
+    }
+  }
+  return result;
+}
+
+Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper& out, std::size_t rows,
+                       std::size_t columns, bool fit, Str const& fill, Str const& domain, std::int64_t base,
+                       bool checkFits) {
+  if (table.isNull()) return failure("No results table specified");
+  std::size_t indices = table->indices();
+  std::size_t items = table->items();
+  std::size_t rowsNeeded = natural ? indices : items;
+  std::size_t columnsNeeded = natural ? items : indices;
+  if (checkFits && (rows < rowsNeeded || columns < columnsNeeded))
+    return Status("Table data exceeds range supplied", Status::warning, -1);
+  std::size_t arrayRows = fit ? rowsNeeded : std::max(rows, rowsNeeded);
+  std::size_t arrayColumns = fit ? columnsNeeded : std::max(columns, columnsNeeded);
+  xlw::CellMatrix array(arrayRows, arrayColumns);
+  if (!fit && !fill.empty()) {
+    xlw::CellValue filler(fill.str());
+    for (std::size_t r = 0; r < arrayRows; ++r)
+      for (std::size_t c = 0; c < arrayColumns; ++c) array(r, c) = filler;
+  }
+  Status status;
+  if (rowsNeeded > 0 && columnsNeeded > 0) {
+    Ptr<XLGridStore> store = XLGridStore::get();
+    status = xlGridToRange(store, table, array, 0, indices, 0, items, natural, fill, domain, base);
+  } else if (fit) {
+    status = Status("Table contains no data", Status::warning, -1);
+  }
+  out.Set(array);
+  return status;
+}
+
+namespace {
+
+Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out, bool fit,
+                       Str const& fill, bool force) {
+  if (table.isNull()) return failure("No results table specified");
+  bool fromCell = false;
+  Str sheet;
+  std::int64_t address = 0;
+  std::size_t columns = 0, rows = 0;
+  getCallerDetails(fromCell, sheet, address, columns, rows);
+  bool singleCell = rows == 1 && columns == 1;
+  bool oneByOne = table->indices() == 1 && table->items() == 1;
+  if (force || (fromCell && (!singleCell || oneByOne)))
+    return xlGridToResults(Ptr<Table const>(table), natural, out, rows, columns, fit, fill, sheet, address, false);
+  Ptr<XLGridStore> store = XLGridStore::get();
+  if (store.isNull()) return failure("Table store not available");
+  XLMoniker handle;
+  createResultsMoniker(Str(name.AsString()), handle, Str());
+  Status status = store->add(handle, table);
+  out.Set(handle.moniker(true).str());
+  return status;
+}
+
+}  // namespace
+
+Status xlGridToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out,
+                               bool fit, Str const& fill, bool force) {
+  return resultsOrHandle(table, natural, name, out, fit, fill, force);
+}
+
+Status xlGridClonedToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name,
+                                     xlw::XlfOper& out, bool fit, Str const& fill, bool force) {
+  return resultsOrHandle(table.isNull() ? table : table->clone(), natural, name, out, fit, fill, force);
+}

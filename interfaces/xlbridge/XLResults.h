@@ -1,0 +1,52 @@
+#pragma once
+// Tables back to the worksheet: who is calling, handles derived from the caller, and tables laid out as arrays
+// over the calling range or stored behind a handle.
+#include <cstddef>
+#include <cstdint>
+
+#include "Export.h"
+#include "base/Status.h"
+#include "base/Str.h"
+#include "interfaces/xlbridge/XLGridStore.h"
+#include "interfaces/xlbridge/XLMoniker.h"
+#include "platform/xlkit/CellMatrix.h"
+#include "platform/xlkit/XlfOper.h"
+#include "table/Cell.h"
+#include "table/Ptr.h"
+#include "table/Table.h"
+
+// A worksheet cell: its sheet's number (low 32 bits of the id, signed) as sheet, address row * 100000 + column of
+// the calling range's top-left cell (both from 1), and the range's size. Any other caller (also one whose
+// reference cannot be read): sheet "vba" and the next value of the caller counter (from 1) as address. No caller
+// reference at all from a cell: "Caller Info not found" with the outputs left empty.
+VX_EXPORT VX::Status getCallerDetails(bool& fromCell, VX::Str& sheet, std::int64_t& address, std::size_t& columns,
+                                      std::size_t& rows);
+// out becomes the handle of name for the caller: name::[domain or sheet@address]::[TBL] and the time. Always OK.
+VX_EXPORT VX::Status createResultsMoniker(VX::Str const& name, XLMoniker& out, VX::Str const& domain);
+// A number as a number; any other cell as its text, a text that reads as a date in the form 05-Mar-2021.
+VX_EXPORT VX::Status convertCellToXLOper(VX::Cell const& cell, xlw::XlfOper& out);
+
+// Writes the cells of indices [firstIndex, endIndex) and items [firstItem, endItem) into out: natural puts each
+// index in a row, else in a column. A nested table is stored under a handle numbered k * 100000 + g + base in
+// domain and shown as that handle; an invalid number shows "#NAN"; a text that reads as a date and time shows
+// its date. fill is not read.
+VX_EXPORT VX::Status xlGridToRange(VX::Ptr<XLGridStore>& store, VX::Ptr<VX::Table const> const& table,
+                                   xlw::CellMatrix& out, std::size_t firstIndex, std::size_t endIndex,
+                                   std::size_t firstItem, std::size_t endItem, bool natural, VX::Str const& fill,
+                                   VX::Str const& domain, std::int64_t base);
+// The table as an array in out: exactly its size with fit, else at least the calling range's (rows by columns),
+// the spare elements holding fill. With checkFits a range smaller than the table gives the warning "Table data
+// exceeds range supplied" and leaves out alone; an empty table with fit gives the warning "Table contains no
+// data".
+VX_EXPORT VX::Status xlGridToResults(VX::Ptr<VX::Table const> const& table, bool natural, xlw::XlfOper& out,
+                                     std::size_t rows, std::size_t columns, bool fit, VX::Str const& fill,
+                                     VX::Str const& domain, std::int64_t base, bool checkFits);
+// The values into the calling range when force is set, when the range has several cells, or when both it and the
+// table are one-by-one; otherwise the table itself is stored under a handle made from name and the caller, and
+// out shows the handle. An empty table pointer is the error "No results table specified".
+VX_EXPORT VX::Status xlGridToResultsOrHandle(VX::Ptr<VX::Table> const& table, bool natural, xlw::XlfOper const& name,
+                                             xlw::XlfOper& out, bool fit, VX::Str const& fill, bool force);
+// The same on a deep copy, so the stored table is not the caller's.
+VX_EXPORT VX::Status xlGridClonedToResultsOrHandle(VX::Ptr<VX::Table> const& table, bool natural,
+                                                   xlw::XlfOper const& name, xlw::XlfOper& out, bool fit,
+                                                   VX::Str const& fill, bool force);
