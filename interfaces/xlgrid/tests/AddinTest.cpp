@@ -1,0 +1,158 @@
+// The real add-in file in the headless host: what its load sets up, what it registers and exports, how its entry
+// points answer the function wizard, and that it loads again after an unload.
+#include "platform/xlhost/AddinHost.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cfenv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+
+using namespace xlhost;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(fs::path const& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The standard output of a command; the exit status must be 0.
+std::string output(std::string const& command) {
+  FILE* p = popen(command.c_str(), "r");
+  EXPECT_NE(p, nullptr);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; p && (n = fread(buffer, 1, sizeof buffer, p)) > 0;) text.append(buffer, n);
+  EXPECT_EQ(p ? pclose(p) : -1, 0) << command;
+  return text;
+}
+
+// A fresh home for one load: the add-in reads its folders while it loads.
+class Addin : public ::testing::Test {
+protected:
+  void SetUp() override {
+    home = fs::path(std::getenv("VX_TEST_SANDBOX")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(home);
+    fs::create_directories(home);
+  }
+  void TearDown() override {
+    if (host.loaded()) {
+      EXPECT_NO_THROW(host.unload());
+    }
+  }
+  LoadOptions options() const {
+    return LoadOptions{{{"HOME", home.string()},
+                        {"XDG_CONFIG_HOME", (home / ".config").string()},
+                        {"XDG_DATA_HOME", (home / ".local/share").string()}}};
+  }
+  void load() { ASSERT_TRUE(host.load(XLGRID_ADDIN, options())) << host.loadError(); }
+  fs::path logFile() const { return home / ".local/share/Morvane Software/Logs/xlGrid.log"; }
+
+  fs::path home;
+  AddinHost host;
+};
+
+}  // namespace
+
+TEST_F(Addin, LoadingMakesTheLogFolderAndTheAddinLogsThere) {
+  load();
+  ASSERT_TRUE(fs::exists(logFile()));
+  EXPECT_NE(readFile(logFile()).find("XL-Level"), std::string::npos);
+  // The process keeps rounding to nearest: saved numbers read back as they were written.
+  EXPECT_EQ(fegetround(), FE_TONEAREST);
+  Value shown = host.call("VXTable_Add", {"x"}, Caller::cell("Calc", "A1"));
+  ASSERT_TRUE(shown.is(Value::Kind::Str));
+  EXPECT_EQ(shown.text().rfind("#Err - Failed to add tables : ", 0), 0u);
+  EXPECT_NE(readFile(logFile()).find("XL-Level 2: #Err: " + shown.text()), std::string::npos);
+}
+
+TEST_F(Addin, AnUnwritableLogLeavesTheLogsAloneAndTheAddinLoads) {
+  fs::create_directories(home / ".local/share");
+  std::ofstream(home / ".local/share/Morvane Software") << "a file where the folder should be";
+  load();
+  EXPECT_FALSE(fs::exists(logFile()));
+  EXPECT_TRUE(host.call("VXTable_Save", {}, Caller::cell("Calc", "A1"), true).flag());
+}
+
+TEST_F(Addin, LoadsAgainAfterAnUnloadAndAppendsToTheSameLog) {
+  load();
+  host.unload();
+  std::size_t before = readFile(logFile()).size();
+  load();
+  EXPECT_GT(readFile(logFile()).size(), before);
+  EXPECT_EQ(host.functions().size(), 49u);
+  EXPECT_EQ(host.call("VXTable_Load", {}, Caller::cell("Calc", "A1"), true), Value(true));
+}
+
+TEST_F(Addin, RegistersTheCatalogueExactly) {
+  load();
+  ASSERT_EQ(host.functions().size(), 49u);
+  for (Registration const& r : host.functions()) {
+    SCOPED_TRACE(r.procedure);
+    EXPECT_EQ(r.excelName, r.procedure);
+    EXPECT_EQ(r.category, "Dravel Varnelt");
+    EXPECT_EQ(r.typeText, std::string(r.arity + 1, 'R'));  // any value in, any value out, neither volatile nor safe
+    ASSERT_FALSE(r.description.empty());
+    EXPECT_EQ(r.description[0], ' ');
+    for (std::string const& d : r.argumentDescriptions) EXPECT_EQ(d.substr(0, 1), " ");
+  }
+  EXPECT_EQ(host.function("VXTable_Get")->description.size(), 255u);
+  EXPECT_EQ(host.function("VXTable_Transpose")->description.size(), 273u);
+  EXPECT_EQ(host.function("VXTable_Flush")->arity, 0);
+  EXPECT_EQ(host.function("VXTable_ListPropertySet"), nullptr);
+  EXPECT_EQ(host.function("VXTable_RecalcOnLoad"), nullptr);
+  // Not registered, yet the host reaches both by their symbols.
+  EXPECT_EQ(host.callExport("VXTable_ListPropertySet", {"x"}, Caller::cell("Calc", "A1"), true), Value(true));
+  EXPECT_EQ(host.callExport("VXTable_RecalcOnLoad", {}, Caller::cell("Calc", "A1"), true), Value(true));
+}
+
+TEST_F(Addin, EachEntryPointAnswersTheWizardAsItsMemberDoes) {
+  load();
+  // Members without the wizard test run their work for the wizard too; Get answers the missing value.
+  std::set<std::string> const noTest = {"VXTable_Add", "VXTable_Alias", "VXTable_CheckArena", "VXTable_Create",
+      "VXTable_Divide", "VXTable_EndPointProperties", "VXTable_Enumerate", "VXTable_IsEmpty", "VXTable_IsTable",
+      "VXTable_Lookup", "VXTable_Multiply", "VXTable_RegistryKey", "VXTable_SetLookup", "VXTable_Subtract",
+      "VXTable_Sum", "VXTable_Version"};
+  for (Registration const& r : host.functions()) {
+    if (noTest.count(r.procedure)) continue;
+    SCOPED_TRACE(r.procedure);
+    Value expected = r.procedure == "VXTable_Get" ? Value::missing() : Value(true);
+    EXPECT_EQ(host.call(r.procedure, {}, Caller::cell("Calc", "C3"), true), expected);
+  }
+  // The old name runs the same code with the same arguments.
+  std::vector<Value> args = {"n", "m", "a", "g", "c", "t", true, "d"};
+  EXPECT_EQ(host.call("VXTable_Objects", args, Caller::macro()), host.call("VXTable_Dravels", args, Caller::macro()));
+}
+
+TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {
+  std::set<std::string> names;
+  std::istringstream in(output(std::string("nm -D --defined-only '") + XLGRID_ADDIN + "'"));
+  for (std::string line; std::getline(in, line);) names.insert(line.substr(line.rfind(' ') + 1));
+  std::set<std::string> expected = {"xlAutoOpen", "xlAutoClose", "xlAutoRemove", "xlwGenDoc",
+      "VXTable_ListPropertySet", "VXTable_RecalcOnLoad"};
+  AddinHost host;
+  ASSERT_TRUE(host.load(XLGRID_ADDIN)) << host.loadError();
+  for (Registration const& r : host.functions()) expected.insert(r.procedure);
+  host.unload();
+  EXPECT_EQ(expected.size(), 55u);
+  EXPECT_EQ(names, expected);
+}
+
+TEST(AddinFile, ListsTheCatalogueAsUsersHaveAlwaysSeenIt) {
+  fs::path home = fs::path(std::getenv("VX_TEST_SANDBOX")) / "list-home";
+  fs::create_directories(home);
+  std::string listed =
+      output(std::string("'") + XLRUN + "' --addin '" + XLGRID_ADDIN + "' --home '" + home.string() + "' --list");
+  EXPECT_EQ(listed, readFile(fs::path(XLGRID_TEST_DATA) / "catalogue.out"));
+}
