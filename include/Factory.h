@@ -60,6 +60,10 @@ template <>
 struct FactoryKind<Table> {
   static constexpr char const* typeText = "class VX::Table";
 };
+template <>
+struct FactoryKind<Ptr<Table>> {
+  static constexpr char const* typeText = "class VX::Ptr<class VX::Table>";
+};
 
 // The text after the last ':' of a type text ("EndPoint" of "class VX::EndPoint").
 inline Str shortKindName(Str const& typeText) {

@@ -1,0 +1,300 @@
+#include "dataservices/propertyservice/PropertyFile.h"
+
+#include "base/Report.h"
+#include "dataservices/propertyservice/Properties.h"
+#include "dataservices/propertyservice/ServiceCells.h"
+#include "environment/Environment.h"
+#include "environment/Logs.h"
+#include "stream/EndPoint.h"
+#include "stream/Stream.h"
+#include "table/Table.h"
+
+namespace VX {
+
+using service::tableAt;
+using service::textOf;
+
+namespace {
+
+char const* const Source = "propertyfile";
+
+void log(Status const& status, int line, Log::LogLevel level) {
+  Status sent = Logs::send(Str("VX"), Report(status, Str(Source), line), level);
+  (void)sent;  // logging never fails
+}
+
+void note(Str const& text, int line, Log::LogLevel level) { log(Status(text, Status::OK, -1), line, level); }
+
+// The property file's stream: the default end point and protocol, rooted at the location.
+Stream propertyStream(Str const& location) {
+  Str protocol, endPoint;
+  int protocolRevision = 0, endPointRevision = 0;
+  Status known = Environment::getDefaultStreamDetails(protocol, endPoint, protocolRevision, endPointRevision);
+  (void)known;  // always OK
+  return Stream(Str(), location, protocol, endPoint, endPointRevision, protocolRevision);
+}
+
+// Clears the merging mark however the merge ends.
+struct MergingMark {
+  explicit MergingMark(bool& mark) : mark(mark) { mark = true; }
+  ~MergingMark() { mark = false; }
+  bool& mark;
+};
+
+}  // namespace
+
+PropertyFile::PropertyFile(Str const& location) : m_location(location) {}
+
+PropertyFile::~PropertyFile() = default;
+
+Str PropertyFile::defaultLocation() {
+  return Environment::getUserAppDataLocation() + Str(std::string(1, Environment::PathSeparator)) +
+         Environment::CompanyName();
+}
+
+Status PropertyFile::defaults(Ptr<Table>& out, Str const& propertySet, Str const& location) {
+  Str const separator(std::string(1, Environment::PathSeparator));
+  auto configuration = [&] {
+    Ptr<Table> table = makePtr<Table>(Str("File Location"));
+    table->at(Str("Location"), 1) = Cell(location);
+    return table;
+  };
+  auto library = [] {
+    Ptr<Table> table = makePtr<Table>(Str("Plugins"));
+    table->at(Str("Type"), 1) = Cell();
+    table->at(Str("Name"), 1) = Cell();
+    table->at(Str("Location"), 1) = Cell(Environment::getPluginLocation());
+    table->at(Str("Revision"), 1) = Cell();
+    table->at(Str("Domain"), 1) = Cell(Str("Primary"));
+    return table;
+  };
+  auto stream = [&] {
+    Str protocol, endPoint;
+    int protocolRevision = 0, endPointRevision = 0;
+    Status known = Environment::getDefaultStreamDetails(protocol, endPoint, protocolRevision, endPointRevision);
+    (void)known;  // always OK
+    Ptr<Table> table = makePtr<Table>(Str("Stream"));
+    table->at(Str("Arena"), 1) = Cell(Str("Local"));
+    table->at(Str("Base"), 1) = Cell(defaultLocation() + separator + "Dravels" + separator + "DataStore");
+    table->at(Str("Protocol"), 1) = Cell(protocol);
+    table->at(Str("EndPoint"), 1) = Cell(endPoint);
+    table->at(Str("Protocol Revision"), 1) = Cell(static_cast<double>(protocolRevision));
+    table->at(Str("EndPoint Revision"), 1) = Cell(static_cast<double>(endPointRevision));
+    table->at(Str("Selection"), 1) = Cell(Str("Selected"));
+    table->at(Str("Fallback Arena"), 1) = Cell();
+    return table;
+  };
+
+  if (propertySet == "Configuration") {
+    out = configuration();
+  } else if (propertySet == "Library") {
+    out = library();
+  } else if (propertySet == "Stream") {
+    out = stream();
+  } else {
+    out = makePtr<Table>(Str("Defaults"));
+    if (propertySet.empty()) {
+      out->at(Str("Configuration"), 1) = Cell(configuration());
+      out->at(Str("Library"), 1) = Cell(library());
+      out->at(Str("Stream"), 1) = Cell(stream());
+    }
+  }
+  return Status();
+}
+
+Status PropertyFile::makeAttributes(Ptr<Table>& attributes, bool audit) const {
+  return Stream::setupPersistenceAttributes(makePtr<Table>(Str("Categories")), attributes, Str("Properties"),
+                                            Str("XLGrid"), Str("XLGridProperties"), EndPoint::Object, -1, -1, audit);
+}
+
+Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
+  Status result;
+  bool const cycle = m_merging;
+  if (cycle) {
+    // Reached again through the references it is merging: answer the own table, as if it had none.
+    note(Str("Property file reference cycle at ") + m_location, __LINE__, 4);
+  } else if (m_merged.isNull()) {
+    // The selection marks of one read are shared by the own table and every referenced one.
+    m_selectedSeen = m_dictionarySeen = false;
+    m_dictionaryArena = Str();
+    if (m_own.isNull()) {
+      result = load();
+    } else {
+      Status marked = markSelections(m_own);
+      (void)marked;  // always OK
+    }
+    if (result.ok()) result = readReferences();
+    if (result.ok() && !m_merged.isNull()) {
+      if (Ptr<Table> library = tableAt(*m_merged, Str("Library"))) {
+        Status kept = Environment::setLoadLibraryLocation(Ptr<Table const>(library->clone()));
+        (void)kept;  // the plug-in locations are advice; loading falls back to the plug-in folder
+      }
+    }
+  }
+
+  Ptr<Table> const& source = local || cycle ? m_own : m_merged;
+  if (source.isNull())
+    result << "No property file found";
+  else
+    out = source->clone();
+
+  if (result.ok() && !propertySet.empty()) {
+    Ptr<Table> set = tableAt(*out, propertySet);
+    if (set.isNull())
+      result = service::failure(Str("Attributes not extracted for ") + propertySet);
+    else
+      out = set;
+  }
+  if (!result.ok() && m_location == defaultLocation()) {
+    Status builtIn = defaults(out, propertySet, m_location);
+    result = builtIn;
+  }
+  return result;
+}
+
+Status PropertyFile::load() {
+  Stream stream = propertyStream(m_location);
+  Ptr<Table> attributes;
+  Status built = makeAttributes(attributes, false);
+  note(Str("Searching for Property File in ") + m_location, __LINE__, 5);
+  if (!built.ok()) return built;
+
+  Ptr<Table> loaded;
+  Status status = stream.load(attributes, loaded);
+  if (status.ok() && loaded.isNull()) status = service::failure(Str("No property file found"));
+  if (status.ok()) {
+    note(Str("Loaded Property File from ") + m_location, __LINE__, 3);
+    // A copy of our own: the loaded table belongs to the protocol plug-in.
+    m_own = loaded->clone();
+    Status marked = markSelections(m_own);
+    (void)marked;  // always OK
+  }
+  return status;
+}
+
+Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& propertySet, Ptr<Table>& out) {
+  if (m_own.isNull()) {
+    Status loaded = load();
+    (void)loaded;  // a file that cannot be read is replaced by the one written now
+  }
+  Status builtIn;
+  if (m_own.isNull()) builtIn = defaults(m_own, Str(), m_location);
+  if (properties.isNull() || properties->items() < 2) {
+    // Nothing to store: the set (or, for the empty name, the whole file) goes back to its built-in default.
+    if (propertySet.empty()) {
+      builtIn = defaults(m_own, Str(), m_location);
+    } else {
+      Ptr<Table> set;
+      builtIn = defaults(set, propertySet, m_location);
+      m_own->at(propertySet, 1) = Cell(set);
+    }
+  } else if (propertySet.empty()) {
+    Table const& given = *properties;
+    for (std::size_t k = 0; k < given.indices(); ++k) {
+      Ptr<Table> set;
+      if (!given.at(k, 1).get(set).ok() || set.isNull()) continue;
+      m_own->at(textOf(given.at(k, 0)), 1) = Cell(set->clone());
+    }
+  } else {
+    m_own->at(propertySet, 1) = Cell(properties->clone());
+  }
+  Status result = save();
+  out = m_own->clone();
+  return result;
+}
+
+Status PropertyFile::save() {
+  Stream stream = propertyStream(m_location);
+  Ptr<Table> attributes;
+  Status built = makeAttributes(attributes, true);
+  if (!built.ok()) return built;
+  // The protocol writes into the table it saves: it gets a copy, so nothing of it reaches the cache.
+  Ptr<Table> copy = m_own->clone();
+  return stream.save(copy, attributes);
+}
+
+Status PropertyFile::readReferences() {
+  if (m_own.isNull()) return Status();
+  Ptr<Table> configuration = tableAt(*m_own, Str("Configuration"));
+  if (configuration.isNull()) return Status();
+
+  MergingMark merging(m_merging);
+  Ptr<Table> running;
+  Table const& rows = *configuration;
+  for (std::size_t j = 1; j < rows.items(); ++j) {
+    Str location = textOf(rows.at(Str("Location"), j));
+    if (location.empty() || location.compare(m_location, true) == 0) continue;
+    Ptr<Table> fetched;
+    Status status = Properties::getDefaults(fetched, Str(), location, false);
+    if (!status.ok() || fetched.isNull()) {
+      log(service::failure(Str("Failed to read default properties from ") + location + " reported error = " +
+                           status.message(false)),
+          __LINE__, 4);
+      continue;
+    }
+    Status marked = markSelections(fetched);
+    (void)marked;  // always OK
+    Ptr<Table> merged;
+    Status combined = merge(running.isNull() ? m_own : running, fetched, merged);
+    (void)combined;  // always OK
+    running = merged;
+  }
+  m_merged = running.isNull() ? m_own : running;
+  return Status();
+}
+
+Status PropertyFile::merge(Ptr<Table> const& base, Ptr<Table> const& referenced, Ptr<Table>& out) {
+  Ptr<Table> const& first = base.isNull() ? referenced : base;
+  if (first.isNull()) return Status();
+  out = first->clone();
+  if (base.isNull() || referenced.isNull()) return Status();
+
+  Table const& theirs = *referenced;
+  for (std::size_t k = 0; k < theirs.indices(); ++k) {
+    Ptr<Table> theirSet;
+    if (!theirs.at(k, 1).get(theirSet).ok() || theirSet.isNull()) continue;
+    Str const key = textOf(theirs.at(k, 0));
+    Ptr<Table> mine = tableAt(*out, key);
+    if (mine.isNull()) {
+      out->at(key, 1) = Cell(theirSet->clone());
+      continue;
+    }
+    // The referenced rows whose first-column value the base lacks, then the base's own rows.
+    Table const& own = *mine;
+    Ptr<Table> criteria = makePtr<Table>(Str("Filter"));
+    for (std::size_t j = 0; j < own.items(); ++j) criteria->at(size_t(0), j) = own.at(size_t(0), j);
+    Ptr<Table> missing;
+    if (!theirSet->filter(Ptr<Table const>(criteria), missing, false, true).ok() || missing.isNull()) continue;
+    Ptr<Table> combined;
+    if (!missing->append(Ptr<Table const>(mine), combined, true, false).ok() || combined.isNull()) continue;
+    out->at(key, 1) = Cell(combined);
+  }
+  return Status();
+}
+
+Status PropertyFile::markSelections(Ptr<Table>& properties) {
+  if (properties.isNull()) return Status();
+  Ptr<Table> stream = tableAt(*properties, Str("Stream"));
+  if (stream.isNull()) return Status();
+  Table const& rows = *stream;
+  Str const selection("Selection");
+  for (std::size_t j = 1; j < rows.items(); ++j) {
+    Str mark = textOf(rows.at(selection, j));
+    if (mark.compare(Str("Selected"), true) == 0) {
+      if (m_selectedSeen)
+        stream->at(selection, j) = Cell();
+      else
+        m_selectedSeen = true;
+    } else if (mark.compare(Str("Dictionary"), true) == 0) {
+      if (m_dictionarySeen) {
+        stream->at(selection, j) = Cell();
+      } else {
+        m_dictionarySeen = true;
+        m_dictionaryArena = textOf(rows.at(Str("Arena"), j));
+      }
+    }
+  }
+  return Status();
+}
+
+}  // namespace VX

@@ -1,0 +1,66 @@
+#pragma once
+// One property file: the table stored at a location (XLGrid/XLGridProperties.tbl in the default arena form) and
+// that table with the property files it references merged in. Internal to PropertyService: reached only through
+// Properties, which keeps one per location. Every table handed out is a deep copy; the cached tables are copies
+// too, never a table a protocol plug-in made (plug-ins may be unloaded while this object lives).
+//
+// The property table holds one set per key, its table in item 1: "Configuration" (table "File Location":
+// "Location"), "Library" (table "Plugins": "Type", "Name", "Location", "Revision", "Domain") and "Stream" (the
+// arena definitions).
+#include "base/Status.h"
+#include "base/Str.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+class Table;
+
+class PropertyFile {
+public:
+  explicit PropertyFile(Str const& location);
+  virtual ~PropertyFile();
+
+  // A copy of the set (the whole table for an empty name) of the own table (local) or the merged one, reading
+  // the file and its references on first use. At the default location any failure gives the built-in defaults.
+  // Throws when the property file's stream cannot be made.
+  Status get(Ptr<Table>& out, Str const& propertySet, bool local);
+  // Stores properties as the set (each set it holds for an empty name) and writes the file; an empty or rowless
+  // table resets that set (the whole file for an empty name) to the built-in defaults. out: a copy of the table
+  // as stored, also after a failure.
+  Status setDefaults(Ptr<Table> const& properties, Str const& propertySet, Ptr<Table>& out);
+  // Reads the own table; OK or the stream's failure.
+  Status load();
+  // Writes the own table, audited, so the previous file is kept as an edition.
+  Status save();
+  // Merges the files named under "Configuration" into the own table; a file that cannot be read is logged.
+  Status readReferences();
+  // out: a copy of base (or referenced) with, per set, the referenced rows the base lacks before the base's.
+  Status merge(Ptr<Table> const& base, Ptr<Table> const& referenced, Ptr<Table>& out);
+  // Keeps only the first "Selected" and the first "Dictionary" mark of this read; the latter names the
+  // dictionary arena.
+  Status markSelections(Ptr<Table>& properties);
+  // The built-in set (the table "Defaults" for an empty name; an empty "Defaults" for an unknown one).
+  static Status defaults(Ptr<Table>& out, Str const& propertySet, Str const& location);
+  // The user's roaming application-data folder + "/" + the maker's name, read now.
+  static Str defaultLocation();
+
+  Str const& location() const { return m_location; }
+  Str const& dictionaryArena() const { return m_dictionaryArena; }
+  // Forgets the merged table, so the next read merges the references again.
+  void dropMerged() { m_merged.reset(); }
+
+private:
+  Status makeAttributes(Ptr<Table>& attributes, bool audit) const;
+
+  Ptr<Table> m_merged;
+  Ptr<Table> m_own;
+  Str m_location;
+  Str m_dictionaryArena;
+  // Shared by the own table and every referenced table of one read.
+  bool m_selectedSeen = false;
+  bool m_dictionarySeen = false;
+  // Set while the references are merged: a fetch of this file then answers its own table.
+  bool m_merging = false;
+};
+
+}  // namespace VX

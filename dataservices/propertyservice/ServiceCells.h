@@ -1,0 +1,40 @@
+#pragma once
+// Reading cells and keyed entries of tables that belong to a caller: always through Table const&, so a read
+// never adds a missing key to the caller's table. Internal to PropertyService.
+#include "base/Status.h"
+#include "base/Str.h"
+#include "table/Cell.h"
+#include "table/Ptr.h"
+#include "table/Table.h"
+
+namespace VX::service {
+
+// The cell's text (empty for an empty cell or a table cell).
+inline Str textOf(Cell const& cell) {
+  Str text;
+  if (!cell.get(text, 0).ok()) return Str();
+  return text;
+}
+
+// Item item of key, read without changing the table.
+inline Cell const& entry(Table const& table, Str const& key, std::size_t item = 1) { return table.at(key, item); }
+
+// The table in item 1 of key; empty when there is none.
+inline Ptr<Table> tableAt(Table const& table, Str const& key) {
+  Ptr<Table> found;
+  if (!table.at(key, 1).get(found).ok()) return Ptr<Table>();
+  return found;
+}
+
+// The cell read as an integer into a temporary: value changes only when the cell is one.
+inline Status readInteger(Cell const& cell, int& value) {
+  int read = 0;
+  Status status = cell.get(read);
+  if (status.ok()) value = read;
+  return status;
+}
+
+// A failure with code -1 carrying text.
+inline Status failure(Str const& text) { return Status(text, Status::error, -1); }
+
+}  // namespace VX::service

@@ -1,0 +1,276 @@
+// Property files on real folders through the folder end point and the plain-text protocol from the build's
+// plug-in folder. Each test has a fresh default location (XDG_CONFIG_HOME on a fresh folder).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dataservices/propertyservice/Properties.h"
+#include "dataservices/propertyservice/tests/Arenas.h"
+#include "environment/Logs.h"
+#include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
+#include "table/Table.h"
+#include "table/tests/TestCells.h"
+
+using namespace VX;
+using namespace VX::testing;
+using VX::test::arenaTable;
+using VX::test::ArenaRow;
+using VX::test::tableIn;
+using VX::test::textOf;
+
+namespace {
+
+class PropertyFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    config = freshFolder("config");
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    home = config + "/Morvane Software";
+    Logs::setStream("VX", &log, false);
+    Logs::setLevel("VX", 5);
+  }
+  void TearDown() override {
+    Logs::setLevel("VX", 4);
+    Logs::setStream("VX", &std::cout, false);
+  }
+
+  // A whole property table: its arenas and the locations it references.
+  static Ptr<Table> properties(std::initializer_list<ArenaRow> arenas, std::vector<std::string> const& references) {
+    Ptr<Table> table = makePtr<Table>(Str("Properties"));
+    Ptr<Table> files = makePtr<Table>(Str("File Location"));
+    files->at(Str("Location"), 0);
+    for (std::size_t k = 0; k < references.size(); ++k) files->at(Str("Location"), k + 1) = Cell(Str(references[k]));
+    table->at(Str("Configuration"), 1) = Cell(files);
+    table->at(Str("Stream"), 1) = Cell(arenaTable(arenas));
+    return table;
+  }
+  static void write(std::string const& location, Ptr<Table> const& table, char const* set = "") {
+    Ptr<Table> stored;
+    Status status = Properties::setDefaults(table, stored, Str(location), Str(set));
+    ASSERT_TRUE(status.ok()) << status.text;
+  }
+  static Ptr<Table> read(std::string const& location, char const* set, bool local = false) {
+    Ptr<Table> out;
+    Status status = Properties::getDefaults(out, Str(set), Str(location), local);
+    EXPECT_TRUE(status.ok()) << status.text;
+    return out;
+  }
+  static std::vector<std::string> column(Ptr<Table> const& table, char const* key) {
+    std::vector<std::string> values;
+    for (std::size_t j = 1; j < table->items(); ++j) values.push_back(textOf(table->get(Str(key), j)));
+    return values;
+  }
+  bool logged(std::string const& text) const { return log.str().find(text) != std::string::npos; }
+
+  std::string config;
+  std::string home;
+  std::ostringstream log;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(PropertyFiles, BuiltInDefaultsAtTheDefaultLocationAndAFailureElsewhere) {
+  Ptr<Table> stream = read("", "Stream");
+  ASSERT_FALSE(stream.isNull());
+  EXPECT_EQ(stream->name().str(), "Stream");
+  EXPECT_EQ(stream->items(), 2u);
+  EXPECT_EQ(column(stream, "Arena"), Strings{"Local"});
+  EXPECT_EQ(column(stream, "Base"), Strings{home + "/Dravels/DataStore"});
+  EXPECT_EQ(column(stream, "Protocol"), Strings{"PlainText"});
+  EXPECT_EQ(column(stream, "EndPoint"), Strings{"Folder"});
+  EXPECT_EQ(column(stream, "Protocol Revision"), Strings{"2"});
+  EXPECT_EQ(column(stream, "EndPoint Revision"), Strings{"1"});
+  EXPECT_EQ(column(stream, "Selection"), Strings{"Selected"});
+
+  Ptr<Table> all = read("", "");
+  EXPECT_EQ(all->name().str(), "Defaults");
+  ASSERT_EQ(all->indices(), 3u);
+  EXPECT_EQ(textOf(all->get(size_t(0), 0)), "Configuration");
+  EXPECT_EQ(textOf(all->get(size_t(1), 0)), "Library");
+  EXPECT_EQ(textOf(all->get(size_t(2), 0)), "Stream");
+  EXPECT_EQ(column(tableIn(all->get(Str("Configuration"), 1)), "Location"), Strings{home});
+  EXPECT_EQ(column(tableIn(all->get(Str("Library"), 1)), "Domain"), Strings{"Primary"});
+  Ptr<Table> unknown = read("", "Plugins");
+  EXPECT_EQ(unknown->name().str(), "Defaults");
+  EXPECT_EQ(unknown->indices(), 0u);
+
+  EXPECT_FALSE(exists(home)) << "a read writes nothing";
+  EXPECT_TRUE(logged("VX-Level 5: Searching for Property File in " + home));
+
+  std::string elsewhere = freshFolder("elsewhere");
+  Ptr<Table> out;
+  Status status = Properties::getDefaults(out, Str("Stream"), Str(elsewhere), false);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.text.str().find("No property file found"), std::string::npos) << status.text;
+  EXPECT_TRUE(entries(elsewhere).empty());
+}
+
+TEST_F(PropertyFiles, ReferencedArenasComeBeforeTheOwnRows) {
+  std::string remote = freshFolder("remote");
+  write(remote, properties({{"Remote", "/r", "Folder", 1, "PlainText", 2, "Selected"},
+                            {"Local", "/r-local", "Folder", 1, "PlainText", 2}},
+                           {}));
+  // The file lists itself, in another case, and the remote one.
+  std::string self = config + "/MORVANE SOFTWARE";
+  write("", properties({{"Local", "/mine", "Folder", 1, "PlainText", 2, "Selected"},
+                        {"Shared", "/shared", "Folder", 1, "TaggedXML", 1}},
+                       {self, remote}));
+  std::string stored = home + "/XLGrid/XLGridProperties.tbl";
+  std::string before = fileBytes(stored);
+  std::set<std::string> editions = entries(home + "/XLGrid/XLGridProperties");
+  log.str("");
+
+  Ptr<Table> merged = read("", "Stream");
+  EXPECT_EQ(column(merged, "Arena"), (Strings{"Remote", "Local", "Shared"}));
+  EXPECT_EQ(column(merged, "Base"), (Strings{"/r", "/mine", "/shared"}));
+  EXPECT_EQ(column(merged, "Selection"), (Strings{"", "Selected", ""})) << "the first mark in reading order wins";
+  EXPECT_TRUE(logged("VX-Level 3: Loaded Property File from " + home));
+  EXPECT_TRUE(logged("VX-Level 3: Loaded Property File from " + remote));
+  EXPECT_FALSE(logged("reference cycle"));
+
+  EXPECT_EQ(column(read("", "Stream", true), "Arena"), (Strings{"Local", "Shared"}));
+  EXPECT_EQ(fileBytes(stored), before) << "nothing written by a read";
+  EXPECT_EQ(entries(home + "/XLGrid/XLGridProperties"), editions);
+}
+
+TEST_F(PropertyFiles, AReferenceCycleIsReadOnceEach) {
+  std::string other = freshFolder("other");
+  write(other, properties({{"B", "/b", "Folder", 1, "PlainText", 2, "Selected"}}, {home}));
+  write("", properties({{"A", "/a", "Folder", 1, "PlainText", 2}}, {other}));
+  log.str("");
+  Ptr<Table> merged = read("", "Stream");
+  EXPECT_EQ(column(merged, "Arena"), (Strings{"B", "A"}));
+  EXPECT_TRUE(logged("VX-Level 4: Property file reference cycle at " + home));
+  // The other file, read through the cycle, holds the first file's own rows.
+  EXPECT_EQ(column(read(other, "Stream"), "Arena"), (Strings{"A", "B"}));
+}
+
+TEST_F(PropertyFiles, AnUnreadableReferenceIsLoggedAndSkipped) {
+  std::string missing = freshFolder("missing");
+  write("", properties({{"A", "/a", "Folder", 1, "PlainText", 2, "Selected"}}, {missing}));
+  log.str("");
+  EXPECT_EQ(column(read("", "Stream"), "Arena"), Strings{"A"});
+  EXPECT_TRUE(logged("VX-Level 4: #Err: Failed to read default properties from " + missing + " reported error = "));
+}
+
+TEST_F(PropertyFiles, SelectionMarksAcrossFilesAndTheDictionaryArena) {
+  EXPECT_EQ(Properties::dictionaryArena().str(), "Dictionary") << "before any read";
+  std::string other = freshFolder("other");
+  write(other, properties({{"Y", "/y", "Folder", 1, "PlainText", 2, "Selected"},
+                           {"Schemas", "/z", "Folder", 1, "PlainText", 2, "Dictionary"}},
+                          {}));
+  write("", properties({{"X", "/x", "Folder", 1, "PlainText", 2, "selected"},
+                        {"W", "/w", "Folder", 1, "PlainText", 2}},
+                       {other}));
+  EXPECT_EQ(Properties::dictionaryArena().str(), "Dictionary") << "a write forgets what was read";
+  Ptr<Table> merged = read("", "Stream");
+  EXPECT_EQ(column(merged, "Arena"), (Strings{"Y", "Schemas", "X", "W"}));
+  EXPECT_EQ(column(merged, "Selection"), (Strings{"", "Dictionary", "selected", ""}));
+  EXPECT_EQ(Properties::dictionaryArena().str(), "Schemas");
+
+  write(other, properties({{"Y", "/y", "Folder", 1, "PlainText", 2, "Dictionary"}}, {}));
+  EXPECT_EQ(Properties::dictionaryArena().str(), "Dictionary");
+}
+
+TEST_F(PropertyFiles, ValidationRefusesAndWritesNothing) {
+  struct Case {
+    char const* key;
+    Cell value;
+    char const* message;
+  };
+  Case const cases[] = {
+      {"Arena", Cell(), "Missing Arena Name in row 2"},
+      {"Base", Cell(Str("")), "No location specified for arena B"},
+      {"EndPoint", Cell(), "No end point specified for arena B"},
+      {"Protocol", Cell(), "No protocol specified for arena B"},
+      {"EndPoint Revision", Cell(Str("one")), "No end point revision specified for arena B"},
+      {"Protocol Revision", Cell(), "No protocol revision specified for arena B"},
+      {"Selection", Cell(Str("SELECTED")), "Multiple Arenas selected in local properties. Noted at B"},
+  };
+  std::string location = freshFolder("refused");
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.key);
+    Ptr<Table> arenas = arenaTable({{"A", "/a", "Folder", 1, "PlainText", 2, "selected"},
+                                    {"B", "/b", "Folder", 1, "PlainText", 2}});
+    arenas->at(Str(c.key), 2) = c.value;
+    Ptr<Table> out;
+    Status status = Properties::setDefaults(arenas, out, Str(location), Str("Stream"));
+    EXPECT_EQ(status.text.str(), c.message);
+  }
+  Ptr<Table> dictionaries = arenaTable({{"A", "/a", "Folder", 1, "PlainText", 2, "Dictionary"},
+                                        {"B", "/b", "Folder", 1, "PlainText", 2, "dictionary"}});
+  Ptr<Table> whole = makePtr<Table>(Str("Properties"));
+  whole->at(Str("Stream"), 1) = Cell(dictionaries);
+  Ptr<Table> out;
+  EXPECT_EQ(Properties::setDefaults(whole, out, Str(location), Str("")).text.str(),
+            "Multiple Arenas marked as Dictionary in local properties. Noted at B");
+  EXPECT_TRUE(entries(location).empty());
+
+  // A blank row (every value empty) between two good rows passes.
+  Ptr<Table> blank = arenaTable({{"A", "/a", "Folder", 1, "PlainText", 2, "Selected"},
+                                 {"", "", "", 0, "", 0},
+                                 {"C", "/c", "Folder", 1, "PlainText", 2}});
+  blank->at(Str("EndPoint Revision"), 2) = Cell();
+  blank->at(Str("Protocol Revision"), 2) = Cell();
+  write(location, blank, "Stream");
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), (Strings{"A", "", "C"}));
+}
+
+TEST_F(PropertyFiles, WritingOneSetKeepsTheOthers) {
+  std::string location = freshFolder("sets");
+  Ptr<Table> library = makePtr<Table>(Str("Plugins"));
+  library->at(Str("Type"), 1) = Cell(Str("Protocol"));
+  library->at(Str("Location"), 1) = Cell(Str(location));
+  Ptr<Table> whole = properties({{"A", "/a", "Folder", 1, "PlainText", 2, "Selected"}}, {});
+  whole->at(Str("Library"), 1) = Cell(library);
+  write(location, whole);
+
+  // An empty set name with only "Library" replaces that set alone.
+  Ptr<Table> onlyLibrary = makePtr<Table>(Str("Properties"));
+  Ptr<Table> otherLibrary = library->clone();
+  otherLibrary->at(Str("Type"), 1) = Cell(Str("EndPoint"));
+  onlyLibrary->at(Str("Library"), 1) = Cell(otherLibrary);
+  write(location, onlyLibrary);
+  EXPECT_EQ(column(read(location, "Library"), "Type"), Strings{"EndPoint"});
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"A"});
+  EXPECT_EQ(column(read(location, "Configuration"), "Location").size(), 0u);
+
+  // A name none of the three is stored as given, unvalidated.
+  Ptr<Table> plugins = arenaTable({{"", "", "", 1, "", 1, "Selected"}, {"", "", "", 1, "", 1, "Selected"}});
+  write(location, plugins, "Plugins");
+  EXPECT_EQ(read(location, "Plugins")->items(), 3u);
+
+  // A rowless table resets its set alone; nothing at all resets the whole file.
+  write(location, makePtr<Table>(Str("Stream")), "Stream");
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"Local"});
+  EXPECT_EQ(column(read(location, "Library"), "Type"), Strings{"EndPoint"});
+  write(location, Ptr<Table>(), "Plugins");
+  EXPECT_EQ(read(location, "Plugins")->indices(), 0u);
+  write(location, Ptr<Table>(), "");
+  Ptr<Table> reset = read(location, "", true);
+  EXPECT_EQ(reset->name().str(), "Defaults");
+  EXPECT_EQ(column(tableIn(reset->get(Str("Configuration"), 1)), "Location"), Strings{location});
+  EXPECT_EQ(reset->get(Str("Plugins"), 0).isA(), EmptyCell);
+}
+
+TEST_F(PropertyFiles, EveryWriteKeepsAnEdition) {
+  std::string location = freshFolder("editions");
+  write(location, properties({{"A", "/a", "Folder", 1, "PlainText", 2, "Selected"}}, {}));
+  write(location, properties({{"B", "/b", "Folder", 1, "PlainText", 2, "Selected"}}, {}));
+  std::string genre = location + "/XLGrid";
+  EXPECT_TRUE(exists(genre + "/XLGridProperties.tbl"));
+  EXPECT_EQ(entries(genre + "/XLGridProperties"),
+            (std::set<std::string>{"XLGridProperties.1.edt", "XLGridProperties.2.edt"}));
+  EXPECT_NE(fileBytes(genre + "/.hidden").find("XLGridProperties"), std::string::npos);
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"B"});
+}
+
+TEST(PropertyFileList, AnswersOk) {
+  EXPECT_TRUE(Properties::propertyFileList(Ptr<Table>(), Str("anywhere")).ok());
+}
+
+}  // namespace
