@@ -8,6 +8,7 @@
 #include "base/Str.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "interfaces/xlbridge/XLGridStore.h"
 
 namespace {
 
@@ -15,6 +16,10 @@ using VX::Environment;
 using VX::Logs;
 using VX::Status;
 using VX::Str;
+
+// Empties the add-in's table store when the file unloads, so every stored table is released while the code that
+// made it is still there.
+XLGridStoreClear const storeClear;
 
 // The add-in's calculations would like to round toward zero, but on this platform that mode also changes how
 // every number is printed and read back, which would corrupt saved tables: the request is taken as refused and

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "Export.h"
+#include "interfaces/xlbridge/XLArguments.h"
 #include "interfaces/xlgrid/ComparisonArithmetic.h"
 #include "interfaces/xlgrid/CreationAccess.h"
 #include "interfaces/xlgrid/Envelope.h"
@@ -292,7 +293,8 @@ VX_EXPORT XLValue* VXTable_RecalcOnLoad() {
 
 VX_EXPORT XLValue* VXTable_RegistryKey(XLValue* Hive, XLValue* Key, XLValue* DefaultValue) {
   return envelope(Members::RegistryKey, std::array{Hive, Key, DefaultValue}, [](Arguments<3>& a, XlfOper& result) {
-    return Inner::notImplemented();
+    auto& [hive, key, defaultValue] = a;
+    return xlReadRegistryValue(hive, key, defaultValue, result);
   });
 }
 

@@ -1,6 +1,9 @@
 // The real add-in file in the headless host: what its load sets up, what it registers and exports, how its entry
 // points answer the function wizard, and that it loads again after an unload.
+#include "dataservices/tabulary/StoreFactory.h"
 #include "platform/xlhost/AddinHost.h"
+#include "table/Cell.h"
+#include "table/Table.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +136,38 @@ TEST_F(Addin, EachEntryPointAnswersTheWizardAsItsMemberDoes) {
   // The old name runs the same code with the same arguments.
   std::vector<Value> args = {"n", "m", "a", "g", "c", "t", true, "d"};
   EXPECT_EQ(host.call("VXTable_Objects", args, Caller::macro()), host.call("VXTable_Dravels", args, Caller::macro()));
+}
+
+TEST_F(Addin, UnloadingReleasesEveryStoredTableAndALaterLoadStartsEmpty) {
+  load();
+  host.put("Data", "A1", {{"Key", "Value"}, {"a", 1}, {"b", 2}});
+  Caller const b1 = Caller::cell("Calc", "B1"), b2 = Caller::cell("Calc", "B2");
+  Value first = host.call("VXTable_Create", {"Curved", host.cell("Data", "A1"), Value(), "Curve"}, b1);
+  ASSERT_TRUE(first.is(Value::Kind::Str));
+  host.call("VXTable_Create", {"Plain", Value::array(2, 1, {"k", 1}), Value(), Value::missing(), 3}, b2);
+  // The test shares the named stores with the add-in, so it sees what the add-in stored.
+  VX::Ptr<VX::TableStore> store = StoreFactory::get("xl");
+  ASSERT_EQ(store->map().size(), 2u);
+  VX::Ptr<VX::Table> curved, plain;
+  for (auto& [key, table] : store->map()) (key.str().rfind("Curved", 0) == 0 ? curved : plain) = table;
+  VX::Cell genre, revision;
+  curved->getAttribute("Persistence/Genre/Genre", genre);
+  curved->getAttribute("Persistence/Genre/Revision", revision);
+  EXPECT_EQ(genre.isA(), VX::StringCell);
+  double number = 0;
+  revision.get(number);
+  EXPECT_EQ(number, -1);  // no revision given: -1, as a number
+  VX::Cell none;  // no genre: no revision is read, none is set
+  plain->getAttribute("Persistence/Genre/Revision", none);
+  EXPECT_EQ(none.isA(), VX::EmptyCell);
+  curved.reset();
+  plain.reset();
+
+  host.unload();
+  EXPECT_TRUE(store->map().empty());
+  load();
+  EXPECT_EQ(host.call("VXTable_Get", {first}, Caller::cell("Calc", "D1:E3")).text(),
+            "#Err - Failed to find table : " + first.text().substr(0, first.text().size() - 8) + " Not Found");
 }
 
 TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {

@@ -1,0 +1,52 @@
+#pragma once
+// How the inner operations read their worksheet arguments and word a failed reading. Optional arguments allow a
+// missing value (the default is kept) and refuse an Excel error value; required ones refuse both.
+#include "base/Status.h"
+#include "base/Str.h"
+#include "interfaces/xlbridge/XLArguments.h"
+#include "platform/xlkit/XlfOper.h"
+
+namespace XLGrid::Inner {
+
+// A failed reading in the prefix form: a new error (code -1) whose message is prefix followed by the reading's.
+inline VX::Status prefixed(VX::Str const& prefix, VX::Status const& reading) {
+  VX::Status failed;
+  failed.set(VX::Str(prefix).append(reading.message(false)), VX::Status::error, -1);
+  return failed;
+}
+
+// The reading of an optional text; `missing` tells afterwards whether the argument was left out.
+inline VX::Status readOptionalText(xlw::XlfOper const& in, VX::Str& text, bool& missing) {
+  missing = true;
+  bool error = false;
+  return xlOperToString(in, text, missing, error);
+}
+
+inline VX::Status readOptionalText(xlw::XlfOper const& in, VX::Str& text) {
+  bool missing;
+  return readOptionalText(in, text, missing);
+}
+
+inline VX::Status readRequiredText(xlw::XlfOper const& in, VX::Str& text) {
+  bool missing = false, error = false;
+  return xlOperToString(in, text, missing, error);
+}
+
+// An optional flag or integer; a value the host cannot convert throws the kit's exception, as the bridge does.
+inline VX::Status readOptionalBool(xlw::XlfOper const& in, bool& flag, bool& missing) {
+  missing = true;
+  bool error = false;
+  return xlOperToBool(in, flag, missing, error);
+}
+
+inline VX::Status readOptionalBool(xlw::XlfOper const& in, bool& flag) {
+  bool missing;
+  return readOptionalBool(in, flag, missing);
+}
+
+inline VX::Status readOptionalInteger(xlw::XlfOper const& in, int& number) {
+  bool missing = true, error = false;
+  return xlOperToInteger(in, number, missing, error);
+}
+
+}  // namespace XLGrid::Inner
