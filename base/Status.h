@@ -1,6 +1,12 @@
 #pragma once
 // Status: the result of nearly every operation: a message, a state and a code. Appending text to an
 // ok status turns it into an error, so the idiom is to start ok and stream a message in on failure.
+//
+// Status or throw: a member that can fail answers a Status. Hard failures (a broken argument or state the
+// caller could not recover from, a failure inside a step that has no Status to answer, such as a constructor,
+// an operator or a member handing back a reference) throw Except (table/Except.h) with an error and code -1.
+// The layer that answers a Status catches Except and turns it back into that Status. Every member that throws
+// names what throws in its header.
 
 #include <cstdint>
 #include <iosfwd>
@@ -29,6 +35,14 @@ public:
   const Status& clear();
   // Plain replacement; no prefix is read.
   const Status& set(Str const& message, State state, int code);
+
+  // The one way to make a failure: an error or a warning with the message (a display prefix in it is read
+  // back as by the constructor) and the code, -1 for failures the libraries raise themselves.
+  static Status makeError(Str const& message, int code = -1) { return Status(message, error, code); }
+  static Status makeWarning(Str const& message, int code = -1) { return Status(message, warning, code); }
+
+  // Says that the caller drops this status on purpose (best-effort steps whose failure changes nothing).
+  void ignore() const noexcept {}
 
   // Only the ok state counts as success; a warning does not.
   bool ok() const noexcept { return state == OK; }

@@ -1,11 +1,12 @@
 #pragma once
-// The factories of the plug-in kinds (EndPoint, Protocol, SchemaType, Validation) and the base of the plug-ins'
-// static registration objects.
+// The factories of the plug-in kinds (EndPoint, Protocol, SchemaType, Validation) and the plug-ins' static
+// registration objects.
 //
 // Each kind has one registry per process, kept by the environment library under the kind's type text. The kinds
 // themselves are declared by libraries above the environment, so LibraryFactory<T> is a typed view over that
 // shared store: every module that includes this header sees the same vendors. A miss asks the environment's
 // loader for the plug-in library; a registration stamps the plug-in's build date on its inventory entry.
+#include <exception>
 #include <new>
 
 #include "Export.h"
@@ -31,6 +32,9 @@ public:
   // The plug-in files of the kind in its location that match the pattern, then one File/Version pair per
   // registered vendor of the kind.
   static Status enumerate(Str const& typeText, Str const& kind, Str const& filePattern, Ptr<Table>& result);
+  // Reports a plug-in that failed to register while its library loaded: "<name>: registration failed" to log
+  // "VX" at level 2. Never throws.
+  static void registrationFailed(Str const& name) noexcept;
 };
 
 // Base of the static registration objects of plug-ins; each plug-in adds registerVendor().
@@ -102,6 +106,55 @@ protected:
     if (status.ok() && Base::store()) PluginRegistry::registered(Base::typeText(), name, revision, buildDate);
     return status;
   }
+};
+
+// The static registration object of a plug-in: registers a vendor of Class under name and revision with the
+// factory of Kind while the plug-in's library loads, and takes it away while it unloads. Each plug-in defines one
+// at namespace scope:
+//   PluginRegistration<Protocol, PlainTextProtocol> registration("PlainText", 2, "2020/11/18 19:32:30");
+// name and buildStamp must outlive the library's statics (literals): they are read while those are made and torn
+// down. Nothing escapes a library load: a failed registration goes to PluginRegistry::registrationFailed, keeps
+// its status, and the loader then reports the plug-in as not registered.
+template <class Kind, class Class>
+class PluginRegistration : public Registration {
+public:
+  PluginRegistration(char const* name, int revision, char const* buildStamp)
+      : m_name(name), m_revision(revision), m_buildStamp(buildStamp) {
+    try {
+      m_status = registerVendor();
+    } catch (std::exception const& e) {
+      m_status = Status::makeError(Str(e.what()));
+    } catch (...) {
+      m_status = Status::makeError(Str("Unknown exception"));
+    }
+    if (!m_status.ok()) PluginRegistry::registrationFailed(Str(m_name));
+  }
+  ~PluginRegistration() override {
+    try {
+      LibraryFactory<Kind>::unregisterVendor(Str(m_name), m_revision).ignore();  // the library goes regardless
+    } catch (...) {
+    }
+  }
+  PluginRegistration(PluginRegistration const&) = delete;
+  PluginRegistration& operator=(PluginRegistration const&) = delete;
+
+  // The kind's short name ("EndPoint", "Protocol").
+  Str type() override { return shortKindName(Str(FactoryKind<Kind>::typeText)); }
+  Str name() override { return Str(m_name); }
+  int revision() const { return m_revision; }
+  // How the registration made while the library loaded went.
+  Status const& status() const { return m_status; }
+
+private:
+  Status registerVendor() {
+    Ptr<Vendor<Kind>> vendor(makePtr<DerivedVendor<Kind, Class>>());
+    return LibraryFactory<Kind>::registerVendor(Str(m_name), m_revision, Str(m_buildStamp), vendor);
+  }
+
+  char const* m_name;
+  int m_revision;
+  char const* m_buildStamp;
+  Status m_status;
 };
 
 }  // namespace VX

@@ -207,14 +207,4 @@ void KeyIndex::keyChanged(std::size_t index) {
   if (built && table.length(index)) buckets.add(table.at(index, 0), index);
 }
 
-// ---- AlgebraPath ----
-
-char const* const AlgebraPath::Recurs = "Table contains itself";
-
-bool AlgebraPath::enter(TableImplementation const* storage) {
-  if (std::find(path.begin(), path.end(), storage) != path.end()) return false;
-  path.push_back(storage);
-  return true;
-}
-
 }  // namespace VX

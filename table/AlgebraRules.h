@@ -2,9 +2,9 @@
 // Rules shared by the table operations (internal to vx): reaching a table's storage, key texts,
 // padded copies, new results, hashed key lookup with the exact answers of the linear search, and
 // the guard that stops a walk through a table that contains itself.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "table/Ptr.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
+#include "table/TableWalk.h"
 
 namespace VX {
 
@@ -91,12 +92,12 @@ private:
 
   std::vector<Cell> cells;  // keeps the entries' values (and the texts the map keys point into) alive
   std::vector<std::uint32_t> numbers;
-  std::unordered_map<std::string_view, List> texts;       // text and error cells by their text
-  std::unordered_map<std::uint64_t, List> bits;           // numbers by the bits of their value
-  std::unordered_map<void const*, List> tables;           // table cells by the table they hold
-  std::unordered_map<int, List> textDays, numberDays;     // dates, made on first need
-  List emptyKind;   // empty cells: equal to every empty value
-  List emptyValue;  // every cell whose value is empty: equal to an empty cell
+  std::unordered_map<std::string_view, List> texts;    // text and error cells by their text
+  std::unordered_map<std::uint64_t, List> bits;        // numbers by the bits of their value
+  std::unordered_map<void const*, List> tables;        // table cells by the table they hold
+  std::unordered_map<int, List> textDays, numberDays;  // dates, made on first need
+  List emptyKind;                                      // empty cells: equal to every empty value
+  List emptyValue;                                     // every cell whose value is empty: equal to an empty cell
   std::size_t textCount = 0, numberCount = 0;
   bool daysBuilt = false;
 };
@@ -115,40 +116,6 @@ private:
   TableImplementation const& table;
   CellBuckets buckets;
   bool built = false;
-};
-
-// Marks storages as being walked for as long as the walk below them runs; meeting one again means
-// the table contains itself.
-class AlgebraPath {
-public:
-  // False when the storage is already on the path; otherwise it is added.
-  bool enter(TableImplementation const* storage);
-  void leave() { path.pop_back(); }
-  // The message of a walk stopped by a table that contains itself.
-  static char const* const Recurs;
-
-private:
-  std::vector<TableImplementation const*> path;
-};
-
-// Leaves the path on scope exit, whatever ends the walk.
-class AlgebraStep {
-public:
-  explicit AlgebraStep(AlgebraPath& path) : path(path) {}
-  ~AlgebraStep() {
-    for (; depth; --depth) path.leave();
-  }
-  bool enter(TableImplementation const* storage) {
-    if (!path.enter(storage)) return false;
-    ++depth;
-    return true;
-  }
-  AlgebraStep(AlgebraStep const&) = delete;
-  AlgebraStep& operator=(AlgebraStep const&) = delete;
-
-private:
-  AlgebraPath& path;
-  int depth = 0;
 };
 
 }  // namespace VX

@@ -52,6 +52,7 @@ Cell::Cell(char const* text) : Cell(Str(text)) {}
 Cell::Cell(double value) : impl(makePtr<CellNumeric>(AnalyticDouble(value))) {}
 Cell::Cell(AnalyticDouble const& value) : impl(makePtr<CellNumeric>(value)) {}
 Cell::Cell(Status const& status) : impl(makePtr<CellError>(status)) {}
+Cell Cell::ofText(Str const& text) { return Cell(Ptr<CellImplementation>(makePtr<CellString>(text))); }
 Cell::Cell(Ptr<Table> const& table) : impl(makePtr<CellTable>(table)) {}
 Cell::Cell(Ptr<Table const> const& table) : impl(makePtr<CellTable>(copyOf(table))) {}
 
@@ -63,6 +64,11 @@ Status Cell::get(Ptr<Table const>& value) const { return impl->get(value); }
 Status Cell::get(Ptr<Table>& value) const { return impl->get(value); }
 Status Cell::get(Status& value) const { return impl->get(value); }
 Status Cell::get(Str& value, int precision) const { return impl->get(value, precision); }
+Str Cell::text(int precision) const {
+  Str value;
+  impl->get(value, precision).ignore();  // a kind without a text leaves it empty
+  return value;
+}
 Status Cell::get(bool& value) const { return impl->get(value); }
 Status Cell::get(int& value) const { return impl->get(value); }
 Status Cell::get(AnalyticDouble& value) const { return impl->get(value); }

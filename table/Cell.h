@@ -1,6 +1,10 @@
 #pragma once
 // Cell: one value of a table. A small handle on a shared, never-changing implementation (empty, text,
 // number, nested table or error); copying a cell shares the implementation.
+//
+// One thread: a cell's implementation is shared through a reference count that is not atomic and is made in
+// pools that are not locked (table/Ptr.h), so cells, and the tables holding them, are made, copied and
+// dropped on one thread at a time.
 #include <iosfwd>
 
 #include "Export.h"
@@ -35,6 +39,8 @@ public:
   Cell(double value);
   Cell(AnalyticDouble const& value);
   Cell(Status const& status);
+  // A text cell holding the text as it is: no number, error or empty form is read from it.
+  static Cell ofText(Str const& text);
   // Shares the table; an empty pointer gives a new empty table named "Null Table".
   Cell(Ptr<Table> const& table);
   // Holds a deep copy of the table; an empty pointer gives a new empty table named "Null Table".
@@ -49,6 +55,8 @@ public:
   Status get(Status& value) const;
   // The persistent text form: precision -1 writes non-integral numbers exactly, > 0 in fixed notation.
   Status get(Str& value, int precision = 0) const;
+  // The text for reading, as get(Str&, precision) gives it; empty where that fails (a nested table).
+  Str text(int precision = 0) const;
   Status get(bool& value) const;
   Status get(int& value) const;
   Status get(AnalyticDouble& value) const;

@@ -1,5 +1,11 @@
 #pragma once
 // The one exception type of the system: a Report, optionally with an inner exception.
+//
+// Throw or Status: members that can fail answer a Status (base/Status.h). Except is for hard failures only: a
+// broken argument or state the caller cannot recover from, or a failure where no Status can be answered
+// (constructors, operators, members handing back a reference). It carries an error status with code -1 and the
+// source line. The layer that answers a Status catches Except and hands it back as that Status; each member
+// that throws says so, and what, in its header.
 #include <exception>
 #include <ostream>
 

@@ -1,6 +1,10 @@
 #pragma once
 // Table: a named two-dimensional array of cells with a second table of attributes. A Table is a
 // handle: copies share its cell storage and its attribute storage.
+//
+// One thread: tables and their cells are shared through reference counts that are not atomic and made in
+// pools that are not locked (table/Ptr.h). A table, and every table sharing its storage or its cells, is used
+// on one thread at a time; reading is no exception, since reading shares cells.
 #include <cstddef>
 #include <iosfwd>
 #include <unordered_set>
@@ -13,6 +17,7 @@
 #include "table/Npos.h"
 #include "table/Ptr.h"
 #include "table/TableImplementation.h"
+#include "table/TableWalk.h"
 
 namespace VX {
 
@@ -40,6 +45,9 @@ public:
   std::size_t items(std::size_t index = npos) const;
   // Identity: true only when other points at this very Table object.
   bool operator==(Ptr<Table> other) const;
+  // Identity of the cell storage: handles sharing one storage are the same table. Null only for a table
+  // made on an empty pointer.
+  TableImplementation const* storage() const noexcept { return data.get(); }
 
   // Reading; never changes the table. Outside the table, a shared empty cell.
   Cell const& at(std::size_t index, std::size_t item) const;
@@ -125,7 +133,7 @@ private:
 
   // The recursive walks carry the storages on the current path, so a table that contains itself
   // ends them with an error instead of running away.
-  using Path = std::vector<TableImplementation const*>;
+  using Path = TableWalk;
   Ptr<Table> cloneOnPath(Path& path) const;
   static void cloneCells(TableImplementation const& source, TableImplementation& target, Path& path);
   std::ostream& displayOnPath(std::ostream& out, int number, Path& path) const;

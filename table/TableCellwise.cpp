@@ -17,7 +17,7 @@ namespace {
 
 // The tables on the current path of each operand: one met again below itself would never end.
 struct Paths {
-  AlgebraPath left, right, pattern;
+  TableWalk left, right, pattern;
 };
 
 Status operate(TableImplementation const& left, TableImplementation const& right, Str const& op,
@@ -26,9 +26,8 @@ Status operate(TableImplementation const& left, TableImplementation const& right
   if (!check.ok()) VX_TABLE_THROW(Str("Left and Right operands ") + check.text);
   check = TableImplementation::checkStructure(left, pattern);
   if (!check.ok()) VX_TABLE_THROW(Str("Template and operands ") + check.text);
-  AlgebraStep onLeft(paths.left), onRight(paths.right), onPattern(paths.pattern);
-  if (!onLeft.enter(&left) || !onRight.enter(&right) || !onPattern.enter(&pattern))
-    VX_TABLE_THROW(AlgebraPath::Recurs);
+  TableWalkStep onLeft(paths.left), onRight(paths.right), onPattern(paths.pattern);
+  if (!onLeft.enter(&left) || !onRight.enter(&right) || !onPattern.enter(&pattern)) VX_TABLE_THROW(TableWalk::Recurs);
 
   Ptr<TableImplementation> out;
   result = Algebra::newResult(op + " operation ", out);
@@ -84,8 +83,8 @@ Status templateOf(TableImplementation const& left, TableImplementation const& so
                   Paths& paths) {
   Status status = TableImplementation::checkStructure(left, source);
   if (!status.ok()) return status;
-  AlgebraStep onLeft(paths.left), onSource(paths.right);
-  if (!onLeft.enter(&left) || !onSource.enter(&source)) return Status(AlgebraPath::Recurs, Status::error, -1);
+  TableWalkStep onLeft(paths.left), onSource(paths.right);
+  if (!onLeft.enter(&left) || !onSource.enter(&source)) return Status(TableWalk::Recurs, Status::error, -1);
 
   Ptr<TableImplementation> out;
   result = Algebra::newResult(Str(), out);
@@ -119,8 +118,8 @@ Status sum(TableImplementation const& data, TableImplementation const& pattern, 
            Paths& paths) {
   if (pattern.indices() > data.indices()) VX_TABLE_THROW("Number of indices in template exceeds original data set");
   if (pattern.items() > data.items()) VX_TABLE_THROW("Number of items in template exceeds original data set");
-  AlgebraStep onData(paths.left), onPattern(paths.pattern);
-  if (!onData.enter(&data) || !onPattern.enter(&pattern)) VX_TABLE_THROW(AlgebraPath::Recurs);
+  TableWalkStep onData(paths.left), onPattern(paths.pattern);
+  if (!onData.enter(&data) || !onPattern.enter(&pattern)) VX_TABLE_THROW(TableWalk::Recurs);
 
   bool const plus = op == "+";
   Status status;
@@ -163,8 +162,7 @@ Status TableImplementation::makeTemplate(Ptr<Table const> const& source, Ptr<Tab
   return templateOf(*this, Algebra::storage(keep), result, paths);
 }
 
-Status TableImplementation::unaryOperation(Str const& op, Ptr<Table const> const& templateTable,
-                                           double& result) const {
+Status TableImplementation::unaryOperation(Str const& op, Ptr<Table const> const& templateTable, double& result) const {
   Ptr<Table const> const keep = templateTable;
   Paths paths;
   return sum(*this, Algebra::storage(keep), op, result, paths);

@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "table/Table.h"
 
 namespace VX {
@@ -15,9 +13,9 @@ bool Table::check() const {
 // elsewhere (the same nested table in several places) is fine and is not walked twice.
 bool Table::checkStorage(TableImplementation const& storage, Path& path,
                          std::unordered_set<TableImplementation const*>& done) {
-  if (std::find(path.begin(), path.end(), &storage) != path.end()) return false;
+  if (path.contains(&storage)) return false;
   if (done.count(&storage)) return true;
-  path.push_back(&storage);
+  path.enter(&storage);
   for (std::size_t i = 0; i < storage.indices(); ++i) {
     for (Cell const& cell : storage.index(i)) {
       if (cell.isA() != TableCell) continue;
@@ -26,7 +24,7 @@ bool Table::checkStorage(TableImplementation const& storage, Path& path,
       if (!nested->data.isNull() && !checkStorage(*nested->data, path, done)) return false;
     }
   }
-  path.pop_back();
+  path.leave();
   done.insert(&storage);
   return true;
 }

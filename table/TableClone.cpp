@@ -1,5 +1,3 @@
-#include <algorithm>
-
 #include "table/Table.h"
 #include "table/TableThrow.h"
 
@@ -10,17 +8,12 @@ namespace {
 // Marks a storage as being copied for as long as the copy of it runs.
 class OnPath {
 public:
-  OnPath(std::vector<TableImplementation const*>& path, TableImplementation const* storage) : path(path) {
-    if (std::find(path.begin(), path.end(), storage) != path.end())
-      VX_TABLE_THROW("Table contains itself and cannot be copied");
-    path.push_back(storage);
+  OnPath(TableWalk& path, TableImplementation const* storage) : step(path) {
+    if (!step.enter(storage)) VX_TABLE_THROW("Table contains itself and cannot be copied");
   }
-  ~OnPath() { path.pop_back(); }
-  OnPath(OnPath const&) = delete;
-  OnPath& operator=(OnPath const&) = delete;
 
 private:
-  std::vector<TableImplementation const*>& path;
+  TableWalkStep step;
 };
 
 }  // namespace

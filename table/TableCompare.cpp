@@ -20,8 +20,8 @@ public:
   Status walk(TableImplementation const& a, Side sideA, TableImplementation const& b, Side sideB, Pass pass,
               Str const& prefix) {
     // Each side's own nesting: meeting one of its tables again below itself would never end.
-    AlgebraStep stepA(paths[sideA - 1]), stepB(paths[sideB - 1]);
-    if (!stepA.enter(&a) || !stepB.enter(&b)) return Status(AlgebraPath::Recurs, Status::error, -1);
+    TableWalkStep stepA(paths[sideA - 1]), stepB(paths[sideB - 1]);
+    if (!stepA.enter(&a) || !stepB.enter(&b)) return Status(TableWalk::Recurs, Status::error, -1);
 
     KeyIndex partners(b);
     std::size_t const widthA = a.items();
@@ -80,7 +80,7 @@ private:
   TableImplementation& out;
   bool caseless;
   Cell const missing;
-  AlgebraPath paths[2];
+  TableWalk paths[2];
 };
 
 }  // namespace

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <ostream>
 
 #include "table/Table.h"
@@ -13,7 +12,7 @@ std::ostream& Table::display(std::ostream& out, int number) const {
 std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) const {
   if (data.isNull()) return out << "Null table\n";
   TableImplementation const& storage = *data;
-  path.push_back(&storage);
+  path.enter(&storage);  // never on the way down already: the caller checked
 
   // Nested tables first, each numbered one more than the last; the lines below refer to them so.
   std::vector<int> numbers;
@@ -26,7 +25,7 @@ std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) co
       cell.get(nested);
       if (nested.isNull())
         out << "Null Table\n";
-      else if (!nested->data.isNull() && std::find(path.begin(), path.end(), nested->data.get()) != path.end())
+      else if (!nested->data.isNull() && path.contains(nested->data.get()))
         out << "Table - " << counter << "\n#Err: Table contains itself\n";
       else
         nested->displayOnPath(out, counter, path);
@@ -60,7 +59,7 @@ std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) co
     }
     out << '\n';
   }
-  path.pop_back();
+  path.leave();
   return out;
 }
 

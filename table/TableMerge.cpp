@@ -193,15 +193,15 @@ struct OverlayFlags {
 // result before the cells are written. Nested tables of other are overlaid onto the nested tables
 // below them, or onto new empty tables; nothing of either input changes.
 Status overlayOnto(TableImplementation const& self, TableImplementation const* other, OverlayFlags const& flags,
-                   AlgebraPath& path, Ptr<Table>& result) {
+                   TableWalk& path, Ptr<Table>& result) {
   Ptr<TableImplementation> out;
   result = Algebra::newResult(other ? other->name() : self.name(), out);
   Algebra::paddedCopy(self, *out);
   if (!other || other->indices() == 0) return Status();
 
   // The recursion follows other's nested tables: one met again on the way down would never end.
-  AlgebraStep step(path);
-  if (!step.enter(other)) VX_TABLE_THROW(AlgebraPath::Recurs);
+  TableWalkStep step(path);
+  if (!step.enter(other)) VX_TABLE_THROW(TableWalk::Recurs);
 
   TableImplementation const& written = *out;
   KeyIndex keys(self);  // keys are looked up in this table, not in the result
@@ -241,7 +241,7 @@ Status TableImplementation::overlay(Ptr<Table const> const& otherTable, Ptr<Tabl
                                     bool overwriteWithBlanks, bool extend) const {
   if (Algebra::holds(result, this)) VX_TABLE_THROW("Result table cannot be same as 'this' table");
   Ptr<Table const> const keep = otherTable;
-  AlgebraPath path;
+  TableWalk path;
   return overlayOnto(*this, keep.isNull() ? nullptr : &Algebra::storage(keep),
                      OverlayFlags{overwriteOnly, overwriteWithBlanks, extend}, path, result);
 }

@@ -1,5 +1,4 @@
 #include "plugins/protocols/sqldrav/SQLQuery.h"
-#include "plugins/protocols/sqldrav/SqlCells.h"
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Cell.h"
@@ -9,8 +8,6 @@
 namespace VX {
 
 namespace {
-
-using SqlCells::textOf;
 
 Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
 
@@ -37,7 +34,7 @@ Status SQLQuery::executeQuery(Str const& procedure, Ptr<Table> const& parameters
 
 void SQLQuery::genreOf(Ptr<Table const> const& query, Str& genre, Ptr<Table const>& categories) {
   Table const& q = *query;
-  genre = textOf(q.at(Str("Genre"), 1));
+  genre = q.at(Str("Genre"), 1).text();
   if (genre.empty()) VX_THROW("Genre name undefined in attributes");
   if (!q.at(Str("Categories"), 1).get(categories).ok() || categories.isNull())
     VX_THROW("Categories undefined in attributes");
@@ -45,13 +42,13 @@ void SQLQuery::genreOf(Ptr<Table const> const& query, Str& genre, Ptr<Table cons
 
 Status SQLQuery::getGenres(Ptr<Table>& result) {
   if (m_sink.isNull()) return noSink();
-  return runQuery(Str("select [name] from ") + SqlText::identifier(arena()) +
-                      ".sys.objects where [type_desc] = 'USER_TABLE'",
-                  result);
+  return runQuery(
+      Str("select [name] from ") + SqlText::identifier(arena()) + ".sys.objects where [type_desc] = 'USER_TABLE'",
+      result);
 }
 
-Status SQLQuery::getCategories(Str const& genre, std::vector<Str> const& categories,
-                               std::vector<Str> const& columns, Ptr<Table>& result, Str const&) {
+Status SQLQuery::getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& columns,
+                               Ptr<Table>& result, Str const&) {
   if (m_sink.isNull()) return noSink();
   Ptr<Table> found;
   if (!categories.empty() && categories.back().empty()) {
@@ -111,13 +108,14 @@ Status SQLQuery::getObjects(Ptr<Table const> const& query, Str const&, Ptr<Table
                     result);
   Str conditions;
   for (std::size_t k = 1; k < items; ++k) {
-    Str value = textOf(pairs.at(Str("Categories"), k));
+    Str value = pairs.at(Str("Categories"), k).text();
     if (value.empty()) continue;
     conditions.append(conditions.empty() ? " where " : " and ");
-    conditions.append(SqlText::identifier(textOf(pairs.at(Str("XPath"), k)))).append(" = ").append(
-        SqlText::literal(value));
+    conditions.append(SqlText::identifier(pairs.at(Str("XPath"), k).text()))
+        .append(" = ")
+        .append(SqlText::literal(value));
   }
-  Str column = textOf(pairs.at(Str("XPath"), items - 1));
+  Str column = pairs.at(Str("XPath"), items - 1).text();
   return runQuery(Str("select distinct concat(cast(") + SqlText::identifier(column) + " as nvarchar(4000)), " +
                       SqlText::literal(Str("[") + column + "]") + ") as DravelId from " +
                       SqlText::target(arena(), genre) + conditions + " order by DravelId",

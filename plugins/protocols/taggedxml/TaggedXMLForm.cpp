@@ -8,18 +8,11 @@
 
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 #include "table/Npos.h"
-#include "table/TableImplementation.h"
+#include "table/TableWalk.h"
 
 namespace VX::taggedxml {
 
 namespace {
-
-// The storage behind a table identifies it: two handles on one storage are the same table.
-struct StorageOf : Table {
-  static TableImplementation const* of(Table const& table) {
-    return (table.*(&StorageOf::getImplementation))().get();
-  }
-};
 
 // White space that splits a word for the tag reader; the blank itself is escaped.
 constexpr char Splitting[] = "\t\n\v\f\r";
@@ -40,14 +33,12 @@ Status refusal(Str const& tableName, Str const& reason) {
 }
 
 struct Inspection {
-  std::vector<TableImplementation const*> path;
+  TableWalk path;
   std::size_t growth = 0;
 };
 
 Status walk(Table const& table, Table const* attributes, bool withAttributes, int depth, Inspection& state) {
-  TableImplementation const* storage = StorageOf::of(table);
-  if (std::find(state.path.begin(), state.path.end(), storage) != state.path.end())
-    return refusal(table.name(), "it contains itself");
+  if (state.path.contains(table.storage())) return refusal(table.name(), "it contains itself");
   if (depth > MaximumDepth)
     return refusal(table.name(), Str("tables nest more than ") + Str::asString(MaximumDepth) + " deep");
   if (!nameCarried(table.name().str())) return refusal(table.name(), "its name holds a tab or a line break");
@@ -68,7 +59,7 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
       return refusal(table.name(), "too many indices lie before an empty key for a reader to accept");
   }
 
-  state.path.push_back(storage);
+  state.path.enter(table);
   std::size_t const width = table.items();
   for (std::size_t j = 1; j < width; ++j) {
     for (std::size_t i = 0; i < count; ++i) {
@@ -91,7 +82,7 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
       if (!status.ok()) return status;
     }
   }
-  state.path.pop_back();
+  state.path.leave();
   return Status();
 }
 

@@ -1,8 +1,6 @@
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 
-#include <exception>
-
-#include "plugins/protocols/taggedxml/TaggedXMLRegistration.h"
+#include "LibraryFactory.h"
 #include "stream/Protocol.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
@@ -10,8 +8,6 @@
 
 namespace VX {
 
-// The constants come before the registration object below: its name() returns ProtocolName, and both are
-// built in this order while the plug-in loads.
 const Str TaggedXMLProtocol::ProtocolName("TaggedXML");
 const Str TaggedXMLProtocol::RevisionText("1");
 const Str TaggedXMLProtocol::RootStart("<Dravel");
@@ -40,35 +36,9 @@ Status TaggedXMLProtocol::properties(Ptr<Table>& properties) const {
   return Status();
 }
 
-TaggedXMLProtocolRegistration::TaggedXMLProtocolRegistration() {
-  // A library load must not fail on a registration: the loader reports a plug-in that did not register.
-  try {
-    registerVendor();
-  } catch (std::exception const&) {
-  }
-}
-
-TaggedXMLProtocolRegistration::~TaggedXMLProtocolRegistration() {
-  try {
-    LibraryFactory<Protocol>::unregisterVendor(name(), TaggedXMLProtocol::Revision);
-  } catch (std::exception const&) {
-  }
-}
-
-TaggedXMLProtocolRegistration& TaggedXMLProtocolRegistration::operator=(TaggedXMLProtocolRegistration const&) {
-  return *this;
-}
-
-Str TaggedXMLProtocolRegistration::type() { return Str("Protocol"); }
-Str TaggedXMLProtocolRegistration::name() { return TaggedXMLProtocol::ProtocolName; }
-
-Status TaggedXMLProtocolRegistration::registerVendor() {
-  Ptr<Vendor<Protocol>> vendor(makePtr<DerivedVendor<Protocol, TaggedXMLProtocol>>());
-  return LibraryFactory<Protocol>::registerVendor(name(), TaggedXMLProtocol::Revision, Str(BuildStamp), vendor);
-}
-
 namespace {
-TaggedXMLProtocolRegistration registration;
+PluginRegistration<Protocol, TaggedXMLProtocol> registration("TaggedXML", TaggedXMLProtocol::Revision,
+                                                             "2020/11/18 19:32:42");
 }  // namespace
 
 }  // namespace VX

@@ -1,5 +1,4 @@
 #include "plugins/endpoints/sqlendpoint/rev-1/SQLEndPoint.h"
-#include "plugins/protocols/sqldrav/SqlCells.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -20,10 +19,6 @@
 namespace VX {
 
 namespace {
-
-using SqlCells::textOf;
-using SqlCells::textCell;
-using SqlCells::item1;
 
 [[noreturn]] void fail(Str const& text, int line) {
   throw Except(Report(Status(text, Status::error, -1), Str("sqlendpoint"), line));
@@ -48,10 +43,10 @@ public:
   Status begin() {
     if (!endPoint.connect(endPoint.root(), endPoint.arena()).ok() || !endPoint.m_connection) return Status();
     void* handle = endPoint.m_connection;
-    Status status = endPoint.report(
-        SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF),
-                           SQL_IS_UINTEGER),
-        SQL_HANDLE_DBC, handle);
+    Status status =
+        endPoint.report(SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), SQL_IS_UINTEGER),
+                        SQL_HANDLE_DBC, handle);
     if (status.ok()) connection = handle;
     return status;
   }
@@ -67,14 +62,13 @@ private:
   Status end(bool commit) {
     void* handle = connection;
     connection = nullptr;
-    Status status = endPoint.report(SQLEndTran(SQL_HANDLE_DBC, handle, commit ? SQL_COMMIT : SQL_ROLLBACK),
-                                    SQL_HANDLE_DBC, handle);
+    Status status =
+        endPoint.report(SQLEndTran(SQL_HANDLE_DBC, handle, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, handle);
     if (!status.ok() && commit) {
       connection = handle;  // still open: the caller rolls it back
       return status;
     }
-    SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
-                       SQL_IS_UINTEGER);
+    SQLSetConnectAttrW(handle, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), SQL_IS_UINTEGER);
     return status;
   }
 
@@ -186,7 +180,7 @@ Status SQLEndPoint::getLatestEdition(Str const& condition, Str const&, Ptr<Proto
                         " where " + condition,
                     latest);
   // A NULL (nothing stored yet) reads as no number and leaves 0.
-  if (result.ok()) item1(latest, "Edition").get(edition);
+  if (result.ok()) latest->get(Str("Edition"), 1).get(edition);
   return result;
 }
 
@@ -198,16 +192,16 @@ Status SQLEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& data, Str const& t
     if (result.ok()) result = validateAttributes(persistence);
   }
   Ptr<Table> genreTable;
-  if (!item1(persistence, "Genre").get(genreTable).ok() || genreTable.isNull())
+  if (!persistence->get(Str("Genre"), 1).get(genreTable).ok() || genreTable.isNull())
     fail(Str("Genre details not found"), __LINE__);
-  Str genre = textOf(item1(genreTable, "Genre"));
+  Str genre = genreTable->get(Str("Genre"), 1).text();
   if (!result.ok()) return result;
-  Cell const nameCell = item1(persistence, "Name");
+  Cell const nameCell = persistence->get(Str("Name"), 1);
   if (nameCell.isA() == EmptyCell) fail(Str("No name specified for file save operation"), __LINE__);
-  Str name = textOf(nameCell);
+  Str name = nameCell.text();
 
   Ptr<Protocol> const& protocol = getWriteProtocol();
-  persistence->at(Str("Type"), 1) = textCell(type);
+  persistence->at(Str("Type"), 1) = Cell::ofText(type);
   protocol->setAttributes(persistence);
 
   Str condition = Str("[Genre] = ") + SqlText::literal(genre) + " and [name] = " + SqlText::literal(name);
@@ -219,12 +213,12 @@ Status SQLEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& data, Str const& t
   if (!result.ok()) return transaction.finish(result);
 
   Ptr<Table> filter;
-  if (!item1(genreTable, "Categories").get(filter).ok() || filter.isNull())
+  if (!genreTable->get(Str("Categories"), 1).get(filter).ok() || filter.isNull())
     fail(Str("Categories undefined in attributes"), __LINE__);
   if (edition != 0) {
     // An audited save is stored as its edition.
     Ptr<Table> copy = persistence->clone();
-    copy->at(Str("Type"), 1) = textCell(EndPoint::Edition);
+    copy->at(Str("Type"), 1) = Cell::ofText(EndPoint::Edition);
     copy->at(Str("Edition"), 1) = Cell(static_cast<double>(edition));
     protocol->setAttributes(copy);
   }
@@ -235,18 +229,18 @@ Status SQLEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& data, Str const& t
 
 Status SQLEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& result, Str const& type) const {
   Ptr<Table> genreTable;
-  if (!item1(persistence, "Genre").get(genreTable).ok() || genreTable.isNull())
+  if (!persistence->get(Str("Genre"), 1).get(genreTable).ok() || genreTable.isNull())
     fail(Str("Genre details not found"), __LINE__);
-  Str genre = textOf(item1(genreTable, "Genre"));
+  Str genre = genreTable->get(Str("Genre"), 1).text();
   Ptr<Table> filter;
-  if (!item1(genreTable, "Categories").get(filter).ok() || filter.isNull())
+  if (!genreTable->get(Str("Categories"), 1).get(filter).ok() || filter.isNull())
     fail(Str("Categories undefined in attributes"), __LINE__);
   Str name;
-  if (!item1(persistence, "Name").get(name, 0).ok()) fail(Str("Name undefined in attributes"), __LINE__);
+  if (!persistence->get(Str("Name"), 1).get(name, 0).ok()) fail(Str("Name undefined in attributes"), __LINE__);
 
   Ptr<Sink> sink = createSink(root(), arena(), genre, filter, name);
   Ptr<Protocol> const& protocol = getWriteProtocol();
-  persistence->at(Str("Type"), 1) = textCell(type);
+  persistence->at(Str("Type"), 1) = Cell::ofText(type);
   protocol->setAttributes(persistence);
   return protocol->getProtocolStream(sink, persistence, result, true);
 }
@@ -264,8 +258,8 @@ Status SQLEndPoint::getGenres(Ptr<Table>& result) const {
   return query.isNull() ? refused("Unable to find Query class") : query->getGenres(result);
 }
 
-Status SQLEndPoint::getCategories(Str const& genre, std::vector<Str> const& categories,
-                                  std::vector<Str> const& columns, Ptr<Table>& result, Str const& type) const {
+Status SQLEndPoint::getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& columns,
+                                  Ptr<Table>& result, Str const& type) const {
   Ptr<DravelQuery> query = queryObject();
   return query.isNull() ? refused("Unable to find Query class")
                         : query->getCategories(genre, categories, columns, result, type);
@@ -274,8 +268,7 @@ Status SQLEndPoint::getCategories(Str const& genre, std::vector<Str> const& cate
 Status SQLEndPoint::getObjects(Ptr<Table const> const& genreTable, Str const& type, Ptr<Table>& result,
                                Str const& filter) const {
   Ptr<DravelQuery> query = queryObject();
-  return query.isNull() ? refused("Unable to find Query class")
-                        : query->getObjects(genreTable, type, result, filter);
+  return query.isNull() ? refused("Unable to find Query class") : query->getObjects(genreTable, type, result, filter);
 }
 
 Status SQLEndPoint::getEditions(Ptr<Table const> const& genreTable, Str const& name, Ptr<Table>& result) const {

@@ -11,7 +11,7 @@ namespace VX {
 namespace {
 
 constexpr int Revision = 1;
-char const* const BuildStamp = "2020/11/18 19:33:08";
+constexpr char BuildStamp[] = "2020/11/18 19:33:08";
 
 // Nothing may escape a library load: each step keeps its status and the load carries on.
 Str appDataLocation() {
@@ -26,7 +26,7 @@ Status redirectLogs(Str const& appData) {
   try {
     return Logs::setStream(Str(), appData + "/" + Environment::CompanyName() + "/Logs", Str("sql"));
   } catch (...) {
-    return Status(Str("Unable to redirect the logs to sql.log"), Status::error, -1);
+    return Status::makeError(Str("Unable to redirect the logs to sql.log"));
   }
 }
 
@@ -34,7 +34,7 @@ Status raiseSqlLog() {
   try {
     return Logs::setLevel(Str("SQL"), 5);
   } catch (...) {
-    return Status(Str("Unable to set the level of log SQL"), Status::error, -1);
+    return Status::makeError(Str("Unable to set the level of log SQL"));
   }
 }
 
@@ -42,32 +42,7 @@ Str const AppDataLocation = appDataLocation();
 Status const LogsRedirected = redirectLogs(AppDataLocation);
 Status const SqlLogRaised = raiseSqlLog();
 
-class SQLEndPointRegistration : public Registration {
-public:
-  SQLEndPointRegistration() {
-    try {
-      registerVendor();
-    } catch (...) {
-      Logs::send(Str("VX"), Str("Odbc: registration failed"), 2);
-    }
-  }
-  ~SQLEndPointRegistration() override {
-    try {
-      LibraryFactory<EndPoint>::unregisterVendor(Str("Odbc"), Revision);
-    } catch (...) {
-    }
-  }
-  SQLEndPointRegistration& operator=(SQLEndPointRegistration const&) { return *this; }
-
-  Str type() override { return Str("EndPoint"); }
-  Str name() override { return Str("Odbc"); }
-  virtual Status registerVendor() {
-    Ptr<Vendor<EndPoint>> vendor(makePtr<DerivedVendor<EndPoint, SQLEndPoint>>());
-    return LibraryFactory<EndPoint>::registerVendor(Str("Odbc"), Revision, Str(BuildStamp), vendor);
-  }
-};
-
-SQLEndPointRegistration registration;
+PluginRegistration<EndPoint, SQLEndPoint> registration("Odbc", Revision, BuildStamp);
 
 }  // namespace
 

@@ -1,10 +1,11 @@
 // Makes revision 1 of the plain-text protocol known to the protocol factory while this plug-in loads, and
 // takes it away while it unloads.
+#include "LibraryFactory.h"
 #include "plugins/protocols/plaintextprotocol/rev-1/PlainTextProtocol.h"
-#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextRegistration.h"
 
 namespace VX {
 namespace {
-plaintext::ProtocolRegistration<PlainTextProtocol> registration("2020/11/18 19:33:21");
+PluginRegistration<Protocol, PlainTextProtocol> registration("PlainText", PlainTextProtocol::Revision,
+                                                             "2020/11/18 19:33:21");
 }  // namespace
 }  // namespace VX

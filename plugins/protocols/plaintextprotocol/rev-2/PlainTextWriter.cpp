@@ -5,18 +5,11 @@
 #include <string>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
-#include "table/TableImplementation.h"
+#include "table/TableWalk.h"
 
 namespace VX::plaintext {
 
 namespace {
-
-// The storage behind a table identifies it: two handles on one storage are the same table.
-struct StorageOf : Table {
-  static TableImplementation const* of(Table const& table) {
-    return (table.*(&StorageOf::getImplementation))().get();
-  }
-};
 
 void appendNumber(Str& out, std::size_t value) {
   char buffer[24];
@@ -29,7 +22,7 @@ Status refusal(char const* text) { return Status(Str(text), Status::error, -1); 
 }  // namespace
 
 struct Writer::Inspection {
-  std::vector<TableImplementation const*> path;
+  TableWalk path;
   std::size_t cells = 0;
 };
 
@@ -39,16 +32,14 @@ Status Writer::inspect(Table const& table, Table const* attributes) const {
 }
 
 Status Writer::inspect(Table const& table, Table const* attributes, Inspection& state, int depth) const {
-  TableImplementation const* storage = StorageOf::of(table);
-  if (std::find(state.path.begin(), state.path.end(), storage) != state.path.end())
-    return refusal("Unable to save a table that contains itself");
+  if (state.path.contains(table.storage())) return refusal("Unable to save a table that contains itself");
   if (form.readable) {
     if (depth > MaximumDepth) return refusal("Unable to save tables nested this deeply");
     std::string const& name = table.name().str();
     if (name.find_first_of("\r\n") != std::string::npos)
       return refusal("Unable to save a table whose name holds a line break");
   }
-  state.path.push_back(storage);
+  state.path.enter(table);
   // What the reader's table grows to: each index up to its last written cell, plus the indices themselves.
   std::size_t lastIndex = 0;
   bool any = false;
@@ -84,7 +75,7 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
       if (!status.ok()) return status;
     }
   }
-  state.path.pop_back();
+  state.path.leave();
   return Status();
 }
 

@@ -1,5 +1,4 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
-#include "plugins/protocols/sqldrav/SqlCells.h"
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
@@ -12,21 +11,17 @@ namespace VX {
 
 // The registration reads ProtocolName while the library loads: the constants are made before any other static
 // object of the library.
-const Str SQLDravelProtocol::ProtocolName __attribute__((init_priority(200)))("SQLDravel");
-const Str SQLDravelProtocol::ProtocolRevision __attribute__((init_priority(200)))("1");
-const Str SQLDravelProtocol::Delimiter __attribute__((init_priority(200)))("'");
-const Str SQLDravelProtocol::Quotes __attribute__((init_priority(200)))("\"");
+const Str SQLDravelProtocol::ProtocolName __attribute__((init_priority(200))) ("SQLDravel");
+const Str SQLDravelProtocol::ProtocolRevision __attribute__((init_priority(200))) ("1");
+const Str SQLDravelProtocol::Delimiter __attribute__((init_priority(200))) ("'");
+const Str SQLDravelProtocol::Quotes __attribute__((init_priority(200))) ("\"");
 
 namespace {
 
-using SqlCells::textOf;
-using SqlCells::textCell;
-using SqlCells::item1;
-
 // The columns of a save's rows, in their order.
 enum Column : std::size_t { DravelId, TableId, Tag, Item, Value, RelatedTableId, AttributeTableId, Columns };
-char const* const ColumnNames[Columns] = {"DravelId", "TableId",        "Tag",           "Item",
-                                          "Value",    "RelatedTableId", "AttributeTableId"};
+char const* const ColumnNames[Columns] = {"DravelId",       "TableId",         "Tag", "Item", "Value",
+                                          "RelatedTableId", "AttributeTableId"};
 
 Cell number(int value) { return Cell(static_cast<double>(value)); }
 
@@ -50,26 +45,26 @@ SQLDravelProtocol::~SQLDravelProtocol() = default;
 
 Status SQLDravelProtocol::setAttributes(Ptr<Table> persistence) {
   Ptr<Table> genreTable;
-  if (persistence.isNull() || !item1(persistence, "Genre").get(genreTable).ok() || genreTable.isNull())
+  if (persistence.isNull() || !persistence->get(Str("Genre"), 1).get(genreTable).ok() || genreTable.isNull())
     VX_THROW("Genre details not found");
-  m_genre = textOf(item1(genreTable, "Genre"));
-  Cell const nameCell = item1(persistence, "Name");
+  m_genre = genreTable->get(Str("Genre"), 1).text();
+  Cell const nameCell = persistence->get(Str("Name"), 1);
   if (nameCell.isA() == EmptyCell) VX_THROW("No name specified for file save operation");
-  m_name = textOf(nameCell);
+  m_name = nameCell.text();
   m_categories = Str();
   Ptr<Table> categoryTable;
-  if (!item1(genreTable, "Categories").get(categoryTable).ok() || categoryTable.isNull())
+  if (!genreTable->get(Str("Categories"), 1).get(categoryTable).ok() || categoryTable.isNull())
     VX_THROW("Categories undefined in attributes");
   Table const& pairs = *categoryTable;
   std::size_t items = pairs.items();
   for (std::size_t k = 1; k < items; ++k) {
     // The path is data that the database keeps: its separator is always "\".
     if (k > 1) m_categories.append("\\");
-    m_categories.append(textOf(pairs.at(Str("Categories"), k)));
+    m_categories.append(pairs.at(Str("Categories"), k).text());
   }
-  m_type = textOf(item1(persistence, "Type"));
+  m_type = persistence->get(Str("Type"), 1).text();
   m_edition = 0;
-  Cell const editionCell = item1(persistence, "Edition");
+  Cell const editionCell = persistence->get(Str("Edition"), 1);
   if (!editionCell.empty() && !editionCell.get(m_edition).ok()) m_edition = 0;
   return Status();
 }
@@ -102,12 +97,12 @@ Ptr<Table> SQLDravelProtocol::parameters(bool forSave) const {
   p.at(std::size_t(0), std::size_t(0), Cell(Str("Parameters")));
   std::size_t k = 1;
   auto add = [&](Cell const& cell) { p.at(std::size_t(0), k++, cell); };
-  add(textCell(m_name));
-  add(textCell(m_genre));
-  add(textCell(m_categories));
-  add(textCell(m_type));
+  add(Cell::ofText(m_name));
+  add(Cell::ofText(m_genre));
+  add(Cell::ofText(m_categories));
+  add(Cell::ofText(m_type));
   if (forSave) {
-    add(textCell(name()));
+    add(Cell::ofText(name()));
     add(Cell(version()));
     add(number(0));
   }
@@ -119,7 +114,7 @@ Status SQLDravelProtocol::createDravelId(Ptr<Sink> sink, int& id) const {
   Ptr<Table> result = makePtr<Table>();
   Status status = sink->execute(Str("VX_GetDravelId"), Ptr<Table const>(parameters(true)), result);
   if (!status.ok()) return status;
-  if (result->items() != 2 || !item1(result, "TableId").get(id).ok()) status << "No DravelId returned";
+  if (result->items() != 2 || !result->get(Str("TableId"), 1).get(id).ok()) status << "No DravelId returned";
   return status;
 }
 
@@ -127,7 +122,7 @@ Status SQLDravelProtocol::readDravelId(Ptr<Sink> sink, int& id) const {
   Ptr<Table> result = makePtr<Table>();
   Status status = sink->execute(Str("VX_ReadDravelId"), Ptr<Table const>(parameters(false)), result);
   if (!status.ok()) return status;
-  if (result->items() != 2 || !item1(result, "TableId").get(id).ok()) status << "No DravelId returned";
+  if (result->items() != 2 || !result->get(Str("TableId"), 1).get(id).ok()) status << "No DravelId returned";
   return status;
 }
 
@@ -136,7 +131,7 @@ Status SQLDravelProtocol::indexConditions(Str const&, Ptr<Table>& conditions) co
   Table& c = *conditions;
   c.at(std::size_t(0), std::size_t(0), Cell(Str("XPath")));
   c.at(std::size_t(1), std::size_t(0), Cell(Str("Categories")));
-  Cell const values[5] = {textCell(m_genre), textCell(m_categories), textCell(m_name), textCell(m_type),
+  Cell const values[5] = {Cell::ofText(m_genre), Cell::ofText(m_categories), Cell::ofText(m_name), Cell::ofText(m_type),
                           number(m_edition)};
   char const* const columns[5] = {"Genre", "Categories", "Name", "Type", "Edition"};
   for (std::size_t k = 0; k < 5; ++k) {
@@ -154,7 +149,7 @@ Status SQLDravelProtocol::getDravelId(Ptr<Sink> sink, int& id) const {
   sink->categories(conditions);
   Ptr<Table> result;
   Status status = sink->read(result);
-  if (status.ok() && !result.isNull() && result->items() >= 2) item1(result, "TableId").get(id);
+  if (status.ok() && !result.isNull() && result->items() >= 2) result->get(Str("TableId"), 1).get(id);
   return status;
 }
 
@@ -172,8 +167,9 @@ Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) 
   int dravelId = 0;
   Status status = createDravelId(sink, dravelId);
   if (!status.ok()) return status;
-  Cell const head[Columns] = {number(dravelId), number(counter),   textCell(Str("Attributes")), number(1),
-                              textCell(m_name), number(counter + 1), Cell()};
+  Cell const head[Columns] = {
+      number(dravelId),    number(counter), Cell::ofText(Str("Attributes")), number(1), Cell::ofText(m_name),
+      number(counter + 1), Cell()};
   ++counter;
   std::size_t headRow = appendRow(*rows, head);
   if (!data.isNull()) {
@@ -182,7 +178,7 @@ Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) 
   }
   Ptr<Table> filter = makePtr<Table>();
   filter->at(Str("Categories"), 1) = number(dravelId);
-  filter->at(Str("XPath"), 1) = textCell(Str("DravelId"));
+  filter->at(Str("XPath"), 1) = Cell::ofText(Str("DravelId"));
   sink->genre(Str("TableData"));
   sink->categories(filter);
   return SQLFlatProtocol::setData(sink, Ptr<Table const>(rows));
@@ -219,8 +215,9 @@ Status SQLDravelProtocol::parseTable(int dravelId, int& tableId, std::size_t att
       } else {
         value = SqlText::cellText(cell);
       }
-      Cell const row[Columns] = {number(dravelId), number(own), textCell(key), number(static_cast<int>(i)),
-                                 textCell(value),  related,     Cell()};
+      Cell const row[Columns] = {
+          number(dravelId), number(own), Cell::ofText(key), number(static_cast<int>(i)), Cell::ofText(value),
+          related,          Cell()};
       std::size_t at = appendRow(*rows, row);
       if (cell.isA() == TableCell && !nested.isNull()) {
         status = parseTable(dravelId, tableId, at, nested, rows);
@@ -241,7 +238,7 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
   }
   if (status.ok()) {
     Ptr<Table> loaded;
-    if (item1(root, "Attributes").get(loaded).ok() && !loaded.isNull()) data = loaded;
+    if (root->get(Str("Attributes"), 1).get(loaded).ok() && !loaded.isNull()) data = loaded;
   }
   return status;
 }
@@ -258,7 +255,7 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
       --row;
       return Status();
     }
-    Str tag = textOf(cellAt("Tag"));
+    Str tag = cellAt("Tag").text();
     int item = 0;
     cellAt("Item").get(item);
     // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
@@ -282,7 +279,7 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
       }
       int relatedTable = 0;
       related.get(relatedTable);
-      Ptr<Table> nested = makePtr<Table>(textOf(value));
+      Ptr<Table> nested = makePtr<Table>(value.text());
       ++row;
       status = getTableData(rows, row, relatedTable, nested, depth + 1);
       if (!status.ok()) return status;

@@ -1,5 +1,4 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
-#include "plugins/protocols/sqldrav/SqlCells.h"
 
 #include <string>
 
@@ -12,14 +11,11 @@ namespace VX {
 
 namespace {
 
-using SqlCells::textOf;
-using SqlCells::textCell;
-
 Ptr<Table> parametersOf(std::initializer_list<Str> values) {
   Ptr<Table> parameters = makePtr<Table>();
   parameters->at(std::size_t(0), std::size_t(0), Cell(Str("Parameters")));
   std::size_t k = 1;
-  for (Str const& value : values) parameters->at(std::size_t(0), k++, textCell(value));
+  for (Str const& value : values) parameters->at(std::size_t(0), k++, Cell::ofText(value));
   return parameters;
 }
 
@@ -34,17 +30,15 @@ Str SQLDravelQuery::categoryPath(Ptr<Table const> const& categories) {
   std::size_t items = pairs.items();
   for (std::size_t k = 1; k < items; ++k) {
     if (k > 1) path.append("\\");
-    path.append(textOf(pairs.at(Str("Categories"), k)));
+    path.append(pairs.at(Str("Categories"), k).text());
   }
   return path;
 }
 
-Status SQLDravelQuery::getGenres(Ptr<Table>& result) {
-  return executeQuery(Str("VX_GetGenres"), Ptr<Table>(), result);
-}
+Status SQLDravelQuery::getGenres(Ptr<Table>& result) { return executeQuery(Str("VX_GetGenres"), Ptr<Table>(), result); }
 
-Status SQLDravelQuery::getCategories(Str const& genre, std::vector<Str> const& categories,
-                                     std::vector<Str> const&, Ptr<Table>& result, Str const& type) {
+Status SQLDravelQuery::getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const&,
+                                     Ptr<Table>& result, Str const& type) {
   Str prefix;
   for (std::size_t k = 0; k < categories.size(); ++k) {
     if (k) prefix.append("\\");
@@ -59,7 +53,7 @@ Status SQLDravelQuery::getCategories(Str const& genre, std::vector<Str> const& c
   Table const& found = *paths;
   std::size_t items = found.items();
   for (std::size_t i = 1; i < items; ++i) {
-    std::string path = textOf(found.at(Str("Categories"), i)).str() + "\\";
+    std::string path = found.at(Str("Categories"), i).text().str() + "\\";
     if (path.size() < 2 || path.compare(0, head.size(), head) != 0) continue;
     std::string rest = path.substr(head.size());
     if (rest.size() < 2) continue;
@@ -84,8 +78,7 @@ Status SQLDravelQuery::getEditions(Ptr<Table const> const& query, Str const&, Pt
   Str genre;
   Ptr<Table const> categories;
   genreOf(query, genre, categories);
-  return executeQuery(Str("VX_GetDravels"), parametersOf({genre, categoryPath(categories), EndPoint::Edition}),
-                      result);
+  return executeQuery(Str("VX_GetDravels"), parametersOf({genre, categoryPath(categories), EndPoint::Edition}), result);
 }
 
 Status SQLDravelQuery::getUsers(Str const& genre, Str const& category, Str const&, Ptr<Table>& result) {
@@ -98,7 +91,7 @@ Status SQLDravelQuery::setUser(Str const& user, Str const& role, Str const& genr
   Status status =
       executeQuery(Str("VX_SetGenreRole"), parametersOf({genre, Str(), user, role, action, priorRole}), answer);
   if (!status.ok()) return status;
-  Str reason = textOf(static_cast<Table const&>(*answer).at(Str("Status"), 1));
+  Str reason = answer->get(Str("Status"), 1).text();
   if (!reason.empty())
     status << "Failed to update user " << user << " for role " << role << " in genre " << genre << " " << reason;
   return status;
