@@ -46,7 +46,8 @@ TEST_F(EndToEnd, InstallRunRemove) {
   for (std::string const& args : std::initializer_list<std::string>{
            "set classes 'Excel.Application\\CurVer' @ Excel.Application.16",
            "set user '" + Options + "' OPEN '\"/opt/Office/Library/Grid_xla.xlam\"'",
-           "set machine '" + Dravels + "' InstallationDirectory " + quoted(ADDIN_DIR "/")})
+           "set machine '" + Dravels + "' InstallationDirectory " + quoted(ADDIN_DIR "/"),
+           "set machine '" + Dravels + "' Edition installed"})
     ASSERT_EQ(run(vxreg + args).exit, 0) << args;
 
   std::string const setup = quoted(XLSETUP) + " /A " ADDIN_NAME;
