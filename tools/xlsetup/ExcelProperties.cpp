@@ -23,11 +23,9 @@ constexpr std::size_t VersionBufferSize = 255;
 
 Str const Yes = "YES";
 
-void report(Status const& status, int line) { Logs::send("XS", Report(status, __FILE__, line), 5); }
+void report(Status const& status, int line) { Logs::send("XS", Report(status, __FILE__, line), 5).ignore(); }
 
 void report(Str const& text, int line) { report(Status(text, Status::OK, 0), line); }
-
-Status failure(Str const& message, int code) { return Status(message, Status::error, code); }
 
 bool noCaseEqual(std::string_view a, std::string_view b) {
   return Str(a.data(), a.size()).compare(Str(b.data(), b.size()), true) == 0;
@@ -53,13 +51,14 @@ ExcelProperties::ExcelProperties(Str const& perUserFlag, Str const& addin)
 Status ExcelProperties::readExcelVersion(Str const& programId) {
   Reg::Key program, current;
   if (Reg::openKey(Reg::Hive::Classes, programId.str(), Reg::Access::Read, program) != Reg::Ok)
-    return failure("Could not get CLSID for Excel - check if installed", 1);
+    return Status::makeError("Could not get CLSID for Excel - check if installed", 1);
   if (Reg::openKey(program, "CurVer", Reg::Access::Read, current) != Reg::Ok)
-    return failure("Could not find Current Excel version - check installation", 2);
+    return Status::makeError("Could not find Current Excel version - check installation", 2);
   std::string value;
   std::size_t dot = std::string::npos;
   if (Reg::queryValue(current, "", value) == Reg::Ok && value.size() < VersionBufferSize) dot = value.rfind('.');
-  if (dot == std::string::npos) return failure("Could not read Current Excel version - check installation", 2);
+  if (dot == std::string::npos)
+    return Status::makeError("Could not read Current Excel version - check installation", 2);
   int version = 0;
   Status status = Cell(Str(value.substr(dot + 1))).get(version);
   if (status.ok()) m_excelVersion = version;
@@ -73,9 +72,9 @@ Status ExcelProperties::findOpenSlot(int& slot) {
   Reg::Key key;
   int code = Reg::openKey(Reg::Hive::User, "", Reg::Access::Read, key);
   if (code != Reg::Ok) {
-    status.set(Str("Failed to open Current User") + m_optionsKey + " from HKCU " + CurrentUserRoot + " error code " +
-                   Str::asString(code),
-               Status::error, 0);
+    status = Status::makeError(Str("Failed to open Current User") + m_optionsKey + " from HKCU " + CurrentUserRoot +
+                                   " error code " + Str::asString(code),
+                               0);
     report(status, __LINE__);
     return status;
   }
@@ -85,9 +84,9 @@ Status ExcelProperties::findOpenSlot(int& slot) {
     Reg::Key next;
     code = Reg::openKey(key, part.str(), Reg::Access::Read, next);
     if (code != Reg::Ok) {
-      status.set(Str("Failed to extract registry location at ") + m_optionsKey + " from HKCU " + CurrentUserRoot +
-                     " error code " + Str::asString(code),
-                 Status::error, 0);
+      status = Status::makeError(Str("Failed to extract registry location at ") + m_optionsKey + " from HKCU " +
+                                     CurrentUserRoot + " error code " + Str::asString(code),
+                                 0);
       report(status, __LINE__);
       return status;
     }
@@ -99,8 +98,8 @@ Status ExcelProperties::findOpenSlot(int& slot) {
   int free = -1, named = -1;
   for (int candidate = 0; candidate <= LastSlot && named < 0; ++candidate) {
     Str value;
-    status = Environment::readStateVariable(Environment::CurrentUser, m_optionsKey, openValueName(candidate), value,
-                                            Str());
+    status =
+        Environment::readStateVariable(Environment::CurrentUser, m_optionsKey, openValueName(candidate), value, Str());
     if (!status.ok()) return status;
     if (!value.empty()) {
       if (matchesAddin(value)) named = candidate;
@@ -110,7 +109,7 @@ Status ExcelProperties::findOpenSlot(int& slot) {
   }
   if (named < 0 && free < 0) {
     // Every value holds another add-in: none of them may be overwritten or deleted.
-    status.set(Str("No free OPEN slot under ") + m_optionsKey, Status::error, 0);
+    status = Status::makeError(Str("No free OPEN slot under ") + m_optionsKey, 0);
     report(status, __LINE__);
     return status;
   }
@@ -133,7 +132,8 @@ Status ExcelProperties::registerAddin() {
   report(Str("Reading Addin directory From hive ") + (m_perUser ? "HKCU:" : "HKLM:") + key + "\\" + name, __LINE__);
   // A missing key leaves the folder empty and the registration goes on.
   Environment::readStateVariable(m_perUser ? Environment::CurrentUser : Environment::LocalMachine, key, name,
-                                 m_addinDirectory, VX_XLSETUP_DEFAULT_ADDIN_DIR);
+                                 m_addinDirectory, VX_XLSETUP_DEFAULT_ADDIN_DIR)
+      .ignore();
 
   Str const valueName = openValueName(slot);
   report(Str("Adding to ") + valueName, __LINE__);
@@ -164,7 +164,7 @@ bool ExcelProperties::isXll() const {
 }
 
 bool ExcelProperties::matchesAddin(Str const& openValue) const {
-  if (m_addin.empty()) throw Except(Report(Status("No addin specified", Status::error, -1), __FILE__, __LINE__));
+  if (m_addin.empty()) throw Except(Report(Status::makeError("No addin specified"), __FILE__, __LINE__));
   return noCaseEqual(namedFile(openValue.str()), m_addin.str());
 }
 

@@ -15,12 +15,6 @@ namespace {
 // Exit code of a failure that carries no code of its own: scripts must still see it fail.
 constexpr int UncodedFailure = 3;
 
-Str textOf(Cell const& cell) {
-  Str text;
-  cell.get(text);
-  return text;
-}
-
 }  // namespace
 
 Status parseCommandLine(int argc, char** argv, Ptr<Table> arguments) {
@@ -30,9 +24,11 @@ Status parseCommandLine(int argc, char** argv, Ptr<Table> arguments) {
     Str value;
     if (i + 1 < argc && argv[i + 1][0] != '/') value = argv[++i];
     arguments->at(argument, 1, Cell(value));
-    Logs::send("XS", Report(Status(Str("Processing command line argument ") + argument + " " + value, Status::OK, 0),
-                            __FILE__, __LINE__),
-               5);
+    Logs::send("XS",
+               Report(Status(Str("Processing command line argument ") + argument + " " + value, Status::OK, 0),
+                      __FILE__, __LINE__),
+               5)
+        .ignore();
   }
   return Status();
 }
@@ -40,9 +36,8 @@ Status parseCommandLine(int argc, char** argv, Ptr<Table> arguments) {
 Status runInstaller(int argc, char** argv) {
   Ptr<Table> arguments = makePtr<Table>(Str("Command Line arguments"));
   Status status = parseCommandLine(argc, argv, arguments);
-  Table const& switches = *arguments;
-  Str addin = textOf(switches.at(Str("/A"), 1));
-  Str const perUserFlag = textOf(switches.at(Str("/U"), 1));
+  Str addin = arguments->get(Str("/A"), 1).text();
+  Str const perUserFlag = arguments->get(Str("/U"), 1).text();
   if (addin.empty()) addin = DefaultAddin;
 
   // "/A" names a file; a folder in it would be written after the add-in folder and never be found again.
@@ -53,13 +48,13 @@ Status runInstaller(int argc, char** argv) {
     status = properties.readExcelVersion("Excel.Application");
     if (status.ok()) {
       // Only an absent "/R" or the value "[Empty]" make an empty cell; "/R" without a value is an empty text.
-      bool const remove = switches.at(Str("/R"), 1).isA() != EmptyCell;
+      bool const remove = arguments->get(Str("/R"), 1).isA() != EmptyCell;
       Str const action = remove ? "Removing addin " : "Registering addin ";
-      Logs::send("XS", Report(Status(action + addin, Status::OK, 0), __FILE__, __LINE__), 5);
+      Logs::send("XS", Report(Status(action + addin, Status::OK, 0), __FILE__, __LINE__), 5).ignore();
       status = remove ? properties.removeAddin() : properties.registerAddin();
     }
   }
-  Logs::send("XS", Report(status, __FILE__, __LINE__), 6);
+  Logs::send("XS", Report(status, __FILE__, __LINE__), 6).ignore();
   return status;
 }
 

@@ -14,8 +14,8 @@ struct LogSetup {
     try {
       using VX::Environment;
       VX::Str const folder = Environment::getUserMachineAppDataLocation() + "/" + Environment::CompanyName() + "/Logs";
-      VX::Logs::setStream("XS", folder, "xlSetup");
-      VX::Logs::setLevel("XS", 6);
+      VX::Logs::setStream("XS", folder, "xlSetup").ignore();
+      VX::Logs::setLevel("XS", 6).ignore();
     } catch (...) {
     }
   }

@@ -36,11 +36,9 @@ struct Argv {
 std::string recorded(Table const& table) {
   std::string out;
   for (std::size_t i = 0; i < table.indices(); ++i) {
-    Str key, value;
-    table.at(i, 0).get(key);
-    table.at(i, 1).get(value);
     bool const emptyCell = table.at(i, 1).isA() == VX::EmptyCell;
-    out += (out.empty() ? "" : " ") + key.str() + "=" + (emptyCell ? "[Empty]" : value.str());
+    out += (out.empty() ? "" : " ") + table.at(i, 0).text().str() + "=" +
+           (emptyCell ? "[Empty]" : table.at(i, 1).text().str());
   }
   return out;
 }
@@ -51,11 +49,11 @@ TEST(CommandLine, RecordsEachSwitchWithItsValue) {
     char const* table;
   } const cases[] = {
       {{"/A", "xlGrid.xll"}, "/A=xlGrid.xll"},
-      {{"/A", "/R"}, "/A= /R="},                           // a switch is never another's value
-      {{"/R", "[Empty]"}, "/R=[Empty]"},                   // the text makes an empty cell
-      {{"/a", "x.xll", "/U", "Ye"}, "/a=x.xll /U=Ye"},      // recorded as typed
-      {{"/A", "one", "/A", "two"}, "/A=two"},               // one index, the later value
-      {{"stray", "/A", "", "after"}, "/A="},                // an empty value is consumed; strays are skipped
+      {{"/A", "/R"}, "/A= /R="},                        // a switch is never another's value
+      {{"/R", "[Empty]"}, "/R=[Empty]"},                // the text makes an empty cell
+      {{"/a", "x.xll", "/U", "Ye"}, "/a=x.xll /U=Ye"},  // recorded as typed
+      {{"/A", "one", "/A", "two"}, "/A=two"},           // one index, the later value
+      {{"stray", "/A", "", "after"}, "/A="},            // an empty value is consumed; strays are skipped
       {{"", "/X", "12", "/R"}, "/X=12 /R="},
   };
   for (Case const& c : cases) {
@@ -66,7 +64,7 @@ TEST(CommandLine, RecordsEachSwitchWithItsValue) {
   }
   Argv number({"/X", "12"});
   Ptr<Table> table = VX::makePtr<Table>(Str("Command Line arguments"));
-  parseCommandLine(number.argc(), number.argv(), table);
+  parseCommandLine(number.argc(), number.argv(), table).ignore();
   EXPECT_EQ(table->at(0, 1).isA(), Cell(12.0).isA());
 }
 
@@ -112,10 +110,10 @@ TEST_F(Run, RefusesAnAddinWithAFolderBeforeReadingTheRegistry) {
 
 TEST(ExitCode, IsMinusTheCodeOrThreeForAnUncodedFailure) {
   EXPECT_EQ(exitCode(VX::Status()), 0);
-  EXPECT_EQ(exitCode(VX::Status("x", VX::Status::error, 1)), -1);
-  EXPECT_EQ(exitCode(VX::Status("x", VX::Status::error, 2)), -2);
-  EXPECT_EQ(exitCode(VX::Status("x", VX::Status::error, -1)), 1);
-  EXPECT_EQ(exitCode(VX::Status("x", VX::Status::error, 0)), 3);
+  EXPECT_EQ(exitCode(VX::Status::makeError("x", 1)), -1);
+  EXPECT_EQ(exitCode(VX::Status::makeError("x", 2)), -2);
+  EXPECT_EQ(exitCode(VX::Status::makeError("x", -1)), 1);
+  EXPECT_EQ(exitCode(VX::Status::makeError("x", 0)), 3);
 }
 
 }  // namespace

@@ -120,8 +120,8 @@ TEST_F(Properties, ValueTextsTakeTheFolderOfTheAddinsKind) {
   struct Case {
     char const* addin;
     Hive hive;
-    char const* key;        // nullptr: no key of the maker
-    char const* name;       // nullptr: the key without the folder value
+    char const* key;   // nullptr: no key of the maker
+    char const* name;  // nullptr: the key without the folder value
     char const* value;
     bool perUser;
     char const* written;
