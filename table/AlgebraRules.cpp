@@ -79,7 +79,7 @@ void Algebra::rowsOf(TableImplementation const& source, std::vector<std::size_t>
 
 Str Algebra::keyText(Cell const& key, Status* failure) {
   Str text;
-  Status status = key.get(text, 0);
+  Status status = key.keyText(text);
   if (!status.ok()) text = Str();
   if (failure) *failure = status;
   return text;

@@ -41,7 +41,7 @@ public:
   static void rowsOf(TableImplementation const& source, std::vector<std::size_t> const& rows,
                      TableImplementation& target);
 
-  // The key text: the cell's text at precision 0; empty when the cell has none (the status says why).
+  // The cell's key text (Cell::keyText); empty when the cell has none (the status says why).
   static Str keyText(Cell const& key, Status* failure = nullptr);
   // The marker "%D" of the cell-wise operations.
   static bool marked(Cell const& cell);

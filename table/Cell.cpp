@@ -1,5 +1,6 @@
 #include "table/Cell.h"
 
+#include <cmath>
 #include <ostream>
 #include <utility>
 
@@ -55,6 +56,19 @@ Cell::Cell(Status const& status) : impl(makePtr<CellError>(status)) {}
 Cell Cell::ofText(Str const& text) { return Cell(Ptr<CellImplementation>(makePtr<CellString>(text))); }
 Cell::Cell(Ptr<Table> const& table) : impl(makePtr<CellTable>(table)) {}
 Cell::Cell(Ptr<Table const> const& table) : impl(makePtr<CellTable>(copyOf(table))) {}
+
+Status Cell::keyText(Str& value) const {
+  Status status = impl->get(value, 0);
+  if (!status.ok() || impl->isA() != NumericCell) return status;
+  AnalyticDouble const& number = static_cast<CellNumeric const*>(impl.get())->getValue();
+  if (!number.isValid() || !std::isfinite(number.value)) return status;
+  // Keys that are found by their 16-digit text today keep it.
+  double back = 0.0;
+  if (cellforms::readPlain(value, back) && back == number.value && std::signbit(back) == std::signbit(number.value))
+    return status;
+  value = cellforms::shortestForm(number.value);
+  return status;
+}
 
 CellType Cell::isA() const { return impl->isA(); }
 bool Cell::empty() const { return impl->empty(); }

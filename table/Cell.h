@@ -57,6 +57,10 @@ public:
   Status get(Str& value, int precision = 0) const;
   // The text for reading, as get(Str&, precision) gives it; empty where that fails (a nested table).
   Str text(int precision = 0) const;
+  // The text that finds this cell again as a key (keyed reads, paths, the algebra): the text at
+  // precision 0, except that a number whose 16-digit text reads back as another number gets the
+  // shortest text that reads back as exactly this number.
+  Status keyText(Str& value) const;
   Status get(bool& value) const;
   Status get(int& value) const;
   Status get(AnalyticDouble& value) const;

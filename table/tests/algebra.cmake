@@ -7,5 +7,6 @@ vx_test(table_algebra_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/AlgebraCompareTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/AlgebraCellwiseTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/AlgebraLookupTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/AlgebraNumberKeyTest.cpp
   LINKS vx)
 vx_valgrind_test(table_algebra_test)
