@@ -99,7 +99,7 @@ bool nameCarried(std::string const& name) { return name.find_first_of(Splitting)
 
 Str keyText(Table const& table, std::size_t index) {
   Str text;
-  if (!table.at(index, 0).get(text, 0).ok()) return Str();
+  if (!table.at(index, 0).keyText(text).ok()) return Str();
   return text;
 }
 

@@ -23,7 +23,8 @@ bool keyCarried(std::string const& key);
 // False for a table name holding white space other than the blank.
 bool nameCarried(std::string const& name);
 
-// The key text of index i (precision 0; empty when the key has no text form).
+// The key text of index i (Cell::keyText, so that a number key reads back as exactly itself; empty when the key
+// has no text form).
 Str keyText(Table const& table, std::size_t index);
 
 // The text of a cell that holds no table: precision -1, except that a number whose whole-number text

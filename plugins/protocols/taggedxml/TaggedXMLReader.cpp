@@ -49,7 +49,7 @@ public:
     for (std::size_t i = 0; i < table.indices(); ++i) {
       Cell const& key = static_cast<Table const&>(table).at(i, 0);
       Str text;
-      if (key.isA() == TableCell || !key.get(text, 0).ok()) continue;
+      if (key.isA() == TableCell || !key.keyText(text).ok()) continue;
       remember(i, text.str(), key.isA() == StringCell && text.empty());
     }
   }

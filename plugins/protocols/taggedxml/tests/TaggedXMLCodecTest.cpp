@@ -440,3 +440,26 @@ TEST(TaggedXMLReader, TakesTheDeepestTableTheWriterWrites) {
   for (Ptr<Table> level = back; !nested(at(level, "Down", 1)).isNull(); level = nested(at(level, "Down", 1))) ++depth;
   EXPECT_EQ(depth, 256);
 }
+
+// Number keys come back as exactly the numbers they were; keys whose 16-digit text reads back are written
+// as before.
+TEST(TaggedXMLWriter, NumberKeysReadBackExactly) {
+  Ptr<Table> t = table("K");
+  double const keys[] = {0.1 + 0.2, 1234567890123456789.0, 2.0000000000000004, 0.1, 12.0};
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    t->at(i, 0) = Cell(keys[i]);
+    t->at(i, 1) = Cell(double(i));
+  }
+  EXPECT_EQ(block(t),
+            "<Table Name=\"K\">\n<0.30000000000000004>0</0.30000000000000004>\n"
+            "<1234567890123456768>1</1234567890123456768>\n<2.0000000000000004>2</2.0000000000000004>\n"
+            "<0.1>3</0.1>\n<12>4</12>\n</Table>\n");
+  Ptr<Table> back = roundTrip(t);
+  ASSERT_EQ(back->indices(), std::size(keys));
+  for (std::size_t i = 0; i < std::size(keys); ++i) {
+    Table const& b = *back;
+    EXPECT_EQ(b.at(i, 0).isA(), NumericCell) << i;
+    EXPECT_EQ(number(b.at(i, 0)), keys[i]) << i;
+    EXPECT_EQ(number(b.at(i, 1)), double(i)) << i;
+  }
+}
