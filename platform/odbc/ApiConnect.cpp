@@ -4,6 +4,7 @@
 
 #include <odbcinst.h>
 
+#include <charconv>
 #include <cstring>
 #include <map>
 
@@ -18,15 +19,36 @@ std::string folderOf(std::string const& dsn) {
   return buffer;
 }
 
-void open(Connection* dbc, std::string const& dsn, std::string folder) {
+// The data source's Timeout= entry in odbc.ini; empty when it has none.
+std::string timeoutOf(std::string const& dsn) {
+  char buffer[64] = {};
+  SQLGetPrivateProfileString(dsn.c_str(), "Timeout", "", buffer, sizeof buffer, "odbc.ini");
+  return buffer;
+}
+
+// A "Timeout" connection attribute: whole seconds.
+void setTimeout(Connection* dbc, std::string const& text) {
+  if (text.empty())
+    return;
+  SQLUINTEGER seconds = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    throw SqlError("HY024", 0, "Invalid attribute value: Timeout=" + text + ".");
+  dbc->connectionTimeout = seconds;
+}
+
+void open(Connection* dbc, std::string const& dsn, std::string folder, std::string const& timeout = {}) {
   if (dbc->server)
     throw SqlError("08002", 0, "Connection name in use.");
+  setTimeout(dbc, timeout.empty() ? timeoutOf(dsn) : timeout);
   if (folder.empty())
     folder = folderOf(dsn);
   if (folder.empty())
     throw SqlError("08001", 0, "The data source '" + dsn + "' names no database folder (Database=).");
   auto server = std::make_unique<Server>(folder);
   server->setAutocommit(dbc->autocommit);
+  server->setBusyTimeout(dbc->connectionTimeout);
+  server->setReadOnly(dbc->readOnly);
   dbc->server = std::move(server);
   dbc->dsn = dsn;
   dbc->folder = folder;
@@ -109,7 +131,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND WindowHand
                                     SQLUSMALLINT DriverCompletion) {
   return onHandle<Connection>(ConnectionHandle, [&](Connection* dbc) -> SQLRETURN {
     auto attrs = attributes(narrow(InConnectionString, StringLength1));
-    open(dbc, attrs["dsn"], attrs["database"]);
+    open(dbc, attrs["dsn"], attrs["database"], attrs["timeout"]);
     std::string out = "DSN=" + braced(dbc->dsn) + ";Database=" + braced(dbc->folder) + ";";
     SQLLEN full = 0;
     bool whole = copyOut(out, OutConnectionString, BufferLength, &full);
@@ -172,8 +194,14 @@ SQLRETURN SQL_API SQLSetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attrib
       return SQL_SUCCESS;
     case SQL_ATTR_CONNECTION_TIMEOUT:
       dbc->connectionTimeout = value;
+      if (dbc->server)
+        dbc->server->setBusyTimeout(value);
       return SQL_SUCCESS;
     case SQL_ATTR_ACCESS_MODE:
+      dbc->readOnly = value == SQL_MODE_READ_ONLY;
+      if (dbc->server)
+        dbc->server->setReadOnly(dbc->readOnly);
+      return SQL_SUCCESS;
     case SQL_ATTR_QUIET_MODE:
     case SQL_ATTR_PACKET_SIZE:
     case SQL_ATTR_METADATA_ID:
@@ -205,7 +233,7 @@ SQLRETURN SQL_API SQLGetConnectAttrW(SQLHDBC ConnectionHandle, SQLINTEGER Attrib
       value = dbc->connectionTimeout;
       break;
     case SQL_ATTR_ACCESS_MODE:
-      value = SQL_MODE_READ_WRITE;
+      value = dbc->readOnly ? SQL_MODE_READ_ONLY : SQL_MODE_READ_WRITE;
       break;
     case SQL_ATTR_TXN_ISOLATION:
       value = SQL_TXN_SERIALIZABLE;

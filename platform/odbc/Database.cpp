@@ -3,6 +3,8 @@
 #include "platform/odbc/SqlFunctions.h"
 #include "platform/odbc/Value.h"
 
+#include <climits>
+
 namespace VX::Odbc {
 
 namespace {
@@ -21,7 +23,7 @@ Database::Database(std::string const& path) {
     throw SqlError("HY000", rc, "Cannot open database file '" + path + "': " + message);
   }
   sqlite3_extended_result_codes(db_, 1);
-  sqlite3_busy_timeout(db_, 10000);
+  setBusyTimeout(30);
   // A double-quoted text is always a name, never a string, so a name can never turn into a value.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -100,7 +102,19 @@ void Database::run(char const* sql) {
 }
 
 void Database::fail() const {
-  throw SqlError("HY000", sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+  int code = sqlite3_extended_errcode(db_);
+  if (code == SQLITE_BUSY_SNAPSHOT || (code & 0xFF) == SQLITE_LOCKED)
+    throw SqlError(ConflictState, 1205,
+                   "Transaction was deadlocked on lock resources with another process and has been chosen as the "
+                   "deadlock victim. Rerun the transaction.");
+  if ((code & 0xFF) == SQLITE_BUSY)
+    throw SqlError("HYT00", 1222, "Lock request time out period exceeded.");
+  throw SqlError("HY000", code, sqlite3_errmsg(db_));
+}
+
+void Database::setBusyTimeout(unsigned seconds) {
+  constexpr unsigned Longest = INT_MAX / 1000;
+  sqlite3_busy_timeout(db_, seconds == 0 || seconds > Longest ? INT_MAX : static_cast<int>(seconds * 1000));
 }
 
 std::vector<std::string> const& Database::split(std::string const& body) {

@@ -41,8 +41,13 @@ public:
 
   Lease prepare(std::string const& sql, bool cache = true);
   void run(char const* sql);
-  // The database's error for a failed call, as thrown by every operation here.
+  // The database's error for a failed call, as thrown by every operation here. A database that stayed busy
+  // beyond the time-out is HYT00; a transaction that lost a conflict with another is ConflictState (40001,
+  // Msg 1205) and must run again.
   [[noreturn]] void fail() const;
+  static constexpr char const* ConflictState = "40001";
+  // How long a statement waits for a database another connection holds (0: without limit).
+  void setBusyTimeout(unsigned seconds);
   sqlite3* handle() const { return db_; }
   bool inTransaction() const { return !sqlite3_get_autocommit(db_); }
   // The statements of a stored procedure's body, split once.

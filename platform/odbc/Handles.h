@@ -22,6 +22,8 @@ struct Environment {
   std::vector<Connection*> connections;
 };
 
+inline constexpr SQLUINTEGER DefaultBusyTimeout = 30;
+
 struct Connection {
   explicit Connection(Environment* env) : env(env) {}
   Environment* env;
@@ -31,7 +33,9 @@ struct Connection {
   std::string folder;
   bool autocommit = true;
   SQLUINTEGER loginTimeout = 0;
-  SQLUINTEGER connectionTimeout = 0;
+  // Seconds a statement waits for a database that another connection is writing (0: no limit).
+  SQLUINTEGER connectionTimeout = DefaultBusyTimeout;
+  bool readOnly = false;  // SQL_ATTR_ACCESS_MODE: transactions that only read take no write lock
   std::vector<Statement*> statements;
 
   // Cursors close when a transaction ends, as the driver reports (SQL_CB_CLOSE).

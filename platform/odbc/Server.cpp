@@ -1,6 +1,7 @@
 #include "platform/odbc/Server.h"
 
 #include "platform/odbc/ArenaScript.h"
+#include "platform/odbc/ColumnTypes.h"
 #include "platform/odbc/Text.h"
 
 #include <fcntl.h>
@@ -114,13 +115,23 @@ Database& Server::arena(std::string const& name) {
   if (!path)
     noSuchDatabase(name);
   auto db = std::make_unique<Database>(path->string());
+  db->setBusyTimeout(busyTimeout_);
   db->run(ArenaViews);
   return *arenas_.emplace(key, std::move(db)).first->second;
 }
 
+// A transaction takes its write lock when it starts, so that two transactions that read and then write never
+// meet at the upgrade: the second waits before it reads.
 void Server::beginIfManual(Database& db) {
   if (!autocommit_ && !db.inTransaction())
-    db.run("BEGIN");
+    db.run(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
+}
+
+void Server::setBusyTimeout(unsigned seconds) {
+  busyTimeout_ = seconds;
+  home_->setBusyTimeout(seconds);
+  for (auto& [name, db] : arenas_)
+    db->setBusyTimeout(seconds);
 }
 
 void Server::setAutocommit(bool on) {
@@ -173,6 +184,8 @@ Outcome Server::execute(Plan const& plan) {
     if (plan.catalog)
       refreshCatalog();
     Database& db = plan.arena.empty() ? *home_ : arena(plan.arena);
+    if (plan.kind != Plan::Kind::CreateTable)
+      requireTables(db, plan);
     switch (plan.kind) {
     case Plan::Kind::Query:
       return query(db, plan);
@@ -184,7 +197,33 @@ Outcome Server::execute(Plan const& plan) {
       return change(db, plan);
     }
   } catch (SqlError const& e) {
+    // The victim of a conflict loses its whole transaction, as on the server, so that it can run it again.
+    if (e.state == Database::ConflictState && !autocommit_) {
+      try {
+        endTransaction(false);
+      } catch (SqlError const&) {
+      }
+    }
     throw serverError(e, plan);
+  }
+}
+
+// Only the arena's own tables and views are objects of a statement: names the engine would also answer to (its
+// built-in table functions) are unknown, as on the server.
+void Server::requireTables(Database& db, Plan const& plan) {
+  for (auto const& [folded, written] : plan.objects) {
+    Database::Lease lookup =
+        db.prepare("SELECT 1 FROM main.sqlite_schema WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE");
+    bind(db, lookup.get(), 1, Value::ofText(folded));
+    int rc = sqlite3_step(lookup.get());
+    if (rc == SQLITE_ROW)
+      continue;
+    if (rc != SQLITE_DONE)
+      db.fail();
+    if (plan.kind == Plan::Kind::DropTable)
+      throw SqlError("42S02", 3701, "Cannot drop the table '" + written +
+                                        "', because it does not exist or you do not have permission.");
+    throw SqlError("42S02", 208, "Invalid object name '" + written + "'.");
   }
 }
 
@@ -199,11 +238,26 @@ Outcome Server::query(Database& db, Plan const& plan) {
   return outcome;
 }
 
-// A statement is all or nothing: several rows go in under a savepoint.
+// A statement is all or nothing: several rows go in under a savepoint. Each value is checked against its
+// column's declared type first, so that nothing a column cannot hold is stored.
 Outcome Server::insert(Database& db, Plan const& plan) {
   beginIfManual(db);
   if (!plan.rowwise)
     return change(db, plan);
+  std::vector<Value> computed;
+  if (!plan.values.empty()) {
+    Database::Lease rows = db.prepare(plan.values, false);
+    for (size_t i = 0; i < plan.params.size(); ++i)
+      bind(db, rows.get(), static_cast<int>(i + 1), plan.params[i]);
+    int rc;
+    while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW)
+      for (size_t c = 0; c < plan.insertColumns; ++c)
+        computed.push_back(columnValue(rows.get(), static_cast<int>(c)));
+    if (rc != SQLITE_DONE)
+      db.fail();
+  }
+  std::vector<Value> const& values = plan.values.empty() ? plan.params : computed;
+  std::vector<ColumnType> const types = columnTypes(db, plan.table, plan.insertColumnNames, plan.insertColumns);
   bool several = plan.insertRows > 1;
   if (several)
     db.run("SAVEPOINT vx_insert");
@@ -211,9 +265,10 @@ Outcome Server::insert(Database& db, Plan const& plan) {
     Database::Lease lease = db.prepare(plan.sql);
     sqlite3_stmt* s = lease.get();
     size_t k = 0;
+    Value scratch;
     for (size_t row = 0; row < plan.insertRows; ++row) {
       for (size_t column = 0; column < plan.insertColumns; ++column)
-        bind(db, s, static_cast<int>(column + 1), plan.params[k++]);
+        bind(db, s, static_cast<int>(column + 1), types[column].accept(values[k++], scratch));
       if (sqlite3_step(s) != SQLITE_DONE)
         db.fail();
       sqlite3_reset(s);
@@ -351,6 +406,7 @@ Outcome Server::createDatabase(Plan const& plan) {
   ::close(fd);
   try {
     auto db = std::make_unique<Database>(path.string());
+    db->setBusyTimeout(busyTimeout_);
     runArenaScript(*db);
     db->run(ArenaViews);
     arenas_[foldCase(name)] = std::move(db);

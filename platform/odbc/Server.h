@@ -31,6 +31,10 @@ public:
   // Switching autocommit back on commits what is open, as ODBC prescribes.
   void setAutocommit(bool on);
   void endTransaction(bool commit);
+  // How long a statement waits for a database another connection writes (0: without limit); then HYT00.
+  void setBusyTimeout(unsigned seconds);
+  // Transactions of a read-only connection take no write lock when they start.
+  void setReadOnly(bool on) { readOnly_ = on; }
 
   static constexpr char const* FileSuffix = ".sqlite";
 
@@ -39,6 +43,7 @@ private:
   Database& arena(std::string const& name);
   void beginIfManual(Database& db);
   void refreshCatalog();
+  void requireTables(Database& db, Plan const& plan);
   Outcome query(Database& db, Plan const& plan);
   Outcome insert(Database& db, Plan const& plan);
   Outcome change(Database& db, Plan const& plan);
@@ -49,6 +54,8 @@ private:
   std::unique_ptr<Database> home_;
   std::map<std::string, std::unique_ptr<Database>> arenas_;
   bool autocommit_ = true;
+  bool readOnly_ = false;
+  unsigned busyTimeout_ = 30;
 };
 
 }

@@ -38,6 +38,14 @@ bool reserved(Token const& t) {
   return std::any_of(Reserved.begin(), Reserved.end(), [&](std::string_view w) { return sameNoCase(t.text, w); });
 }
 
+bool startsNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && sameNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool internalName(std::string_view name) {
+  return startsNoCase(name, "sqlite_") || startsNoCase(name, "vx_") || startsNoCase(name, "pragma_");
+}
+
 constexpr char Accepted[] =
     " The statements accepted are select, insert, delete, exec, create database, create table and drop table.";
 
@@ -206,8 +214,16 @@ private:
       }
       return ref;
     }
+    // The engine's own tables and the driver's (the stored procedures among them) are system objects that no
+    // statement of the dialect reads or writes.
     if (!schema.empty() && !sameNoCase(schema, "dbo"))
       invalidObject(ref.display);
+    if (internalName(parts[2])) {
+      if (plan_.kind == Plan::Kind::DropTable)
+        throw SqlError("42S02", 3701, "Cannot drop the table '" + ref.display +
+                                          "', because it does not exist or you do not have permission.");
+      invalidObject(ref.display);
+    }
     useArena(parts[0]);
     ref.userTable = true;
     ref.sql = "main." + quoteName(parts[2]);
@@ -494,6 +510,7 @@ private:
     Token const& t = peek();
     auto number = [&](std::string digits) {
       value = numberAsText ? Value::ofText(std::move(digits)) : Value::ofNumber(digits);
+      value.bareNumber = numberAsText;
     };
     if (t.kind == Token::Kind::String) {
       value = Value::ofText(next().text);
@@ -564,11 +581,15 @@ private:
     plan_.insertRows = rows;
     plan_.insertColumns = width;
     plan_.params = std::move(values);
+    rowMarkers(width);
+    return true;
+  }
+
+  void rowMarkers(size_t width) {
     out_ += " VALUES (";
     for (size_t i = 0; i < width; ++i)
       out_ += i ? ",?" : "?";
     out_ += ')';
-    return true;
   }
 
   void insert() {
@@ -576,6 +597,7 @@ private:
     acceptWord("into");
     plan_.kind = Plan::Kind::Insert;
     TableRef ref = userTable("changed");
+    plan_.table = plan_.objects.back().first;
     out_ += "INSERT INTO ";
     out_ += ref.sql;
     size_t columns = 0;
@@ -584,7 +606,9 @@ private:
       do {
         if (columns++)
           out_ += ", ";
-        out_ += quoteName(name("a column name"));
+        std::string column = name("a column name");
+        out_ += quoteName(column);
+        plan_.insertColumnNames.push_back(std::move(column));
       } while (accept(","));
       expect(")");
       out_ += ')';
@@ -592,8 +616,11 @@ private:
     expectWord("values");
     if (plainRows(columns))
       return;
-    out_ += " VALUES ";
+    // Other rows are computed first, so that their values are checked against the columns as plain ones are.
+    std::string head = std::move(out_);
+    out_ = "VALUES ";
     size_t rows = 0;
+    size_t width = 0;
     do {
       if (rows)
         out_ += ", ";
@@ -610,7 +637,18 @@ private:
       expect(")");
       out_ += ')';
       checkArity(columns, count);
+      if (width == 0)
+        width = count;
+      else if (count != width)
+        throw SqlError("42000", 10709, "The number of columns for each row in a table value constructor must be "
+                                       "the same.");
     } while (accept(","));
+    plan_.values = std::move(out_);
+    out_ = std::move(head);
+    rowMarkers(width);
+    plan_.rowwise = true;
+    plan_.insertRows = rows;
+    plan_.insertColumns = width;
   }
 
   void remove() {

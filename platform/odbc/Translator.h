@@ -22,6 +22,11 @@ struct Plan {
   bool rowwise = false;
   size_t insertColumns = 0;
   size_t insertRows = 0;
+  // An insert: the table (folded) and the columns it names (none: all, in order). Rows of other expressions
+  // are the rows of `values`, a query over `params`, inserted as rows of plain values are.
+  std::string table;
+  std::vector<std::string> insertColumnNames;
+  std::string values;
   std::string procedure;       // Exec: the procedure's name and its arguments
   std::vector<Value> arguments;
   std::string objectName;      // CreateTable, DropTable: the table as written (A..T)

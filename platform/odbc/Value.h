@@ -11,6 +11,8 @@ struct Value {
   std::int64_t integer = 0;
   double real = 0;
   std::string text;
+  // A text that the statement wrote as a bare number (so that it converts like one).
+  bool bareNumber = false;
 
   static Value ofText(std::string t) {
     Value v;

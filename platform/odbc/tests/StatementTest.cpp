@@ -244,7 +244,8 @@ TEST_F(StatementTest, NumbersComeBackInTheirShortestText) {
                                                            {"2.5e+10", "-42", "007"},
                                                            {"-2.5e-07", "1", "1e3"},
                                                            {"0.30000000000000004", "<null>", "<null>"},
-                                                           {"123456789.125", "", "x"}}));
+                                                           // An empty text holds no number: no value.
+                                                           {"123456789.125", "<null>", "x"}}));
   EXPECT_EQ(texts(session.ok("select max([F]) as M, cast([I] as nvarchar(2)) as C from [Arena]..[Numbers] where [Id] = 1")),
             (std::vector<std::vector<std::string>>{{"0.1", "90"}}));
   session.ok("drop table [Arena]..[Numbers]");

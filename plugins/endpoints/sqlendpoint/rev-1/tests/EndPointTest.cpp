@@ -118,30 +118,33 @@ TEST_F(SQLEndPointTest, QueryResultsAreReadWhole) {
 }
 
 TEST_F(SQLEndPointTest, SinkStatementsAgainstTheDatabase) {
-  source().run("create table [Arena]..[Cities] ([City] nvarchar(50), [Year] int, [Size] float)");
+  source().run("create table [Arena]..[Cities] ([City] nvarchar(50), [Year] int, [Size] float, [Note] nvarchar(20))");
   OpenEndPoint endPoint;
   Ptr<Table> filter = categories({{"City", Cell(Str("London"))}, {"Year", Cell(2020.0)}});
   Ptr<Sink> sink = endPoint.createSink(Str("VxTest"), endPoint.arena(), Str("Cities"), filter, Str("London[City]"));
   // Slices of other cities and years stay.
-  source().run("insert into [Arena]..[Cities] values ('Paris', 2020, 1), ('London', 2019, 2), ('London', 2020, 3)");
+  source().run("insert into [Arena]..[Cities] ([City], [Year], [Size]) values ('Paris', 2020, 1), ('London', 2019, 2), "
+               "('London', 2020, 3)");
   Ptr<Table> rows = table({{Cell("City"), Cell("London"), Cell("London")},
                            {Cell("Year"), Cell(2020.0), Cell(2020.0)},
-                           {Cell("Size"), Cell(0.1 + 0.2), Cell(Str("a'b"))}});
+                           {Cell("Size"), Cell(0.1 + 0.2), Cell(2.5)},
+                           {Cell("Note"), Cell(Str("a'b"))}});
   Status written = sink->write(Ptr<Table const>(rows), false);
   ASSERT_TRUE(written.ok()) << written.text;
   Ptr<Table> all;
-  endPoint.runQuery(Str("select [City], [Year], [Size] from [Arena]..[Cities] order by [City], [Year], [Size]"), all);
+  endPoint.runQuery(Str("select [City], [Year], [Size], [Note] from [Arena]..[Cities] order by [City], [Year], [Size]"), all);
   ASSERT_EQ(all->items(), 5u);
   EXPECT_EQ(text(at(all, "Year", 1)).str(), "2019");
   double size = 0;
   at(all, "Size", 2).get(size);
   EXPECT_EQ(size, 0.1 + 0.2);  // the number read back exactly
-  EXPECT_EQ(text(at(all, "Size", 3)).str(), "a'b");
+  EXPECT_EQ(text(at(all, "Note", 2)).str(), "a'b");
+  EXPECT_EQ(text(at(all, "Size", 3)).str(), "2.5");
   EXPECT_EQ(text(at(all, "City", 4)).str(), "Paris");
 
   // A statement without result columns leaves an empty result pointer empty.
   Ptr<Table> untouched;
-  source().run("insert into [Arena]..[Cities] values ('Gone', 1, 1)");
+  source().run("insert into [Arena]..[Cities] ([City], [Year], [Size]) values ('Gone', 1, 1)");
   ASSERT_TRUE(sink->read(Str("delete from [Arena]..[Cities] where [City] = 'Gone'"), untouched).ok());
   EXPECT_TRUE(untouched.isNull());
   // A delete that matches nothing is no failure.
