@@ -58,6 +58,9 @@ std::string targetOf(std::string const& path) {
   return current;
 }
 
+// A hidden name with a suffix that no listing matches, beside the file it will replace (a mkstemp template).
+std::string hiddenName(std::string const& target) { return folderOf(target) + "/." + leafOf(target) + ".XXXXXX"; }
+
 mode_t newFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -89,6 +92,13 @@ void FileSink::close() {
 
 Status FileSink::failure(char const* text) const { return Status(Str(text), Status::error, -1); }
 
+// The write failure names the file and the system's reason, once there is one.
+Status FileSink::writeFailure() const {
+  Str text("Failed to write to stream");
+  if (m_error != 0) text.append(" ").append(m_path).append(" : ").append(std::string(strerror(m_error)));
+  return Status(text, Status::error, -1);
+}
+
 void FileSink::setName(Str const& path) {
   if (fd < 0) m_path = path;
 }
@@ -97,10 +107,16 @@ Status FileSink::open(int mode) {
   Status result;
   if (opened || m_path.empty()) return result << "Unable to open file " << m_path;
   if (mode & std::ios_base::out) {
-    // A hidden name with a suffix that no listing matches, beside the file it will replace.
+    // A file without a name in the folder of the file it will replace, so that a writer that dies leaves
+    // nothing behind; it gets a name only when it is committed. Where the file system has no such files, a
+    // hidden name with a suffix that no listing matches.
     std::string target = targetOf(m_path.str());
-    std::string temporary = folderOf(target) + "/." + leafOf(target) + ".XXXXXX";
-    int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    int handle = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      temporary = hiddenName(target);
+      handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    }
     if (handle < 0) return result << "Unable to open file " << m_path;
     struct stat existing;
     mode_t wanted = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
@@ -134,7 +150,7 @@ Status FileSink::write(Str const& text, bool) {
     Status status = open(std::ios_base::out | std::ios_base::trunc);
     if (!status.ok()) return status;
   }
-  if (!writing || broken || fd < 0) return failure("Failed to write to stream");
+  if (!writing || broken || fd < 0) return writeFailure();
   // Text mode: every LF goes out as CR LF.
   std::string out;
   out.reserve(std::min<std::size_t>(text.size() + text.size() / 16 + 2, WriteChunk + 2));
@@ -146,8 +162,9 @@ Status FileSink::write(Str const& text, bool) {
     out.push_back(c);
     if (out.size() >= WriteChunk || p == end) {
       if (!writeAll(fd, out.data(), out.size())) {
+        m_error = errno;
         broken = true;
-        return failure("Failed to write to stream");
+        return writeFailure();
       }
       out.clear();
     }
@@ -179,11 +196,41 @@ Status FileSink::reset() {
 Status FileSink::commit(bool replace) {
   Status result;
   if (!writing || fd < 0) return result;
-  if (broken) return result << "Failed to write to stream";
+  if (broken) return writeFailure();
   if (::fsync(fd) != 0) return result << "Unable to save file " << m_path << " : " << std::string(strerror(errno));
+  int moved = 0;
+  if (m_temporary.empty()) {
+    // The file without a name: linked straight to the target when none may be replaced (an existing file
+    // fails the link), else under a hidden name that replaces the target at once.
+    std::string const self = "/proc/self/fd/" + std::to_string(fd);
+    if (!replace) {
+      moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.data(), AT_SYMLINK_FOLLOW);
+      if (moved == 0) {
+        ::close(fd);
+        fd = -1;
+        syncFolder(folderOf(m_target.str()));
+        return result;
+      }
+      int error = errno;
+      if (error == EEXIST) return result << "File " << m_path << " already exists";
+      return result << "Unable to save file " << m_path << " : " << std::string(strerror(error));
+    }
+    static unsigned counter = 0;
+    std::string const stem = folderOf(m_target.str()) + "/." + leafOf(m_target.str()) + "." + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = stem + "." + std::to_string(counter++);
+      moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+      if (moved == 0) {
+        m_temporary = Str(name);
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+    if (m_temporary.empty())
+      return result << "Unable to save file " << m_path << " : " << std::string(strerror(errno));
+  }
   ::close(fd);
   fd = -1;
-  int moved;
   if (replace) {
     moved = ::rename(m_temporary.data(), m_target.data());
   } else {

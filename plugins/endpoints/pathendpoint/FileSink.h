@@ -30,7 +30,8 @@ public:
 
   // The first write opens the file for writing (a new, empty temporary file); the text goes out exactly as
   // given, nothing added, and is flushed. "Failed to write to stream" when it cannot be written (also on
-  // a sink first opened for reading). The flag is not used.
+  // a sink first opened for reading); after a failed write to the file, followed by the path and the
+  // system's reason ("Failed to write to stream <path> : No space left on device"). The flag is not used.
   Status write(Str const& text, bool flag) override;
   // The first read opens the file for reading; the stream, owned by the sink, stays where earlier reads
   // left it. On failure the caller's pointer is left as it was.
@@ -56,6 +57,7 @@ protected:
 
 private:
   Status failure(char const* text) const;
+  Status writeFailure() const;
   void close();
 
   Str m_path;
@@ -63,6 +65,7 @@ private:
   bool opened = false;  // the first operation fixes the mode; a sink is never opened twice
   bool writing = false;
   bool broken = false;
+  int m_error = 0;  // the system's reason of a failed write
   Str m_target;     // the file a commit replaces (a symbolic link followed)
   Str m_temporary;  // the temporary file being written
   std::unique_ptr<TextReadBuffer> buffer;

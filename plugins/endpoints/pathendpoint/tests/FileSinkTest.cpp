@@ -2,8 +2,12 @@
 // they are committed.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <istream>
 #include <string>
@@ -194,4 +198,94 @@ TEST(FileSink, BaseDefaults) {
   Ptr<Table> filter = makePtr<Table>();
   sink.categories(filter);
   EXPECT_TRUE(sink.categories().isNull());
+}
+
+namespace {
+
+// A child process that starts a save of path, tells the parent, then waits for a byte: 'c' commits it (the
+// child's exit code says whether that worked); the parent may kill it instead.
+struct Writer {
+  pid_t pid = -1;
+  int command = -1;
+
+  explicit Writer(std::string const& path) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      NamedSink sink(path);
+      bool ok = sink.write(Str(std::string(100000, 'w')), false).ok();
+      char byte = ok ? 'r' : 'x';
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+      if (::read(go[0], &byte, 1) != 1 || byte != 'c') ::_exit(4);
+      ::_exit(sink.commit().ok() ? 0 : 5);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    command = go[1];
+    char byte = 0;
+    if (::read(ready[0], &byte, 1) != 1 || byte != 'r') pid = -1;
+    ::close(ready[0]);
+  }
+  // The child's exit code; -9 when it was killed.
+  int finish(bool commit) {
+    if (commit) {
+      char byte = 'c';
+      if (::write(command, &byte, 1) != 1) return -1;
+    } else {
+      ::kill(pid, SIGKILL);
+    }
+    ::close(command);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+  }
+};
+
+}  // namespace
+
+// A save killed halfway leaves nothing behind; a save that is still running keeps its temporary file while
+// another save in the folder commits.
+TEST(FileSink, AKilledSaveLeavesNothingAndALiveOneIsKept) {
+  std::string folder = freshFolder("sink");
+  std::string path = folder + "/T.tbl";
+  Writer killed(path);
+  ASSERT_GT(killed.pid, 0);
+  EXPECT_EQ(killed.finish(false), -SIGKILL);
+
+  Writer live(folder + "/U.tbl");
+  ASSERT_GT(live.pid, 0);
+  {
+    NamedSink sink(path);
+    EXPECT_TRUE(sink.write(Str("saved"), false).ok());
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"});
+  EXPECT_EQ(live.finish(true), 0);
+  EXPECT_EQ(entries(folder), (std::set<std::string>{"T.tbl", "U.tbl"}));
+  EXPECT_EQ(fileBytes(path), "saved");
+}
+
+// A failed write names the file and the system's reason: here the largest file the process may write.
+TEST(FileSink, AFailedWriteSaysWhereAndWhy) {
+  std::string folder = freshFolder("sink");
+  std::string path = folder + "/T.tbl";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    NamedSink sink(path);
+    Status status = sink.write(Str(std::string(5000, 'x')), false);
+    bool named = status.text == Str("Failed to write to stream " + path + " : File too large");
+    bool again = sink.commit().text == status.text;
+    ::_exit(named && again ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(entries(folder), std::set<std::string>{});
 }
