@@ -3,6 +3,7 @@
 #include "platform/xlhost/Address.h"
 #include "platform/xlhost/Workbook.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -126,7 +127,8 @@ private:
             std::string digits = rest.substr(last + 4);
             uint64_t v = 0;
             auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-            if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size())
+            // Sheet ids start at 1.
+            if (digits.empty() || r.ec != std::errc() || r.ptr != digits.data() + digits.size() || v == 0)
                 fail("not a sheet id: " + digits);
             id = v;
             nameText = trim(rest.substr(0, last));
@@ -165,12 +167,18 @@ private:
         int startLine = lineNo_;
         std::string raw;
         bool ended = false;
+        size_t cells = 0;
         while (next(raw)) {
             if (trim(raw) == "end") {
                 ended = true;
                 break;
             }
+            // Bounded like a calling range, counted before anything is made.
+            cells += size_t(std::count(raw.begin(), raw.end(), '\t')) + 1;
+            if (cells > kMaxCallingCells)
+                fail("a put block of more than " + std::to_string(kMaxCallingCells) + " cells");
             std::vector<Value> row;
+            row.reserve(size_t(std::count(raw.begin(), raw.end(), '\t')) + 1);
             size_t start = 0;
             for (;;) {
                 size_t tab = raw.find('\t', start);
@@ -406,16 +414,48 @@ private:
         return a;
     }
 
+    // The items an inline array starting at pos would hold: its separators outside quoted texts, plus one.
+    static size_t arrayItems(const std::string& s, size_t pos)
+    {
+        size_t items = 1;
+        bool quoted = false;
+        for (++pos; pos < s.size(); ++pos) {
+            char c = s[pos];
+            if (c == '"')
+                quoted = !quoted; // a doubled quote leaves and enters again
+            else if (!quoted && (c == ',' || c == ';'))
+                ++items;
+            else if (!quoted && c == '}')
+                break;
+        }
+        return items;
+    }
+
+    // Bounded like a calling range, counted before anything is made; the items go straight into the one
+    // array, row by row, with no copy per row.
     Value inlineArray(const std::string& s, size_t& pos)
     {
+        size_t const count = arrayItems(s, pos);
+        if (count > kMaxCallingCells)
+            fail("an inline array of more than " + std::to_string(kMaxCallingCells) + " cells");
         ++pos;
-        std::vector<std::vector<Value>> rows(1);
+        std::vector<Value> items;
+        items.reserve(count);
+        size_t rows = 1, cols = 0, inRow = 0;
+        auto endRow = [&] {
+            if (rows == 1)
+                cols = inRow;
+            else if (inRow != cols)
+                fail("the rows of an inline array differ in length");
+            inRow = 0;
+        };
         for (;;) {
             skip(s, pos);
             Value v;
             if (pos >= s.size() || !constant(s, pos, v))
                 fail("an inline array holds numbers, texts, TRUE/FALSE and error values");
-            rows.back().push_back(std::move(v));
+            items.push_back(std::move(v));
+            ++inRow;
             skip(s, pos);
             if (pos >= s.size())
                 fail("missing '}'");
@@ -423,23 +463,17 @@ private:
                 ++pos;
             } else if (s[pos] == ';') {
                 ++pos;
-                rows.emplace_back();
+                endRow();
+                ++rows;
             } else if (s[pos] == '}') {
                 ++pos;
+                endRow();
                 break;
             } else {
                 fail("expected ',', ';' or '}' in an inline array");
             }
         }
-        size_t cols = rows[0].size();
-        std::vector<Value> items;
-        for (auto& r : rows) {
-            if (r.size() != cols)
-                fail("the rows of an inline array differ in length");
-            for (auto& v : r)
-                items.push_back(std::move(v));
-        }
-        return Value::array(static_cast<int>(rows.size()), static_cast<int>(cols), std::move(items));
+        return Value::array(static_cast<int>(rows), static_cast<int>(cols), std::move(items));
     }
 
     std::istream& in_;

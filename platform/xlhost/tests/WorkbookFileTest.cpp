@@ -98,11 +98,28 @@ TEST(WorkbookFile, FaultsNameTheirLine)
         {"sheet S id=1\nsheet T id=1\n", 2, "already taken"},
         {"sheet S\nsheet s id=5\n", 2, "already has id 1"},
         {"sheet S id=x\n", 1, "not a sheet id"},
+        {"sheet S id=0\n", 1, "not a sheet id"},
         {"sheet A B\n", 1, "'quoted'"},
         {"sheet 'a[1]'\n", 1, "not a sheet name"},
         {"sheet S\nput A1\n\n", 2, "without a line 'end'"},
         {"sheet S\nA1:XFD1048576 = F()\n", 2, "a calling range of more than"},
     };
+    // Inline arrays and put blocks are bounded like calling ranges, before their items are made.
+    std::string const commas(size_t(1) << 24, ',');
+    std::string const tabs(size_t(1) << 24, '\t');
+    std::string const big[][3] = {
+        {"sheet S\nB2 = F(1)\nB3 = F({" + commas + "})\n", "3", "an inline array of more than 16777216 cells"},
+        {"sheet S\nput A1\n1\n" + tabs + "\nend\n", "4", "a put block of more than 16777216 cells"},
+    };
+    for (auto const& b : big) {
+        try {
+            parse(b[0]);
+            ADD_FAILURE() << "accepted: " << b[2];
+        } catch (const SyntaxError& e) {
+            EXPECT_EQ(e.line(), std::stoi(b[1])) << b[2];
+            EXPECT_NE(std::string(e.what()).find(b[2]), std::string::npos) << e.what();
+        }
+    }
     for (const Case& c : cases) {
         try {
             parse(c.text);
