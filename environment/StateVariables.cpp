@@ -33,6 +33,16 @@ void logWrite(Str const& text) {
   Logs::send("XS", Report(status, __FILE__, __LINE__), 5);
 }
 
+// A hive that cannot be read is named with its file and line, in the message and in the log.
+Str hiveProblem(int code) {
+  if (code != Reg::BadDatabase || Reg::badHiveReason().empty()) return Str();
+  Str text = Str("The registry hive ") + Str(Reg::badHiveReason());
+  Status status;
+  status.set(text, Status::error, code);
+  Logs::send("XS", Report(status, __FILE__, __LINE__), 1);
+  return Str(" - ") + text;
+}
+
 }  // namespace
 
 Status Environment::readStateVariable(HiveType hive, Str const& key, Str const& name, Str& value,
@@ -40,14 +50,26 @@ Status Environment::readStateVariable(HiveType hive, Str const& key, Str const& 
   Status status;
   Reg::Hive root = hiveRoot(hive);
   Reg::Key opened;
-  if (Reg::openKey(root, key.str(), Reg::Access::Read, opened) == Reg::Ok) {
+  int code = Reg::openKey(root, key.str(), Reg::Access::Read, opened);
+  if (code == Reg::Ok) {
     // A setting is read whole, whatever its length; a missing value reads as the default.
     std::string text;
-    value = Reg::queryValue(opened, name.str(), text) == Reg::Ok ? Str(std::move(text)) : defaultValue;
+    code = Reg::queryValue(opened, name.str(), text);
+    if (code == Reg::BadDatabase) {
+      status << "Unable to read key " << keyAndName(key, name) << " in registry" << hiveProblem(code);
+      return status;
+    }
+    value = code == Reg::Ok ? Str(std::move(text)) : defaultValue;
     return status;
   }
-  if (hive == LocalMachine) return readStateVariable(CurrentUser, key, name, value, defaultValue);
-  status << "Unable to find key " << keyAndName(key, name) << " in registry";
+  Str const problem = hiveProblem(code);
+  if (hive == LocalMachine) {
+    status = readStateVariable(CurrentUser, key, name, value, defaultValue);
+    if (!status.ok() && !problem.empty() && status.text.str().find(problem.str()) == std::string::npos)
+      status.text.append(problem);
+    return status;
+  }
+  status << "Unable to find key " << keyAndName(key, name) << " in registry" << problem;
   return status;
 }
 
@@ -63,13 +85,14 @@ Status Environment::setStateVariable(HiveType hive, Str const& key, Str const& n
   Status status;
   Reg::Hive root = hiveRoot(hive);
   Reg::Key opened;
-  if (Reg::openKey(root, key.str(), Reg::Access::Write, opened) != Reg::Ok) {
-    status << "Unable to access key " << keyAndName(key, name) << " in registry";
+  int code = Reg::openKey(root, key.str(), Reg::Access::Write, opened);
+  if (code != Reg::Ok) {
+    status << "Unable to access key " << keyAndName(key, name) << " in registry" << hiveProblem(code);
   } else {
     logWrite(Str("Adding '") + value + "' to key " + name + " in " + key);
-    int code = Reg::setValue(opened, name.str(), value.str());
+    code = Reg::setValue(opened, name.str(), value.str());
     logWrite(Str("Returned ") + Str::asString(code));
-    if (code != Reg::Ok) status << "Key " << keyAndName(key, name) << " not set in registry";
+    if (code != Reg::Ok) status << "Key " << keyAndName(key, name) << " not set in registry" << hiveProblem(code);
   }
   // The machine's failure is the one reported when the user's key cannot be written either.
   if (!status.ok() && hive == LocalMachine && setStateVariable(CurrentUser, key, name, value, view32).ok())
@@ -83,7 +106,8 @@ Status Environment::removeStateVariable(HiveType hive, Str const& key, Str const
   Reg::Key opened;
   int code = Reg::openKey(root, key.str(), Reg::Access::Write, opened);
   if (code != Reg::Ok) {
-    status << "Unable to access key " << keyAndName(key, name) << " in registry - return code " << code;
+    status << "Unable to access key " << keyAndName(key, name) << " in registry - return code " << code
+           << hiveProblem(code);
     return status;
   }
   code = Reg::deleteValue(opened, name.str());

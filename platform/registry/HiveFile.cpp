@@ -3,16 +3,23 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace VX::Reg::detail {
 
 namespace {
+
+thread_local std::string badHive;
+
+void noteBadHive(std::string reason) { badHive = std::move(reason); }
 
 // Errors that mean "this hive cannot be opened or replaced", which Windows reports as access denied.
 int fromErrno(int err, int otherwise) {
@@ -107,10 +114,21 @@ bool writeAll(int fd, std::string const& text) {
   return true;
 }
 
+// Under the hive's lock no other writer of this hive is at work: a temporary file of it is a dead writer's.
+void removeDeadTemporaries(std::string const& dir, std::string const& base) {
+  std::string const prefix = "." + base + ".tmp.";
+  DIR* folder = opendir(dir.c_str());
+  if (!folder) return;
+  while (dirent* entry = readdir(folder))
+    if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0) unlinkat(dirfd(folder), entry->d_name, 0);
+  closedir(folder);
+}
+
 int replaceFile(std::string const& target, std::string const& text) {
   static std::atomic<unsigned> counter{0};
   std::string dir = parentOf(target);
   std::string base = target.substr(target.rfind('/') + 1);
+  removeDeadTemporaries(dir, base);
   struct stat old;
   bool hadFile = stat(target.c_str(), &old) == 0;
 
@@ -214,7 +232,11 @@ int loadHive(std::string const& file, HiveData& hive) {
     }
   }
   close(fd);
-  return rc == Ok ? parseHive(text, hive) : rc;
+  if (rc != Ok) return rc;
+  int line = 0;
+  rc = parseHive(text, hive, &line);
+  if (rc == BadDatabase) noteBadHive(file + ": line " + std::to_string(line) + " is not a key, a value or a comment");
+  return rc;
 }
 
 int checkReplaceable(std::string const& file) {
@@ -253,3 +275,9 @@ int updateHive(std::string const& file, Change const& change) {
 }
 
 }  // namespace VX::Reg::detail
+
+namespace VX::Reg {
+
+std::string const& badHiveReason() { return detail::badHive; }
+
+}  // namespace VX::Reg

@@ -249,8 +249,14 @@ int checkKeyPath(std::string_view path) {
   }
 }
 
-int parseHive(std::string_view text, HiveData& out) {
+int parseHive(std::string_view text, HiveData& out, int* badLine) {
   out = HiveData();
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  int lineNumber = 0;
+  auto bad = [&] {
+    if (badLine) *badLine = lineNumber;
+    return BadDatabase;
+  };
   KeyData* current = nullptr;
   std::string name, data;
   size_t pos = 0;
@@ -259,6 +265,7 @@ int parseHive(std::string_view text, HiveData& out) {
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;
+    ++lineNumber;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     size_t i = 0;
     skipBlanks(line, i);
@@ -266,27 +273,27 @@ int parseHive(std::string_view text, HiveData& out) {
     if (line.empty() || line.front() == ';') continue;
 
     if (line.front() == '[') {
-      if (line.size() < 2 || line.back() != ']') return BadDatabase;
+      if (line.size() < 2 || line.back() != ']') return bad();
       std::string_view path = line.substr(1, line.size() - 2);
-      if (checkKeyPath(path) != Ok) return BadDatabase;
+      if (checkKeyPath(path) != Ok) return bad();
       current = &out.ensure(path);
       continue;
     }
-    if (!current) return BadDatabase;
+    if (!current) return bad();
     i = 0;
     if (line.front() == '@') {
       name.clear();
       i = 1;
     } else if (!parseQuoted(line, i, name)) {
-      return BadDatabase;
+      return bad();
     }
     skipBlanks(line, i);
-    if (i >= line.size() || line[i] != '=') return BadDatabase;
+    if (i >= line.size() || line[i] != '=') return bad();
     ++i;
     skipBlanks(line, i);
-    if (!parseQuoted(line, i, data)) return BadDatabase;
+    if (!parseQuoted(line, i, data)) return bad();
     skipBlanks(line, i);
-    if (i != line.size()) return BadDatabase;
+    if (i != line.size()) return bad();
     current->set(name, std::move(data));
     data = std::string();
   }

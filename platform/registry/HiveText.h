@@ -55,8 +55,9 @@ bool sameName(std::string_view a, std::string_view b);
 int checkKeyPath(std::string_view path);
 std::string foldPath(std::string_view path);
 
-// Ok or BadDatabase; `out` is replaced.
-int parseHive(std::string_view text, HiveData& out);
+// Ok or BadDatabase; `out` is replaced. A leading UTF-8 byte-order mark is read as nothing. On BadDatabase,
+// badLine (when given) is the number of the first line that is not a section, a value or a comment.
+int parseHive(std::string_view text, HiveData& out, int* badLine = nullptr);
 std::string formatHive(HiveData const& hive);
 
 std::string quote(std::string_view raw);

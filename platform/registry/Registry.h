@@ -70,6 +70,9 @@ VX_EXPORT int enumValues(Key const& key, std::vector<std::pair<std::string, std:
 VX_EXPORT int createKey(Hive hive, std::string_view path);
 VX_EXPORT int deleteKey(Hive hive, std::string_view path);
 
+// Why the latest BadDatabase answer of this thread was given: the hive file and its line ("" before any).
+VX_EXPORT std::string const& badHiveReason();
+
 // The Windows name of a code, for messages ("ERROR_ACCESS_DENIED").
 VX_EXPORT char const* codeName(int code);
 

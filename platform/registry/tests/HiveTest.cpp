@@ -2,6 +2,7 @@
 #include "TestDir.h"
 #include "platform/registry/Registry.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace VX::Reg::test {
@@ -130,6 +131,38 @@ TEST_F(HiveText, UnreadableHiveIsRefusedAndLeftAlone) {
     EXPECT_EQ(createKey(Hive::User, "Software"), BadDatabase) << text;
     EXPECT_EQ(readFile(file("user")), text);
   }
+}
+
+}  // namespace
+}  // namespace VX::Reg::test
+
+namespace VX::Reg::test {
+namespace {
+
+// A broken hive names its file and line; a byte-order mark is read as nothing.
+TEST_F(HiveText, BrokenHivesSayWhereAndMarksAreNothing) {
+  writeFile(file("user"), "\xEF\xBB\xBF[Key]\n\"a\"=\"b\"\n");
+  Key key;
+  ASSERT_EQ(openKey(Hive::User, "Key", Access::Read, key), Ok);
+  std::string value;
+  EXPECT_EQ(queryValue(key, "a", value), Ok);
+  EXPECT_EQ(value, "b");
+
+  writeFile(file("user"), "; comment\n[Key]\n\"a\"=\"b\"\njunk\n");
+  EXPECT_EQ(openKey(Hive::User, "Key", Access::Read, key), BadDatabase);
+  EXPECT_EQ(badHiveReason(), file("user") + ": line 4 is not a key, a value or a comment");
+}
+
+// Under the hive's lock a temporary file of the hive can only be a dead writer's: the next write removes it.
+TEST_F(HiveText, AWriteRemovesADeadWritersTemporary) {
+  std::string const user = file("user");
+  std::string const folder = user.substr(0, user.rfind('/'));
+  std::string const stray = folder + "/.user.reg.tmp.999999.0";
+  writeFile(stray, "[Half\n");
+  writeFile(folder + "/.machine.reg.tmp.999999.0", "[Other hive\n");
+  ASSERT_EQ(createKey(Hive::User, "Software"), Ok);
+  EXPECT_FALSE(std::filesystem::exists(stray));
+  EXPECT_TRUE(std::filesystem::exists(folder + "/.machine.reg.tmp.999999.0"));
 }
 
 }  // namespace
