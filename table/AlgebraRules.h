@@ -1,5 +1,6 @@
 #pragma once
-// Rules shared by the table operations (internal to vx): reaching a table's storage, key texts,
+// Rules shared by the table operations (internal to vx; only KeyIndex is exported, for key lookups of
+// other libraries): reaching a table's storage, key texts,
 // padded copies, new results, hashed key lookup with the exact answers of the linear search, and
 // the guard that stops a walk through a table that contains itself.
 #include <bit>
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
 #include "table/Cell.h"
@@ -106,7 +108,7 @@ private:
 // without cells, whose key compares equal to the probe from the key's side, as
 // TableImplementation::findIndex answers it. Small tables are scanned; larger ones are hashed on
 // first use. Whoever appends an index or writes a key of the table reports it with keyChanged.
-class KeyIndex {
+class VX_EXPORT KeyIndex {
 public:
   explicit KeyIndex(TableImplementation const& table) : table(table) {}
   std::size_t find(Cell const& probe);

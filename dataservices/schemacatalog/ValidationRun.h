@@ -1,0 +1,39 @@
+#pragma once
+// State of one validation call that its nested checks share (internal to the schema catalogue).
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "base/Status.h"
+#include "base/Str.h"
+#include "table/TableWalk.h"
+
+namespace VX {
+
+class Table;
+
+struct ValidationRun {
+  // The tables being validated, outermost first: meeting one again means a table that contains itself.
+  TableWalk tables;
+  // The dictionary Switch types whose alternatives are being tried: meeting one again means a Switch that
+  // refers to itself.
+  std::vector<Str> switches;
+
+  bool switching(Str const& name) const { return std::find(switches.begin(), switches.end(), name) != switches.end(); }
+};
+
+// A bound of a schema item read once for the table being validated.
+struct Bound {
+  enum Kind { None, Number, Column, NoNumber } kind = None;
+  double number = 0;
+  std::size_t column = 0;
+
+  // An empty text is no bound; a text that reads as a number is that number; otherwise the index of table
+  // keyed by the text, if any.
+  static Bound read(Str const& text, Table const& table);
+  // Fails result for value at item k of table.
+  static void check(Status& result, Bound const& bound, Str const& text, Table const& table, double value,
+                    std::size_t item, bool upper);
+};
+
+}  // namespace VX
