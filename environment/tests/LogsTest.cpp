@@ -13,6 +13,7 @@
 
 namespace fs = std::filesystem;
 using VX::Logs;
+using VX::Status;
 using VX::Str;
 
 namespace {
@@ -196,4 +197,18 @@ TEST(LogsDeathTest, AfterDestructionEveryOperationIsAQuietNoOp) {
       },
       ::testing::ExitedWithCode(0), "");
   fs::remove_all(dir);
+}
+
+// A log file that cannot be made is reported, and the logs keep writing where they wrote before.
+TEST_F(LogsTest, AFileThatCannotBeMadeLeavesTheStreamAsItWas) {
+  std::ofstream(dir / "plain") << "a file, not a folder\n";
+  Status status = Logs::setStream("", Str((dir / "plain" / "logs").string()), "sql");
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.text.str().find("Failed to create directory"), std::string::npos);
+  fs::create_directories(dir / "locked.log");  // a folder where the file should go
+  status = Logs::setStream("A", Str(dir.string()), "locked");
+  EXPECT_FALSE(status.ok());
+  EXPECT_EQ(status.text, Str("Unable to open log file " + (dir / "locked.log").string()));
+  Logs::send("A", Str("still here"), 1);
+  EXPECT_EQ(captured.str(), "A-Level 1: still here\n");
 }

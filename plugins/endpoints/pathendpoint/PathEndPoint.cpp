@@ -253,10 +253,11 @@ Status PathEndPoint::canValidate(Ptr<Table>& attributes, Ptr<Table>& categories,
 }
 
 Status PathEndPoint::setRoot(Str const& arena, Str const& root) {
+  // A root whose link cannot be resolved is still taken as written, but the caller hears of it.
   Str expanded = root;
-  Environment::expandedPath(root, expanded);
-  EndPoint::setRoot(arena, expanded);
-  return Status();
+  Status status = Environment::expandedPath(root, expanded);
+  Status set = EndPoint::setRoot(arena, expanded);
+  return status.ok() ? set : status;
 }
 
 Status PathEndPoint::getAttributes(Ptr<Table>& attributes) const {

@@ -46,7 +46,8 @@ public:
   Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result,
                     Str const& filter) const override;
   Status getEditions(Ptr<Table const> const& query, Str const& name, Ptr<Table>& result) const override;
-  // The root with its links resolved becomes the end point's root.
+  // The root with its links resolved becomes the end point's root; with a link that cannot be resolved the root
+  // is taken as written and the failure is answered.
   Status setRoot(Str const& arena, Str const& root) override;
   // Adds "EndPoint Name" and, with a write protocol, "Protocol" as further items.
   Status getAttributes(Ptr<Table>& attributes) const override;

@@ -182,14 +182,16 @@ Status FolderEndPoint::getCategories(Str const& genre, std::vector<Str> const& c
 Status FolderEndPoint::getObjects(Ptr<Table const> const& genre, Str const& type, Ptr<Table>& result,
                                   Str const&) const {
   Str folder;
-  createMoniker(genre, folder);
+  Status status = createMoniker(genre, folder);
+  if (!status.ok()) return status;
   return listDirectory(folder, type, type, false, true, result, false);
 }
 
 Status FolderEndPoint::getEditions(Ptr<Table const> const& genre, Str const& name, Ptr<Table>& result) const {
   Str folder;
-  createMoniker(genre, folder);
-  Status checked = PathNames::checkName(name, "Table");
+  Status checked = createMoniker(genre, folder);
+  if (!checked.ok()) return checked;
+  checked = PathNames::checkName(name, "Table");
   if (!checked.ok()) {
     result = makePtr<Table>(Str("Editions"));
     result->at(Str("Editions"), 0);

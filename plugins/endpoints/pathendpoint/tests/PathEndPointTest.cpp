@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <sstream>
@@ -404,4 +405,18 @@ TEST_F(PathEndPointTest, AttributesAndBaseAnswers) {
   Ptr<Sink> sink = base.createSink(Ptr<Protocol>(), Str("/a"), Str("T"), Str("Dravels"));
   ASSERT_FALSE(sink.isNull());
   EXPECT_TRUE(sink.dynamicCast<FileSink>()->path().empty());
+}
+
+// A link that cannot be resolved leaves the root as written, but setRoot no longer answers OK for it.
+TEST_F(PathEndPointTest, SetRootReportsALinkItCannotResolve) {
+  std::string linked = root + "/data.lnk";
+  std::filesystem::create_symlink(root, linked);
+  EXPECT_TRUE(endPoint.setRoot(Str("Test"), Str(linked + "/F")).ok());
+  EXPECT_EQ(endPoint.root(), Str(root + "/F"));
+
+  std::string dangling = root + "/missing.lnk/F";
+  Status status = endPoint.setRoot(Str("Test"), Str(dangling));
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.text.str().find("Unresolved link at " + root + "/missing.lnk"), std::string::npos);
+  EXPECT_EQ(endPoint.root(), Str(dangling));
 }
