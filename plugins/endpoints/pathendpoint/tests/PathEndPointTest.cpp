@@ -254,7 +254,8 @@ TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {
     }
   }
   // A name from a file never reaches the loader unless it is a plain name.
-  for (char const* header : {"TableProtocol ../x 1\n", "TableProtocol a/b 1\n", "<?xml version=\"1.0\"?>\n<Other/>\n"}) {
+  for (char const* header :
+       {"TableProtocol ../x 1\n", "TableProtocol a/b 1\n", "<?xml version=\"1.0\"?>\n<Other/>\n"}) {
     writeBytes(file("T.tbl"), header);
     Ptr<Table> persistence = persistenceFor("T");
     Ptr<Table> table;
@@ -391,7 +392,8 @@ TEST_F(PathEndPointTest, AttributesAndBaseAnswers) {
   EXPECT_TRUE(base.getGenres(untouched).ok());
   EXPECT_TRUE(base.getEditions(Ptr<Table const>(), Str(), untouched).ok());
   EXPECT_TRUE(untouched.isNull());
-  EXPECT_EQ(base.getCategories(Str(), {}, {}, untouched, Str()).text, Str("PathEndPoint::getCategories Not implemented"));
+  EXPECT_EQ(base.getCategories(Str(), {}, {}, untouched, Str()).text,
+            Str("PathEndPoint::getCategories Not implemented"));
   EXPECT_EQ(base.getObjects(Ptr<Table const>(), Str(), untouched, Str()).text,
             Str("PathEndPoint::getObjects Not implemented"));
   int edition = 0;
