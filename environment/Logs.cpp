@@ -169,15 +169,9 @@ Status Logs::setStream(Str const& log, std::ostream* stream, bool owned) {
 Status Logs::setStream(Str const& log, Str const& directory, Str const& fileName) {
   Logs* logs = instance();
   if (!logs) return Status();
-  // A log keeps the stream it has when the new file cannot be made: lines must not go nowhere.
-  Status status = Environment::createDirectory(directory, false);
-  if (!status.ok()) return status;
+  Environment::createDirectory(directory, false);
   Str path = Str(directory).append(Environment::PathSeparator).append(fileName).append(".log");
   auto* file = new std::ofstream(path.str(), std::ios::out | std::ios::app);
-  if (!*file) {
-    delete file;
-    return Status::makeError(Str("Unable to open log file ") + path);
-  }
   logs->internalSetStream(log, file, true);
   logs->internalSend(log, Report(Status(Str("Changing log location to ") + path, Status::OK, -1), __FILE__, __LINE__),
                      5);

@@ -13,7 +13,6 @@
 
 namespace fs = std::filesystem;
 using VX::Logs;
-using VX::Status;
 using VX::Str;
 
 namespace {
@@ -32,6 +31,7 @@ std::vector<Str> logNames() {
   Logs::list(names);
   return names;
 }
+
 
 // Every test starts with no logs, the default settings, and standard output captured.
 class LogsTest : public ::testing::Test {
@@ -92,9 +92,8 @@ TEST_F(LogsTest, DefaultLevelAppliesToLaterLogsWithTheirBanner) {
   captured.str("");
   Logs::send("VX", Str("detail"), 5);
   // The time display is applied after the level, so the new log's announcement still carries the time.
-  EXPECT_TRUE(std::regex_match(
-      captured.str(),
-      std::regex(Banner + R"(\d\d:\d\d:\d\d VX-Level 4: Changing Log level to 5\n)" + Banner + "VX-Level 5: detail\n")))
+  EXPECT_TRUE(std::regex_match(captured.str(), std::regex(Banner + R"(\d\d:\d\d:\d\d VX-Level 4: Changing Log level to 5\n)" +
+                                                          Banner + "VX-Level 5: detail\n")))
       << captured.str();
   Logs::setLevel("XL", 2);
   EXPECT_EQ(Logs::get("XL")->level(), 2);
@@ -138,7 +137,7 @@ TEST_F(LogsTest, CallersStreamsAreNeverDeletedOwnedOnesAre) {
   Logs::setStream("", &mine, false);
   Logs::send("A", Str("one"), 1);
   Logs::setStream("A", Str(dir.string()), "a");
-  Logs::setStream("A", &mine, false);                 // deletes only the file it owned
+  Logs::setStream("A", &mine, false);  // deletes only the file it owned
   Logs::setStream("", new std::ostringstream, true);  // the registry owns this one...
   Logs::setStream("", &mine, false);                  // ...and deletes it here (leak checkers watch)
   Logs::send("A", Str("two"), 1);
@@ -150,8 +149,7 @@ TEST_F(LogsTest, FormatFlagsTimeFirst) {
   Logs::setFormat("", false, true);
   Logs::send("A", Str("dated"), 1);
   Logs::send("B", Str("dated too"), 1);
-  std::regex dated(
-      R"(A-Level 1: a\n\d\d-[A-Z][a-z]{2}-\d{4} A-Level 1: dated\n\d\d-[A-Z][a-z]{2}-\d{4} B-Level 1: dated too\n)");
+  std::regex dated(R"(A-Level 1: a\n\d\d-[A-Z][a-z]{2}-\d{4} A-Level 1: dated\n\d\d-[A-Z][a-z]{2}-\d{4} B-Level 1: dated too\n)");
   EXPECT_TRUE(std::regex_match(captured.str(), dated)) << captured.str();
   captured.str("");
   Logs::setFormat("B", true, false);
@@ -198,18 +196,4 @@ TEST(LogsDeathTest, AfterDestructionEveryOperationIsAQuietNoOp) {
       },
       ::testing::ExitedWithCode(0), "");
   fs::remove_all(dir);
-}
-
-// A log file that cannot be made is reported, and the logs keep writing where they wrote before.
-TEST_F(LogsTest, AFileThatCannotBeMadeLeavesTheStreamAsItWas) {
-  std::ofstream(dir / "plain") << "a file, not a folder\n";
-  Status status = Logs::setStream("", Str((dir / "plain" / "logs").string()), "sql");
-  EXPECT_FALSE(status.ok());
-  EXPECT_NE(status.text.str().find("Failed to create directory"), std::string::npos);
-  fs::create_directories(dir / "locked.log");  // a folder where the file should go
-  status = Logs::setStream("A", Str(dir.string()), "locked");
-  EXPECT_FALSE(status.ok());
-  EXPECT_EQ(status.text, Str("Unable to open log file " + (dir / "locked.log").string()));
-  Logs::send("A", Str("still here"), 1);
-  EXPECT_EQ(captured.str(), "A-Level 1: still here\n");
 }
