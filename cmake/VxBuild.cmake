@@ -3,7 +3,10 @@
 #   vx_library(NAME TAG tag SOURCES ... [LINKS ...])    shared library libNAME.so
 #   vx_plugin(NAME TAG tag SOURCES ... [LINKS ...])     loadable module NAME.so in the plug-in folder
 #     both also take [VERSION release.revision.build] [DESCRIPTION text] [NO_VERSION] for the version record
-#   vx_test(NAME SOURCES ... [LINKS ...] [ENV ...])     GoogleTest program run by CTest
+#   vx_test(NAME SOURCES ... [LINKS ...] [ENV ...])     GoogleTest program run by CTest in a sandbox of its own
+#   vx_add_test(NAME COMMAND ... [ENV ...])             a further run of a built program, in a sandbox of its own
+#   vx_valgrind_test(TEST [NAME n] [PROGRAM p] [ARGS ...])  a run under valgrind in TEST's environment
+#   vx_addin(NAME TAG tag SOURCES ... [LINKS ...])      add-in file NAME.xll (cmake/VxAddin.cmake)
 #   vx_benchmark(NAME SOURCES ... [LINKS ...])          Google Benchmark program (built, not run by the tests)
 #
 # Every target gets its module tag as VX_MODULE_TAG, hidden visibility (exports go through VX_EXPORT in
@@ -113,7 +116,23 @@ function(vx_plugin name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} ${CMAKE_DL_LIBS})
 endfunction()
 
-# Each test program gets its own registry folder and home, so no test touches the user's settings.
+# The environment a test runs in: a sandbox folder of its own (<build folder>/<name>.sandbox) holding its
+# registry folder and home, so that no test touches the user's settings. Sets out to the ENVIRONMENT list.
+function(vx_test_sandbox name out)
+  set(sandbox "${CMAKE_CURRENT_BINARY_DIR}/${name}.sandbox")
+  file(MAKE_DIRECTORY "${sandbox}/registry" "${sandbox}/home")
+  set(${out} "VX_REGISTRY_DIR=${sandbox}/registry;HOME=${sandbox}/home;XDG_CONFIG_HOME=${sandbox}/home/.config;XDG_DATA_HOME=${sandbox}/home/.local/share;VX_TEST_SANDBOX=${sandbox}" PARENT_SCOPE)
+endfunction()
+
+# Adds test NAME running COMMAND ... in a sandbox of its own, with the further ENV entries.
+function(vx_add_test name)
+  cmake_parse_arguments(A "" "" "COMMAND;ENV" ${ARGN})
+  vx_test_sandbox(${name} env)
+  add_test(NAME ${name} COMMAND ${A_COMMAND})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};${A_ENV}")
+endfunction()
+
+# The one way to declare a test program: built from SOURCES, run by CTest in a sandbox of its own.
 function(vx_test name)
   cmake_parse_arguments(A "" "TAG" "SOURCES;LINKS;ENV;DEPENDS" ${ARGN})
   if(NOT A_TAG)
@@ -126,11 +145,7 @@ function(vx_test name)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
-  set(sandbox "${CMAKE_CURRENT_BINARY_DIR}/${name}.sandbox")
-  file(MAKE_DIRECTORY "${sandbox}/registry" "${sandbox}/home")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "VX_REGISTRY_DIR=${sandbox}/registry;HOME=${sandbox}/home;XDG_CONFIG_HOME=${sandbox}/home/.config;XDG_DATA_HOME=${sandbox}/home/.local/share;VX_TEST_SANDBOX=${sandbox};${A_ENV}")
+  vx_add_test(${name} COMMAND ${name} ENV ${A_ENV})
 endfunction()
 
 function(vx_benchmark name)
@@ -143,13 +158,25 @@ function(vx_benchmark name)
   target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark ${CMAKE_DL_LIBS})
 endfunction()
 
-# Runs an already defined test program once more under valgrind's leak check (not in sanitizer builds).
-function(vx_valgrind_test name)
+# The one valgrind helper: runs PROGRAM (default: the test's own program) with ARGS under valgrind's leak check
+# as test NAME (default <test>_valgrind), in the environment of the already defined test. Not in sanitizer
+# builds.
+function(vx_valgrind_test test)
+  cmake_parse_arguments(A "" "NAME;PROGRAM" "ARGS" ${ARGN})
+  if(NOT A_NAME)
+    set(A_NAME ${test}_valgrind)
+  endif()
+  if(NOT A_PROGRAM)
+    set(A_PROGRAM ${test})
+  endif()
   find_program(VALGRIND valgrind)
   if(VALGRIND AND NOT VX_SANITIZE)
-    add_test(NAME ${name}_valgrind COMMAND ${VALGRIND} --error-exitcode=1 --leak-check=full
-      --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect -q $<TARGET_FILE:${name}>)
-    get_test_property(${name} ENVIRONMENT env)
-    set_tests_properties(${name}_valgrind PROPERTIES ENVIRONMENT "${env}")
+    add_test(NAME ${A_NAME} COMMAND ${VALGRIND} --error-exitcode=1 --leak-check=full
+      --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect -q $<TARGET_FILE:${A_PROGRAM}>
+      ${A_ARGS})
+    get_test_property(${test} ENVIRONMENT env)
+    set_tests_properties(${A_NAME} PROPERTIES ENVIRONMENT "${env}")
   endif()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/VxAddin.cmake)

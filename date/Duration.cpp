@@ -21,9 +21,9 @@ struct Unit {
 
 // Tried in this order, though the first letters already differ; "Days" means business days.
 constexpr Unit units[] = {
-    {"Years", Counts::years, 0, false},        {"Months", Counts::months, 0, false},
-    {"Days", Counts::days, 1, true},           {"Calendar Days", Counts::days, 1, false},
-    {"Business Days", Counts::days, 1, true},  {"Weeks", Counts::days, 7, false},
+    {"Years", Counts::years, 0, false},       {"Months", Counts::months, 0, false},
+    {"Days", Counts::days, 1, true},          {"Calendar Days", Counts::days, 1, false},
+    {"Business Days", Counts::days, 1, true}, {"Weeks", Counts::days, 7, false},
 };
 
 int checkedDay(std::int64_t day) { return day < 0 || day > INT_MAX ? -1 : static_cast<int>(day); }
@@ -33,26 +33,22 @@ int checkedDay(std::int64_t day) { return day < 0 || day > INT_MAX ? -1 : static
 Duration::~Duration() = default;
 
 Status Duration::parse(int& y, int& m, int& d, bool& businessDays) const {
-  Status result("Invalid Duration", Status::error, -1);
+  Status result = Status::makeError("Invalid Duration");
   y = m = d = 0;
   businessDays = false;
-  if (text.empty())
-    return result;
+  if (text.empty()) return result;
   int count = 0;
   Str rest = text.readInteger(count);
-  if (rest.size() == text.size() || rest.empty())
-    return result;
+  if (rest.size() == text.size() || rest.empty()) return result;
   for (Unit const& unit : units) {
-    if (rest.comparePrefix(Str(unit.name), true, 1) != 0)
-      continue;
+    if (rest.comparePrefix(Str(unit.name), true, 1) != 0) continue;
     if (unit.counts == Counts::years) {
       y = count;
     } else if (unit.counts == Counts::months) {
       m = count;
     } else {
       std::int64_t days = static_cast<std::int64_t>(count) * unit.daysPerCount;
-      if (days < INT_MIN || days > INT_MAX)
-        return result;
+      if (days < INT_MIN || days > INT_MAX) return result;
       d = static_cast<int>(days);
       businessDays = unit.business;
     }
@@ -72,21 +68,18 @@ Status Duration::addTo(int date, int& result, int count) const {
   int y, m, d;
   bool business;
   Status status = parse(y, m, d, business);
-  if (!status.ok())
-    return status;
+  if (!status.ok()) return status;
   if (count == 0) {
     result = date;
     return status;
   }
-  if (business)
-    return status << "Duration cannot add business days";
+  if (business) return status << "Duration cannot add business days";
   const std::int64_t s = count < 0 ? -1 : 1;
   const std::int64_t steps = count < 0 ? -static_cast<std::int64_t>(count) : count;
   int current = date < 0 ? -1 : date;
   if (y == 0 && m == 0) {
     // Whole days only: every step adds the same, so the end is reached in one go.
-    if (current >= 0)
-      current = checkedDay(current + steps * s * d);
+    if (current >= 0) current = checkedDay(current + steps * s * d);
     result = current;
     return status;
   }
@@ -104,8 +97,7 @@ Status Duration::addTo(int date, int& result, int count) const {
     if (current >= 0 && y != 0) {
       calendar::civilDate(current, year, month, day);
       std::int64_t newYear = year + s * y;
-      if (month == 2 && day == 29 && !calendar::isLeapYear(newYear))
-        day = 28;
+      if (month == 2 && day == 29 && !calendar::isLeapYear(newYear)) day = 28;
       current = calendar::dayNumber(newYear, month, day);
     }
   }
@@ -118,10 +110,8 @@ Status Duration::roll(int date, int& result) const {
   int y, m, d;
   bool business;
   Status status = parse(y, m, d, business);
-  if (!status.ok())
-    return status;
-  if (business)
-    return status << "Duration cannot roll business days";
+  if (!status.ok()) return status;
+  if (business) return status << "Duration cannot roll business days";
   result = date < 0 ? -1 : checkedDay(static_cast<std::int64_t>(date) + d);
   return status;
 }
@@ -140,8 +130,6 @@ bool Duration::isTenor(Str const& text) {
   return Duration(text).parse(y, m, d, business).ok();
 }
 
-bool Duration::isFrequency(Str const& text) {
-  return isTenor(text);
-}
+bool Duration::isFrequency(Str const& text) { return isTenor(text); }
 
 }  // namespace VX

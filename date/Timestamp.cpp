@@ -26,17 +26,13 @@ bool readField(char const*& p, char const* end, int width, int limit, int& value
 // Milliseconds of "hh:mm" or "hh:mm:ss", or -1.
 int timeOfDay(char const* p, char const* end) {
   int h = 0, m = 0, s = 0;
-  if (!readField(p, end, 1, 23, h) || p == end || *p != ':')
-    return -1;
+  if (!readField(p, end, 1, 23, h) || p == end || *p != ':') return -1;
   ++p;
-  if (!readField(p, end, 2, 59, m))
-    return -1;
+  if (!readField(p, end, 2, 59, m)) return -1;
   if (p != end) {
-    if (*p != ':')
-      return -1;
+    if (*p != ':') return -1;
     ++p;
-    if (!readField(p, end, 2, 59, s))
-      return -1;
+    if (!readField(p, end, 2, 59, s)) return -1;
   }
   return p == end ? ((h * 60 + m) * 60 + s) * 1000 : -1;
 }
@@ -44,16 +40,13 @@ int timeOfDay(char const* p, char const* end) {
 }  // namespace
 
 Timestamp::Timestamp(Str const& text, Str const&) {
-  if (text.empty() || parse(text))
-    return;
+  if (text.empty() || parse(text)) return;
   // The date reader refuses a trailing time, so split it off at the last blank.
   std::string const& t = text.str();
   std::size_t blank = t.rfind(' ');
-  if (blank == std::string::npos)
-    return;
+  if (blank == std::string::npos) return;
   int ms = timeOfDay(t.data() + blank + 1, t.data() + t.size());
-  if (ms < 0)
-    return;
+  if (ms < 0) return;
   if (parse(Str(t.data(), blank)))
     time = ms;
   else
@@ -72,17 +65,15 @@ Status Timestamp::now() {
   std::tm local{};
   if (clock == static_cast<std::time_t>(-1) || !localtime_r(&clock, &local)) {
     day = -1;
-    return Status("Failed to set date", Status::error, -1);
+    return Status::makeError("Failed to set date");
   }
   time = ((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 1000;
-  if (!setDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday))
-    return Status("Failed to set date", Status::error, -1);
+  if (!setDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)) return Status::makeError("Failed to set date");
   return Status();
 }
 
 const Str Timestamp::getTime(Str const&) const {
-  if (time < 0)
-    return Str("Time undefined");
+  if (time < 0) return Str("Time undefined");
   int seconds = time / 1000;
   int minutes = seconds / 60;
   int hours = minutes / 60;

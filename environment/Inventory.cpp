@@ -145,7 +145,7 @@ Status enterCore(char const* name) {
   } catch (Except const& error) {
     return error.report;
   } catch (...) {
-    return Status("Unable to enter core library", Status::error, -1);
+    return Status::makeError("Unable to enter core library");
   }
 }
 

@@ -92,7 +92,7 @@ Status listFolder(std::vector<Str>& files, std::string const& directory, Options
     names.emplace_back(entry->d_name);
   }
   ::closedir(folder);
-  if (failure != 0) return Status("Failed to retrieve file information", Status::error, failure);
+  if (failure != 0) return Status::makeError("Failed to retrieve file information", failure);
   // The search meets the entries in name order, which keeps listings and ties in time stable.
   std::sort(names.begin(), names.end());
 
@@ -123,8 +123,7 @@ Status listFolder(std::vector<Str>& files, std::string const& directory, Options
     if (!options.anyExtension && !equalNoCase(extension, options.extension)) continue;
     Str recorded(full);
     byPath.insert(recorded);
-    std::int64_t milliseconds =
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    std::int64_t milliseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
     byTime.emplace(milliseconds, std::move(recorded));
   }
   if (options.byDate) {

@@ -22,7 +22,7 @@ namespace {
 constexpr int MaxLinkExpansions = 32;
 
 [[noreturn]] void fail(Str const& text, char const* file, int line) {
-  throw Except(Report(Status(text, Status::error, -1), file, line));
+  throw Except(Report(Status::makeError(text), file, line));
 }
 
 // A criteria table "Filter" with one index: the key, then the value and the empty text.

@@ -78,7 +78,7 @@ Status Environment::readStateVariable(Str const& key, Str const& name, Str& valu
 }
 
 Status Environment::readStateVariable(Str const&, Str const&, int&, int) {
-  return Status("Not Implemented", Status::error, -1);
+  return Status::makeError("Not Implemented");
 }
 
 Status Environment::setStateVariable(HiveType hive, Str const& key, Str const& name, Str const& value, bool view32) {
@@ -111,8 +111,7 @@ Status Environment::removeStateVariable(HiveType hive, Str const& key, Str const
     return status;
   }
   code = Reg::deleteValue(opened, name.str());
-  if (code != Reg::Ok)
-    status << "Key " << keyAndName(key, name) << " not removed from registry - return code " << code;
+  if (code != Reg::Ok) status << "Key " << keyAndName(key, name) << " not removed from registry - return code " << code;
   return status;
 }
 

@@ -11,9 +11,7 @@
 
 namespace VX {
 
-namespace {
-Status refuse(char const* text) { return Status(Str(text), Status::error, -1); }
-}  // namespace
+namespace {}  // namespace
 
 EndPoint::EndPoint(int interfaceId) : LibraryBase(interfaceId) {}
 EndPoint::EndPoint(Str const& root, int interfaceId) : LibraryBase(interfaceId), m_root(root) {}
@@ -21,31 +19,33 @@ EndPoint::EndPoint(EndPoint const& other) = default;
 EndPoint& EndPoint::operator=(EndPoint const& other) = default;
 EndPoint::~EndPoint() = default;
 
-Status EndPoint::checkArena() { return refuse("Arena not accessible"); }
-Status EndPoint::open(bool) { return refuse("Open Not Supported"); }
-Status EndPoint::close() const { return refuse("Close Not Supported"); }
-Status EndPoint::save(Ptr<Table>&, Ptr<Table>&, Str const&) const { return refuse("Save Not Supported"); }
-Status EndPoint::load(Ptr<Table>&, Ptr<Table>&, Str const&) const { return refuse("Load Not Supported"); }
-Status EndPoint::getGenres(Ptr<Table>&) const { return refuse("EndPoint::getGenres - Not implemented"); }
+Status EndPoint::checkArena() { return Status::makeError("Arena not accessible"); }
+Status EndPoint::open(bool) { return Status::makeError("Open Not Supported"); }
+Status EndPoint::close() const { return Status::makeError("Close Not Supported"); }
+Status EndPoint::save(Ptr<Table>&, Ptr<Table>&, Str const&) const { return Status::makeError("Save Not Supported"); }
+Status EndPoint::load(Ptr<Table>&, Ptr<Table>&, Str const&) const { return Status::makeError("Load Not Supported"); }
+Status EndPoint::getGenres(Ptr<Table>&) const { return Status::makeError("EndPoint::getGenres - Not implemented"); }
 Status EndPoint::getCategories(Str const&, std::vector<Str> const&, std::vector<Str> const&, Ptr<Table>&,
                                Str const&) const {
-  return refuse("EndPoint::getCategories - Not implemented");
+  return Status::makeError("EndPoint::getCategories - Not implemented");
 }
 Status EndPoint::getObjects(Ptr<Table const> const&, Str const&, Ptr<Table>&, Str const&) const {
-  return refuse("EndPoint::getObjects - Not implemented");
+  return Status::makeError("EndPoint::getObjects - Not implemented");
 }
 Status EndPoint::getEditions(Ptr<Table const> const&, Str const&, Ptr<Table>&) const {
-  return refuse("EndPoint::getEditions - Not implemented");
+  return Status::makeError("EndPoint::getEditions - Not implemented");
 }
-Status EndPoint::canValidate(Ptr<Table>&, Ptr<Table>&, Str&, Str&, Str&, int&) { return refuse("Not implemented"); }
+Status EndPoint::canValidate(Ptr<Table>&, Ptr<Table>&, Str&, Str&, Str&, int&) {
+  return Status::makeError("Not implemented");
+}
 Status EndPoint::getUsers(Str const&, Str const&, Str const&, Ptr<Table>&) {
-  return refuse("getUsers not implemented");
+  return Status::makeError("getUsers not implemented");
 }
 Status EndPoint::setUserRole(Str const&, Str const&, Str const&, Str const&, Str const&, Str const&) {
-  return refuse("setUser not implemented");
+  return Status::makeError("setUser not implemented");
 }
 Status EndPoint::getLatestEdition(Str const&, Str const&, Ptr<Protocol>, int&) const {
-  return refuse("getLatestEdition not implemented");
+  return Status::makeError("getLatestEdition not implemented");
 }
 Str EndPoint::genreAttributesLocation() const { return Str(); }
 
@@ -81,8 +81,7 @@ Status EndPoint::protocols(Ptr<Table>& result) const {
       protocol->properties(properties);
       if (properties.isNull()) continue;
       Ptr<Table> endPoints;
-      if (!static_cast<Table const&>(*properties).at(Str("EndPoints"), 1).get(endPoints).ok() || endPoints.isNull())
-        continue;
+      if (!properties->get(Str("EndPoints"), 1).get(endPoints).ok() || endPoints.isNull()) continue;
       Table const& names = *endPoints;
       for (std::size_t j = 1; j < names.items(npos); ++j) {
         Str endPoint;

@@ -3,13 +3,16 @@
 // protocol, gives every operation a default (most refuse), owns the rule by which it accepts a protocol
 // (the protocol's own properties must list the end point by name), and carries the genre-attribute,
 // edition and audit operations the derived end points call while saving and loading.
+//
+// Failures answer a Status; only the members whose comment says so throw Except, for a persistence table
+// without the genre or name every request must carry.
 #include <map>
 #include <vector>
 
 #include "Export.h"
 #include "base/Status.h"
-#include "include/Factory.h"
 #include "base/Str.h"
+#include "include/Factory.h"
 #include "stream/Protocol.h"
 #include "stream/Sink.h"
 #include "table/LibraryBase.h"
@@ -48,8 +51,8 @@ public:
   virtual Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result,
                             Str const& filter) const;
   virtual Status getEditions(Ptr<Table const> const& query, Str const& name, Ptr<Table>& result) const;
-  virtual Status canValidate(Ptr<Table>& attributes, Ptr<Table>& categories, Str& dictionaryArena,
-                             Str& genreClass, Str& schemaName, int& schemaEdition);
+  virtual Status canValidate(Ptr<Table>& attributes, Ptr<Table>& categories, Str& dictionaryArena, Str& genreClass,
+                             Str& schemaName, int& schemaEdition);
   virtual Status setRoot(Str const& arena, Str const& root);
   // Adds a "Protocol Classes" item (the protocols that write for this end point) to attributes.
   virtual Status getAttributes(Ptr<Table>& attributes) const;
@@ -57,8 +60,8 @@ public:
   // "Protocols"; loads every protocol plug-in present.
   virtual Status protocols(Ptr<Table>& result) const;
   virtual Status getUsers(Str const& genre, Str const& category, Str const& role, Ptr<Table>& result);
-  virtual Status setUserRole(Str const& user, Str const& genre, Str const& category, Str const& role,
-                             Str const& action, Str const& priorRole);
+  virtual Status setUserRole(Str const& user, Str const& genre, Str const& category, Str const& role, Str const& action,
+                             Str const& priorRole);
 
   Str const& root() const { return m_root; }
   // The revision is not part of the check.
@@ -77,8 +80,9 @@ protected:
   // The genre under which genre attribute objects are stored; empty: under the genre itself.
   virtual Str genreAttributesLocation() const;
   // Checks name and genre, numbers the edition and writes the audit stamps when the genre asks for it.
-  virtual Status processAudit(Str const& location, Ptr<Table> const& persistence, Str const& type,
-                              int& edition) const;
+  // Throws Except "Genre details not found", "No name specified for file save operation", "Unable to
+  // establish valid edition number" or an edition mismatch: the caller's persistence table is broken.
+  virtual Status processAudit(Str const& location, Ptr<Table> const& persistence, Str const& type, int& edition) const;
   virtual Status getLatestEdition(Str const& location, Str const& name, Ptr<Protocol> protocol, int& edition) const;
 
   Str const& arena() const { return m_arena; }

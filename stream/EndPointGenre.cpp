@@ -14,12 +14,7 @@ namespace VX {
 namespace {
 
 [[noreturn]] void fail(Status const& status, int line) { throw Except(Report(status, Str("endpoint"), line)); }
-[[noreturn]] void fail(char const* text, int line) { fail(Status(Str(text), Status::error, -1), line); }
-
-// Item 1 of key, read without changing the table.
-Cell const& entry(Ptr<Table> const& table, char const* key) {
-  return static_cast<Table const&>(*table).at(Str(key), 1);
-}
+[[noreturn]] void fail(char const* text, int line) { fail(Status::makeError(Str(text)), line); }
 
 bool flag(Cell const& cell) {
   bool value = false;
@@ -56,8 +51,7 @@ Status EndPoint::loadGenreAttributes(Ptr<Table const> persistence, Ptr<Table>& r
     if (!location.empty()) result->atXPath(Str("Genre/Genre[1]"), false, '/') = Cell(location);
     // The object's own edition must not send the request to the edition copies, where the attribute
     // object never is.
-    if (static_cast<Table const&>(*result).at(Str("Edition"), 0).isA() != EmptyCell)
-      result->at(Str("Edition"), 1) = Cell();
+    if (result->get(Str("Edition"), 0).isA() != EmptyCell) result->at(Str("Edition"), 1) = Cell();
 
     Ptr<Table> loaded;
     status = load(result, loaded, Attribute);
@@ -95,11 +89,11 @@ Status EndPoint::readGenreAttributes(Ptr<Table>& persistence) const {
   Str className;
   genre->at(Str("Class"), 1).get(className, 0);
   Str name, type;
-  entry(persistence, "Name").get(name, 0);
-  entry(persistence, "Type").get(type, 0);
-  Cell const edition = entry(persistence, "Edition");
+  persistence->get(Str("Name"), 1).get(name, 0);
+  persistence->get(Str("Type"), 1).get(type, 0);
+  Cell const edition = persistence->get(Str("Edition"), 1);
   Ptr<Table> categories;
-  bool hasCategories = entry(genre, "Categories").get(categories).ok() && !categories.isNull();
+  bool hasCategories = genre->get(Str("Categories"), 1).get(categories).ok() && !categories.isNull();
 
   if (!name.empty()) attributes->at(Str("Name"), 1) = Cell(name);
   if (!type.empty()) attributes->at(Str("Type"), 1) = Cell(type);
@@ -122,13 +116,12 @@ Status EndPoint::validateAttributes(Ptr<Table>& persistence) const {
   }
 }
 
-Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence, Str const& type,
-                              int& edition) const {
+Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence, Str const& type, int& edition) const {
   Ptr<Table> genre;
-  if (persistence.isNull() || !entry(persistence, "Genre").get(genre).ok() || genre.isNull())
+  if (persistence.isNull() || !persistence->get(Str("Genre"), 1).get(genre).ok() || genre.isNull())
     fail("Genre details not found", __LINE__);
   bool audit = flag(genre->at(Str("Audit"), 1));
-  Cell const nameCell = entry(persistence, "Name");
+  Cell const nameCell = persistence->get(Str("Name"), 1);
   if (nameCell.isA() == EmptyCell) fail("No name specified for file save operation", __LINE__);
   Str name("[Not Named]");
   nameCell.get(name, 0);
@@ -140,12 +133,13 @@ Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence
   if (!getLatestEdition(location, name, m_writeProtocol, edition).ok() || edition < 0) edition = 0;
   // The last number an edition can have: a further save would overwrite or misnumber the editions.
   if (edition == std::numeric_limits<int>::max())
-    return Status(Str("No edition number follows edition ") + Str::asString(edition), Status::error, -1);
+    return Status::makeError(Str("No edition number follows edition ") + Str::asString(edition));
   bool synchronised = flag(genre->at(Str("Synchronised"), 1));
   if (synchronised && edition >= 1) {
     // A synchronised genre saves only over the latest edition: the table must carry that number.
     int given = 0;
-    if (!entry(persistence, "Edition").get(given).ok()) fail("Unable to establish valid edition number", __LINE__);
+    if (!persistence->get(Str("Edition"), 1).get(given).ok())
+      fail("Unable to establish valid edition number", __LINE__);
     if (given != edition) {
       Status mismatch;
       mismatch.set(Str("Attempting to save edition ") + Str::asString(given) + " over " + Str::asString(edition),
@@ -162,7 +156,7 @@ Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence
   persistence->at(Str("Edition"), 1) = Cell(static_cast<double>(edition));
   persistence->at(Str("Last Saved"), 1) = stamp;
   persistence->at(Str("Updater"), 1) = user;
-  if (entry(persistence, "Created").empty()) {
+  if (persistence->get(Str("Created"), 1).empty()) {
     persistence->at(Str("Created"), 1) = stamp;
     persistence->at(Str("Creator"), 1) = user;
   }

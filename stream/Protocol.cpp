@@ -14,10 +14,10 @@ Status Protocol::setAttributes(Ptr<Table>) { return Status(); }
 Status Protocol::setProtocolStream(Ptr<Sink>, Ptr<Table> const&, Ptr<Table>&) const { return Status(); }
 
 Status Protocol::getProtocolStream(Ptr<Sink>, Ptr<Table> const&, Ptr<Table>&, bool) const {
-  return Status(Str("Protocol::getProtocolStream - not overridden"), Status::error, -1);
+  return Status::makeError(Str("Protocol::getProtocolStream - not overridden"));
 }
 
-Status Protocol::properties(Ptr<Table>&) const { return Status(Str("Not implemented"), Status::error, -1); }
+Status Protocol::properties(Ptr<Table>&) const { return Status::makeError(Str("Not implemented")); }
 
 Str Protocol::getType(Str const& objectType) const { return objectType == Str("Editions") ? Str("edt") : Str("tbl"); }
 
@@ -26,11 +26,11 @@ Ptr<DravelQuery> Protocol::getQuery(Ptr<Sink>&, Str const&) const { return Ptr<D
 DravelQuery::~DravelQuery() = default;
 
 Status DravelQuery::getUsers(Str const&, Str const&, Str const&, Ptr<Table>&) {
-  return Status(Str("Security model not implemented"), Status::error, -1);
+  return Status::makeError(Str("Security model not implemented"));
 }
 
 Status DravelQuery::setUser(Str const&, Str const&, Str const&, Str const&, Str const&, Str const&) {
-  return Status(Str("Security model not implemented"), Status::error, -1);
+  return Status::makeError(Str("Security model not implemented"));
 }
 
 }  // namespace VX

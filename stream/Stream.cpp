@@ -12,10 +12,8 @@ namespace VX {
 
 namespace {
 
-Status refusal(char const* text) { return Status(Str(text), Status::error, -1); }
-
 [[noreturn]] void fail(char const* text, int line) {
-  throw Except(Report(Status(Str(text), Status::error, -1), Str("stream"), line));
+  throw Except(Report(Status::makeError(Str(text)), Str("stream"), line));
 }
 
 // The object type of a persistence table: its "Type" (the entry is made when absent), "Dravels" when empty.
@@ -45,7 +43,7 @@ Stream::~Stream() = default;
 void Stream::reset() { LibraryFactory<EndPoint>::clear(Str()); }
 
 Status Stream::check() {
-  if (m_endPoint.isNull()) return refusal("Missing endpoint");
+  if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   return m_endPoint->checkArena();
 }
 
@@ -73,14 +71,14 @@ Status Stream::setEndPoint(Str const& arena, Str const& endPoint, Str const& roo
 }
 
 Status Stream::setProtocol(Str const& protocol, int revision) {
-  if (m_endPoint.isNull()) return refusal("Missing endpoint");
+  if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   return m_endPoint->setWriteProtocol(protocol, revision);
 }
 
 Status Stream::save(Ptr<Table>& data, Ptr<Table> const& attributes) {
-  if (data.isNull()) return refusal("Missing Table to save");
-  if (attributes.isNull()) return refusal("No attributes specified");
-  if (m_endPoint.isNull()) return refusal("Missing endpoint");
+  if (data.isNull()) return Status::makeError("Missing Table to save");
+  if (attributes.isNull()) return Status::makeError("No attributes specified");
+  if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   Status opened = m_endPoint->open(false);
   if (opened.state != Status::OK || opened.code != Status().code) return opened;
 
@@ -116,9 +114,9 @@ Status Stream::load(Ptr<Table>& attributes, Ptr<Table>& result) {
 }
 
 Status Stream::setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Table>& attributes, Str const& className,
-                                          Str const& genre, Str const& name, Str const& type, int revision,
-                                          int edition, bool audit) {
-  if (categories.isNull()) return refusal("Categories not specified");
+                                          Str const& genre, Str const& name, Str const& type, int revision, int edition,
+                                          bool audit) {
+  if (categories.isNull()) return Status::makeError("Categories not specified");
   if (attributes.isNull()) attributes = makePtr<Table>(Str("Attributes"));
   Ptr<Table> persistence = makePtr<Table>(Str("Persistence"));
   Ptr<Table> genreTable = makePtr<Table>(Str("Genre"));
@@ -141,14 +139,14 @@ Status Stream::setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Tabl
 }
 
 Status Stream::listGenres(Ptr<Table>& result) {
-  if (m_endPoint.isNull()) return refusal("Missing endpoint");
+  if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   m_endPoint->open(true);
   return m_endPoint->getGenres(result);
 }
 
 Status Stream::listCategories(Str const& genre, std::vector<Str> const& categories,
                               std::vector<Str> const& categoryPaths, Ptr<Table>& result, Str const& type) const {
-  if (m_endPoint.isNull()) return refusal("Missing endpoint");
+  if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   return m_endPoint->getCategories(genre, categories, categoryPaths, result, type);
 }
 
@@ -156,17 +154,17 @@ Status Stream::listObjects(Str const& genre, std::vector<Str> const&, std::vecto
                            Ptr<Table const> const& attributes, Ptr<Table>& result, Str type) const {
   Ptr<Table> persistence;
   if (attributes.isNull() || !attributes->at(Str("Persistence"), 1).get(persistence).ok() || persistence.isNull())
-    return refusal("Persistence attributes not found");
+    return Status::makeError("Persistence attributes not found");
   if (type.empty()) type = objectType(persistence);
   Ptr<Table> genreTable;
   if (!persistence->at(Str("Genre"), 1).get(genreTable).ok() || genreTable.isNull())
     fail("Genre details not found", __LINE__);
   // The genre table is shared: this changes the caller's attribute tree.
   if (!genre.empty()) genreTable->at(Str("Genre"), 1) = Cell(genre);
-  if (m_endPoint.isNull()) return refusal("Missing endpoint");
+  if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   if (type.comparePrefix(EndPoint::Edition, false, 1) == 0) {
     Str name;
-    static_cast<Table const&>(*persistence).at(Str("Name"), 1).get(name, 0);
+    persistence->get(Str("Name"), 1).get(name, 0);
     return m_endPoint->getEditions(genreTable, name, result);
   }
   return m_endPoint->getObjects(genreTable, type, result, Str());
@@ -174,24 +172,24 @@ Status Stream::listObjects(Str const& genre, std::vector<Str> const&, std::vecto
 
 Status Stream::canValidate(Ptr<Table>& attributes, Ptr<Table>& categories, Str& dictionaryArena, Str& genreClass,
                            Str& schemaName, int& schemaEdition) {
-  if (m_endPoint.isNull()) return refusal("Missing endpoint");
+  if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   return m_endPoint->canValidate(attributes, categories, dictionaryArena, genreClass, schemaName, schemaEdition);
 }
 
 Status Stream::arenaProperties(Ptr<Table>& result) {
-  Status status = refusal("Unable to establish EndPoint Characteristics");
+  Status status = Status::makeError("Unable to establish EndPoint Characteristics");
   if (result.isNull()) result = makePtr<Table>(Str("Arena Properties"));
   if (!m_endPoint.isNull()) status = m_endPoint->getAttributes(result);
   return status;
 }
 
 Status Stream::listArenaUsers(Str const& genre, Str const& category, Str const& role, Ptr<Table>& result) {
-  if (m_endPoint.isNull()) return refusal("Unable to establish EndPoint Characteristics");
+  if (m_endPoint.isNull()) return Status::makeError("Unable to establish EndPoint Characteristics");
   return m_endPoint->getUsers(genre, category, role, result);
 }
 
 Status Stream::setUserRole(Str const& user, Str const& genre, Str const& category, Ptr<Table> const& roles) {
-  Status result = refusal("Unable to establish EndPoint Characteristics");
+  Status result = Status::makeError("Unable to establish EndPoint Characteristics");
   if (m_endPoint.isNull() || roles.isNull()) return result;
   Table const& rows = *roles;
   bool failed = false;

@@ -22,7 +22,7 @@ namespace {
 Ptr<CellImplementation> readText(Str const& text) {
   AnalyticDouble number = CellNumeric::read(text);
   if (number.isValid()) return makePtr<CellNumeric>(number);
-  if (cellforms::isErrorText(text)) return makePtr<CellError>(Status(text, Status::error, -1));
+  if (cellforms::isErrorText(text)) return makePtr<CellError>(Status::makeError(text));
   if (text == Cell::EmptyText) return CellEmpty::shared();
   return makePtr<CellString>(text);
 }

@@ -2,9 +2,9 @@
 // Cell: one value of a table. A small handle on a shared, never-changing implementation (empty, text,
 // number, nested table or error); copying a cell shares the implementation.
 //
-// One thread: a cell's implementation is shared through a reference count that is not atomic and is made in
-// pools that are not locked (table/Ptr.h), so cells, and the tables holding them, are made, copied and
-// dropped on one thread at a time.
+// One thread: a cell's implementation is shared through a reference count that is not atomic (table/Ptr.h),
+// so cells, and the tables holding them, are made, copied and dropped on one thread by design. The
+// small-block pools cells come from serve only the first thread that makes one (table/SmallBlocks.h).
 #include <iosfwd>
 
 #include "Export.h"

@@ -13,7 +13,7 @@ bool CellError::compare(Ptr<CellImplementation> const& other, bool ignoreCase) c
 Ptr<CellImplementation> CellError::clone() const { return makePtr<CellError>(status); }
 
 Status CellError::get(Status& value) const {
-  value = Status(status.message(false), Status::error, -1);
+  value = Status::makeError(status.message(false));
   return Status();
 }
 

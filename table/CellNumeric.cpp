@@ -69,7 +69,7 @@ std::ostream& CellNumeric::display(std::ostream& out) const {
 Status CellNumeric::get(Date& date) const {
   date = Date(cellforms::truncate(value.get()));
   if (date.isValid()) return Status();
-  return Status("Not a valid date", Status::error, -1);
+  return Status::makeError("Not a valid date");
 }
 
 Status CellNumeric::get(Str& text, int precision) const {
@@ -94,7 +94,7 @@ Status CellNumeric::get(int& number) const {
   double v = value.get();
   number = cellforms::truncate(v);
   if (cellforms::isIntegral(v)) return Status();
-  return Status("Integer not equivalent to number", Status::error, -1);
+  return Status::makeError("Integer not equivalent to number");
 }
 
 Status CellNumeric::get(AnalyticDouble& number) const {
@@ -110,7 +110,7 @@ Status CellNumeric::get(double& number) const {
 Cell CellNumeric::operation(Cell const& other, Str const& op) const {
   // Made only where it is the answer: the plain message of an error status, read back as text (a text
   // cell, not an error cell).
-  auto notNumeric = [] { return Cell(Status("that cell is not numeric", Status::error, -1).message(false)); };
+  auto notNumeric = [] { return Cell(Status::makeError("that cell is not numeric").message(false)); };
   std::string const& o = op.str();
   // Two numbers need no status: read the other's value directly.
   CellImplementation const* impl = other.implementation().get();

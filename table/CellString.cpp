@@ -42,7 +42,7 @@ std::ostream& CellString::display(std::ostream& out) const { return out << text;
 Status CellString::get(Date& value) const {
   value = Date(text, Str());
   if (value.isValid()) return Status();
-  return Status(Str("String ") + text + " is not a recognised date", Status::error, -1);
+  return Status::makeError(Str("String ") + text + " is not a recognised date");
 }
 
 Status CellString::get(Str& value, int) const {

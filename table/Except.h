@@ -40,5 +40,4 @@ VX_EXPORT std::ostream& operator<<(std::ostream& out, Except const& e);
 }  // namespace VX
 
 // Throws an Except for an error with code -1 raised at this source line.
-#define VX_THROW(text) \
-  throw ::VX::Except(::VX::Report(::VX::Status((text), ::VX::Status::error, -1), __FILE__, __LINE__))
+#define VX_THROW(text) throw ::VX::Except(::VX::Report(::VX::Status::makeError((text)), __FILE__, __LINE__))

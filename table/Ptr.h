@@ -1,6 +1,10 @@
 #pragma once
 // Shared pointer of every interface. The count block carries the deleter and tag of the module that made the
 // object, so an object is always destroyed by its own module's code, wherever the last share is dropped.
+//
+// One thread: the reference count is a plain integer, not atomic. An object shared through Ptr is shared,
+// copied and released on one thread at a time; hand it to another thread only together with every share of it.
+// (The count blocks come from SmallBlocks, whose pools serve the first thread only; other threads use malloc.)
 #include <cstdint>
 #include <stdexcept>
 #include <type_traits>
@@ -99,7 +103,8 @@ public:
     return *this;
   }
 
-  // Drops this share; the last share hands the object to its maker's deleter.
+  // Drops this share; the last share hands the object to its maker's deleter, which throws
+  // std::runtime_error "Reference Count non zero" if the count was broken.
   void release() {
     PtrRefCount* block = m_count;
     T* object = m_object;
@@ -109,6 +114,7 @@ public:
   }
   void reset() { release(); }
 
+  // Throws std::runtime_error "Empty Pointer" on an empty pointer.
   T* operator->() const {
     if (!m_object) throw std::runtime_error("Empty Pointer");
     return m_object;

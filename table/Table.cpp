@@ -4,8 +4,7 @@ namespace VX {
 
 Table::Table() : data(makePtr<TableImplementation>()), attributes(makePtr<TableImplementation>()) {}
 
-Table::Table(Str const& name)
-    : data(makePtr<TableImplementation>(name)), attributes(makePtr<TableImplementation>()) {}
+Table::Table(Str const& name) : data(makePtr<TableImplementation>(name)), attributes(makePtr<TableImplementation>()) {}
 
 Table::Table(Ptr<TableImplementation> const& implementation)
     : data(implementation), attributes(makePtr<TableImplementation>()) {}
@@ -67,7 +66,7 @@ Cell& Table::at(Str const& key, std::size_t item, Cell const& value) {
 
 Status Table::alias(Ptr<Table const> source, Ptr<Table>&) const {
   source.release();
-  return Status("Not Implemented", Status::error, -1);
+  return Status::makeError("Not Implemented");
 }
 
 }  // namespace VX

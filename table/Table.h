@@ -2,9 +2,9 @@
 // Table: a named two-dimensional array of cells with a second table of attributes. A Table is a
 // handle: copies share its cell storage and its attribute storage.
 //
-// One thread: tables and their cells are shared through reference counts that are not atomic and made in
-// pools that are not locked (table/Ptr.h). A table, and every table sharing its storage or its cells, is used
-// on one thread at a time; reading is no exception, since reading shares cells.
+// One thread: tables and their cells are shared through reference counts that are not atomic (table/Ptr.h).
+// A table, and every table sharing its storage or its cells, is used on one thread at a time; reading is no
+// exception, since reading shares cells.
 #include <cstddef>
 #include <iosfwd>
 #include <unordered_set>

@@ -8,8 +8,8 @@
 namespace VX {
 
 Status TableImplementation::checkStructure(TableImplementation const& left, TableImplementation const& right) {
-  if (left.indices() != right.indices()) return Status("do not have matching indices", Status::error, -1);
-  if (left.items() != right.items()) return Status("do not have matching items", Status::error, -1);
+  if (left.indices() != right.indices()) return Status::makeError("do not have matching indices");
+  if (left.items() != right.items()) return Status::makeError("do not have matching items");
   return Status();
 }
 
@@ -84,7 +84,7 @@ Status templateOf(TableImplementation const& left, TableImplementation const& so
   Status status = TableImplementation::checkStructure(left, source);
   if (!status.ok()) return status;
   TableWalkStep onLeft(paths.left), onSource(paths.right);
-  if (!onLeft.enter(&left) || !onSource.enter(&source)) return Status(TableWalk::Recurs, Status::error, -1);
+  if (!onLeft.enter(&left) || !onSource.enter(&source)) return Status::makeError(TableWalk::Recurs);
 
   Ptr<TableImplementation> out;
   result = Algebra::newResult(Str(), out);

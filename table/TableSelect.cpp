@@ -69,7 +69,8 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
                                    bool distinct, bool notInSelection) const {
   Ptr<Table const> const keep = selectionTable;
   TableImplementation const& selection = Algebra::storage(keep);
-  if (selection.items() > 2) VX_TABLE_THROW("Select items must be specified as indices not items in the selection table");
+  if (selection.items() > 2)
+    VX_TABLE_THROW("Select items must be specified as indices not items in the selection table");
 
   if (notInSelection) {
     // The keys the selection does not list, rebuilt from their texts, selected in this table's order.
@@ -117,12 +118,6 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
 
 namespace {
 
-Str textOf(Cell const& cell) {
-  Str text;
-  cell.get(text, 0);
-  return text;
-}
-
 // One filter step: the rows of source that pass filter index k, below source's key row.
 Status filterStep(TableImplementation const& source, TableImplementation const& filters, std::size_t k,
                   bool includeBlanks, bool notInFilter, Ptr<TableImplementation>& out) {
@@ -140,9 +135,9 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
       for (std::size_t r = 1; r < width; ++r) rows.push_back(r);
     } else {
       std::unordered_set<std::string> excluded;
-      for (std::size_t c = 1; c < values; ++c) excluded.insert(textOf(filters.at(k, c)).str());
+      for (std::size_t c = 1; c < values; ++c) excluded.insert(filters.at(k, c).text().str());
       for (std::size_t r = 1; r < width; ++r) {
-        Str const text = textOf(source.at(tested, r));
+        Str const text = source.at(tested, r).text();
         if (text.empty() && !includeBlanks) continue;
         if (excluded.count(text.str())) continue;
         rows.push_back(r);

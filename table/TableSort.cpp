@@ -269,7 +269,7 @@ std::size_t findSortKey(TableImplementation const& table, Cell const& probe, boo
 Status TableImplementation::sort(Ptr<Table const> const& keysTable, Ptr<Table>& result, bool ascending) const {
   Ptr<Table const> const keep = keysTable;
   TableImplementation const& keys = Algebra::storage(keep);
-  Status status("Sort key not found", Status::error, -1);
+  Status status = Status::makeError("Sort key not found");
 
   // One index per name in every layout of the keys table: a column of names, or a row of keys.
   Ptr<Table> names;
@@ -291,7 +291,7 @@ Status TableImplementation::sort(Ptr<Table const> const& keysTable, Ptr<Table>& 
     if (!text.ok()) continue;  // a name without a text form is skipped
     std::size_t const tested = key.empty() ? npos : findSortKey(*this, Cell(key), sorted);
     if (tested == npos) {
-      status = Status("Key not found", Status::error, -1);
+      status = Status::makeError("Key not found");
       break;
     }
     sortPass(*this, tested, order, ascending);

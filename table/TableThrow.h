@@ -5,5 +5,4 @@
 #include "base/Status.h"
 #include "table/Except.h"
 
-#define VX_TABLE_THROW(text) \
-  throw ::VX::Except(::VX::Report(::VX::Status((text), ::VX::Status::error, -1), "tableimpl", __LINE__))
+#define VX_TABLE_THROW(text) throw ::VX::Except(::VX::Report(::VX::Status::makeError((text)), "tableimpl", __LINE__))

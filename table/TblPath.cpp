@@ -54,8 +54,7 @@ Status TblPath::currentPath(Str& name, std::size_t& index, bool final) const {
     return Status();
   }
   std::uint64_t number = 0;
-  if (!readItem(segment, bracket + 1, number))
-    return Status(Str("Invalid format Xpath ") + Str(segment), Status::error, -1);
+  if (!readItem(segment, bracket + 1, number)) return Status::makeError(Str("Invalid format Xpath ") + Str(segment));
   name = Str(segment.data(), bracket);
   index = static_cast<std::size_t>(number);
   return Status();

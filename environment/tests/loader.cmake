@@ -57,12 +57,8 @@ vx_registry_fixture(environment_settings_test
 # The plug-in location is fixed when the environment library loads, so each form of the setting gets a process
 # of its own: the settings test again, with only its plug-in location test, in a sandbox of its own.
 function(env_plugin_location_case case expected)
-  set(sandbox "${CMAKE_CURRENT_BINARY_DIR}/plugin_location_${case}.sandbox")
-  file(MAKE_DIRECTORY "${sandbox}/registry" "${sandbox}/home")
-  set(test environment_plugin_location_${case})
-  add_test(NAME ${test} COMMAND environment_settings_test --gtest_filter=PluginLocation.*)
-  set_tests_properties(${test} PROPERTIES ENVIRONMENT
-    "VX_REGISTRY_DIR=${sandbox}/registry;HOME=${sandbox}/home;XDG_CONFIG_HOME=${sandbox}/home/.config;XDG_DATA_HOME=${sandbox}/home/.local/share;VX_TEST_SANDBOX=${sandbox};EXPECTED_PLUGIN_LOCATION=${expected}")
+  vx_add_test(environment_plugin_location_${case} COMMAND environment_settings_test --gtest_filter=PluginLocation.*
+    ENV "EXPECTED_PLUGIN_LOCATION=${expected}")
 endfunction()
 set(plugins_key "Software\\Morvane Software\\Plugins")
 env_plugin_location_case(slash "/opt/vx/Protocols")

@@ -15,7 +15,7 @@ public:
   explicit MemorySink(std::string initial = std::string()) : text(std::move(initial)) {}
 
   Status write(Str const& piece, bool) override {
-    if (failAfter == 0) return Status(Str("Failed to write to stream"), Status::error, -1);
+    if (failAfter == 0) return Status::makeError(Str("Failed to write to stream"));
     if (failAfter > 0) --failAfter;
     text += piece.str();
     ++writes;

@@ -90,7 +90,7 @@ void FileSink::close() {
   m_temporary = Str();
 }
 
-Status FileSink::failure(char const* text) const { return Status(Str(text), Status::error, -1); }
+Status FileSink::failure(char const* text) const { return Status::makeError(Str(text)); }
 
 // The write failure names the file and the system's reason, once there is one.
 Status FileSink::writeFailure() const {

@@ -19,16 +19,6 @@ namespace VX {
 
 namespace {
 
-Status refuse(char const* text) { return Status(Str(text), Status::error, -1); }
-
-Cell const& entry(Ptr<Table> const& table, char const* key) { return static_cast<Table const&>(*table).at(Str(key), 1); }
-
-Str textOf(Cell const& cell) {
-  Str text;
-  cell.get(text, 0);
-  return text;
-}
-
 // A text read as a number and truncated to a whole number; false when it is no number.
 bool wholeNumber(Cell const& cell, int& value) {
   if (cell.isA() != NumericCell) return false;
@@ -61,9 +51,9 @@ Status PathEndPoint::close() const { return Status(); }
 Status PathEndPoint::writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence,
                                Ptr<Table>& table, bool edition) const {
   Ptr<Protocol> const& protocol = getWriteProtocol();
-  if (protocol.isNull()) return refuse("No write protocol set for the end point");
+  if (protocol.isNull()) return Status::makeError("No write protocol set for the end point");
   Ptr<Sink> sink = createSink(protocol, folder, name, edition ? Edition : type);
-  if (sink.isNull()) return refuse("No sink for the file");
+  if (sink.isNull()) return Status::makeError("No sink for the file");
   Ptr<FileSink> file = sink.dynamicCast<FileSink>();
   // Editions are created, never replaced.
   if (edition && !file.isNull() && Environment::checkExistence(file->path()))
@@ -85,11 +75,11 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     if (result.ok()) result = validateAttributes(persistence);
   }
   Ptr<Table> genre;
-  if (persistence.isNull() || !entry(persistence, "Genre").get(genre).ok() || genre.isNull())
+  if (persistence.isNull() || !persistence->get(Str("Genre"), 1).get(genre).ok() || genre.isNull())
     VX_THROW("Genre details not found");
   if (result.ok()) result = createMoniker(genre, folder);
   if (result.ok()) {
-    Cell const& nameCell = entry(persistence, "Name");
+    Cell const& nameCell = persistence->get(Str("Name"), 1);
     if (nameCell.isA() == EmptyCell) VX_THROW("No name specified for file save operation");
     nameCell.get(name, 0);
     result = PathNames::checkName(name, "Table");
@@ -100,7 +90,7 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
 
   if (edition != 0) {
     Str editionFolder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
-    Str editionName = name + "." + textOf(Cell(static_cast<double>(edition)));
+    Str editionName = name + "." + Cell(static_cast<double>(edition)).text();
     result = createDirectory(editionFolder, false, true);
     if (result.ok()) result = writeFile(editionFolder, editionName, type, persistence, table, true);
   }
@@ -115,21 +105,21 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
 
 Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const {
   Ptr<Table> genre;
-  if (persistence.isNull() || !entry(persistence, "Genre").get(genre).ok() || genre.isNull())
+  if (persistence.isNull() || !persistence->get(Str("Genre"), 1).get(genre).ok() || genre.isNull())
     VX_THROW("Genre details not found");
   Str folder;
   Status result = createMoniker(genre, folder);
   if (!result.ok()) return result;
 
   Str name = Unnamed;
-  Cell const& nameCell = entry(persistence, "Name");
+  Cell const& nameCell = persistence->get(Str("Name"), 1);
   if (nameCell.isA() != EmptyCell) nameCell.get(name, 0);
   result = PathNames::checkName(name, "Table");
   if (!result.ok()) return result;
   int edition = 0;
-  if (wholeNumber(entry(persistence, "Edition"), edition) && edition > 0) {
+  if (wholeNumber(persistence->get(Str("Edition"), 1), edition) && edition > 0) {
     folder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
-    name = name + "." + textOf(Cell(static_cast<double>(edition)));
+    name = name + "." + Cell(static_cast<double>(edition)).text();
   }
 
   // Read into a table of its own: a protocol that finds no table in the file leaves the pointer as it
@@ -143,9 +133,9 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     result.clear();
     protocolName = Str();
     revision = -1;
-    Cell const& hint = entry(persistence, "Protocol");
+    Cell const& hint = persistence->get(Str("Protocol"), 1);
     if (hint.isA() != EmptyCell) hint.get(protocolName, 0);
-    wholeNumber(entry(persistence, "Revision"), revision);
+    wholeNumber(persistence->get(Str("Revision"), 1), revision);
     if (protocolName.empty())
       result << "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading";
   }
@@ -170,7 +160,7 @@ Status PathEndPoint::getReadProtocolName(Ptr<Sink>& sink, Str& name, int& revisi
   std::istream* in = nullptr;
   Status result = sink->read(in);
   if (!result.ok()) return result;
-  if (!in) return refuse("No stream to read from");
+  if (!in) return Status::makeError("No stream to read from");
   std::string first;
   std::getline(*in, first);
   // A file of one line without a line end, or an empty one, names nothing.
@@ -200,8 +190,8 @@ bool PathEndPoint::isXMLProtocol(std::istream& in, Str const& line, Str& name, i
   Str element;
   Ptr<Table> attributes;
   if (parser.processElementName(element, attributes) && element == Str("Dravel") && !attributes.isNull()) {
-    name = textOf(entry(attributes, "Protocol"));
-    wholeNumber(entry(attributes, "Revision"), revision);
+    name = attributes->get(Str("Protocol"), 1).text();
+    wholeNumber(attributes->get(Str("Revision"), 1), revision);
   }
   return true;
 }
@@ -229,8 +219,8 @@ bool PathEndPoint::isJSONProtocol(std::istream&, Str const& line, Str& name, int
 Status PathEndPoint::canValidate(Ptr<Table>& attributes, Ptr<Table>& categories, Str&, Str& className, Str& schema,
                                  int& schemaEdition) {
   Ptr<Table> persistence;
-  if (attributes.isNull() || !entry(attributes, "Persistence").get(persistence).ok() || persistence.isNull())
-    return refuse("Unable to access genre data in attributes");
+  if (attributes.isNull() || !attributes->get(Str("Persistence"), 1).get(persistence).ok() || persistence.isNull())
+    return Status::makeError("Unable to access genre data in attributes");
   int revision = -1;
   wholeNumber(persistence->atXPath(Str("Genre/Revision"), false), revision);
 
@@ -239,34 +229,35 @@ Status PathEndPoint::canValidate(Ptr<Table>& attributes, Ptr<Table>& categories,
   if (!result.ok()) return result;
   schemaEdition = -1;
   Ptr<Table> genre;
-  if (genreAttributes.isNull() || !entry(genreAttributes, "Genre").get(genre).ok() || genre.isNull())
-    return refuse("Unable to access genre data in attributes");
+  if (genreAttributes.isNull() || !genreAttributes->get(Str("Genre"), 1).get(genre).ok() || genre.isNull())
+    return Status::makeError("Unable to access genre data in attributes");
 
-  entry(genre, "Categories").get(categories);
+  genre->get(Str("Categories"), 1).get(categories);
   Ptr<Table> validation;
-  entry(genre, "Validation").get(validation);
-  className = textOf(entry(genre, "Class"));
-  if (revision == -1) wholeNumber(entry(genre, "Revision"), revision);
-  if (validation.isNull() || revision < 1) return refuse("No validation data supplied");
+  genre->get(Str("Validation"), 1).get(validation);
+  className = genre->get(Str("Class"), 1).text();
+  if (revision == -1) wholeNumber(genre->get(Str("Revision"), 1), revision);
+  if (validation.isNull() || revision < 1) return Status::makeError("No validation data supplied");
 
   Table const& rows = *validation;
   for (std::size_t i = 1; i < rows.items(); ++i) {
     int genreRevision = 0;
     if (wholeNumber(rows.at(Str("Genre Revision"), i), genreRevision) && genreRevision == revision) {
       wholeNumber(rows.at(Str("Schema Edition"), i), schemaEdition);
-      schema = textOf(rows.at(Str("Validation Schema"), i));
+      schema = rows.at(Str("Validation Schema"), i).text();
       break;
     }
   }
-  if (schemaEdition == -1 && schema.empty()) return refuse("No validation data found");
+  if (schemaEdition == -1 && schema.empty()) return Status::makeError("No validation data found");
   return Status();
 }
 
 Status PathEndPoint::setRoot(Str const& arena, Str const& root) {
+  // A root whose link cannot be resolved is still taken as written, but the caller hears of it.
   Str expanded = root;
-  Environment::expandedPath(root, expanded);
-  EndPoint::setRoot(arena, expanded);
-  return Status();
+  Status status = Environment::expandedPath(root, expanded);
+  Status set = EndPoint::setRoot(arena, expanded);
+  return status.ok() ? set : status;
 }
 
 Status PathEndPoint::getAttributes(Ptr<Table>& attributes) const {
@@ -281,11 +272,11 @@ Status PathEndPoint::getGenres(Ptr<Table>&) const { return Status(); }
 
 Status PathEndPoint::getCategories(Str const&, std::vector<Str> const&, std::vector<Str> const&, Ptr<Table>&,
                                    Str const&) const {
-  return refuse("PathEndPoint::getCategories Not implemented");
+  return Status::makeError("PathEndPoint::getCategories Not implemented");
 }
 
 Status PathEndPoint::getObjects(Ptr<Table const> const&, Str const&, Ptr<Table>&, Str const&) const {
-  return refuse("PathEndPoint::getObjects Not implemented");
+  return Status::makeError("PathEndPoint::getObjects Not implemented");
 }
 
 Status PathEndPoint::getEditions(Ptr<Table const> const&, Str const&, Ptr<Table>&) const { return Status(); }
@@ -293,10 +284,12 @@ Status PathEndPoint::getEditions(Ptr<Table const> const&, Str const&, Ptr<Table>
 Str PathEndPoint::genreAttributesLocation() const { return Str(); }
 
 Status PathEndPoint::getLatestEdition(Str const&, Str const&, Ptr<Protocol>, int&) const {
-  return refuse("Not implemented");
+  return Status::makeError("Not implemented");
 }
 
-Status PathEndPoint::createDirectory(Str const&, bool, bool) const { return refuse("method should not be invoked"); }
+Status PathEndPoint::createDirectory(Str const&, bool, bool) const {
+  return Status::makeError("method should not be invoked");
+}
 
 Status PathEndPoint::createMoniker(Ptr<Table const>, Str&) const {
   VX_THROW("Unsupported End Point Type to invoke CreateMoniker");

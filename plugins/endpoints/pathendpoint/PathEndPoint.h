@@ -30,10 +30,15 @@ public:
   Status open(bool mustExist) override;
   Status close() const override;
   // Writes the table's file, and first its edition copy when the genre numbers editions. The files
-  // written replace what was there only once the protocol has written them whole.
+  // written replace what was there only once the protocol has written them whole. Throws Except
+  // "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
+  // without a genre, "No name specified for file save operation" for one without a name, and whatever
+  // processAudit and createMoniker throw.
   Status save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
   // Reads the table's file (or the edition the persistence table names) with the protocol its first line
-  // names, or else the one the persistence table's "Protocol" and "Revision" hint at.
+  // names, or else the one the persistence table's "Protocol" and "Revision" hint at. Throws Except "Genre
+  // details not found" for a persistence table without a genre, "Protocol name '<name>' is not the name of a
+  // protocol" for a name that is no plain name, and whatever createMoniker throws.
   Status load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
   Status getGenres(Ptr<Table>& result) const override;
   Status getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& categoryPaths,
@@ -41,7 +46,8 @@ public:
   Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result,
                     Str const& filter) const override;
   Status getEditions(Ptr<Table const> const& query, Str const& name, Ptr<Table>& result) const override;
-  // The root with its links resolved becomes the end point's root.
+  // The root with its links resolved becomes the end point's root; with a link that cannot be resolved the root
+  // is taken as written and the failure is answered.
   Status setRoot(Str const& arena, Str const& root) override;
   // Adds "EndPoint Name" and, with a write protocol, "Protocol" as further items.
   Status getAttributes(Ptr<Table>& attributes) const override;
@@ -57,6 +63,7 @@ protected:
   Status getLatestEdition(Str const& folder, Str const& name, Ptr<Protocol> protocol, int& edition) const override;
   // What a derived class supplies.
   virtual Status createDirectory(Str const& path, bool mustExist, bool hidden) const;
+  // The folder of the genre. The base throws Except "Unsupported End Point Type to invoke CreateMoniker".
   virtual Status createMoniker(Ptr<Table const> genre, Str& folder) const;
   virtual Ptr<Sink> createSink(Ptr<Protocol> protocol, Str const& folder, Str const& name, Str const& type) const;
   virtual Str getUser() const;

@@ -7,11 +7,7 @@
 
 namespace VX {
 
-namespace {
-
-Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
-
-}  // namespace
+namespace {}  // namespace
 
 SQLQuery::SQLQuery(Ptr<Sink>& sink, Str const& arena) : m_arena(&arena) {
   if (!sink.isNull()) m_sink = sink.dynamicCast<SQLSink>();
@@ -20,7 +16,7 @@ SQLQuery::~SQLQuery() = default;
 
 Str const& SQLQuery::arena() const { return *m_arena; }
 
-Status SQLQuery::noSink() const { return refused("The query needs the SQL sink of the ODBC end point"); }
+Status SQLQuery::noSink() const { return Status::makeError("The query needs the SQL sink of the ODBC end point"); }
 
 Status SQLQuery::runQuery(Str const& statement, Ptr<Table>& result) {
   if (m_sink.isNull()) return noSink();
@@ -53,7 +49,7 @@ Status SQLQuery::getCategories(Str const& genre, std::vector<Str> const& categor
   Ptr<Table> found;
   if (!categories.empty() && categories.back().empty()) {
     // The values of the last category's column; without a column there is nothing to list.
-    if (columns.empty()) return refused("Category column undefined for the category listing");
+    if (columns.empty()) return Status::makeError("Category column undefined for the category listing");
     Str const& column = columns.back();
     Status status = runQuery(Str("select distinct ") + SqlText::identifier(column) + " as Categories from " +
                                  SqlText::target(arena(), genre),
@@ -123,15 +119,15 @@ Status SQLQuery::getObjects(Ptr<Table const> const& query, Str const&, Ptr<Table
 }
 
 Status SQLQuery::getEditions(Ptr<Table const> const&, Str const&, Ptr<Table>&) {
-  return refused("SQLQuery::getEditions not implemented");
+  return Status::makeError("SQLQuery::getEditions not implemented");
 }
 
 Status SQLQuery::getUsers(Str const&, Str const&, Str const&, Ptr<Table>&) {
-  return refused("Security model not implemented");
+  return Status::makeError("Security model not implemented");
 }
 
 Status SQLQuery::setUser(Str const&, Str const&, Str const&, Str const&, Str const&) {
-  return refused("Security model not implemented");
+  return Status::makeError("Security model not implemented");
 }
 
 Ptr<DravelQuery> SQLQuery::getQuery(Ptr<Sink>& sink, Str const& arena) {

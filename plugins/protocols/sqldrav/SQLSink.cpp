@@ -13,7 +13,7 @@ namespace VX {
 namespace {
 
 Cell const& cellAt(Ptr<Table const> const& table, char const* key, std::size_t item) {
-  return static_cast<Table const&>(*table).at(Str(key), item);
+  return table->get(Str(key), item);
 }
 
 Str textAt(Ptr<Table const> const& table, char const* key, std::size_t item) {
@@ -54,8 +54,8 @@ void SQLSink::splitName(Str const& name, Str& value, Str& column) {
 Str SQLSink::selectText(Str const& arena, Str const& genre, Str const& name, Ptr<Table> const& filter) {
   Str value, column;
   splitName(name, value, column);
-  Str text = Str("select * from ") + SqlText::target(arena, genre) + " where " + SqlText::identifier(column) +
-             " = " + SqlText::literal(value);
+  Str text = Str("select * from ") + SqlText::target(arena, genre) + " where " + SqlText::identifier(column) + " = " +
+             SqlText::literal(value);
   if (!filter.isNull()) {
     Ptr<Table const> pairs(filter);
     std::size_t items = pairs->items();
@@ -85,7 +85,7 @@ Str SQLSink::deleteText(Str const& arena, Str const& genre, Ptr<Table> const& fi
 
 Status SQLSink::insertText(Ptr<Table const> const& table, Str& text) {
   text = Str();
-  if (table.isNull()) return Status(Str("Missing sql data"), Status::error, -1);
+  if (table.isNull()) return Status::makeError(Str("Missing sql data"));
   Table const& t = *table;
   std::size_t items = t.items(), indices = t.indices();
   if (items == 0) return Status();

@@ -29,7 +29,7 @@ Str exactText(double value) {
 }
 
 Status refusal(Str const& tableName, Str const& reason) {
-  return Status(Str("Unable to save table '") + tableName + "' as tagged XML: " + reason, Status::error, -1);
+  return Status::makeError(Str("Unable to save table '") + tableName + "' as tagged XML: " + reason);
 }
 
 struct Inspection {

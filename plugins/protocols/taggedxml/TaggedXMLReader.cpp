@@ -17,14 +17,13 @@ namespace VX {
 
 namespace {
 
-Status failure(Str const& text) { return Status(text, Status::error, -1); }
-
 Status truncated(Table const& table) {
-  return failure(Str("Tagged XML ends before the end of table '") + table.name() + "'");
+  return Status::makeError(Str("Tagged XML ends before the end of table '") + table.name() + "'");
 }
 
 Status tooDeep() {
-  return failure(Str("Tagged XML nests tables more than ") + Str::asString(taggedxml::MaximumDepth) + " deep");
+  return Status::makeError(Str("Tagged XML nests tables more than ") + Str::asString(taggedxml::MaximumDepth) +
+                           " deep");
 }
 
 // The text of the element's "Name" attribute; empty without one.
@@ -157,13 +156,13 @@ Status readLevel(SimpleXMLParser& reader, Ptr<Table>& table, ReadState& state, i
         if (pendingIndex >= table->indices()) {
           state.growth += pendingIndex + 1 - table->indices();
           if (state.growth > taggedxml::MaximumEmptyGrowth)
-            return failure(Str("Tagged XML grows table '") + table->name() +
-                           "' by more empty-key indices than a reader accepts");
+            return Status::makeError(Str("Tagged XML grows table '") + table->name() +
+                                     "' by more empty-key indices than a reader accepts");
         }
         keys.appendNumbered(pendingIndex, cell);
       } else {
-        return failure(Str("Tagged XML has the end tag <") + name + "> without a start tag in table '" +
-                       table->name() + "'");
+        return Status::makeError(Str("Tagged XML has the end tag <") + name + "> without a start tag in table '" +
+                                 table->name() + "'");
       }
     } else if (!element.empty()) {
       // The start of a key element; "__Empty" and a number stand for the empty key of that index.
@@ -171,8 +170,8 @@ Status readLevel(SimpleXMLParser& reader, Ptr<Table>& table, ReadState& state, i
         Cell number(Str(element.substr(TaggedXMLProtocol::EmptyKeyPrefix.size())));
         int index = -1;
         if (number.isA() != NumericCell || !number.get(index).ok() || index < 0)
-          return failure(Str("Tagged XML element <") + name + "> in table '" + table->name() +
-                         "' does not name an index");
+          return Status::makeError(Str("Tagged XML element <") + name + "> in table '" + table->name() +
+                                   "' does not name an index");
         pendingKey = Str();
         pendingIndex = static_cast<std::size_t>(index);
         numbered = true;
@@ -187,13 +186,13 @@ Status readLevel(SimpleXMLParser& reader, Ptr<Table>& table, ReadState& state, i
 }  // namespace
 
 Status TaggedXMLProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr<Table>& table, bool) const {
-  if (sink.isNull()) return failure(Str("No sink to read from"));
+  if (sink.isNull()) return Status::makeError(Str("No sink to read from"));
   Status result;
   try {
     std::istream* in = nullptr;
     result = sink->read(in);
     if (!result.ok()) return result;
-    if (!in) return failure(Str("No stream to read from"));
+    if (!in) return Status::makeError(Str("No stream to read from"));
     // The end point has read past the root start tag: the next tag opens the table.
     SimpleXMLParser reader(*in);
     Str name;
@@ -211,7 +210,7 @@ Status TaggedXMLProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, P
 }
 
 Status TaggedXMLProtocol::getData(SimpleXMLParser& reader, Ptr<Table>& table) const {
-  if (table.isNull()) return failure(Str("No table to read into"));
+  if (table.isNull()) return Status::makeError(Str("No table to read into"));
   ReadState state;
   return readLevel(reader, table, state, 1);
 }

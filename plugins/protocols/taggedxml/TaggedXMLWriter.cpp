@@ -12,7 +12,7 @@ namespace VX {
 
 namespace {
 
-Status noSink() { return Status(Str("No sink to write to"), Status::error, -1); }
+Status noSink() { return Status::makeError(Str("No sink to write to")); }
 
 // Gathers the element lines of a document and hands them to the real sink in large pieces, so that a
 // file sink, which flushes every write, is not asked to flush every line. A failed write is kept and
@@ -30,7 +30,7 @@ public:
     if (buffer.size() >= Piece) flush();
     return failure;
   }
-  Status read(std::istream*&) override { return Status(Str("Not implemented"), Status::error, -1); }
+  Status read(std::istream*&) override { return Status::makeError(Str("Not implemented")); }
   Status reset() override { return Status(); }
   Status writeHeader(Str const& text, bool flag) override { return write(text, flag); }
   Status writeTrailer(Str const& text, bool flag) override { return write(text, flag); }
@@ -127,7 +127,7 @@ private:
 
 Status TaggedXMLProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table) const {
   if (sink.isNull()) return noSink();
-  if (table.isNull()) return Status(Str("No table to save"), Status::error, -1);
+  if (table.isNull()) return Status::makeError(Str("No table to save"));
 
   // The attribute table the document will carry, checked with the table before anything is written; it
   // becomes the table's own only once the document has been started.

@@ -25,8 +25,6 @@ Str joined(Str const& folder, Str const& name) {
 
 [[noreturn]] void refuse(Status const& status) { throw Except(Report(status, Str(__FILE__), __LINE__)); }
 
-Status error(char const* text) { return Status(Str(text), Status::error, -1); }
-
 bool isPrefixOf(Str const& type, Str const& word) { return type.comparePrefix(word, true, 1) == 0; }
 
 }  // namespace
@@ -48,7 +46,8 @@ Str FolderEndPoint::fileSuffix(Str const& type, Ptr<Protocol> const& protocol) {
 Status FolderEndPoint::checkArena() {
   Status result;
   if (!Environment::checkExistence(root()))
-    result << "Unable to access Arena " << ": cannot open directory : " << root() << " through FolderEndPoint";
+    result << "Unable to access Arena "
+           << ": cannot open directory : " << root() << " through FolderEndPoint";
   return result;
 }
 
@@ -57,13 +56,13 @@ Status FolderEndPoint::createMoniker(Ptr<Table const> genre, Str& folder) const 
   if (root().empty()) refuse(Status() << "File location " << root() << " does not exist");
   Str genreName;
   if (!genre.isNull()) genre->at(Str("Genre"), 1).get(genreName, 0);
-  if (genreName.empty()) refuse(error("Genre name undefined in attributes"));
+  if (genreName.empty()) refuse(Status::makeError("Genre name undefined in attributes"));
   Status checked = PathNames::checkName(genreName, "Genre");
   if (!checked.ok()) refuse(checked);
 
   Ptr<Table> categories;
   if (!genre->at(Str("Categories"), 1).get(categories).ok() || categories.isNull())
-    refuse(error("Categories undefined in attributes"));
+    refuse(Status::makeError("Categories undefined in attributes"));
   Str path = joined(root(), genreName);
   Table const& levels = *categories;
   for (std::size_t k = 1; k < levels.items(); ++k) {
@@ -93,16 +92,18 @@ Status FolderEndPoint::createDirectory(Str const& path, bool mustExist, bool hid
   return Environment::createDirectory(path, hidden);
 }
 
-Ptr<Sink> FolderEndPoint::createSink(Ptr<Protocol> protocol, Str const& folder, Str const& name, Str const& type) const {
+Ptr<Sink> FolderEndPoint::createSink(Ptr<Protocol> protocol, Str const& folder, Str const& name,
+                                     Str const& type) const {
   return Ptr<Sink>(makePtr<FolderSink>(folder, name, fileSuffix(type, protocol)));
 }
 
-Status FolderEndPoint::getLatestEdition(Str const& folder, Str const& name, Ptr<Protocol> protocol, int& edition) const {
+Status FolderEndPoint::getLatestEdition(Str const& folder, Str const& name, Ptr<Protocol> protocol,
+                                        int& edition) const {
   edition = 0;
   Str suffix = fileSuffix(Edition, protocol);
   std::vector<Str> files;
-  Status result = Environment::listDirectoryContents(files, joined(folder, name), name + ".", suffix, false, false,
-                                                     false, false);
+  Status result =
+      Environment::listDirectoryContents(files, joined(folder, name), name + ".", suffix, false, false, false, false);
   if (!result.ok()) return result;
   bool found = false;
   for (std::size_t k = files.size(); k-- > 0;) {
@@ -127,7 +128,7 @@ Status FolderEndPoint::getLatestEdition(Str const& folder, Str const& name, Ptr<
   }
   if (!found) {
     edition = 0;
-    return error("Not found");
+    return Status::makeError("Not found");
   }
   return result;
 }
@@ -181,14 +182,16 @@ Status FolderEndPoint::getCategories(Str const& genre, std::vector<Str> const& c
 Status FolderEndPoint::getObjects(Ptr<Table const> const& genre, Str const& type, Ptr<Table>& result,
                                   Str const&) const {
   Str folder;
-  createMoniker(genre, folder);
+  Status status = createMoniker(genre, folder);
+  if (!status.ok()) return status;
   return listDirectory(folder, type, type, false, true, result, false);
 }
 
 Status FolderEndPoint::getEditions(Ptr<Table const> const& genre, Str const& name, Ptr<Table>& result) const {
   Str folder;
-  createMoniker(genre, folder);
-  Status checked = PathNames::checkName(name, "Table");
+  Status checked = createMoniker(genre, folder);
+  if (!checked.ok()) return checked;
+  checked = PathNames::checkName(name, "Table");
   if (!checked.ok()) {
     result = makePtr<Table>(Str("Editions"));
     result->at(Str("Editions"), 0);

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <istream>
 #include <iterator>
 #include <sstream>
@@ -253,7 +254,8 @@ TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {
     }
   }
   // A name from a file never reaches the loader unless it is a plain name.
-  for (char const* header : {"TableProtocol ../x 1\n", "TableProtocol a/b 1\n", "<?xml version=\"1.0\"?>\n<Other/>\n"}) {
+  for (char const* header :
+       {"TableProtocol ../x 1\n", "TableProtocol a/b 1\n", "<?xml version=\"1.0\"?>\n<Other/>\n"}) {
     writeBytes(file("T.tbl"), header);
     Ptr<Table> persistence = persistenceFor("T");
     Ptr<Table> table;
@@ -390,7 +392,8 @@ TEST_F(PathEndPointTest, AttributesAndBaseAnswers) {
   EXPECT_TRUE(base.getGenres(untouched).ok());
   EXPECT_TRUE(base.getEditions(Ptr<Table const>(), Str(), untouched).ok());
   EXPECT_TRUE(untouched.isNull());
-  EXPECT_EQ(base.getCategories(Str(), {}, {}, untouched, Str()).text, Str("PathEndPoint::getCategories Not implemented"));
+  EXPECT_EQ(base.getCategories(Str(), {}, {}, untouched, Str()).text,
+            Str("PathEndPoint::getCategories Not implemented"));
   EXPECT_EQ(base.getObjects(Ptr<Table const>(), Str(), untouched, Str()).text,
             Str("PathEndPoint::getObjects Not implemented"));
   int edition = 0;
@@ -404,4 +407,18 @@ TEST_F(PathEndPointTest, AttributesAndBaseAnswers) {
   Ptr<Sink> sink = base.createSink(Ptr<Protocol>(), Str("/a"), Str("T"), Str("Dravels"));
   ASSERT_FALSE(sink.isNull());
   EXPECT_TRUE(sink.dynamicCast<FileSink>()->path().empty());
+}
+
+// A link that cannot be resolved leaves the root as written, but setRoot no longer answers OK for it.
+TEST_F(PathEndPointTest, SetRootReportsALinkItCannotResolve) {
+  std::string linked = root + "/data.lnk";
+  std::filesystem::create_symlink(root, linked);
+  EXPECT_TRUE(endPoint.setRoot(Str("Test"), Str(linked + "/F")).ok());
+  EXPECT_EQ(endPoint.root(), Str(root + "/F"));
+
+  std::string dangling = root + "/missing.lnk/F";
+  Status status = endPoint.setRoot(Str("Test"), Str(dangling));
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.text.str().find("Unresolved link at " + root + "/missing.lnk"), std::string::npos);
+  EXPECT_EQ(endPoint.root(), Str(dangling));
 }

@@ -51,7 +51,7 @@ Status ODBCSink::report(short returnCode, std::size_t handleType, void* handle) 
 
 Status ODBCSink::run(Str const& statementText, Ptr<Table>& result) const {
   void* connection = m_connection ? *m_connection : nullptr;
-  if (!connection) return Status(Str("Not connected to the database"), Status::error, -1);
+  if (!connection) return Status::makeError(Str("Not connected to the database"));
   SQLHSTMT statement = SQL_NULL_HSTMT;
   Status status = report(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection);
   if (!status.ok()) return status;
@@ -83,7 +83,7 @@ Status ODBCSink::run(Str const& statementText, Ptr<Table>& result) const {
         break;
     }
   } catch (std::bad_alloc const&) {
-    status = Status(Str("Out of memory!"), Status::error, -1);
+    status = Status::makeError(Str("Out of memory!"));
   }
   SQLRETURN closed = SQLFreeStmt(statement, SQL_CLOSE);
   if (status.ok()) status = report(closed, SQL_HANDLE_STMT, statement);
@@ -103,8 +103,9 @@ Status ODBCSink::fetch(void* statement, short columns, Ptr<Table>& result) const
     if (!status.ok()) return status;
     name[3999] = 0;
     // A column name is a text, even when it reads as a number.
-    table.at(column - 1, 0, Cell(Ptr<CellImplementation>(makePtr<CellString>(
-                                Utf16::narrow(reinterpret_cast<char16_t const*>(name))))));
+    table.at(
+        column - 1, 0,
+        Cell(Ptr<CellImplementation>(makePtr<CellString>(Utf16::narrow(reinterpret_cast<char16_t const*>(name))))));
   }
   std::u16string value;
   for (std::size_t row = 1;; ++row) {

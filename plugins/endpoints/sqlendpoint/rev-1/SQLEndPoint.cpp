@@ -21,10 +21,8 @@ namespace VX {
 namespace {
 
 [[noreturn]] void fail(Str const& text, int line) {
-  throw Except(Report(Status(text, Status::error, -1), Str("sqlendpoint"), line));
+  throw Except(Report(Status::makeError(text), Str("sqlendpoint"), line));
 }
-
-Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
 
 }  // namespace
 
@@ -173,7 +171,7 @@ Status SQLEndPoint::runQuery(Str const& statement, Ptr<Table>& result) const {
 Str SQLEndPoint::getUser() const { return Environment::getUserName(); }
 
 Status SQLEndPoint::getLatestEdition(Str const& condition, Str const&, Ptr<Protocol>, int& edition) const {
-  Status result = refused("Not found");
+  Status result = Status::makeError("Not found");
   edition = 0;
   Ptr<Table> latest = makePtr<Table>();
   result = runQuery(Str("select max([edition]) as Edition from ") + SqlText::target(arena(), Str("TableIndex")) +
@@ -255,36 +253,39 @@ Ptr<DravelQuery> SQLEndPoint::queryObject() const {
 
 Status SQLEndPoint::getGenres(Ptr<Table>& result) const {
   Ptr<DravelQuery> query = queryObject();
-  return query.isNull() ? refused("Unable to find Query class") : query->getGenres(result);
+  return query.isNull() ? Status::makeError("Unable to find Query class") : query->getGenres(result);
 }
 
 Status SQLEndPoint::getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& columns,
                                   Ptr<Table>& result, Str const& type) const {
   Ptr<DravelQuery> query = queryObject();
-  return query.isNull() ? refused("Unable to find Query class")
+  return query.isNull() ? Status::makeError("Unable to find Query class")
                         : query->getCategories(genre, categories, columns, result, type);
 }
 
 Status SQLEndPoint::getObjects(Ptr<Table const> const& genreTable, Str const& type, Ptr<Table>& result,
                                Str const& filter) const {
   Ptr<DravelQuery> query = queryObject();
-  return query.isNull() ? refused("Unable to find Query class") : query->getObjects(genreTable, type, result, filter);
+  return query.isNull() ? Status::makeError("Unable to find Query class")
+                        : query->getObjects(genreTable, type, result, filter);
 }
 
 Status SQLEndPoint::getEditions(Ptr<Table const> const& genreTable, Str const& name, Ptr<Table>& result) const {
   Ptr<DravelQuery> query = queryObject();
-  return query.isNull() ? refused("Unable to find Query class") : query->getEditions(genreTable, name, result);
+  return query.isNull() ? Status::makeError("Unable to find Query class")
+                        : query->getEditions(genreTable, name, result);
 }
 
 Status SQLEndPoint::getUsers(Str const& category, Str const& role, Str const& genre, Ptr<Table>& result) {
   Ptr<DravelQuery> query = queryObject();
-  return query.isNull() ? refused("Unable to find Query class") : query->getUsers(genre, category, role, result);
+  return query.isNull() ? Status::makeError("Unable to find Query class")
+                        : query->getUsers(genre, category, role, result);
 }
 
 Status SQLEndPoint::setUserRole(Str const& user, Str const& genre, Str const& category, Str const& role,
                                 Str const& action, Str const& priorRole) {
   Ptr<DravelQuery> query = queryObject();
-  return query.isNull() ? refused("Unable to find Query class")
+  return query.isNull() ? Status::makeError("Unable to find Query class")
                         : query->setUser(user, role, genre, category, action, priorRole);
 }
 

@@ -19,7 +19,7 @@ namespace {
 constexpr char WrapPrefix[] = "{ \"Dummy Header\" : \"\",";
 
 [[noreturn]] void refuse(Str const& message, int line) {
-  throw Except(Report(Status(message, Status::error, -1), Str("simplejsonparser"), line));
+  throw Except(Report(Status::makeError(message), Str("simplejsonparser"), line));
 }
 
 }  // namespace
@@ -77,46 +77,47 @@ bool SimpleJSONParser::processObject(Str& name, std::size_t& position, Cell& val
     *at = static_cast<std::size_t>(tokens[k].end);
     cursor = k + 1;
     switch (tokens[k].type) {
-    case Object: {
-      if (k + 1 >= count) return false;
-      name = text(k + 1);
-      cursor = k + 2;
-      if (name == "Table" && cursor < count && tokens[cursor].type == Object) cursor += 2;
-      if (cursor >= count) return false;
-      value = Cell(text(cursor));
-      ++cursor;
-      return true;
-    }
-    case String: {
-      Str const key = text(k);
-      if (key == "TableValues") {
-        if (k + 1 >= count || tokens[k + 1].type != Array) return false;
-        *at = static_cast<std::size_t>(tokens[k + 1].end);
+      case Object: {
+        if (k + 1 >= count) return false;
+        name = text(k + 1);
         cursor = k + 2;
-        at = &inner;
-        continue;
-      }
-      if (k + 1 >= count) return false;
-      std::int32_t const next = tokens[k + 1].type;
-      if (next == String || next == Primitive) {
-        value = Cell(text(k + 1));
-        name = key;
-        cursor = k + 2;
-        *at = cursor < count ? static_cast<std::size_t>(tokens[cursor].start) : document.size();
-        return true;
-      }
-      if (name == "Table" || key == "Attributes") {
-        name = key;
-        *at = static_cast<std::size_t>(tokens[k + 1].end);
-        if (next == Object) cursor = k + 3;
+        if (name == "Table" && cursor < count && tokens[cursor].type == Object) cursor += 2;
         if (cursor >= count) return false;
         value = Cell(text(cursor));
         ++cursor;
         return true;
       }
-      continue;
-    }
-    default: return false;
+      case String: {
+        Str const key = text(k);
+        if (key == "TableValues") {
+          if (k + 1 >= count || tokens[k + 1].type != Array) return false;
+          *at = static_cast<std::size_t>(tokens[k + 1].end);
+          cursor = k + 2;
+          at = &inner;
+          continue;
+        }
+        if (k + 1 >= count) return false;
+        std::int32_t const next = tokens[k + 1].type;
+        if (next == String || next == Primitive) {
+          value = Cell(text(k + 1));
+          name = key;
+          cursor = k + 2;
+          *at = cursor < count ? static_cast<std::size_t>(tokens[cursor].start) : document.size();
+          return true;
+        }
+        if (name == "Table" || key == "Attributes") {
+          name = key;
+          *at = static_cast<std::size_t>(tokens[k + 1].end);
+          if (next == Object) cursor = k + 3;
+          if (cursor >= count) return false;
+          value = Cell(text(cursor));
+          ++cursor;
+          return true;
+        }
+        continue;
+      }
+      default:
+        return false;
     }
   }
 }

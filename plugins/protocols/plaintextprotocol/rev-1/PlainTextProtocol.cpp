@@ -13,7 +13,7 @@ namespace {
 // back, so only what would make the writer run away (a table containing itself) is refused.
 plaintext::Writer::Form const form{false, false, true, false};
 
-Status noSink() { return Status(Str("No sink to write to"), Status::error, -1); }
+Status noSink() { return Status::makeError(Str("No sink to write to")); }
 
 }  // namespace
 
@@ -55,11 +55,11 @@ Status PlainTextProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& table)
 }
 
 Status PlainTextProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table>& table) const {
-  if (sink.isNull()) return Status(Str("No sink to read from"), Status::error, -1);
+  if (sink.isNull()) return Status::makeError(Str("No sink to read from"));
   std::istream* in = nullptr;
   Status result = sink->read(in);
   if (!result.ok()) return result;
-  if (!in) return Status(Str("No stream to read from"), Status::error, -1);
+  if (!in) return Status::makeError(Str("No stream to read from"));
   plaintext::Reader reader(*in, true);
   Ptr<Table> attributes;
   result = reader.getData(Str(plaintext::AttributesIdentifier), attributes);

@@ -13,7 +13,7 @@ namespace {
 
 plaintext::Writer::Form const form{true, true, false, true};
 
-Status noSink() { return Status(Str("No sink to write to"), Status::error, -1); }
+Status noSink() { return Status::makeError(Str("No sink to write to")); }
 
 }  // namespace
 
@@ -28,7 +28,7 @@ Status PlainTextProtocol::setAttributes(Ptr<Table>) { return Status(); }
 
 Status PlainTextProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table) const {
   if (sink.isNull()) return noSink();
-  if (table.isNull()) return Status(Str("No table to save"), Status::error, -1);
+  if (table.isNull()) return Status::makeError(Str("No table to save"));
 
   // The attribute table the file will carry: the table's own with the persistence table overlaid under
   // "Persistence". Checked together with the table before anything is written.
@@ -68,11 +68,11 @@ Status PlainTextProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& table)
 }
 
 Status PlainTextProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr<Table>& table, bool) const {
-  if (sink.isNull()) return Status(Str("No sink to read from"), Status::error, -1);
+  if (sink.isNull()) return Status::makeError(Str("No sink to read from"));
   std::istream* in = nullptr;
   Status result = sink->read(in);
   if (!result.ok()) return result;
-  if (!in) return Status(Str("No stream to read from"), Status::error, -1);
+  if (!in) return Status::makeError(Str("No stream to read from"));
 
   plaintext::Reader reader(*in);
   Ptr<Table> attributes;

@@ -19,13 +19,11 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::size_t RecentSlots = 4096;
 
-Status endOfTable() { return Status(Str("End of Table found"), Status::warning, -1); }
+Status endOfTable() { return Status::makeWarning(Str("End of Table found")); }
 
 // A section whose marker was read ends with its own end marker: text that stops before it was cut short,
 // and what was read of it is not the table that was written.
-Str cutShort(Str const& identifier) {
-  return Str("Plain text ends before the end of its ") + identifier + " section";
-}
+Str cutShort(Str const& identifier) { return Str("Plain text ends before the end of its ") + identifier + " section"; }
 
 void dropLeadingBlanks(std::string& text) {
   std::size_t first = text.find_first_not_of(' ');
@@ -66,7 +64,7 @@ Cell const& Reader::cellFor(std::string_view text) {
 Status Reader::refuse(char const* text) { return refuse(Str(text)); }
 
 Status Reader::refuse(Str const& text) {
-  if (fatal.ok()) fatal = Status(text, Status::error, -1);
+  if (fatal.ok()) fatal = Status::makeError(text);
   return fatal;
 }
 
@@ -185,7 +183,8 @@ Status Reader::readSection(Str const& identifier, Ptr<Table>& table) {
   Tables tables;
   Status result;
   while (result.ok()) {
-    result = revisionOne ? getTableRevisionOne(identifier, table, tables) : getTableWithAttributes(identifier, table, tables);
+    result = revisionOne ? getTableRevisionOne(identifier, table, tables)
+                         : getTableWithAttributes(identifier, table, tables);
     if (!fatal.ok()) return fatal;
   }
   if (result.state == Status::warning) result.clear();
@@ -286,7 +285,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       }
       int gotColumn = gotRow == 1 ? number(i) : 0;
       if (gotRow < 0 || gotColumn < 0) return refuse("Row or column number out of bounds");
-      if (gotRow == 0 || gotColumn == 0) return Status(Str("Data after end of table"), Status::error, -1);
+      if (gotRow == 0 || gotColumn == 0) return Status::makeError(Str("Data after end of table"));
       wordView();
       text = restView();
     }
@@ -305,7 +304,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       auto found = tables.find(std::string(text));
       // A block may refer only to tables written before it, never to itself.
       if (found == tables.end() || found->second.table.get() == table.get())
-        return Status(Str("Embedded table not found"), Status::error, -1);
+        return Status::makeError(Str("Embedded table not found"));
       depth = std::max(depth, found->second.depth + 1);
       if (depth > MaximumDepth) return refuse("Tables nested too deeply");
       cell = Cell(found->second.table);
@@ -330,7 +329,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
   auto entry = tables.find(own);
   if (entry != tables.end() && entry->second.table.get() == table.get()) entry->second.depth = depth;
   if (w == endIdentifier.str()) return Status();
-  return Status(Str("Data after end of table"), Status::error, -1);
+  return Status::makeError(Str("Data after end of table"));
 }
 
 }  // namespace VX::plaintext

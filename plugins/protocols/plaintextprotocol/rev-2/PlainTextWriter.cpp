@@ -17,8 +17,6 @@ void appendNumber(Str& out, std::size_t value) {
   out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
 }
 
-Status refusal(char const* text) { return Status(Str(text), Status::error, -1); }
-
 }  // namespace
 
 struct Writer::Inspection {
@@ -32,12 +30,12 @@ Status Writer::inspect(Table const& table, Table const* attributes) const {
 }
 
 Status Writer::inspect(Table const& table, Table const* attributes, Inspection& state, int depth) const {
-  if (state.path.contains(table.storage())) return refusal("Unable to save a table that contains itself");
+  if (state.path.contains(table.storage())) return Status::makeError("Unable to save a table that contains itself");
   if (form.readable) {
-    if (depth > MaximumDepth) return refusal("Unable to save tables nested this deeply");
+    if (depth > MaximumDepth) return Status::makeError("Unable to save tables nested this deeply");
     std::string const& name = table.name().str();
     if (name.find_first_of("\r\n") != std::string::npos)
-      return refusal("Unable to save a table whose name holds a line break");
+      return Status::makeError("Unable to save a table whose name holds a line break");
   }
   state.path.enter(table);
   // What the reader's table grows to: each index up to its last written cell, plus the indices themselves.
@@ -63,7 +61,8 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
     }
   }
   if (any) state.cells += lastIndex + 1;
-  if (form.readable && state.cells > MaximumCells) return refusal("Unable to save a table this large as plain text");
+  if (form.readable && state.cells > MaximumCells)
+    return Status::makeError("Unable to save a table this large as plain text");
   if (form.attributeBlocks) {
     Ptr<Table> own;
     if (!attributes) {

@@ -25,8 +25,6 @@ char const* const ColumnNames[Columns] = {"DravelId",       "TableId",         "
 
 Cell number(int value) { return Cell(static_cast<double>(value)); }
 
-Status refused(char const* text) { return Status(Str(text), Status::error, -1); }
-
 // Appends one row; returns its item number.
 std::size_t appendRow(Table& rows, Cell const* cells) {
   std::size_t row = rows.items();
@@ -161,7 +159,7 @@ Status SQLDravelProtocol::readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const {
 
 Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
   // Its rows would never end: refuse before anything reaches the database.
-  if (!data.isNull() && !data->check()) return refused("A table that contains itself cannot be saved");
+  if (!data.isNull() && !data->check()) return Status::makeError("A table that contains itself cannot be saved");
   Ptr<Table> rows = makePtr<Table>(Str("Query Table"));
   int counter = 1;
   int dravelId = 0;
@@ -245,7 +243,7 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
 
 Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table,
                                        int depth) const {
-  if (depth > MaxDepth) return refused("Stored tables are nested too deeply");
+  if (depth > MaxDepth) return Status::makeError("Stored tables are nested too deeply");
   Table const& r = *rows;
   auto cellAt = [&](char const* key) -> Cell const& { return r.at(Str(key), row); };
   while (row < r.items()) {
