@@ -1,9 +1,9 @@
 // Tables in files at scale: a save and a load of N rows (items) by 10 indices of mixed texts and numbers
-// through the folder end point and the plain-text protocol revision 2, both loaded as plug-ins behind a
-// Stream. bench/peer/files.py times pandas' to_csv and read_csv on the same data.
+// through the folder end point and the plain-text protocol revision 2 or the tagged-XML protocol, loaded as
+// plug-ins behind a Stream. bench/peer/files.py times pandas' to_csv and read_csv on the same data.
 //
-//   files_bench [benchmark options]   the timings
-//   files_bench --memory N            peak memory of one load of N rows against the loaded table's size
+//   files_bench [benchmark options]     the timings (BM_save, BM_load: plain text; BM_xml_save, BM_xml_load)
+//   files_bench --memory N [xml]        peak memory of one load of N rows against the loaded table's size
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -53,7 +53,11 @@ struct Arena {
     std::string command = "rm -rf '" + root + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root.c_str());
   }
-  Stream stream() const { return Stream(Str("Bench"), Str(root), Str("PlainText"), Str("Folder"), 1, 2); }
+  static Stream stream(bool xml = false) {
+    Arena& a = arena();
+    return xml ? Stream(Str("Bench"), Str(a.root), Str("TaggedXML"), Str("Folder"), 1, 1)
+               : Stream(Str("Bench"), Str(a.root), Str("PlainText"), Str("Folder"), 1, 2);
+  }
   static Ptr<Table> attributes() {
     Ptr<Table> categories = makePtr<Table>(Str("Categories"));
     categories->at(Str("Categories"), 0);
@@ -63,16 +67,15 @@ struct Arena {
     return result;
   }
   std::string root;
+  static Arena& arena() {
+    static Arena instance;
+    return instance;
+  }
 };
 
-Arena& arena() {
-  static Arena instance;
-  return instance;
-}
-
-void BM_save(benchmark::State& state) {
+void save(benchmark::State& state, bool xml) {
   Ptr<Table> table = build(static_cast<std::size_t>(state.range(0)));
-  Stream stream = arena().stream();
+  Stream stream = Arena::stream(xml);
   for (auto _ : state) {
     Status saved = stream.save(table, Arena::attributes());
     if (!saved.ok()) state.SkipWithError(saved.text.data());
@@ -80,8 +83,8 @@ void BM_save(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_load(benchmark::State& state) {
-  Stream stream = arena().stream();
+void load(benchmark::State& state, bool xml) {
+  Stream stream = Arena::stream(xml);
   {
     Ptr<Table> table = build(static_cast<std::size_t>(state.range(0)));
     stream.save(table, Arena::attributes());
@@ -96,8 +99,16 @@ void BM_load(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_save)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_load)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void BM_save(benchmark::State& state) { save(state, false); }
+void BM_load(benchmark::State& state) { load(state, false); }
+void BM_xml_save(benchmark::State& state) { save(state, true); }
+void BM_xml_load(benchmark::State& state) { load(state, true); }
+
+#define VX_SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_save)->VX_SIZES;
+BENCHMARK(BM_load)->VX_SIZES;
+BENCHMARK(BM_xml_save)->VX_SIZES;
+BENCHMARK(BM_xml_load)->VX_SIZES;
 
 long residentKilobytes() {
   std::ifstream statm("/proc/self/statm");
@@ -113,12 +124,12 @@ long peakKilobytes() {
 }
 
 // The file is written by a child process, so this process's peak is that of the load alone.
-int measureLoad(std::size_t rows) {
-  Arena& where = arena();
+int measureLoad(std::size_t rows, bool xml) {
+  Arena::arena();
   pid_t child = ::fork();
   if (child == 0) {
     Ptr<Table> table = build(rows);
-    Stream stream = where.stream();
+    Stream stream = Arena::stream(xml);
     Status saved = stream.save(table, Arena::attributes());
     std::_Exit(saved.ok() ? 0 : 1);
   }
@@ -126,7 +137,7 @@ int measureLoad(std::size_t rows) {
   ::waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
 
-  Stream stream = where.stream();
+  Stream stream = Arena::stream(xml);
   ::malloc_trim(0);
   long before = residentKilobytes();
   Ptr<Table> result;
@@ -146,7 +157,8 @@ int measureLoad(std::size_t rows) {
 int main(int argc, char** argv) {
   // The libraries' progress lines go to the error stream, away from the benchmark's own output.
   Logs::setStream(Str(), &std::cerr, false);
-  if (argc == 3 && std::strcmp(argv[1], "--memory") == 0) return measureLoad(std::strtoull(argv[2], nullptr, 10));
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--memory") == 0)
+    return measureLoad(std::strtoull(argv[2], nullptr, 10), argc == 4 && std::strcmp(argv[3], "xml") == 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

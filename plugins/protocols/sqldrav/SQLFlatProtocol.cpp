@@ -25,23 +25,21 @@ Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) co
   Table const& table = *data;
   std::size_t items = table.items(), indices = table.indices();
   if (items == 0) return Status();
+  Str head(" (");
+  for (std::size_t j = 0; j < indices; ++j) {
+    Str key;
+    table.at(j, 0).get(key, 0);
+    if (j) head.append(", ");
+    head.append(SqlText::identifier(key));
+  }
+  head.append(") values ");
+  // Each batch carries its own rows only: the first write replaces the slice, the later ones add to it.
   Status result;
-  Str text;
   for (std::size_t first = 0; first < items && result.ok(); first += BatchItems) {
     std::size_t end = std::min(items, first + BatchItems);
-    for (std::size_t i = first; i < end; ++i) {
-      if (i == 0) {
-        text.append(" (");
-        for (std::size_t j = 0; j < indices; ++j) {
-          Str key;
-          table.at(j, 0).get(key, 0);
-          if (j) text.append(", ");
-          text.append(SqlText::identifier(key));
-        }
-        text.append(") values ");
-        continue;
-      }
-      text.append(i == 1 ? " (" : ",(");
+    Str text = head;
+    for (std::size_t i = std::max<std::size_t>(first, 1); i < end; ++i) {
+      text.append(i == first || i == 1 ? " (" : ",(");
       for (std::size_t j = 0; j < indices; ++j) {
         if (j) text.append(", ");
         Cell const& cell = table.at(j, i);
@@ -53,7 +51,7 @@ Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) co
       }
       text.append(")");
     }
-    result = sink->write(text, false);
+    result = sink->write(text, first != 0);
   }
   return result;
 }

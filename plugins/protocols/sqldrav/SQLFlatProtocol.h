@@ -28,8 +28,9 @@ public:
   static constexpr std::size_t BatchItems = 9000;
 
 protected:
-  // " (keys) values  (row),(row)..." sent in batches of 9000 item numbers, each write carrying every row so
-  // far (the sink replaces the slice before it inserts). Empty cells are NULL, every other value a literal.
+  // " (keys) values  (row),(row)..." sent in batches of 9000 item numbers, each write carrying the column list
+  // and its own rows: the first with the flag false (the sink replaces the slice), the later ones with the flag
+  // true (the sink adds them). Empty cells are NULL, every other value a literal.
   virtual Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const;
   // The value as one literal: unchanged when it already is exactly one, else quoted with the delimiter doubled.
   virtual Str makeSafeString(Str const& value, Str const& delimiter) const;

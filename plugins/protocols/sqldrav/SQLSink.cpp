@@ -121,9 +121,9 @@ Str SQLSink::executeText(Str const& arena, Str const& procedure, Ptr<Table const
   return text;
 }
 
-Status SQLSink::write(Str const& text, bool) {
+Status SQLSink::write(Str const& text, bool more) {
   Ptr<Table> none;
-  if (!m_categories.isNull()) {
+  if (!more && !m_categories.isNull()) {
     Status status = run(deleteText(arena(), m_genre, m_categories), none);
     if (!status.ok()) return status;
   }

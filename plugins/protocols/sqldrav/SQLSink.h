@@ -26,7 +26,8 @@ public:
 
   // Deletes the filter's rows (every row when the filter holds only its keys; nothing without a filter), then
   // inserts the text: " (columns) values (row),(row)...", in statements of at most 1000 rows. A text without
-  // rows only deletes.
+  // rows only deletes. With flag true the text continues the write before it in the same save: its rows are
+  // added and nothing is deleted.
   Status write(Str const& text, bool flag) override;
   // The same with the text made from the table: keys as columns, items 1 and up as rows.
   Status write(Ptr<Table const> const& table, bool flag) override;

@@ -17,6 +17,9 @@ void appendNumber(Str& out, std::size_t value) {
   out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
 }
 
+// The size from which a table's own lines go to the sink: a file sink flushes every write.
+constexpr std::size_t Piece = std::size_t(1) << 16;
+
 }  // namespace
 
 struct Writer::Inspection {
@@ -99,9 +102,39 @@ Status Writer::section(char const* marker, Table const& table) {
 }
 
 Status Writer::block(Table const& table, int& number) {
-  Status result;
-  Str buffer;
   int const own = number;
+  // The nested tables' blocks and the attribute block come before the table's own lines; the nested tables
+  // are numbered in the order their cells are written.
+  Status result;
+  std::vector<int> nestedNumbers;
+  for (std::size_t i = table.indices(); i-- > 0;) {
+    for (std::size_t j = table.items(); j-- > 0;) {
+      Cell const& cell = table.at(i, j);
+      if (cell.empty() || cell.isA() != TableCell) continue;
+      Ptr<Table> nested;
+      cell.get(nested);
+      nestedNumbers.push_back(++number);
+      result = block(*nested, number);
+      if (!result.ok()) return result;
+    }
+  }
+  if (form.attributeBlocks) {
+    Ptr<Table> attributes = table.getAttributes();
+    if (attributes->items() >= 1) {
+      line(AttributesIdentifier);
+      int attributeNumber = 1;
+      result = block(*attributes, attributeNumber);
+      line("Attributes End");
+    }
+  }
+
+  // The table's own lines, handed to the sink in pieces of bounded size.
+  Str buffer;
+  Status written;
+  auto hand = [&] {
+    if (written.ok()) written = sink.write(buffer, false);
+    buffer = Str();
+  };
   buffer.append(TableIdentifier).append(' ').append(TableFlag).append(std::to_string(own));
   if (form.orientation) buffer.append(" Orientation Column");
   buffer.append(' ').append(TableNameTag).append(' ');
@@ -112,40 +145,26 @@ Status Writer::block(Table const& table, int& number) {
   buffer.append('\n');
 
   Str text;
+  std::size_t nextNested = 0;
   for (std::size_t i = table.indices(); i-- > 0;) {
     for (std::size_t j = table.items(); j-- > 0;) {
       Cell const& cell = table.at(i, j);
       if (cell.empty()) continue;
-      if (cell.isA() == TableCell) {
-        Ptr<Table> nested;
-        cell.get(nested);
-        int const k = ++number;
-        result = block(*nested, number);
-        if (!result.ok()) return result;
-        text = Str(TableFlag).append(std::to_string(k));
-      } else if (!cellText(cell, form.lengthForm, text)) {
+      if (cell.isA() == TableCell)
+        text = Str(TableFlag).append(std::to_string(nestedNumbers[nextNested++]));
+      else if (!cellText(cell, form.lengthForm, text))
         continue;
-      }
       buffer.append(RowIdentifier).append(' ');
       appendNumber(buffer, j);
       buffer.append(RowColSeperator).append(' ').append(ColumnIdentifier).append(' ');
       appendNumber(buffer, i);
       buffer.append(ValueSeperator).append(text).append('\n');
-    }
-  }
-
-  if (form.attributeBlocks) {
-    Ptr<Table> attributes = table.getAttributes();
-    if (attributes->items() >= 1) {
-      line(AttributesIdentifier);
-      int attributeNumber = 1;
-      result = block(*attributes, attributeNumber);
-      line("Attributes End");
+      if (buffer.size() >= Piece) hand();
     }
   }
   buffer.append(EndIdentifier).append('\n');
-  sink.write(buffer, false);
-  return result;
+  hand();
+  return result.ok() ? written : result;
 }
 
 }  // namespace VX::plaintext

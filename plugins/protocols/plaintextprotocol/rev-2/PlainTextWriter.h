@@ -1,6 +1,6 @@
 #pragma once
 // Writes tables in the plain-text form onto a sink: table blocks with their nested tables first, each
-// table's own lines buffered and handed to the sink in one piece after its nested blocks.
+// table's own lines handed to the sink after its nested blocks, in pieces of about 64 KB.
 #include <vector>
 
 #include "base/Status.h"
@@ -33,7 +33,8 @@ public:
   Status data(Table const& table);
   // The marker line, the table's block numbered 1, then the marker and "End" when the block succeeded.
   Status section(char const* marker, Table const& table);
-  // One table block numbered number; nested tables take the following numbers.
+  // One table block numbered number; nested tables take the following numbers. The first failed write of
+  // the block's own lines is the result when nothing failed before it.
   Status block(Table const& table, int& number);
 
 private:

@@ -26,8 +26,8 @@ struct SQLFlatPlugin : ::testing::Test {
                   {Cell("Note"), Cell(Str(std::string(700, 'n'))), Cell("it's")}},
                  "London");
   }
-  Ptr<Table> load(char const* name, Ptr<Table> filter) {
-    Ptr<Table> attrs = attributes(filter, "Cities", name);
+  Ptr<Table> load(char const* name, Ptr<Table> filter, char const* genre = "Cities") {
+    Ptr<Table> attrs = attributes(filter, genre, name);
     Ptr<Table> result;
     Status status = stream.load(attrs, result);
     EXPECT_TRUE(status.ok()) << status.text;
@@ -62,6 +62,33 @@ TEST_F(SQLFlatPlugin, SaveAndLoadASliceOfTheGenreTable) {
   EXPECT_EQ(year->items(), 2u);
   Ptr<Table> paris = load("Paris[City]", categories({}));
   EXPECT_EQ(paris->items(), 2u);
+}
+
+TEST_F(SQLFlatPlugin, ASaveOfSeveralBatchesStoresEachRowOnce) {
+  source().run("create table [Arena]..[Counts] ([Group] nvarchar(10), [N] int)");
+  source().run("insert into [Arena]..[Counts] ([Group], [N]) values ('other', 1)");
+  Ptr<Table> data = table({{Cell("Group")}, {Cell("N")}});
+  std::size_t const rows = 9001;  // the keys and 9000 rows: two batches
+  for (std::size_t i = 1; i <= rows; ++i) {
+    data->at(std::size_t(0), i, Cell("big"));
+    data->at(std::size_t(1), i, Cell(double(i)));
+  }
+  Ptr<Table> filter = categories({{"Group", Cell("big")}});
+  // A first save that the second must replace.
+  Ptr<Table> earlier = table({{Cell("Group"), Cell("big")}, {Cell("N"), Cell(-1.0)}});
+  ASSERT_TRUE(stream.save(earlier, attributes(filter, "Counts", "big[Group]")).ok());
+  Status saved = stream.save(data, attributes(filter, "Counts", "big[Group]"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> loaded = load("big[Group]", filter, "Counts");
+  ASSERT_EQ(loaded->items(), rows + 1);
+  double sum = 0;
+  for (std::size_t i = 1; i <= rows; ++i) {
+    double n = 0;
+    at(loaded, "N", i).get(n);
+    sum += n;
+  }
+  EXPECT_EQ(sum, double(rows) * double(rows + 1) / 2);
+  EXPECT_EQ(load("other[Group]", categories({}), "Counts")->items(), 2u);
 }
 
 TEST_F(SQLFlatPlugin, AFailedInsertLeavesTheStoredRows) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "plugins/protocols/sqldrav/SQLFlatProtocol.h"
@@ -49,7 +50,7 @@ TEST(SQLFlatProtocol, EmptyDataTouchesNothing) {
   EXPECT_EQ(sink->texts[0], " ([a]) values ");
 }
 
-TEST(SQLFlatProtocol, BatchesCarryEveryRowSoFar) {
+TEST(SQLFlatProtocol, EachBatchCarriesTheColumnsAndOnlyItsOwnRows) {
   Ptr<Table> data = makePtr<Table>();
   data->at(std::size_t(0), std::size_t(0), Cell("n"));
   for (std::size_t i = 1; i < 20000; ++i) data->at(std::size_t(0), i, Cell(double(i)));
@@ -57,11 +58,18 @@ TEST(SQLFlatProtocol, BatchesCarryEveryRowSoFar) {
   OpenFlat flat;
   ASSERT_TRUE(flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data)).ok());
   ASSERT_EQ(sink->texts.size(), 3u);
-  auto lastRow = [](std::string const& t) { return t.substr(t.rfind("('")); };
-  EXPECT_EQ(lastRow(sink->texts[0]), "('8999')");
-  EXPECT_EQ(lastRow(sink->texts[1]), "('17999')");
-  EXPECT_EQ(lastRow(sink->texts[2]), "('19999')");
-  EXPECT_EQ(sink->texts[1].rfind(sink->texts[0], 0), 0u);
+  // Only the first write may replace the slice; the later ones add to it.
+  EXPECT_EQ(sink->flags, (std::vector<bool>{false, true, true}));
+  struct Batch {
+    char const *first, *last;
+    std::size_t rows;
+  } const batches[] = {{"'1'", "'8999'", 8999}, {"'9000'", "'17999'", 9000}, {"'18000'", "'19999'", 2000}};
+  for (std::size_t b = 0; b < 3; ++b) {
+    std::string const& text = sink->texts[b];
+    EXPECT_EQ(text.rfind(std::string(" ([n]) values  (") + batches[b].first + ")", 0), 0u) << b;
+    EXPECT_EQ(text.substr(text.rfind("('")), std::string("(") + batches[b].last + ")") << b;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '('), std::ptrdiff_t(batches[b].rows + 1)) << b;
+  }
 }
 
 TEST(SQLFlatProtocol, MakeSafeStringTakesOnlyOneWholeLiteralAsIs) {

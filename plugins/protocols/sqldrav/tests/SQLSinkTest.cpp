@@ -39,6 +39,16 @@ TEST_F(SQLSinkText, FilterWithOnlyKeysDeletesEveryRowAndEmptyValuesStillCount) {
   EXPECT_EQ(other.statements.at(0), "delete from [A]..[G] where [City] = ''");
 }
 
+TEST_F(SQLSinkText, AWriteThatContinuesASaveOnlyInserts) {
+  Ptr<Table> pairs = filter({{Cell("City"), Cell("London")}});
+  sink.categories(pairs);
+  ASSERT_TRUE(sink.write(Str(" ([City]) values ('London')"), false).ok());
+  ASSERT_TRUE(sink.write(Str(" ([City]) values ('London'),('London')"), true).ok());
+  EXPECT_EQ(sink.statements, (std::vector<std::string>{"delete from [A]..[G] where [City] = 'London'",
+                                                       "insert into [A]..[G] ([City]) values ('London')",
+                                                       "insert into [A]..[G] ([City]) values ('London'),('London')"}));
+}
+
 TEST_F(SQLSinkText, NoFilterNoDelete) {
   sink.write(Str(" ([a]) values ('x')"), false);
   ASSERT_EQ(sink.statements.size(), 1u);

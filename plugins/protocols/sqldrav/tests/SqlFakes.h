@@ -30,8 +30,10 @@ protected:
 class TextSink : public Sink {
 public:
   std::vector<std::string> texts;
-  Status write(Str const& text, bool) override {
+  std::vector<bool> flags;
+  Status write(Str const& text, bool flag) override {
     texts.push_back(text.str());
+    flags.push_back(flag);
     return Status();
   }
   Status read(std::istream*&) override { return Status(); }

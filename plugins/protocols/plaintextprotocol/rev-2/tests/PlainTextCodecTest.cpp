@@ -123,6 +123,30 @@ TEST(PlainTextWriter, NestedTablesNumberedDepthFirst) {
             "Data End\n");
 }
 
+TEST(PlainTextWriter, ALargeTableGoesToTheSinkInBoundedPieces) {
+  Table table{Str("T")};
+  std::size_t const items = 30000;
+  std::string expected = "Data\nTable TBL##1 Name T\n";
+  for (std::size_t j = 0; j < items; ++j) table.at(size_t(0), j) = Cell(double(j));
+  for (std::size_t j = items; j-- > 0;)
+    expected += "Row " + std::to_string(j) + ": Col 0 - " + std::to_string(j) + "\n";
+  expected += "End\nData End\n";
+
+  MemorySink sink;
+  plaintext::Writer writer(sink, revisionTwo);
+  ASSERT_TRUE(writer.data(table).ok());
+  EXPECT_EQ(sink.text, expected);
+  // About 64 KB a piece, the marker lines on their own.
+  EXPECT_GE(sink.writes, int(expected.size() >> 16) + 2);
+  EXPECT_LE(sink.writes, int(expected.size() >> 16) + 4);
+
+  // A piece the sink refuses fails the write.
+  MemorySink failing;
+  failing.failAfter = 2;
+  plaintext::Writer refused(failing, revisionTwo);
+  EXPECT_FALSE(refused.data(table).ok());
+}
+
 TEST(PlainTextWriter, AttributeBlockNumberedFromOne) {
   Table table{Str("T")};
   table.at(size_t(0), 0) = Cell("K");
