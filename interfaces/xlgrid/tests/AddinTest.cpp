@@ -123,10 +123,12 @@ TEST_F(Addin, RegistersTheCatalogueExactly) {
 TEST_F(Addin, EachEntryPointAnswersTheWizardAsItsMemberDoes) {
   load();
   // Members without the wizard test run their work for the wizard too; Get answers the missing value.
-  std::set<std::string> const noTest = {"VXTable_Add", "VXTable_Alias", "VXTable_CheckArena", "VXTable_Create",
-      "VXTable_Divide", "VXTable_EndPointProperties", "VXTable_Enumerate", "VXTable_IsEmpty", "VXTable_IsTable",
-      "VXTable_Lookup", "VXTable_Multiply", "VXTable_RegistryKey", "VXTable_SetLookup", "VXTable_Subtract",
-      "VXTable_Sum", "VXTable_Version"};
+  std::set<std::string> const noTest = {"VXTable_Add",       "VXTable_Alias",    "VXTable_CheckArena",
+                                        "VXTable_Create",    "VXTable_Divide",   "VXTable_EndPointProperties",
+                                        "VXTable_Enumerate", "VXTable_IsEmpty",  "VXTable_IsTable",
+                                        "VXTable_Lookup",    "VXTable_Multiply", "VXTable_RegistryKey",
+                                        "VXTable_SetLookup", "VXTable_Subtract", "VXTable_Sum",
+                                        "VXTable_Version"};
   for (Registration const& r : host.functions()) {
     if (noTest.count(r.procedure)) continue;
     SCOPED_TRACE(r.procedure);
@@ -157,7 +159,7 @@ TEST_F(Addin, UnloadingReleasesEveryStoredTableAndALaterLoadStartsEmpty) {
   double number = 0;
   revision.get(number);
   EXPECT_EQ(number, -1);  // no revision given: -1, as a number
-  VX::Cell none;  // no genre: no revision is read, none is set
+  VX::Cell none;          // no genre: no revision is read, none is set
   plain->getAttribute("Persistence/Genre/Revision", none);
   EXPECT_EQ(none.isA(), VX::EmptyCell);
   curved.reset();
@@ -174,8 +176,8 @@ TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {
   std::set<std::string> names;
   std::istringstream in(output(std::string("nm -D --defined-only '") + XLGRID_ADDIN + "'"));
   for (std::string line; std::getline(in, line);) names.insert(line.substr(line.rfind(' ') + 1));
-  std::set<std::string> expected = {"xlAutoOpen", "xlAutoClose", "xlAutoRemove", "xlwGenDoc",
-      "VXTable_ListPropertySet", "VXTable_RecalcOnLoad"};
+  std::set<std::string> expected = {
+      "xlAutoOpen", "xlAutoClose", "xlAutoRemove", "xlwGenDoc", "VXTable_ListPropertySet", "VXTable_RecalcOnLoad"};
   AddinHost host;
   ASSERT_TRUE(host.load(XLGRID_ADDIN)) << host.loadError();
   for (Registration const& r : host.functions()) expected.insert(r.procedure);
