@@ -45,7 +45,10 @@ std::string output(std::string const& command) {
 class Addin : public ::testing::Test {
 protected:
   void SetUp() override {
-    home = fs::path(std::getenv("VX_TEST_SANDBOX")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // The program also runs under valgrind beside itself: each process keeps its own homes.
+    home =
+        fs::path(std::getenv("VX_TEST_SANDBOX")) /
+        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
   }
@@ -187,7 +190,7 @@ TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {
 }
 
 TEST(AddinFile, ListsTheCatalogueAsUsersHaveAlwaysSeenIt) {
-  fs::path home = fs::path(std::getenv("VX_TEST_SANDBOX")) / "list-home";
+  fs::path home = fs::path(std::getenv("VX_TEST_SANDBOX")) / ("list-home-" + std::to_string(getpid()));
   fs::create_directories(home);
   std::string listed =
       output(std::string("'") + XLRUN + "' --addin '" + XLGRID_ADDIN + "' --home '" + home.string() + "' --list");

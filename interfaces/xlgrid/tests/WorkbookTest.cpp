@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,7 +35,9 @@ class Workbook : public ::testing::TestWithParam<char const*> {};
 // The parameter is the workbook's path in the add-in's folder, without ".wbk"; the golden output is beside it.
 TEST_P(Workbook, ShowsItsGoldenOutput) {
   fs::path const book = fs::path(XLGRID_SOURCE_DIR) / GetParam();
-  fs::path const home = fs::path(std::getenv("VX_TEST_SANDBOX")) / (book.filename().string() + "-home");
+  // The program also runs under valgrind beside itself: each process keeps its own homes.
+  fs::path const home =
+      fs::path(std::getenv("VX_TEST_SANDBOX")) / (book.filename().string() + "-home-" + std::to_string(getpid()));
   fs::remove_all(home);
   fs::create_directories(home);
   std::ifstream in(book.string() + ".wbk", std::ios::binary);
