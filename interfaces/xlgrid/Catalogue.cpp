@@ -15,10 +15,12 @@ const Arg kAddArgs[] = {
     {"Left", " Handle to first Input Table", nullptr},
     {"Right", " Handle to second Input Table", nullptr},
     {"Template",
-        " Handle to Table specifying the pairs of corresponding cells to be added. A Table cell "
-        "containing '%D' indicates addition.", nullptr},
+     " Handle to Table specifying the pairs of corresponding cells to be added. A Table cell "
+     "containing '%D' indicates addition.",
+     nullptr},
 };
-XLFunctionRegistrationHelper regAdd("VXTable_Add", "VXTable_Add",
+XLFunctionRegistrationHelper regAdd(
+    "VXTable_Add", "VXTable_Add",
     " Creates a Table with cells either L + R (the sum) or L , L and R being corresponding cell values from the "
     "each Table and dependent on the corresponding Template cell - Returns Handle to Table holding cell sums of "
     "indicated by the Template.",
@@ -29,7 +31,8 @@ const Arg kAliasArgs[] = {
     {"Source", " Handle to Source Table", nullptr},
     {"Alias", " Handle of Table holding Key Aliases.", nullptr},
 };
-XLFunctionRegistrationHelper regAlias("VXTable_Alias", "VXTable_Alias",
+XLFunctionRegistrationHelper regAlias(
+    "VXTable_Alias", "VXTable_Alias",
     " Creates a Table with the Keys of the Source Table relabelled to the Names in the Alias Table - Returns Handle "
     "to Table holding the aliased results.",
     kCategory, kAliasArgs, 3);
@@ -39,13 +42,16 @@ const Arg kAppendArgs[] = {
     {"Source", " Handle to Source Table", nullptr},
     {"Append", " Handle of Table to append to Source.", nullptr},
     {"AppendKeys",
-        " [True/False] Flag to include additional keys in append Table. Optional : default = False - "
-        "Additional keys within 'Append' are not added to combined Table", nullptr},
+     " [True/False] Flag to include additional keys in append Table. Optional : default = False - "
+     "Additional keys within 'Append' are not added to combined Table",
+     nullptr},
     {"UniqueItems",
-        " [True/False] Flag to exclude duplicate rows. Optional : default = False - Duplicate rows are "
-        "not excluded in results Table", nullptr},
+     " [True/False] Flag to exclude duplicate rows. Optional : default = False - Duplicate rows are "
+     "not excluded in results Table",
+     nullptr},
 };
-XLFunctionRegistrationHelper regAppend("VXTable_Append", "VXTable_Append",
+XLFunctionRegistrationHelper regAppend(
+    "VXTable_Append", "VXTable_Append",
     " Creates a Table with the rows of data from the Append Table added to the end of the data from the Source "
     "Table - Returns Handle to Table holding the combined results.",
     kCategory, kAppendArgs, 5);
@@ -54,21 +60,25 @@ const Arg kAttributesArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Source", " Handle to Table whose Attributes are to be retrieved.", nullptr},
     {"AttributeSet",
-        " Identifies the subset of Attributes to return. Optional : default = Blank - returns all "
-        "attributes", nullptr},
+     " Identifies the subset of Attributes to return. Optional : default = Blank - returns all "
+     "attributes",
+     nullptr},
 };
-XLFunctionRegistrationHelper regAttributes("VXTable_Attributes", "VXTable_Attributes",
+XLFunctionRegistrationHelper regAttributes(
+    "VXTable_Attributes", "VXTable_Attributes",
     " Retrieves Attribute information for the Source Table - Returns Handle to Table of attributes of original Table.",
     kCategory, kAttributesArgs, 3);
 
 const Arg kAtXPathArgs[] = {
     {"Source", " Handle to the Source Table from which data is retrieved.", nullptr},
     {"XPath",
-        " the path which specifies the data to be retrieved, typically in the form Key1[Offset1] "
-        "/Key2[Offset2]/..etc", nullptr},
+     " the path which specifies the data to be retrieved, typically in the form Key1[Offset1] "
+     "/Key2[Offset2]/..etc",
+     nullptr},
     {"Delimiter", " the delimiter used to separate the path components Optional : default = /'", nullptr},
 };
-XLFunctionRegistrationHelper regAtXPath("VXTable_AtXPath", "VXTable_AtXPath",
+XLFunctionRegistrationHelper regAtXPath(
+    "VXTable_AtXPath", "VXTable_AtXPath",
     " Retrieves a single item of data from a specified XPath location in the Source Table , returns single value - "
     "Returns Single value at the location specified by the XPath within Table.",
     kCategory, kAtXPathArgs, 3);
@@ -78,10 +88,12 @@ const Arg kCompareArgs[] = {
     {"Left", " Handle to first Input Table", nullptr},
     {"Right", " Handle to second Input Table", nullptr},
     {"Caseless",
-        " [True/False] flag to ignore case when performing comparison. Optional : default = True - Ignore "
-        "cases", nullptr},
+     " [True/False] flag to ignore case when performing comparison. Optional : default = True - Ignore "
+     "cases",
+     nullptr},
 };
-XLFunctionRegistrationHelper regCompare("VXTable_Compare", "VXTable_Compare",
+XLFunctionRegistrationHelper regCompare(
+    "VXTable_Compare", "VXTable_Compare",
     " Creates a Table showing non-matching cell values from Input Tables , - Returns Handle to Table of cell value "
     "differences. The Table shows the XPath locations of the difference. Absent data at a location is also noted.",
     kCategory, kCompareArgs, 4);
@@ -90,23 +102,29 @@ const Arg kCreateArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Data", " Spreadsheet data incorporated into the Table.", nullptr},
     {"Orientation",
-        " Identifies whether the spreadsheet data has keys above columns or beside rows. Optional : "
-        "default = Column - Headings are assumed to be in the first row", nullptr},
+     " Identifies whether the spreadsheet data has keys above columns or beside rows. Optional : "
+     "default = Column - Headings are assumed to be in the first row",
+     nullptr},
     {"Genre",
-        " (Advanced) Identifies which Genre the Table belongs to, specified if validation within Excel is "
-        "required. Optional : default = Blank - Genre unspecified", nullptr},
+     " (Advanced) Identifies which Genre the Table belongs to, specified if validation within Excel is "
+     "required. Optional : default = Blank - Genre unspecified",
+     nullptr},
     {"GenreRevision",
-        " (Advanced) Identifies the Genre Revision the Table belongs to. Only used if Genre is specified "
-        "and identifies the schema revision. Optional : default = -1", nullptr},
+     " (Advanced) Identifies the Genre Revision the Table belongs to. Only used if Genre is specified "
+     "and identifies the schema revision. Optional : default = -1",
+     nullptr},
     {"Domain",
-        " (Advanced) Specifies the Domain the Table is assigned to. Optional : default = Blank - "
-        "workbook/worksheet id is used", nullptr},
+     " (Advanced) Specifies the Domain the Table is assigned to. Optional : default = Blank - "
+     "workbook/worksheet id is used",
+     nullptr},
     {"NotifyWhenFull",
-        " [True/False] flag to warn if data may exceed Table range. If True returns warning when input "
-        "range has values in last row or column. Optional : default = False - Does not report undisplayed "
-        "data", nullptr},
+     " [True/False] flag to warn if data may exceed Table range. If True returns warning when input "
+     "range has values in last row or column. Optional : default = False - Does not report undisplayed "
+     "data",
+     nullptr},
 };
-XLFunctionRegistrationHelper regCreate("VXTable_Create", "VXTable_Create",
+XLFunctionRegistrationHelper regCreate(
+    "VXTable_Create", "VXTable_Create",
     " Creates a Table incorporating the data from the selected range on the spreadsheet - Returns Handle to Table "
     "holding the data to be accessed by other Dravels functions.",
     kCategory, kCreateArgs, 7);
@@ -116,10 +134,12 @@ const Arg kDivideArgs[] = {
     {"Left", " Handle to first Input Table.", nullptr},
     {"Right", " Handle to second Input Table.", nullptr},
     {"Template",
-        " Handle to Table specifying the pairs of corresponding cells to be divided. A Table cell "
-        "containing '%D' indicates division.", nullptr},
+     " Handle to Table specifying the pairs of corresponding cells to be divided. A Table cell "
+     "containing '%D' indicates division.",
+     nullptr},
 };
-XLFunctionRegistrationHelper regDivide("VXTable_Divide", "VXTable_Divide",
+XLFunctionRegistrationHelper regDivide(
+    "VXTable_Divide", "VXTable_Divide",
     " Creates a Table where each cell in Left which has an equivalent cell in Template marked with %D is divided by "
     "the matching cell in Right - Returns Handle to Table holding the data to be accessed by other Dravels "
     "functions.",
@@ -130,10 +150,12 @@ const Arg kFillArgs[] = {
     {"Source", " Handle to Base Table", nullptr},
     {"Fill", " Handle of Table with additional Indices and values to fill", nullptr},
     {"Length",
-        " Integer indicateing minimum length of filled Table Optional : default = -1 - Create Fill Table "
-        "as long as Source", nullptr},
+     " Integer indicateing minimum length of filled Table Optional : default = -1 - Create Fill Table "
+     "as long as Source",
+     nullptr},
 };
-XLFunctionRegistrationHelper regFill("VXTable_Fill", "VXTable_Fill",
+XLFunctionRegistrationHelper regFill(
+    "VXTable_Fill", "VXTable_Fill",
     " Creates a Table extending Source with the Indexes in Fill and the items filled with the values in second row "
     "of each new Index. If Length specified then minimum length of result Table - Returns Table Handle to extended "
     "Table.",
@@ -143,17 +165,21 @@ const Arg kFilterArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Source", " Handle to Table holding data to be filtered", nullptr},
     {"Filter",
-        " Handle to Table of keys to use to filter Source Table data - the first row item is the key on "
-        "the Source Table to filter on.", nullptr},
+     " Handle to Table of keys to use to filter Source Table data - the first row item is the key on "
+     "the Source Table to filter on.",
+     nullptr},
     {"IncludeBlanks",
-        " [True/False] Flag to indicate whether blank rows should be included in the results. Optional : "
-        "default = TRUE - Include blank rows found in filter column", nullptr},
+     " [True/False] Flag to indicate whether blank rows should be included in the results. Optional : "
+     "default = TRUE - Include blank rows found in filter column",
+     nullptr},
     {"NotInFilter",
-        " [True/False] Flag to indicate if the results match the filter or exclude those found in the "
-        "filter. Optional : default = TRUE - Include rows where the filter column matches any item in the "
-        "Filter", nullptr},
+     " [True/False] Flag to indicate if the results match the filter or exclude those found in the "
+     "filter. Optional : default = TRUE - Include rows where the filter column matches any item in the "
+     "Filter",
+     nullptr},
 };
-XLFunctionRegistrationHelper regFilter("VXTable_Filter", "VXTable_Filter",
+XLFunctionRegistrationHelper regFilter(
+    "VXTable_Filter", "VXTable_Filter",
     " Creates a Table with rows of data selected from the Source Table based on the Filter's key and values. - "
     "Returns a Table containing the Source keys plus Source data rows having a key and item value match with a "
     "Filter Table value.",
@@ -162,18 +188,22 @@ XLFunctionRegistrationHelper regFilter("VXTable_Filter", "VXTable_Filter",
 const Arg kGetArgs[] = {
     {"Source", " Handle to Table from which data is retrieved", nullptr},
     {"Orientation",
-        " Identifies whether data from Table is displayed with keys at top (Column) or beside on left "
-        "(Row). Optional : default = Column", nullptr},
+     " Identifies whether data from Table is displayed with keys at top (Column) or beside on left "
+     "(Row). Optional : default = Column",
+     nullptr},
     {"Fill",
-        " The string to display in the spreadsheet range beyond that covered by the Source Table's data. "
-        "Optional : default = Blank - Cells within the range of the VXTable_Get array function that "
-        "exceed the data held in the Table are displayed as #N/A", nullptr},
+     " The string to display in the spreadsheet range beyond that covered by the Source Table's data. "
+     "Optional : default = Blank - Cells within the range of the VXTable_Get array function that "
+     "exceed the data held in the Table are displayed as #N/A",
+     nullptr},
     {"NotifyOnOverflow",
-        " [True/False] flag. If True returns warning if chosen range of formula array is insufficient to "
-        "display fully contents of Source Table. Optional : default = False - No warning where cells in "
-        "the Table are not displayed", nullptr},
+     " [True/False] flag. If True returns warning if chosen range of formula array is insufficient to "
+     "display fully contents of Source Table. Optional : default = False - No warning where cells in "
+     "the Table are not displayed",
+     nullptr},
 };
-XLFunctionRegistrationHelper regGet("VXTable_Get", "VXTable_Get",
+XLFunctionRegistrationHelper regGet(
+    "VXTable_Get", "VXTable_Get",
     " Retrieves data from a Table and returns this data as a spreadsheet array - use 'Ctrl-Shift-Enter' to generate "
     "array object - Returns an Excel array filled with the the data in the Table displayed according to the "
     "orientation and fill parameters supplied.",
@@ -183,7 +213,8 @@ const Arg kGetDimensionArgs[] = {
     {"Source", " Handle to Table for which Dimension data is found", nullptr},
     {"Dimension", " Dimension required, no. of columns or no. of rows. Optional : default = Column", nullptr},
 };
-XLFunctionRegistrationHelper regGetDimension("VXTable_GetDimension", "VXTable_GetDimension",
+XLFunctionRegistrationHelper regGetDimension(
+    "VXTable_GetDimension", "VXTable_GetDimension",
     " Retrieves Dimension information from a Table - returns count of columns or rows as specified after taking "
     "account of orientation initially specified - Returns The number of rows (items) or columns (keys) in the "
     "Source Table.",
@@ -192,10 +223,12 @@ XLFunctionRegistrationHelper regGetDimension("VXTable_GetDimension", "VXTable_Ge
 const Arg kIsEmptyArgs[] = {
     {"Source", " Handle of Table to test if empty", nullptr},
     {"Indicator",
-        " The string to display if the Table is empty. Optional : default = True - Displays Boolean value "
-        "True if empty", nullptr},
+     " The string to display if the Table is empty. Optional : default = True - Displays Boolean value "
+     "True if empty",
+     nullptr},
 };
-XLFunctionRegistrationHelper regIsEmpty("VXTable_IsEmpty", "VXTable_IsEmpty",
+XLFunctionRegistrationHelper regIsEmpty(
+    "VXTable_IsEmpty", "VXTable_IsEmpty",
     " Checks to see if a Table contains any data - Returns Boolean value to indicate if Table has no contents. If "
     "Indicator is specified returns that string if empty else Source Table Handle if not empty.",
     kCategory, kIsEmptyArgs, 2);
@@ -203,7 +236,8 @@ XLFunctionRegistrationHelper regIsEmpty("VXTable_IsEmpty", "VXTable_IsEmpty",
 const Arg kIsTableArgs[] = {
     {"Handle", " Table Handle to be checked", nullptr},
 };
-XLFunctionRegistrationHelper regIsTable("VXTable_IsTable", "VXTable_IsTable",
+XLFunctionRegistrationHelper regIsTable(
+    "VXTable_IsTable", "VXTable_IsTable",
     " Reports if the Handle provided corresponds to a currently valid Table - returns True if it does correspond - "
     "Returns True if the cell contents represents a Table Handle that is currently resident in memory (Table "
     "Library).",
@@ -213,10 +247,12 @@ const Arg kMatchArgs[] = {
     {"Left", " Handle to first Table to match", nullptr},
     {"Right", " Handle to second Table to match", nullptr},
     {"Exact",
-        " Flag to indicate whether Tables are identical (True) or contains the same data with columns "
-        "rearranged (False). Optional : default = True", nullptr},
+     " Flag to indicate whether Tables are identical (True) or contains the same data with columns "
+     "rearranged (False). Optional : default = True",
+     nullptr},
 };
-XLFunctionRegistrationHelper regMatch("VXTable_Match", "VXTable_Match",
+XLFunctionRegistrationHelper regMatch(
+    "VXTable_Match", "VXTable_Match",
     " Compares two Tables to see if they are identical. Allows comparison to ignore case, layout if Exact is False. "
     "- Returns True if Tables are equivalent.",
     kCategory, kMatchArgs, 3);
@@ -226,11 +262,13 @@ const Arg kMergeArgs[] = {
     {"Source", " Handle to base Table", nullptr},
     {"Merge", " Handle of Table to merge with Source Table", nullptr},
     {"Overwrite",
-        " [True/False] Flag to indicate if columns under keys from Merge Table should overwrite matching "
-        "keys in Source Table. Optional : default = True - Overwrites existing keys in Source with values "
-        "from Merge", nullptr},
+     " [True/False] Flag to indicate if columns under keys from Merge Table should overwrite matching "
+     "keys in Source Table. Optional : default = True - Overwrites existing keys in Source with values "
+     "from Merge",
+     nullptr},
 };
-XLFunctionRegistrationHelper regMerge("VXTable_Merge", "VXTable_Merge",
+XLFunctionRegistrationHelper regMerge(
+    "VXTable_Merge", "VXTable_Merge",
     " Creates a Table by placing the Merge Table alongside the Source Table - Returns  a Table of the merged "
     "contents. Additional keys from Merge extend the Source keys and conflicting item values are resolved as per "
     "Overwrite.",
@@ -241,10 +279,12 @@ const Arg kMultiplyArgs[] = {
     {"Left", " Handle to first Input Table", nullptr},
     {"Right", " Handle to second Input Table", nullptr},
     {"Template",
-        " Handle to Table specifying the pairs of corresponding cells to be multiplied. A Table cell "
-        "containing '%D' indicates equivalent cells in Left and Right should be multiplied", nullptr},
+     " Handle to Table specifying the pairs of corresponding cells to be multiplied. A Table cell "
+     "containing '%D' indicates equivalent cells in Left and Right should be multiplied",
+     nullptr},
 };
-XLFunctionRegistrationHelper regMultiply("VXTable_Multiply", "VXTable_Multiply",
+XLFunctionRegistrationHelper regMultiply(
+    "VXTable_Multiply", "VXTable_Multiply",
     " Creates a Table where each cell in Left which has an equivalent cell in Template marked with %D is multiplied "
     "by the matching cell in Right - Returns a Table containing the results of multiplying Left by Right.",
     kCategory, kMultiplyArgs, 4);
@@ -254,17 +294,21 @@ const Arg kOverlayArgs[] = {
     {"Source", " Handle to Source Table", nullptr},
     {"Overlay", " Handle of Table to overlay onto Source Table.", nullptr},
     {"OverwriteOnly",
-        " [True/False] Flag to indicate if data from Overlay Table should only overwrite matching data in "
-        "Source Table. Optional : default = True - Does not extend results if Overlay Table contains more "
-        "items of data than Source", nullptr},
+     " [True/False] Flag to indicate if data from Overlay Table should only overwrite matching data in "
+     "Source Table. Optional : default = True - Does not extend results if Overlay Table contains more "
+     "items of data than Source",
+     nullptr},
     {"OverwriteWithBlanks",
-        " [True/False] Flag to indicate if a blank in Overlay Table should overwrite value in Source "
-        "Table. Optional : default = False - does not clear filed in Source if Overlay has blank", nullptr},
+     " [True/False] Flag to indicate if a blank in Overlay Table should overwrite value in Source "
+     "Table. Optional : default = False - does not clear filed in Source if Overlay has blank",
+     nullptr},
     {"Extend",
-        " [True/False] Flag to indicate if Source Table should be extended when more rows are present in "
-        "Overlay Table. Optional : default = True - Append data in Overlay Table onto Source", nullptr},
+     " [True/False] Flag to indicate if Source Table should be extended when more rows are present in "
+     "Overlay Table. Optional : default = True - Append data in Overlay Table onto Source",
+     nullptr},
 };
-XLFunctionRegistrationHelper regOverlay("VXTable_Overlay", "VXTable_Overlay",
+XLFunctionRegistrationHelper regOverlay(
+    "VXTable_Overlay", "VXTable_Overlay",
     " Creates a Table where the contents of Source is Overwritten by matching entries in Overlay - Returns a Table "
     "where the copy of Source has the values in Overlay where keys match. Will extend reults Table where Extend "
     "option is true.",
@@ -275,16 +319,20 @@ const Arg kSelectArgs[] = {
     {"Source", " Handle of Table to select from", nullptr},
     {"Select", " Handle to Table of keys to select out of Source Table", nullptr},
     {"IncludeBlanks",
-        " [True/False] Flag to indicate whether missing (blank) keys should be included in the results. "
-        "Optional : default = True - Will include blank keys in results", nullptr},
+     " [True/False] Flag to indicate whether missing (blank) keys should be included in the results. "
+     "Optional : default = True - Will include blank keys in results",
+     nullptr},
     {"Distinct",
-        " [True/False] Flag to indicate only distinct rows should be returned. Optional : default = False "
-        "- Will include duplicate keys", nullptr},
+     " [True/False] Flag to indicate only distinct rows should be returned. Optional : default = False "
+     "- Will include duplicate keys",
+     nullptr},
     {"NotInSelection",
-        " [True/False] Flag to exclude selected items from results. Optional : default = False - Selects "
-        "matching Columns", nullptr},
+     " [True/False] Flag to exclude selected items from results. Optional : default = False - Selects "
+     "matching Columns",
+     nullptr},
 };
-XLFunctionRegistrationHelper regSelect("VXTable_Select", "VXTable_Select",
+XLFunctionRegistrationHelper regSelect(
+    "VXTable_Select", "VXTable_Select",
     " Selects the columns of data from Source Table based on the list of Keys provided in the Select Table - "
     "Returns a Table containing a copy of the data from Source where the keys match those specified in Select.",
     kCategory, kSelectArgs, 6);
@@ -293,13 +341,16 @@ const Arg kSortArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Source", " Handle of Table to be sorted", nullptr},
     {"Keys",
-        " Handle to Table holding a list of Keys to sort on. The left most Key in the Table being the "
-        "primary sort order", nullptr},
+     " Handle to Table holding a list of Keys to sort on. The left most Key in the Table being the "
+     "primary sort order",
+     nullptr},
     {"Ascending",
-        " Indicates if sort order should be ascending or descending Optional : default = True - Sort by "
-        "Ascending Value A -> Z or 0 -> 9", nullptr},
+     " Indicates if sort order should be ascending or descending Optional : default = True - Sort by "
+     "Ascending Value A -> Z or 0 -> 9",
+     nullptr},
 };
-XLFunctionRegistrationHelper regSort("VXTable_Sort", "VXTable_Sort",
+XLFunctionRegistrationHelper regSort(
+    "VXTable_Sort", "VXTable_Sort",
     " Sorts the contents of Source based on the keys listed in the Keys Table with the first (left most) key "
     "providing the primary sort order - Returns the Table sorted alphabetically or numerically by the keys "
     "specified in the Keys Table.",
@@ -310,10 +361,12 @@ const Arg kSubtractArgs[] = {
     {"Left", " Handle to first Input Table", nullptr},
     {"Right", " Handle to second Input Table", nullptr},
     {"Template",
-        " Handle to Table specifying the pairs of corresponding cells to be subtracted. A Table cell "
-        "containing '%D' indicates subtraction.", nullptr},
+     " Handle to Table specifying the pairs of corresponding cells to be subtracted. A Table cell "
+     "containing '%D' indicates subtraction.",
+     nullptr},
 };
-XLFunctionRegistrationHelper regSubtract("VXTable_Subtract", "VXTable_Subtract",
+XLFunctionRegistrationHelper regSubtract(
+    "VXTable_Subtract", "VXTable_Subtract",
     " Subtracts the contents of Right from contents of Left where Template has the value %D in the equivalent "
     "location - Returns a Table containing the results of subtraction operation.",
     kCategory, kSubtractArgs, 4);
@@ -321,10 +374,12 @@ XLFunctionRegistrationHelper regSubtract("VXTable_Subtract", "VXTable_Subtract",
 const Arg kSumArgs[] = {
     {"Source", " Handle to Table whose contents are to be summed", nullptr},
     {"Template",
-        " Handle to Table specifying the cells from Source to be summed. A Table cell containing '%D' "
-        "indicates that the corresponding cell in Source should be included in Sum", nullptr},
+     " Handle to Table specifying the cells from Source to be summed. A Table cell containing '%D' "
+     "indicates that the corresponding cell in Source should be included in Sum",
+     nullptr},
 };
-XLFunctionRegistrationHelper regSum("VXTable_Sum", "VXTable_Sum",
+XLFunctionRegistrationHelper regSum(
+    "VXTable_Sum", "VXTable_Sum",
     " Sums the contents of Source where the equivalent cells in Template conatin the value %D - Returns the result "
     "of summing the contents of Source Table.",
     kCategory, kSumArgs, 2);
@@ -333,7 +388,8 @@ const Arg kTransposeArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Source", " Handle of Table to be transposed", nullptr},
 };
-XLFunctionRegistrationHelper regTranspose("VXTable_Transpose", "VXTable_Transpose",
+XLFunctionRegistrationHelper regTranspose(
+    "VXTable_Transpose", "VXTable_Transpose",
     " Rotates a Table so that the items under the left most key become the keys of the transposed Table and each "
     "row of data becomes the items under those keys - Returns the transposed Table where the keys are specified by "
     "the items below the left most key of the Source Table .",
@@ -343,11 +399,13 @@ const Arg kXPathArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Source", " Handle to Table from which data is retrieved.", nullptr},
     {"XPath",
-        " The path which specifies the data to be retrieved, typically in the form Key1[Offset1] "
-        "/Key2[Offset2]/..etc.", nullptr},
+     " The path which specifies the data to be retrieved, typically in the form Key1[Offset1] "
+     "/Key2[Offset2]/..etc.",
+     nullptr},
     {"Delimiter", " The delimiter used to separate the XPath components. Optional : default = '/' - fs", nullptr},
 };
-XLFunctionRegistrationHelper regXPath("VXTable_XPath", "VXTable_XPath",
+XLFunctionRegistrationHelper regXPath(
+    "VXTable_XPath", "VXTable_XPath",
     " Extracts data from Source Table based on the supplied XPath - Returns a Handle to a Table containing the data "
     "found in all XPaths matching the supplied XPath.",
     kCategory, kXPathArgs, 4);
@@ -355,58 +413,71 @@ XLFunctionRegistrationHelper regXPath("VXTable_XPath", "VXTable_XPath",
 const Arg kArenasArgs[] = {
     {"Name", " User specified prefix to results Table Handle", nullptr},
     {"Arena",
-        " Arena name to filter. Optional : default = Blank - (All arenas listed)- if specified will list "
-        "only the named arena (if it exists) and its fallback arena(s) in sequence", nullptr},
+     " Arena name to filter. Optional : default = Blank - (All arenas listed)- if specified will list "
+     "only the named arena (if it exists) and its fallback arena(s) in sequence",
+     nullptr},
     {"ActiveArena",
-        " If specified as 'Selected' lists the currently selected arena or dictionary. Only effective "
-        "when Arena = Blank. Optional : default = Blank", nullptr},
+     " If specified as 'Selected' lists the currently selected arena or dictionary. Only effective "
+     "when Arena = Blank. Optional : default = Blank",
+     nullptr},
     {"IncludeFallback",
-        " Include fallback Arena(s) in list. Optional : default = False - results will not list fallback "
-        "Arenas.", nullptr},
+     " Include fallback Arena(s) in list. Optional : default = False - results will not list fallback "
+     "Arenas.",
+     nullptr},
     {"AdditionalProperties",
-        " Enables the reporting of Arena Properties in results returned. Optional : default = False - "
-        "results will not list properties.", nullptr},
+     " Enables the reporting of Arena Properties in results returned. Optional : default = False - "
+     "results will not list properties.",
+     nullptr},
 };
 XLFunctionRegistrationHelper regArenas("VXTable_Arenas", "VXTable_Arenas",
-    " Reports Arenas that exist - Returns Handle to Table listing available Arenas.",
-    kCategory, kArenasArgs, 5);
+                                       " Reports Arenas that exist - Returns Handle to Table listing available Arenas.",
+                                       kCategory, kArenasArgs, 5);
 
 const Arg kArenaUsersArgs[] = {
     {"Name", " User specified prefix to results Table Handle", nullptr},
     {"Arena", " Name of Arena for which Users are to be listed.", nullptr},
     {"Genre",
-        " If specified, lists only users associated with Genre and Role. Optional : default = Blank - "
-        "list all Users associated with Arena[/Role].", nullptr},
+     " If specified, lists only users associated with Genre and Role. Optional : default = Blank - "
+     "list all Users associated with Arena[/Role].",
+     nullptr},
     {"Category",
-        " If specified, lists only users associated with Category, Genre and Role. Optional : default = "
-        "Blank - list all Users associated with Arena://Genre[/Role].", nullptr},
+     " If specified, lists only users associated with Category, Genre and Role. Optional : default = "
+     "Blank - list all Users associated with Arena://Genre[/Role].",
+     nullptr},
     {"Role",
-        " If specified lists only users with the specified Role. Optional : default = Blank - return all "
-        "users associated with Arena", nullptr},
+     " If specified lists only users with the specified Role. Optional : default = Blank - return all "
+     "users associated with Arena",
+     nullptr},
 };
-XLFunctionRegistrationHelper regArenaUsers("VXTable_ArenaUsers", "VXTable_ArenaUsers",
-    " Lists the users associated with the Arena[/Role/Genre] - Returns Handle to Table listing Users.",
-    kCategory, kArenaUsersArgs, 5);
+XLFunctionRegistrationHelper regArenaUsers(
+    "VXTable_ArenaUsers", "VXTable_ArenaUsers",
+    " Lists the users associated with the Arena[/Role/Genre] - Returns Handle to Table listing Users.", kCategory,
+    kArenaUsersArgs, 5);
 
 const Arg kCategoriesArgs[] = {
     {"Name", " User specified prefix to results Table Handle", nullptr},
     {"Moniker",
-        " Short form name describing the storage location of a Dravel which is contained in the subject "
-        "Arena and Genre. (Arena and Genre can be specified separately if preferred). Optional : default "
-        "= Blank", nullptr},
+     " Short form name describing the storage location of a Dravel which is contained in the subject "
+     "Arena and Genre. (Arena and Genre can be specified separately if preferred). Optional : default "
+     "= Blank",
+     nullptr},
     {"Arena", " Name of Arena to search for Genres Optional : default = Blank - use selected Arena", nullptr},
     {"Genre", " Name of Genre under Arena to search for Categories.", nullptr},
     {"Categories",
-        " Category and sub-categories under Genre to be searched. Optional : default = Blank - reports "
-        "Categories immediately under the named Genre", nullptr},
+     " Category and sub-categories under Genre to be searched. Optional : default = Blank - reports "
+     "Categories immediately under the named Genre",
+     nullptr},
     {"IncludeFallback",
-        " Include Categories in matching Genres in fallback Arena if specified. Optional : default = True "
-        "- lists Categories matching the search specification in fallback Arenas", nullptr},
+     " Include Categories in matching Genres in fallback Arena if specified. Optional : default = True "
+     "- lists Categories matching the search specification in fallback Arenas",
+     nullptr},
     {"DravelsType",
-        " (Advanced) Type of Dravel being searched for - Dravel/Attribute/Edition. Optional : default = "
-        "'Dravel' - Excludes Editions from Search", nullptr},
+     " (Advanced) Type of Dravel being searched for - Dravel/Attribute/Edition. Optional : default = "
+     "'Dravel' - Excludes Editions from Search",
+     nullptr},
 };
-XLFunctionRegistrationHelper regCategories("VXTable_Categories", "VXTable_Categories",
+XLFunctionRegistrationHelper regCategories(
+    "VXTable_Categories", "VXTable_Categories",
     " Reports Categories available in the Arena, Genre and any specified Categories  - Returns Handle to results "
     "Table listing the Categories that match the search criteria across the specified Arena and any fallback "
     "Arena(s).",
@@ -414,10 +485,12 @@ XLFunctionRegistrationHelper regCategories("VXTable_Categories", "VXTable_Catego
 
 const Arg kCheckArenaArgs[] = {
     {"Arena",
-        " Name of Arena to check access to or Handle to Arena specification : default =  - Displays "
-        "connectivity to default Arena", nullptr},
+     " Name of Arena to check access to or Handle to Arena specification : default =  - Displays "
+     "connectivity to default Arena",
+     nullptr},
 };
-XLFunctionRegistrationHelper regCheckArena("VXTable_CheckArena", "VXTable_CheckArena",
+XLFunctionRegistrationHelper regCheckArena(
+    "VXTable_CheckArena", "VXTable_CheckArena",
     " (Advanced) Checks to see if the named Arena is accessible - Returns TRUE to indicate the Arena can be "
     "accessed or an error string if not. ",
     kCategory, kCheckArenaArgs, 1);
@@ -428,17 +501,21 @@ const Arg kContextActionArgs[] = {
     {"Current", " The current Table which generated the action", nullptr},
     {"Path", " The path to the action being executed.", nullptr},
     {"Schema",
-        " Handle to Table containing schema to validate against or the Dravels moniker to where the "
-        "object would be stored", nullptr},
+     " Handle to Table containing schema to validate against or the Dravels moniker to where the "
+     "object would be stored",
+     nullptr},
     {"UserTypes",
-        " Handle to a Table of types used by data dictionary. Optional : default = Blank - No user "
-        "defined types are used in validation", nullptr},
+     " Handle to a Table of types used by data dictionary. Optional : default = Blank - No user "
+     "defined types are used in validation",
+     nullptr},
     {"Permissive",
-        " [True/False] Flag to indicate whether additional data in Source Table can be ignored if not in "
-        "schema. Optional : default = False - Additional Keys in Source that are not in Schema will be "
-        "flagged as error", nullptr},
+     " [True/False] Flag to indicate whether additional data in Source Table can be ignored if not in "
+     "schema. Optional : default = False - Additional Keys in Source that are not in Schema will be "
+     "flagged as error",
+     nullptr},
 };
-XLFunctionRegistrationHelper regContextAction("VXTable_ContextAction", "VXTable_ContextAction",
+XLFunctionRegistrationHelper regContextAction(
+    "VXTable_ContextAction", "VXTable_ContextAction",
     " (Advanced) Performs transformation on a Table for the specified action - Returns a Table containing the "
     "proposed modified Table hierarchy.",
     kCategory, kContextActionArgs, 7);
@@ -446,24 +523,29 @@ XLFunctionRegistrationHelper regContextAction("VXTable_ContextAction", "VXTable_
 const Arg kDravelsArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Moniker",
-        " Short form name describing the storage location of a Dravel. The Arena, Genre and Category "
-        "elements are used to specify where to search for Dravels. Optional : default = Blank", nullptr},
-    {"Arena",
-        " Name of Arena to search for Genres. Optional : default = Blank - uses currently selected Arena", nullptr},
+     " Short form name describing the storage location of a Dravel. The Arena, Genre and Category "
+     "elements are used to specify where to search for Dravels. Optional : default = Blank",
+     nullptr},
+    {"Arena", " Name of Arena to search for Genres. Optional : default = Blank - uses currently selected Arena",
+     nullptr},
     {"Genre", " Name of Genre where Categories are being searched for", nullptr},
     {"Categories",
-        " Categories under genre to be searched. Optional : default = Blank - search top level Categories "
-        "of Genres", nullptr},
+     " Categories under genre to be searched. Optional : default = Blank - search top level Categories "
+     "of Genres",
+     nullptr},
     {"Type",
-        " Type of Dravel requested - Dravel/Attribute/Edition. Optional : default = 'Object' - Returns "
-        "list of standard Dravel objects", nullptr},
+     " Type of Dravel requested - Dravel/Attribute/Edition. Optional : default = 'Object' - Returns "
+     "list of standard Dravel objects",
+     nullptr},
     {"IncludeFallback",
-        " Include Genres in fallback Arena(s) if specified. Optional : default = True - Includes objects "
-        "within Fallback Arenas", nullptr},
-    {"DravelName",
-        " Filters results for Dravel that match this name Optional : default = Blank - returns all objects", nullptr},
+     " Include Genres in fallback Arena(s) if specified. Optional : default = True - Includes objects "
+     "within Fallback Arenas",
+     nullptr},
+    {"DravelName", " Filters results for Dravel that match this name Optional : default = Blank - returns all objects",
+     nullptr},
 };
-XLFunctionRegistrationHelper regDravels("VXTable_Dravels", "VXTable_Dravels",
+XLFunctionRegistrationHelper regDravels(
+    "VXTable_Dravels", "VXTable_Dravels",
     " Reports Dravels available in the location specified (Moniker or Arena:\\\\Genre \\ Category) - Returns "
     "Returns a Table listing the Dravels found in the specified arena/genre/categories location of the type "
     "requested.",
@@ -474,21 +556,24 @@ const Arg kEndPointPropertiesArgs[] = {
     {"EndPoint", " EndPoint type. ", nullptr},
     {"Version", " EndPoint Version. Optional - default = 1 ", nullptr},
 };
-XLFunctionRegistrationHelper regEndPointProperties("VXTable_EndPointProperties", "VXTable_EndPointProperties",
-    " Returns table handle to list of Properties associated with EndPoint type ",
-    kCategory, kEndPointPropertiesArgs, 3);
+XLFunctionRegistrationHelper regEndPointProperties(
+    "VXTable_EndPointProperties", "VXTable_EndPointProperties",
+    " Returns table handle to list of Properties associated with EndPoint type ", kCategory, kEndPointPropertiesArgs,
+    3);
 
 const Arg kEnumerateArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Category", " Category of plug-ins to be enumerated", nullptr},
     {"Plug-in", " User specified prefix to results Table Handle Optional : default = Blank", nullptr},
 };
-XLFunctionRegistrationHelper regEnumerate("VXTable_Enumerate", "VXTable_Enumerate",
+XLFunctionRegistrationHelper regEnumerate(
+    "VXTable_Enumerate", "VXTable_Enumerate",
     " (Advanced) Enumerates the available plug-ins of a specified category or the revisions of a plug-in if a "
     "plug-in name is supplied. - Returns Handle to Table listing plug-ins and version.",
     kCategory, kEnumerateArgs, 3);
 
-XLFunctionRegistrationHelper regFlush("VXTable_Flush", "VXTable_Flush",
+XLFunctionRegistrationHelper regFlush(
+    "VXTable_Flush", "VXTable_Flush",
     " (Advanced) Removes from memory all Tables generated in the current Excel session - Returns Indicator of "
     "success or failure.",
     kCategory, nullptr, 0);
@@ -496,16 +581,19 @@ XLFunctionRegistrationHelper regFlush("VXTable_Flush", "VXTable_Flush",
 const Arg kGenresArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Moniker",
-        " Short form name describing the storage location of a Dravel which is contained in the subject "
-        "Arena. (Arena can be specified separately if preferred). Optional : default = Blank - selection "
-        "is based on specified Arena name", nullptr},
-    {"Arena",
-        " Name of Arena to search for Genres. Optional : default = Blank - queries the 'Selected' Arena", nullptr},
+     " Short form name describing the storage location of a Dravel which is contained in the subject "
+     "Arena. (Arena can be specified separately if preferred). Optional : default = Blank - selection "
+     "is based on specified Arena name",
+     nullptr},
+    {"Arena", " Name of Arena to search for Genres. Optional : default = Blank - queries the 'Selected' Arena",
+     nullptr},
     {"IncludeFallback",
-        " include Genres in fallback Arena if specified. Optional : default = True - will list all Genres "
-        "in specified and all fallback Arenas", nullptr},
+     " include Genres in fallback Arena if specified. Optional : default = True - will list all Genres "
+     "in specified and all fallback Arenas",
+     nullptr},
 };
-XLFunctionRegistrationHelper regGenres("VXTable_Genres", "VXTable_Genres",
+XLFunctionRegistrationHelper regGenres(
+    "VXTable_Genres", "VXTable_Genres",
     " Reports Genres available in the specified Arena (and any fallback Arenas if specified) - Returns a Table "
     "which lists all the Genres found in the specified Arena and fallback Arenas associated with the specified "
     "Arena.",
@@ -515,12 +603,14 @@ const Arg kLoadArgs[] = {
     {"Name", " User specified prefix to new (loaded) Table Handle. Optional : default = Blank", nullptr},
     {"DravelName", " Name of Dravel being retrieved from Persistence Store.", nullptr},
     {"Moniker",
-        " address in Persistence Store of Table to be retrieved - normally in form  "
-        "[Arena]:\\\\Genre[\\Categories]", nullptr},
-    {"Attributes",
-        " (Advanced) Additional attributes used by the streaming protocol Optional : default = Blank", nullptr},
+     " address in Persistence Store of Table to be retrieved - normally in form  "
+     "[Arena]:\\\\Genre[\\Categories]",
+     nullptr},
+    {"Attributes", " (Advanced) Additional attributes used by the streaming protocol Optional : default = Blank",
+     nullptr},
 };
-XLFunctionRegistrationHelper regLoad("VXTable_Load", "VXTable_Load",
+XLFunctionRegistrationHelper regLoad(
+    "VXTable_Load", "VXTable_Load",
     " Loads a Table from Persistence Store  - Returns Handle of the loaded Dravel object. Can load Objects, "
     "Editions or Attributes.",
     kCategory, kLoadArgs, 4);
@@ -528,21 +618,25 @@ XLFunctionRegistrationHelper regLoad("VXTable_Load", "VXTable_Load",
 const Arg kLookupArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Class",
-        " Key to the individual item of data within the specified Static Data Class Optional : default = "
-        "Blank - Lists all available Static Data Domains", nullptr},
+     " Key to the individual item of data within the specified Static Data Class Optional : default = "
+     "Blank - Lists all available Static Data Domains",
+     nullptr},
 };
-XLFunctionRegistrationHelper regLookup("VXTable_Lookup", "VXTable_Lookup",
-    " Retrieves static data associated with named Classs - Returns Handle to static data for Class.",
-    kCategory, kLookupArgs, 2);
+XLFunctionRegistrationHelper regLookup(
+    "VXTable_Lookup", "VXTable_Lookup",
+    " Retrieves static data associated with named Classs - Returns Handle to static data for Class.", kCategory,
+    kLookupArgs, 2);
 
 const Arg kMarkArgs[] = {
     {"Source", " Handle of Table to be moved to new domain", nullptr},
     {"Domain", " Name of domain to which the Table is to be added", nullptr},
     {"Copy",
-        " Indicates if a copy of Table is added to new domain. Optional : default = False - Table is "
-        "removed from its original domain", nullptr},
+     " Indicates if a copy of Table is added to new domain. Optional : default = False - Table is "
+     "removed from its original domain",
+     nullptr},
 };
-XLFunctionRegistrationHelper regMark("VXTable_Mark", "VXTable_Mark",
+XLFunctionRegistrationHelper regMark(
+    "VXTable_Mark", "VXTable_Mark",
     " (Advanced) Marks a Table to be in a specified domain so it can be selectively removed by VXTable_Sweep - "
     "Returns a Handle to the Table (or copy if specified) which is marked as belonging to the given domain.",
     kCategory, kMarkArgs, 3);
@@ -550,40 +644,46 @@ XLFunctionRegistrationHelper regMark("VXTable_Mark", "VXTable_Mark",
 const Arg kObjectsArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Moniker",
-        " A short form name describing the storage location of a Dravel. The Arena, Genre and Category "
-        "elements are used to specify where to search for Objects. Optional : default = Blank", nullptr},
-    {"Arena",
-        " Name of Arena to search for Genres. Optional : default = Blank - uses currently selected Arena", nullptr},
+     " A short form name describing the storage location of a Dravel. The Arena, Genre and Category "
+     "elements are used to specify where to search for Objects. Optional : default = Blank",
+     nullptr},
+    {"Arena", " Name of Arena to search for Genres. Optional : default = Blank - uses currently selected Arena",
+     nullptr},
     {"Genre", " Name of Genre where Categories are being searched for", nullptr},
     {"Categories",
-        " Categories under genre to be searched. Optional : default = Blank - search top level Categories "
-        "of Genres", nullptr},
+     " Categories under genre to be searched. Optional : default = Blank - search top level Categories "
+     "of Genres",
+     nullptr},
     {"ObjectType",
-        " Type of Dravel requested - Object/Attribute/Edition. Optional : default = 'Object' - Returns "
-        "list of standard Dravel objects", nullptr},
+     " Type of Dravel requested - Object/Attribute/Edition. Optional : default = 'Object' - Returns "
+     "list of standard Dravel objects",
+     nullptr},
     {"IncludeFallback",
-        " Include Genres in fallback Arena(s) if specified. Optional : default = True - Includes objects "
-        "within Fallback Arenas", nullptr},
-    {"ObjectName",
-        " Filters results for Dravel that match this name Optional : default = Blank - returns all objects", nullptr},
+     " Include Genres in fallback Arena(s) if specified. Optional : default = True - Includes objects "
+     "within Fallback Arenas",
+     nullptr},
+    {"ObjectName", " Filters results for Dravel that match this name Optional : default = Blank - returns all objects",
+     nullptr},
 };
 XLFunctionRegistrationHelper regObjects("VXTable_Objects", "VXTable_Objects",
-    " DEPRECATED - USE VXTABLE_DRAVELS FUNCTION.",
-    kCategory, kObjectsArgs, 8);
+                                        " DEPRECATED - USE VXTABLE_DRAVELS FUNCTION.", kCategory, kObjectsArgs, 8);
 
 const Arg kPropertiesArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
-    {"PropertySet",
-        " Subset of Properties to be retrieved. Optional : default = Blank - returns all properties", nullptr},
+    {"PropertySet", " Subset of Properties to be retrieved. Optional : default = Blank - returns all properties",
+     nullptr},
     {"Location",
-        " Specifies the location of the property file to query Optional : default = Blank - returns "
-        "Property Set from local Property file", nullptr},
+     " Specifies the location of the property file to query Optional : default = Blank - returns "
+     "Property Set from local Property file",
+     nullptr},
     {"Local",
-        " Indicates if only the properties within the property file specified by location should be "
-        "returned Optional : default = False - Reports relevant Properties in Local and referenced "
-        "Property Files", nullptr},
+     " Indicates if only the properties within the property file specified by location should be "
+     "returned Optional : default = False - Reports relevant Properties in Local and referenced "
+     "Property Files",
+     nullptr},
 };
-XLFunctionRegistrationHelper regProperties("VXTable_Properties", "VXTable_Properties",
+XLFunctionRegistrationHelper regProperties(
+    "VXTable_Properties", "VXTable_Properties",
     " (Advanced) Creates a Table of Properties based on the local property Set and those referenced by the Property "
     "Set depending on the selected options - Returns a Table containing the requested Property Set.",
     kCategory, kPropertiesArgs, 4);
@@ -593,7 +693,8 @@ const Arg kRegistryKeyArgs[] = {
     {"Key", " The key required", nullptr},
     {"DefaultValue", " Default value to use if value not found Optional : default = Blank", nullptr},
 };
-XLFunctionRegistrationHelper regRegistryKey("VXTable_RegistryKey", "VXTable_RegistryKey",
+XLFunctionRegistrationHelper regRegistryKey(
+    "VXTable_RegistryKey", "VXTable_RegistryKey",
     " Extracts a value from the Registry  - Returns the value from a registry key if found or the default value if "
     "not.",
     kCategory, kRegistryKeyArgs, 3);
@@ -602,12 +703,14 @@ const Arg kSaveArgs[] = {
     {"Source", " Handle of Table to be saved", nullptr},
     {"DravelName", " Name of saved Table in Persistence Store", nullptr},
     {"Moniker",
-        " Address in Persistence Store to which Table is saved - normally in form  "
-        "[Arena]:\\\\Genre[\\Categories]", nullptr},
-    {"Attributes",
-        " (Advanced) Additional attributes used by the streaming protocol# Optional : default = Blank", nullptr},
+     " Address in Persistence Store to which Table is saved - normally in form  "
+     "[Arena]:\\\\Genre[\\Categories]",
+     nullptr},
+    {"Attributes", " (Advanced) Additional attributes used by the streaming protocol# Optional : default = Blank",
+     nullptr},
 };
-XLFunctionRegistrationHelper regSave("VXTable_Save", "VXTable_Save",
+XLFunctionRegistrationHelper regSave(
+    "VXTable_Save", "VXTable_Save",
     " Saves a Table to the specified location in the Dravel store - Returns a message indicating the Table was "
     "saved successfully.",
     kCategory, kSaveArgs, 4);
@@ -617,29 +720,36 @@ const Arg kSetLookupArgs[] = {
     {"Type", " Identifies an element of static data within this Domain", nullptr},
     {"Handle", " Table containing static data definitions for this Domain and Type", nullptr},
     {"AllowUpdates",
-        " Indicates whether existing static data associated with this Domain and Type should be updated "
-        "Optional : default = False - Do not update existing static data for this Domain and Type", nullptr},
+     " Indicates whether existing static data associated with this Domain and Type should be updated "
+     "Optional : default = False - Do not update existing static data for this Domain and Type",
+     nullptr},
 };
-XLFunctionRegistrationHelper regSetLookup("VXTable_SetLookup", "VXTable_SetLookup",
+XLFunctionRegistrationHelper regSetLookup(
+    "VXTable_SetLookup", "VXTable_SetLookup",
     " (Advanced) Allows user to define static data which can be referenced by other functions - Returns Returns "
     "Handle to Static Data Set.",
     kCategory, kSetLookupArgs, 4);
 
 const Arg kSetPropertiesArgs[] = {
     {"Name",
-        " User specified prefix to Handle to results Table showing updated Property Set. Optional : "
-        "default = Blank", nullptr},
+     " User specified prefix to Handle to results Table showing updated Property Set. Optional : "
+     "default = Blank",
+     nullptr},
     {"Properties",
-        " Handle to full or subset of Properties to be overridden. Optional : default = Blank - resets "
-        "Properties to default state", nullptr},
+     " Handle to full or subset of Properties to be overridden. Optional : default = Blank - resets "
+     "Properties to default state",
+     nullptr},
     {"PropertySet",
-        " Identifies the subset of Properties to be revised / overridden.  Valid values: Configuration, "
-        "Library, Stream Optional : default = Blank - updates all Properties.", nullptr},
+     " Identifies the subset of Properties to be revised / overridden.  Valid values: Configuration, "
+     "Library, Stream Optional : default = Blank - updates all Properties.",
+     nullptr},
     {"Location",
-        " Specifies location of the Properties file to be updated. Optional : default = Blank - updates "
-        "local Properties Files", nullptr},
+     " Specifies location of the Properties file to be updated. Optional : default = Blank - updates "
+     "local Properties Files",
+     nullptr},
 };
-XLFunctionRegistrationHelper regSetProperties("VXTable_SetProperties", "VXTable_SetProperties",
+XLFunctionRegistrationHelper regSetProperties(
+    "VXTable_SetProperties", "VXTable_SetProperties",
     " (Advanced) Updates Properties File with values supplied. Can be used to reset Properties to default values, "
     "update all Properties or a subset of the Properties - Returns Returns Handle to updated property set .",
     kCategory, kSetPropertiesArgs, 4);
@@ -648,21 +758,25 @@ const Arg kSetUserArgs[] = {
     {"Arena", " Name of Arena to which User roles are to be updated.", nullptr},
     {"Genre", " Name of Genre the User roles are to be applied to ", nullptr},
     {"Category",
-        " If specified, the categories within the Genre that the User roles are to apply to. Optional : "
-        "default = Blank - Adds User roles to whole Genre.", nullptr},
+     " If specified, the categories within the Genre that the User roles are to apply to. Optional : "
+     "default = Blank - Adds User roles to whole Genre.",
+     nullptr},
     {"User", " Name of User whose roles are to be updated", nullptr},
     {"Roles", " A Table listing the roles and actions (Add/Delete) the user will have within the Genre.", nullptr},
 };
-XLFunctionRegistrationHelper regSetUser("VXTable_SetUser", "VXTable_SetUser",
-    " Adds or Removes a user to an Arena://Genre with the set of roles specified - Returns Status.",
-    kCategory, kSetUserArgs, 5);
+XLFunctionRegistrationHelper regSetUser(
+    "VXTable_SetUser", "VXTable_SetUser",
+    " Adds or Removes a user to an Arena://Genre with the set of roles specified - Returns Status.", kCategory,
+    kSetUserArgs, 5);
 
 const Arg kSweepArgs[] = {
     {"Domain",
-        " Name of domain that is to be cleared of cached Tables. Optional : default = Blank - Removes all "
-        "cached Tables from the current Excel session", nullptr},
+     " Name of domain that is to be cleared of cached Tables. Optional : default = Blank - Removes all "
+     "cached Tables from the current Excel session",
+     nullptr},
 };
-XLFunctionRegistrationHelper regSweep("VXTable_Sweep", "VXTable_Sweep",
+XLFunctionRegistrationHelper regSweep(
+    "VXTable_Sweep", "VXTable_Sweep",
     " (Advanced) Clears Tables cached in the Excel session memory which match the Domain name - Returns Indicates "
     "success with text 'Domain Cleared, you are advised to disable this function now.'.",
     kCategory, kSweepArgs, 1);
@@ -671,17 +785,21 @@ const Arg kValidateArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Source", " Handle of Table to validate.", nullptr},
     {"Schema",
-        " Handle to Table containing schema to validate against or the Dravels moniker to where the "
-        "object would be stored", nullptr},
+     " Handle to Table containing schema to validate against or the Dravels moniker to where the "
+     "object would be stored",
+     nullptr},
     {"UserTypes",
-        " Handle to a Table of types used by data dictionary. Optional : default = Blank - No user "
-        "defined types are used in validation", nullptr},
+     " Handle to a Table of types used by data dictionary. Optional : default = Blank - No user "
+     "defined types are used in validation",
+     nullptr},
     {"Permissive",
-        " [True/False] Flag to indicate whether additional data in Source Table can be ignored if not in "
-        "schema. Optional : default = False - Additional Keys in Source that are not in Schema will be "
-        "flagged as error", nullptr},
+     " [True/False] Flag to indicate whether additional data in Source Table can be ignored if not in "
+     "schema. Optional : default = False - Additional Keys in Source that are not in Schema will be "
+     "flagged as error",
+     nullptr},
 };
-XLFunctionRegistrationHelper regValidate("VXTable_Validate", "VXTable_Validate",
+XLFunctionRegistrationHelper regValidate(
+    "VXTable_Validate", "VXTable_Validate",
     " Validates the contents of Source against the Schema and additional Types specified by the user.  - Returns a "
     "Table with a list of validation errors, which will be empty if validation is successful.",
     kCategory, kValidateArgs, 5);
@@ -692,17 +810,21 @@ const Arg kValidateContextArgs[] = {
     {"Source", " The Source Table this item is from - required for Key validation", nullptr},
     {"Path", " Path to the action being validated.", nullptr},
     {"Schema",
-        " Handle to Table containing schema to validate against or the Dravels moniker to where the "
-        "object would be stored", nullptr},
+     " Handle to Table containing schema to validate against or the Dravels moniker to where the "
+     "object would be stored",
+     nullptr},
     {"UserTypes",
-        " Handle to a Table of types used by data dictionary. Optional : default = Blank - No user "
-        "defined types are used in validation", nullptr},
+     " Handle to a Table of types used by data dictionary. Optional : default = Blank - No user "
+     "defined types are used in validation",
+     nullptr},
     {"Permissive",
-        " [True/False] Flag to indicate whether additional data in Source Table can be ignored if not in "
-        "schema. Optional : default = False - Additional Keys in Source that are not in Schema will be "
-        "flagged as error", nullptr},
+     " [True/False] Flag to indicate whether additional data in Source Table can be ignored if not in "
+     "schema. Optional : default = False - Additional Keys in Source that are not in Schema will be "
+     "flagged as error",
+     nullptr},
 };
-XLFunctionRegistrationHelper regValidateContext("VXTable_ValidateContext", "VXTable_ValidateContext",
+XLFunctionRegistrationHelper regValidateContext(
+    "VXTable_ValidateContext", "VXTable_ValidateContext",
     " (Advanced) Performs context validation of a Table for the specified action - Returns a Table containing a "
     "description of errors found.",
     kCategory, kValidateContextArgs, 7);
@@ -712,29 +834,35 @@ const Arg kValidateItemArgs[] = {
     {"Value", " Item of data to be validated.", nullptr},
     {"Source", " The Source Table this item is from - required for Key validation", nullptr},
     {"Schema",
-        " Handle to Table containing schema to validate against or the Dravels moniker to where the "
-        "object would be stored", nullptr},
+     " Handle to Table containing schema to validate against or the Dravels moniker to where the "
+     "object would be stored",
+     nullptr},
     {"UserTypes",
-        " Handle to a Table of types used by data dictionary. Optional : default = Blank - No user "
-        "defined types are used in validation", nullptr},
+     " Handle to a Table of types used by data dictionary. Optional : default = Blank - No user "
+     "defined types are used in validation",
+     nullptr},
     {"Permissive",
-        " [True/False] Flag to indicate whether additional data in Source Table can be ignored if not in "
-        "schema. Optional : default = False - Additional Keys in Source that are not in Schema will be "
-        "flagged as error", nullptr},
+     " [True/False] Flag to indicate whether additional data in Source Table can be ignored if not in "
+     "schema. Optional : default = False - Additional Keys in Source that are not in Schema will be "
+     "flagged as error",
+     nullptr},
 };
-XLFunctionRegistrationHelper regValidateItem("VXTable_ValidateItem", "VXTable_ValidateItem",
+XLFunctionRegistrationHelper regValidateItem(
+    "VXTable_ValidateItem", "VXTable_ValidateItem",
     " (Advanced) Validates a single item of data against a Type and set of enumerations - Returns a Table "
     "containing a description of the error if the value is not valid against the type specified.",
     kCategory, kValidateItemArgs, 6);
 
 const Arg kVersionArgs[] = {
     {"Version",
-        " [True/False] displays or suppresses display of plug-in version information. Optional : default "
-        "= True - Shows version information for plug-ins", nullptr},
+     " [True/False] displays or suppresses display of plug-in version information. Optional : default "
+     "= True - Shows version information for plug-ins",
+     nullptr},
 };
-XLFunctionRegistrationHelper regVersion("VXTable_Version", "VXTable_Version",
+XLFunctionRegistrationHelper regVersion(
+    "VXTable_Version", "VXTable_Version",
     " Provides information about the installed Varnelt package - Returns a Table containing the details of the "
     "version of the Varnelt package.",
     kCategory, kVersionArgs, 1);
 
-} // namespace
+}  // namespace

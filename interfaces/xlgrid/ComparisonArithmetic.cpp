@@ -5,7 +5,7 @@
 namespace XLGrid::Inner {
 
 VX::Status compare(xlw::XlfOper const& name, xlw::XlfOper const& left, xlw::XlfOper const& right,
-    xlw::XlfOper const& caseless, xlw::XlfOper& result) {
+                   xlw::XlfOper const& caseless, xlw::XlfOper& result) {
   return notImplemented();
 }
 
@@ -14,7 +14,7 @@ VX::Status match(xlw::XlfOper& result, xlw::XlfOper const& left, xlw::XlfOper co
 }
 
 VX::Status operation(xlw::XlfOper const& name, xlw::XlfOper const& left, xlw::XlfOper const& right,
-    xlw::XlfOper const& templateTable, VX::Str const& op, xlw::XlfOper& result) {
+                     xlw::XlfOper const& templateTable, VX::Str const& op, xlw::XlfOper& result) {
   return notImplemented();
 }
 

@@ -9,10 +9,10 @@
 namespace XLGrid::Inner {
 
 VX::Status compare(xlw::XlfOper const& name, xlw::XlfOper const& left, xlw::XlfOper const& right,
-    xlw::XlfOper const& caseless, xlw::XlfOper& result);
+                   xlw::XlfOper const& caseless, xlw::XlfOper& result);
 VX::Status match(xlw::XlfOper& result, xlw::XlfOper const& left, xlw::XlfOper const& right, xlw::XlfOper const& exact);
 VX::Status operation(xlw::XlfOper const& name, xlw::XlfOper const& left, xlw::XlfOper const& right,
-    xlw::XlfOper const& templateTable, VX::Str const& op, xlw::XlfOper& result);
+                     xlw::XlfOper const& templateTable, VX::Str const& op, xlw::XlfOper& result);
 VX::Status sum(xlw::XlfOper& result, xlw::XlfOper const& source, xlw::XlfOper const& templateTable, VX::Str const& op);
 
 }  // namespace XLGrid::Inner

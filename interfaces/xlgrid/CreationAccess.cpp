@@ -18,13 +18,13 @@ namespace XLGrid::Inner {
 
 namespace {
 
-VX::Status noStore() { return VX::Status("The table store is not available", VX::Status::error, -1); }
+VX::Status noStore() { return VX::Status::makeError("The table store is not available"); }
 
 }  // namespace
 
 VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOper const& orientation,
-    xlw::XlfOper const& genre, xlw::XlfOper const& genreRevision, xlw::XlfOper const& domain,
-    xlw::XlfOper const& notifyWhenFull, xlw::XlfOper& result) {
+                  xlw::XlfOper const& genre, xlw::XlfOper const& genreRevision, xlw::XlfOper const& domain,
+                  xlw::XlfOper const& notifyWhenFull, xlw::XlfOper& result) {
   VX::Str nameText;
   VX::Status status = readOptionalText(name, nameText);
   if (!status.ok()) return prefixed("Invalid Name supplied ", status);
@@ -34,7 +34,7 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
   if (!status.ok()) return prefixed("Invalid Domain supplied ", status);
 
   XLMoniker moniker;
-  createResultsMoniker(nameText, moniker, domainText);
+  createResultsMoniker(nameText, moniker, domainText).ignore();
 
   VX::Str orientationText;
   status = readOptionalText(orientation, orientationText);
@@ -59,8 +59,8 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
   status = xlInputToTable(data, store, columnOriented, table, moniker, true, notify);
   if (!status.ok()) return status;  // a warning too: nothing is stored
   if (!genreText.empty()) {
-    table->setAttribute("Persistence/Genre/Genre[1]", VX::Cell(genreText));
-    table->setAttribute("Persistence/Genre/Revision", VX::Cell(static_cast<double>(revision)));
+    table->setAttribute("Persistence/Genre/Genre[1]", VX::Cell(genreText)).ignore();
+    table->setAttribute("Persistence/Genre/Revision", VX::Cell(static_cast<double>(revision))).ignore();
   }
   if (table->check())
     status = store->add(moniker, table);
@@ -71,12 +71,12 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
 }
 
 VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper const& orientation,
-    xlw::XlfOper const& fill, xlw::XlfOper const& notifyOnOverflow) {
+               xlw::XlfOper const& fill, xlw::XlfOper const& notifyOnOverflow) {
   bool fromCell = false;
   VX::Str sheet;
   std::int64_t address = 0;
   std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows);
+  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();  // no caller: an empty range
 
   VX::Str sourceText;
   VX::Status status = readRequiredText(source, sourceText);
@@ -90,7 +90,7 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
   if (!status.ok()) return prefixed("Invalid NotifyOverflow boolean supplied : ", status);
 
   XLMoniker moniker(sourceText, "", 0);
-  if (!moniker.ok()) return VX::Status("No Handle specified", VX::Status::error, -1);
+  if (!moniker.ok()) return VX::Status::makeError("No Handle specified");
   VX::Ptr<XLGridStore> store = XLGridStore::get();
   if (!store) return noStore();
   VX::Ptr<VX::Table> table;
@@ -103,15 +103,15 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
   if (!status.ok()) return status;
   if (orientationMissing) {  // the table's own layout, as it was read from the worksheet
     VX::Cell recorded;
-    if (!table->getAttribute("Presentation/Orientation", recorded).ok() || !recorded.get(orientationText, 0).ok())
-      orientationText = VX::Str();
+    table->getAttribute("Presentation/Orientation", recorded).ignore();  // always OK; empty when absent
+    orientationText = recorded.text();
   }
   bool const columnOriented = VX::isColumnOriented(orientationText);
   return xlGridToResults(table, !columnOriented, result, rows, columns, fillMissing, fillText, sheet, address, notify);
 }
 
 VX::Status attributes(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& attributeSet,
-    xlw::XlfOper& result) {
+                      xlw::XlfOper& result) {
   return notImplemented();
 }
 
@@ -120,12 +120,12 @@ VX::Status getDimension(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::X
 }
 
 VX::Status xPath(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& xPath,
-    xlw::XlfOper const& delimiter, xlw::XlfOper& result) {
+                 xlw::XlfOper const& delimiter, xlw::XlfOper& result) {
   return notImplemented();
 }
 
 VX::Status atXPath(xlw::XlfOper const& source, xlw::XlfOper const& xPath, xlw::XlfOper const& delimiter,
-    xlw::XlfOper& result) {
+                   xlw::XlfOper& result) {
   return notImplemented();
 }
 
@@ -133,12 +133,10 @@ VX::Status isEmpty(xlw::XlfOper const& source, xlw::XlfOper const& indicator, xl
   return notImplemented();
 }
 
-VX::Status isTable(xlw::XlfOper const& handle, xlw::XlfOper& result) {
-  return notImplemented();
-}
+VX::Status isTable(xlw::XlfOper const& handle, xlw::XlfOper& result) { return notImplemented(); }
 
 VX::Status alias(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& alias,
-    xlw::XlfOper& result) {
+                 xlw::XlfOper& result) {
   return notImplemented();
 }
 

@@ -16,8 +16,8 @@
 #include "environment/Logs.h"
 #include "platform/xlkit/CellMatrix.h"
 #include "platform/xlkit/TempMemory.h"
-#include "platform/xlkit/XlfException.h"
 #include "platform/xlkit/XlfExcel.h"
+#include "platform/xlkit/XlfException.h"
 #include "platform/xlkit/XlfOper.h"
 #include "platform/xlkit/xlvalue.h"
 #include "table/Except.h"
@@ -48,7 +48,7 @@ enum class Outcome {
 };
 
 struct Policy {
-  char const* name;           // the exported entry point
+  char const* name;  // the exported entry point
   WizardAnswer wizard;
   char const* failurePrefix;  // before the status message; none for members that never show one
   WarningForm warning = WarningForm::Failure;
@@ -113,14 +113,12 @@ inline XLValue* deliver(xlw::XlfOper* result) {
 }
 
 inline void report(VX::Status const& status, int line, VX::Log::LogLevel level) {
-  VX::Logs::send(kLog, VX::Report(status, kReportSource, line), level);
+  VX::Logs::send(kLog, VX::Report(status, kReportSource, line), level).ignore();
 }
 
 // The failure as the cell shows it, reported as an error at level 2.
 inline XLValue* failure(std::string const& text, int line) {
-  VX::Status shown;
-  shown.set(VX::Str(text), VX::Status::error, -1);
-  report(shown, line, 2);
+  report(VX::Status::makeError(VX::Str(text)), line, 2);
   return xlw::XlfOper(text).get();
 }
 

@@ -9,7 +9,7 @@ VX::Status lookup(xlw::XlfOper const& name, xlw::XlfOper const& className, xlw::
 }
 
 VX::Status setLookup(xlw::XlfOper const& className, xlw::XlfOper const& typeName, xlw::XlfOper const& handle,
-    xlw::XlfOper const& allowUpdates, xlw::XlfOper& result) {
+                     xlw::XlfOper const& allowUpdates, xlw::XlfOper& result) {
   return notImplemented();
 }
 

@@ -9,6 +9,6 @@ namespace XLGrid::Inner {
 
 VX::Status lookup(xlw::XlfOper const& name, xlw::XlfOper const& className, xlw::XlfOper& result);
 VX::Status setLookup(xlw::XlfOper const& className, xlw::XlfOper const& typeName, xlw::XlfOper const& handle,
-    xlw::XlfOper const& allowUpdates, xlw::XlfOper& result);
+                     xlw::XlfOper const& allowUpdates, xlw::XlfOper& result);
 
 }  // namespace XLGrid::Inner

@@ -4,6 +4,6 @@
 
 namespace XLGrid::Inner {
 
-inline VX::Status notImplemented() { return VX::Status("Not implemented", VX::Status::error, -1); }
+inline VX::Status notImplemented() { return VX::Status::makeError("Not implemented"); }
 
 }  // namespace XLGrid::Inner

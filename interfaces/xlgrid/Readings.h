@@ -10,9 +10,7 @@ namespace XLGrid::Inner {
 
 // A failed reading in the prefix form: a new error (code -1) whose message is prefix followed by the reading's.
 inline VX::Status prefixed(VX::Str const& prefix, VX::Status const& reading) {
-  VX::Status failed;
-  failed.set(VX::Str(prefix).append(reading.message(false)), VX::Status::error, -1);
-  return failed;
+  return VX::Status::makeError(VX::Str(prefix).append(reading.message(false)));
 }
 
 // The reading of an optional text; `missing` tells afterwards whether the argument was left out.

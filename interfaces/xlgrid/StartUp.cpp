@@ -50,7 +50,7 @@ Status redirectLogs() {
     if (logBase.empty()) return Status();
     Str const directory =
         Str(logBase).append(Environment::PathSeparator).append(Environment::CompanyName()).append("/Logs");
-    Environment::createDirectory(directory, false);
+    Environment::createDirectory(directory, false).ignore();  // the file test below tells
     Str const file = Str(directory).append(Environment::PathSeparator).append("xlGrid.log");
     if (!std::ofstream(file.str(), std::ios::out | std::ios::app)) return Status();
     return Logs::setStream("", directory, "xlGrid");

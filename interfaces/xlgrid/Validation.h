@@ -8,14 +8,15 @@
 namespace XLGrid::Inner {
 
 VX::Status validate(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& schema,
-    xlw::XlfOper const& userTypes, xlw::XlfOper const& permissive, xlw::XlfOper& result);
+                    xlw::XlfOper const& userTypes, xlw::XlfOper const& permissive, xlw::XlfOper& result);
 VX::Status validateItem(xlw::XlfOper const& name, xlw::XlfOper const& value, xlw::XlfOper const& source,
-    xlw::XlfOper const& schema, xlw::XlfOper const& userTypes, xlw::XlfOper const& permissive, xlw::XlfOper& result);
+                        xlw::XlfOper const& schema, xlw::XlfOper const& userTypes, xlw::XlfOper const& permissive,
+                        xlw::XlfOper& result);
 VX::Status validateContext(xlw::XlfOper const& name, xlw::XlfOper const& base, xlw::XlfOper const& source,
-    xlw::XlfOper const& path, xlw::XlfOper const& schema, xlw::XlfOper const& userTypes, xlw::XlfOper const& permissive,
-    xlw::XlfOper& result);
+                           xlw::XlfOper const& path, xlw::XlfOper const& schema, xlw::XlfOper const& userTypes,
+                           xlw::XlfOper const& permissive, xlw::XlfOper& result);
 VX::Status contextAction(xlw::XlfOper const& name, xlw::XlfOper const& base, xlw::XlfOper const& current,
-    xlw::XlfOper const& path, xlw::XlfOper const& schema, xlw::XlfOper const& userTypes, xlw::XlfOper const& permissive,
-    xlw::XlfOper& result);
+                         xlw::XlfOper const& path, xlw::XlfOper const& schema, xlw::XlfOper const& userTypes,
+                         xlw::XlfOper const& permissive, xlw::XlfOper& result);
 
 }  // namespace XLGrid::Inner

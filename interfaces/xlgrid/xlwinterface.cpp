@@ -27,7 +27,6 @@ namespace Members = XLGrid::Members;
 
 extern "C" {
 
-
 VX_EXPORT XLValue* VXTable_Add(XLValue* Name, XLValue* Left, XLValue* Right, XLValue* Template) {
   return envelope(Members::Add, std::array{Name, Left, Right, Template}, [](Arguments<4>& a, XlfOper& result) {
     auto& [name, left, right, templateTable] = a;
@@ -43,29 +42,29 @@ VX_EXPORT XLValue* VXTable_Alias(XLValue* Name, XLValue* Source, XLValue* Alias)
 }
 
 VX_EXPORT XLValue* VXTable_Append(XLValue* Name, XLValue* Source, XLValue* Append, XLValue* AppendKeys,
-    XLValue* UniqueItems) {
+                                  XLValue* UniqueItems) {
   return envelope(Members::Append, std::array{Name, Source, Append, AppendKeys, UniqueItems},
-      [](Arguments<5>& a, XlfOper& result) {
-        auto& [name, source, append, appendKeys, uniqueItems] = a;
-        return Inner::append(name, source, append, appendKeys, uniqueItems, result);
-      });
+                  [](Arguments<5>& a, XlfOper& result) {
+                    auto& [name, source, append, appendKeys, uniqueItems] = a;
+                    return Inner::append(name, source, append, appendKeys, uniqueItems, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_ArenaUsers(XLValue* Name, XLValue* Arena, XLValue* Genre, XLValue* Category, XLValue* Role) {
   return envelope(Members::ArenaUsers, std::array{Name, Arena, Genre, Category, Role},
-      [](Arguments<5>& a, XlfOper& result) {
-        auto& [name, arena, genre, category, role] = a;
-        return Inner::arenaUsers(name, arena, role, genre, category, result);
-      });
+                  [](Arguments<5>& a, XlfOper& result) {
+                    auto& [name, arena, genre, category, role] = a;
+                    return Inner::arenaUsers(name, arena, role, genre, category, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Arenas(XLValue* Name, XLValue* Arena, XLValue* ActiveArena, XLValue* IncludeFallback,
-    XLValue* AdditionalProperties) {
+                                  XLValue* AdditionalProperties) {
   return envelope(Members::Arenas, std::array{Name, Arena, ActiveArena, IncludeFallback, AdditionalProperties},
-      [](Arguments<5>& a, XlfOper& result) {
-        auto& [name, arena, activeArena, includeFallback, additionalProperties] = a;
-        return Inner::arenas(name, arena, activeArena, includeFallback, additionalProperties, result);
-      });
+                  [](Arguments<5>& a, XlfOper& result) {
+                    auto& [name, arena, activeArena, includeFallback, additionalProperties] = a;
+                    return Inner::arenas(name, arena, activeArena, includeFallback, additionalProperties, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_AtXPath(XLValue* Source, XLValue* XPath, XLValue* Delimiter) {
@@ -83,12 +82,13 @@ VX_EXPORT XLValue* VXTable_Attributes(XLValue* Name, XLValue* Source, XLValue* A
 }
 
 VX_EXPORT XLValue* VXTable_Categories(XLValue* Name, XLValue* Moniker, XLValue* Arena, XLValue* Genre,
-    XLValue* Categories, XLValue* IncludeFallback, XLValue* DravelsType) {
-  return envelope(Members::Categories, std::array{Name, Moniker, Arena, Genre, Categories, IncludeFallback,
-    DravelsType}, [](Arguments<7>& a, XlfOper& result) {
-    auto& [name, moniker, arena, genre, categories, includeFallback, dravelsType] = a;
-    return Inner::categories(name, arena, moniker, genre, categories, includeFallback, dravelsType, result);
-  });
+                                      XLValue* Categories, XLValue* IncludeFallback, XLValue* DravelsType) {
+  return envelope(
+      Members::Categories, std::array{Name, Moniker, Arena, Genre, Categories, IncludeFallback, DravelsType},
+      [](Arguments<7>& a, XlfOper& result) {
+        auto& [name, moniker, arena, genre, categories, includeFallback, dravelsType] = a;
+        return Inner::categories(name, arena, moniker, genre, categories, includeFallback, dravelsType, result);
+      });
 }
 
 VX_EXPORT XLValue* VXTable_CheckArena(XLValue* Arena) {
@@ -106,21 +106,21 @@ VX_EXPORT XLValue* VXTable_Compare(XLValue* Name, XLValue* Left, XLValue* Right,
 }
 
 VX_EXPORT XLValue* VXTable_ContextAction(XLValue* Name, XLValue* Base, XLValue* Current, XLValue* Path, XLValue* Schema,
-    XLValue* UserTypes, XLValue* Permissive) {
+                                         XLValue* UserTypes, XLValue* Permissive) {
   return envelope(Members::ContextAction, std::array{Name, Base, Current, Path, Schema, UserTypes, Permissive},
-      [](Arguments<7>& a, XlfOper& result) {
-        auto& [name, base, current, path, schema, userTypes, permissive] = a;
-        return Inner::contextAction(name, base, current, path, schema, userTypes, permissive, result);
-      });
+                  [](Arguments<7>& a, XlfOper& result) {
+                    auto& [name, base, current, path, schema, userTypes, permissive] = a;
+                    return Inner::contextAction(name, base, current, path, schema, userTypes, permissive, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Create(XLValue* Name, XLValue* Data, XLValue* Orientation, XLValue* Genre,
-    XLValue* GenreRevision, XLValue* Domain, XLValue* NotifyWhenFull) {
+                                  XLValue* GenreRevision, XLValue* Domain, XLValue* NotifyWhenFull) {
   return envelope(Members::Create, std::array{Name, Data, Orientation, Genre, GenreRevision, Domain, NotifyWhenFull},
-      [](Arguments<7>& a, XlfOper& result) {
-        auto& [name, data, orientation, genre, genreRevision, domain, notifyWhenFull] = a;
-        return Inner::create(name, data, orientation, genre, genreRevision, domain, notifyWhenFull, result);
-      });
+                  [](Arguments<7>& a, XlfOper& result) {
+                    auto& [name, data, orientation, genre, genreRevision, domain, notifyWhenFull] = a;
+                    return Inner::create(name, data, orientation, genre, genreRevision, domain, notifyWhenFull, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Divide(XLValue* Name, XLValue* Left, XLValue* Right, XLValue* Template) {
@@ -131,20 +131,21 @@ VX_EXPORT XLValue* VXTable_Divide(XLValue* Name, XLValue* Left, XLValue* Right, 
 }
 
 VX_EXPORT XLValue* VXTable_Dravels(XLValue* Name, XLValue* Moniker, XLValue* Arena, XLValue* Genre, XLValue* Categories,
-    XLValue* Type, XLValue* IncludeFallback, XLValue* DravelName) {
-  return envelope(Members::Dravels, std::array{Name, Moniker, Arena, Genre, Categories, Type, IncludeFallback,
-    DravelName}, [](Arguments<8>& a, XlfOper& result) {
-    auto& [name, moniker, arena, genre, categories, typeName, includeFallback, dravelName] = a;
-    return Inner::dravels(name, arena, moniker, genre, categories, typeName, includeFallback, dravelName, result);
-  });
+                                   XLValue* Type, XLValue* IncludeFallback, XLValue* DravelName) {
+  return envelope(
+      Members::Dravels, std::array{Name, Moniker, Arena, Genre, Categories, Type, IncludeFallback, DravelName},
+      [](Arguments<8>& a, XlfOper& result) {
+        auto& [name, moniker, arena, genre, categories, typeName, includeFallback, dravelName] = a;
+        return Inner::dravels(name, arena, moniker, genre, categories, typeName, includeFallback, dravelName, result);
+      });
 }
 
 VX_EXPORT XLValue* VXTable_EndPointProperties(XLValue* Name, XLValue* EndPoint, XLValue* Version) {
   return envelope(Members::EndPointProperties, std::array{Name, EndPoint, Version},
-      [](Arguments<3>& a, XlfOper& result) {
-        auto& [name, endPoint, version] = a;
-        return Inner::endPointProperties(name, endPoint, version, result);
-      });
+                  [](Arguments<3>& a, XlfOper& result) {
+                    auto& [name, endPoint, version] = a;
+                    return Inner::endPointProperties(name, endPoint, version, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Enumerate(XLValue* Name, XLValue* Category, XLValue* Plugin) {
@@ -162,34 +163,32 @@ VX_EXPORT XLValue* VXTable_Fill(XLValue* Name, XLValue* Source, XLValue* Fill, X
 }
 
 VX_EXPORT XLValue* VXTable_Filter(XLValue* Name, XLValue* Source, XLValue* Filter, XLValue* IncludeBlanks,
-    XLValue* NotInFilter) {
+                                  XLValue* NotInFilter) {
   return envelope(Members::Filter, std::array{Name, Source, Filter, IncludeBlanks, NotInFilter},
-      [](Arguments<5>& a, XlfOper& result) {
-        auto& [name, source, filter, includeBlanks, notInFilter] = a;
-        return Inner::filter(name, source, filter, includeBlanks, notInFilter, result);
-      });
+                  [](Arguments<5>& a, XlfOper& result) {
+                    auto& [name, source, filter, includeBlanks, notInFilter] = a;
+                    return Inner::filter(name, source, filter, includeBlanks, notInFilter, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Flush() {
-  return envelope(Members::Flush, std::array<XLValue*, 0>{}, [](Arguments<0>& a) {
-    return Inner::flush();
-  });
+  return envelope(Members::Flush, std::array<XLValue*, 0>{}, [](Arguments<0>& a) { return Inner::flush(); });
 }
 
 VX_EXPORT XLValue* VXTable_Genres(XLValue* Name, XLValue* Moniker, XLValue* Arena, XLValue* IncludeFallback) {
   return envelope(Members::Genres, std::array{Name, Moniker, Arena, IncludeFallback},
-      [](Arguments<4>& a, XlfOper& result) {
-        auto& [name, moniker, arena, includeFallback] = a;
-        return Inner::genres(name, arena, moniker, includeFallback, result);
-      });
+                  [](Arguments<4>& a, XlfOper& result) {
+                    auto& [name, moniker, arena, includeFallback] = a;
+                    return Inner::genres(name, arena, moniker, includeFallback, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Get(XLValue* Source, XLValue* Orientation, XLValue* Fill, XLValue* NotifyOnOverflow) {
   return envelope(Members::Get, std::array{Source, Orientation, Fill, NotifyOnOverflow},
-      [](Arguments<4>& a, XlfOper& result) {
-        auto& [source, orientation, fill, notifyOnOverflow] = a;
-        return Inner::get(source, result, orientation, fill, notifyOnOverflow);
-      });
+                  [](Arguments<4>& a, XlfOper& result) {
+                    auto& [source, orientation, fill, notifyOnOverflow] = a;
+                    return Inner::get(source, result, orientation, fill, notifyOnOverflow);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_GetDimension(XLValue* Source, XLValue* Dimension) {
@@ -222,10 +221,10 @@ VX_EXPORT XLValue* VXTable_ListPropertySet(XLValue* Name) {
 
 VX_EXPORT XLValue* VXTable_Load(XLValue* Name, XLValue* DravelName, XLValue* Moniker, XLValue* Attributes) {
   return envelope(Members::Load, std::array{Name, DravelName, Moniker, Attributes},
-      [](Arguments<4>& a, XlfOper& result) {
-        auto& [name, dravelName, moniker, attributes] = a;
-        return Inner::load(name, dravelName, moniker, attributes, result);
-      });
+                  [](Arguments<4>& a, XlfOper& result) {
+                    auto& [name, dravelName, moniker, attributes] = a;
+                    return Inner::load(name, dravelName, moniker, attributes, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Lookup(XLValue* Name, XLValue* Class) {
@@ -264,31 +263,30 @@ VX_EXPORT XLValue* VXTable_Multiply(XLValue* Name, XLValue* Left, XLValue* Right
 }
 
 VX_EXPORT XLValue* VXTable_Objects(XLValue* Name, XLValue* Moniker, XLValue* Arena, XLValue* Genre, XLValue* Categories,
-    XLValue* ObjectType, XLValue* IncludeFallback, XLValue* ObjectName) {
+                                   XLValue* ObjectType, XLValue* IncludeFallback, XLValue* ObjectName) {
   return VXTable_Dravels(Name, Moniker, Arena, Genre, Categories, ObjectType, IncludeFallback, ObjectName);
 }
 
 VX_EXPORT XLValue* VXTable_Overlay(XLValue* Name, XLValue* Source, XLValue* Overlay, XLValue* OverwriteOnly,
-    XLValue* OverwriteWithBlanks, XLValue* Extend) {
+                                   XLValue* OverwriteWithBlanks, XLValue* Extend) {
   return envelope(Members::Overlay, std::array{Name, Source, Overlay, OverwriteOnly, OverwriteWithBlanks, Extend},
-      [](Arguments<6>& a, XlfOper& result) {
-        auto& [name, source, overlay, overwriteOnly, overwriteWithBlanks, extend] = a;
-        return Inner::overlay(name, source, overlay, overwriteOnly, overwriteWithBlanks, extend, result);
-      });
+                  [](Arguments<6>& a, XlfOper& result) {
+                    auto& [name, source, overlay, overwriteOnly, overwriteWithBlanks, extend] = a;
+                    return Inner::overlay(name, source, overlay, overwriteOnly, overwriteWithBlanks, extend, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Properties(XLValue* Name, XLValue* PropertySet, XLValue* Location, XLValue* Local) {
   return envelope(Members::Properties, std::array{Name, PropertySet, Location, Local},
-      [](Arguments<4>& a, XlfOper& result) {
-        auto& [name, propertySet, location, local] = a;
-        return Inner::properties(name, propertySet, location, local, result);
-      });
+                  [](Arguments<4>& a, XlfOper& result) {
+                    auto& [name, propertySet, location, local] = a;
+                    return Inner::properties(name, propertySet, location, local, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_RecalcOnLoad() {
-  return envelope(Members::RecalcOnLoad, std::array<XLValue*, 0>{}, [](Arguments<0>& a, XlfOper& result) {
-    return Inner::recalcOnLoad(result);
-  });
+  return envelope(Members::RecalcOnLoad, std::array<XLValue*, 0>{},
+                  [](Arguments<0>& a, XlfOper& result) { return Inner::recalcOnLoad(result); });
 }
 
 VX_EXPORT XLValue* VXTable_RegistryKey(XLValue* Hive, XLValue* Key, XLValue* DefaultValue) {
@@ -300,35 +298,35 @@ VX_EXPORT XLValue* VXTable_RegistryKey(XLValue* Hive, XLValue* Key, XLValue* Def
 
 VX_EXPORT XLValue* VXTable_Save(XLValue* Source, XLValue* DravelName, XLValue* Moniker, XLValue* Attributes) {
   return envelope(Members::Save, std::array{Source, DravelName, Moniker, Attributes},
-      [](Arguments<4>& a, XlfOper& result) {
-        auto& [source, dravelName, moniker, attributes] = a;
-        return Inner::save(source, dravelName, moniker, attributes, result);
-      });
+                  [](Arguments<4>& a, XlfOper& result) {
+                    auto& [source, dravelName, moniker, attributes] = a;
+                    return Inner::save(source, dravelName, moniker, attributes, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Select(XLValue* Name, XLValue* Source, XLValue* Select, XLValue* IncludeBlanks,
-    XLValue* Distinct, XLValue* NotInSelection) {
+                                  XLValue* Distinct, XLValue* NotInSelection) {
   return envelope(Members::Select, std::array{Name, Source, Select, IncludeBlanks, Distinct, NotInSelection},
-      [](Arguments<6>& a, XlfOper& result) {
-        auto& [name, source, select, includeBlanks, distinct, notInSelection] = a;
-        return Inner::select(name, source, select, includeBlanks, distinct, notInSelection, result);
-      });
+                  [](Arguments<6>& a, XlfOper& result) {
+                    auto& [name, source, select, includeBlanks, distinct, notInSelection] = a;
+                    return Inner::select(name, source, select, includeBlanks, distinct, notInSelection, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_SetLookup(XLValue* Class, XLValue* Type, XLValue* Handle, XLValue* AllowUpdates) {
   return envelope(Members::SetLookup, std::array{Class, Type, Handle, AllowUpdates},
-      [](Arguments<4>& a, XlfOper& result) {
-        auto& [className, typeName, handle, allowUpdates] = a;
-        return Inner::setLookup(className, typeName, handle, allowUpdates, result);
-      });
+                  [](Arguments<4>& a, XlfOper& result) {
+                    auto& [className, typeName, handle, allowUpdates] = a;
+                    return Inner::setLookup(className, typeName, handle, allowUpdates, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_SetProperties(XLValue* Name, XLValue* Properties, XLValue* PropertySet, XLValue* Location) {
   return envelope(Members::SetProperties, std::array{Name, Properties, PropertySet, Location},
-      [](Arguments<4>& a, XlfOper& result) {
-        auto& [name, properties, propertySet, location] = a;
-        return Inner::setProperties(name, properties, location, propertySet, result);
-      });
+                  [](Arguments<4>& a, XlfOper& result) {
+                    auto& [name, properties, propertySet, location] = a;
+                    return Inner::setProperties(name, properties, location, propertySet, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_SetUser(XLValue* Arena, XLValue* Genre, XLValue* Category, XLValue* User, XLValue* Roles) {
@@ -374,30 +372,30 @@ VX_EXPORT XLValue* VXTable_Transpose(XLValue* Name, XLValue* Source) {
 }
 
 VX_EXPORT XLValue* VXTable_Validate(XLValue* Name, XLValue* Source, XLValue* Schema, XLValue* UserTypes,
-    XLValue* Permissive) {
+                                    XLValue* Permissive) {
   return envelope(Members::Validate, std::array{Name, Source, Schema, UserTypes, Permissive},
-      [](Arguments<5>& a, XlfOper& result) {
-        auto& [name, source, schema, userTypes, permissive] = a;
-        return Inner::validate(name, source, schema, userTypes, permissive, result);
-      });
+                  [](Arguments<5>& a, XlfOper& result) {
+                    auto& [name, source, schema, userTypes, permissive] = a;
+                    return Inner::validate(name, source, schema, userTypes, permissive, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_ValidateContext(XLValue* Name, XLValue* Base, XLValue* Source, XLValue* Path,
-    XLValue* Schema, XLValue* UserTypes, XLValue* Permissive) {
+                                           XLValue* Schema, XLValue* UserTypes, XLValue* Permissive) {
   return envelope(Members::ValidateContext, std::array{Name, Base, Source, Path, Schema, UserTypes, Permissive},
-      [](Arguments<7>& a, XlfOper& result) {
-        auto& [name, base, source, path, schema, userTypes, permissive] = a;
-        return Inner::validateContext(name, base, source, path, schema, userTypes, permissive, result);
-      });
+                  [](Arguments<7>& a, XlfOper& result) {
+                    auto& [name, base, source, path, schema, userTypes, permissive] = a;
+                    return Inner::validateContext(name, base, source, path, schema, userTypes, permissive, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_ValidateItem(XLValue* Name, XLValue* Value, XLValue* Source, XLValue* Schema,
-    XLValue* UserTypes, XLValue* Permissive) {
+                                        XLValue* UserTypes, XLValue* Permissive) {
   return envelope(Members::ValidateItem, std::array{Name, Value, Source, Schema, UserTypes, Permissive},
-      [](Arguments<6>& a, XlfOper& result) {
-        auto& [name, value, source, schema, userTypes, permissive] = a;
-        return Inner::validateItem(name, value, source, schema, userTypes, permissive, result);
-      });
+                  [](Arguments<6>& a, XlfOper& result) {
+                    auto& [name, value, source, schema, userTypes, permissive] = a;
+                    return Inner::validateItem(name, value, source, schema, userTypes, permissive, result);
+                  });
 }
 
 VX_EXPORT XLValue* VXTable_Version(XLValue* Version) {
@@ -415,4 +413,3 @@ VX_EXPORT XLValue* VXTable_XPath(XLValue* Name, XLValue* Source, XLValue* XPath,
 }
 
 }  // extern "C"
-

@@ -45,7 +45,10 @@ std::string output(std::string const& command) {
 class Addin : public ::testing::Test {
 protected:
   void SetUp() override {
-    home = fs::path(std::getenv("VX_TEST_SANDBOX")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // The program also runs under valgrind beside itself: each process keeps its own homes.
+    home =
+        fs::path(std::getenv("VX_TEST_SANDBOX")) /
+        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
   }
@@ -123,10 +126,12 @@ TEST_F(Addin, RegistersTheCatalogueExactly) {
 TEST_F(Addin, EachEntryPointAnswersTheWizardAsItsMemberDoes) {
   load();
   // Members without the wizard test run their work for the wizard too; Get answers the missing value.
-  std::set<std::string> const noTest = {"VXTable_Add", "VXTable_Alias", "VXTable_CheckArena", "VXTable_Create",
-      "VXTable_Divide", "VXTable_EndPointProperties", "VXTable_Enumerate", "VXTable_IsEmpty", "VXTable_IsTable",
-      "VXTable_Lookup", "VXTable_Multiply", "VXTable_RegistryKey", "VXTable_SetLookup", "VXTable_Subtract",
-      "VXTable_Sum", "VXTable_Version"};
+  std::set<std::string> const noTest = {"VXTable_Add",       "VXTable_Alias",    "VXTable_CheckArena",
+                                        "VXTable_Create",    "VXTable_Divide",   "VXTable_EndPointProperties",
+                                        "VXTable_Enumerate", "VXTable_IsEmpty",  "VXTable_IsTable",
+                                        "VXTable_Lookup",    "VXTable_Multiply", "VXTable_RegistryKey",
+                                        "VXTable_SetLookup", "VXTable_Subtract", "VXTable_Sum",
+                                        "VXTable_Version"};
   for (Registration const& r : host.functions()) {
     if (noTest.count(r.procedure)) continue;
     SCOPED_TRACE(r.procedure);
@@ -157,7 +162,7 @@ TEST_F(Addin, UnloadingReleasesEveryStoredTableAndALaterLoadStartsEmpty) {
   double number = 0;
   revision.get(number);
   EXPECT_EQ(number, -1);  // no revision given: -1, as a number
-  VX::Cell none;  // no genre: no revision is read, none is set
+  VX::Cell none;          // no genre: no revision is read, none is set
   plain->getAttribute("Persistence/Genre/Revision", none);
   EXPECT_EQ(none.isA(), VX::EmptyCell);
   curved.reset();
@@ -174,8 +179,8 @@ TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {
   std::set<std::string> names;
   std::istringstream in(output(std::string("nm -D --defined-only '") + XLGRID_ADDIN + "'"));
   for (std::string line; std::getline(in, line);) names.insert(line.substr(line.rfind(' ') + 1));
-  std::set<std::string> expected = {"xlAutoOpen", "xlAutoClose", "xlAutoRemove", "xlwGenDoc",
-      "VXTable_ListPropertySet", "VXTable_RecalcOnLoad"};
+  std::set<std::string> expected = {
+      "xlAutoOpen", "xlAutoClose", "xlAutoRemove", "xlwGenDoc", "VXTable_ListPropertySet", "VXTable_RecalcOnLoad"};
   AddinHost host;
   ASSERT_TRUE(host.load(XLGRID_ADDIN)) << host.loadError();
   for (Registration const& r : host.functions()) expected.insert(r.procedure);
@@ -185,7 +190,7 @@ TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {
 }
 
 TEST(AddinFile, ListsTheCatalogueAsUsersHaveAlwaysSeenIt) {
-  fs::path home = fs::path(std::getenv("VX_TEST_SANDBOX")) / "list-home";
+  fs::path home = fs::path(std::getenv("VX_TEST_SANDBOX")) / ("list-home-" + std::to_string(getpid()));
   fs::create_directories(home);
   std::string listed =
       output(std::string("'") + XLRUN + "' --addin '" + XLGRID_ADDIN + "' --home '" + home.string() + "' --list");

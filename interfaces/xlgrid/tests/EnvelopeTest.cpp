@@ -8,8 +8,8 @@
 #include "environment/Logs.h"
 #include "platform/xlhost/AddinHost.h"
 #include "platform/xlkit/CellMatrix.h"
-#include "platform/xlkit/XlfException.h"
 #include "platform/xlkit/XlfExcel.h"
+#include "platform/xlkit/XlfException.h"
 #include "table/Except.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +20,28 @@
 #include <string>
 #include <vector>
 
-using xlhost::Caller;
-using xlhost::Value;
 using XLGrid::Arguments;
 using XLGrid::Policy;
+using xlhost::Caller;
+using xlhost::Value;
 namespace Members = XLGrid::Members;
 
 namespace {
 
 enum class Does {
-  Succeed,      // sets the result to 7, returns OK
-  Warn,         // "careful", state 1
-  Fail,         // "broke", state 2
-  FailGravely,  // "grave", state 4
-  FailSilently, // an error with an empty message
-  ThrowError,   // an Except holding the error "thrown"
-  ThrowOk,      // an Except holding an OK status: the result stays missing
-  ThrowStd,     // std::runtime_error("plain")
-  ThrowString,  // std::string
-  ThrowChars,   // a narrow text
-  ThrowMatrix,  // a CellMatrix {1, "x"}
-  ThrowOther,   // an int
-  ThrowKit      // the kit's exception
+  Succeed,       // sets the result to 7, returns OK
+  Warn,          // "careful", state 1
+  Fail,          // "broke", state 2
+  FailGravely,   // "grave", state 4
+  FailSilently,  // an error with an empty message
+  ThrowError,    // an Except holding the error "thrown"
+  ThrowOk,       // an Except holding an OK status: the result stays missing
+  ThrowStd,      // std::runtime_error("plain")
+  ThrowString,   // std::string
+  ThrowChars,    // a narrow text
+  ThrowMatrix,   // a CellMatrix {1, "x"}
+  ThrowOther,    // an int
+  ThrowKit       // the kit's exception
 };
 
 VX::Status act(Does what, xlw::XlfOper* result) {
@@ -50,23 +50,34 @@ VX::Status act(Does what, xlw::XlfOper* result) {
     case Does::Succeed:
       if (result) result->Set(7.0);
       return VX::Status();
-    case Does::Warn: return VX::Status("careful", VX::Status::warning, -1);
-    case Does::Fail: return VX::Status("broke", VX::Status::error, -1);
-    case Does::FailGravely: return VX::Status("grave", VX::Status::critical, -1);
-    case Does::FailSilently: return VX::Status("", VX::Status::error, -1);
-    case Does::ThrowError: throw except(VX::Status("thrown", VX::Status::error, -1));
-    case Does::ThrowOk: throw except(VX::Status());
-    case Does::ThrowStd: throw std::runtime_error("plain");
-    case Does::ThrowString: throw std::string("text thrown");
-    case Does::ThrowChars: throw "chars thrown";
+    case Does::Warn:
+      return VX::Status("careful", VX::Status::warning, -1);
+    case Does::Fail:
+      return VX::Status("broke", VX::Status::error, -1);
+    case Does::FailGravely:
+      return VX::Status("grave", VX::Status::critical, -1);
+    case Does::FailSilently:
+      return VX::Status("", VX::Status::error, -1);
+    case Does::ThrowError:
+      throw except(VX::Status("thrown", VX::Status::error, -1));
+    case Does::ThrowOk:
+      throw except(VX::Status());
+    case Does::ThrowStd:
+      throw std::runtime_error("plain");
+    case Does::ThrowString:
+      throw std::string("text thrown");
+    case Does::ThrowChars:
+      throw "chars thrown";
     case Does::ThrowMatrix: {
       xlw::CellMatrix matrix(1, 2);
       matrix(0, 0) = 1.0;
       matrix(0, 1) = "x";
       throw matrix;
     }
-    case Does::ThrowOther: throw 5;
-    case Does::ThrowKit: throw xlw::XlfException("kit");
+    case Does::ThrowOther:
+      throw 5;
+    case Does::ThrowKit:
+      throw xlw::XlfException("kit");
   }
   return VX::Status();
 }
@@ -107,7 +118,8 @@ protected:
     return shown;
   }
   Value run(Policy const& policy, Does what, bool wizard = false) {
-    return run(policy, [what](xlw::XlfOper& result) { return act(what, &result); }, wizard);
+    return run(
+        policy, [what](xlw::XlfOper& result) { return act(what, &result); }, wizard);
   }
 
   xlhost::AddinHost host;
@@ -165,7 +177,8 @@ TEST_F(Envelope, EachOutcomeAsTheMemberShowsItAndLogsIt) {
     if (c.level1) {
       EXPECT_NE(one[0].find(c.level1), std::string::npos) << one[0];
       if (*c.level1) {
-        EXPECT_NE(one[0].find("xlwinterface@"), std::string::npos) << one[0];  // the envelope's place, not the thrower's
+        EXPECT_NE(one[0].find("xlwinterface@"), std::string::npos)
+            << one[0];  // the envelope's place, not the thrower's
       }
     }
     if (c.level2) {
@@ -189,8 +202,8 @@ TEST_F(Envelope, AnExceptIsReportedOnceAtEachLevelInOrder) {
 TEST_F(Envelope, MembersWithoutAResultShowTheirSuccessText) {
   auto flush = [&](Does what) {
     host.beginCall(Caller::cell("Calc", "A1"));
-    XLValue* out = XLGrid::envelope(Members::Flush, std::array<XLValue*, 0>{},
-                                    [&](Arguments<0>&) { return act(what, nullptr); });
+    XLValue* out =
+        XLGrid::envelope(Members::Flush, std::array<XLValue*, 0>{}, [&](Arguments<0>&) { return act(what, nullptr); });
     Value shown = xlhost::readValue(*out);
     host.endCall();
     return shown;
