@@ -69,6 +69,13 @@ public:
   void edition(int edition) { m_edition = edition; }
   // Nothing clears the flag.
   void setAudit() { m_audit = true; }
+  // The object type ("Dravels", "CSV", "Attributes", "Editions").
+  void type(Str const& type) { m_type = type; }
+  // The write protocol, as a moniker's "/" names it (not marked overridden).
+  void protocol(Str const& name, int revision) {
+    m_protocolName = name;
+    m_protocolRevision = revision;
+  }
 
   // setArena(name, type == "CSV").
   Status arena(Str const& name);

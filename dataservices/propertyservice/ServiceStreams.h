@@ -1,0 +1,49 @@
+#pragma once
+// What the data services share: the arena definitions, a Stream for a specification, the arenas one call has
+// visited, and the load that walks the fallback arenas. Internal to PropertyService.
+#include <set>
+#include <string>
+
+#include "base/Status.h"
+#include "base/Str.h"
+#include "dataservices/propertyservice/StreamSpecification.h"
+#include "stream/Stream.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+class Table;
+
+namespace service {
+
+// The "Stream" property set of the user's property files (default location, references merged), read now.
+Status arenaDefinitions(Ptr<Table>& definitions);
+// The specification's arena, location, protocol, end point and revisions; throws when the end point or the
+// protocol cannot be made.
+Stream streamFor(StreamSpecification const& specification);
+// "Arena '<name>' not found" unless the arena definitions have a row named name.
+Status definedArena(StreamSpecification const& specification, Str const& name);
+
+// The walk of tableObjects; arenaMustExist false lets an undefined arena stand for the selected one (the
+// dictionary look-ups, whose default arena "Dictionary" is usually not defined).
+Status listObjects(Ptr<Table> attributeSet, Str const& moniker, Str const& arena, Str const& genre,
+                   Str const& categories, Str const& type, Ptr<Table>& result, bool followFallbacks, Str const& name,
+                   bool arenaMustExist);
+
+// The arenas of one call, compared ignoring case.
+class ArenaVisits {
+public:
+  // False when the arena was visited before.
+  bool visit(Str const& arena);
+
+private:
+  std::set<std::string> m_seen;
+};
+
+}  // namespace service
+
+// Loads the Dravel the specification describes from its arena or the first fallback arena that has it; each
+// arena is tried once. The attribute set's failure, else the last arena's status.
+Status loadWithFallback(StreamSpecification specification, Ptr<Table>& table);
+
+}  // namespace VX

@@ -1,0 +1,88 @@
+// The schema and the dictionary types that a save validates against.
+#include "dataservices/propertyservice/DataServices.h"
+#include "dataservices/propertyservice/ServiceCells.h"
+#include "dataservices/propertyservice/ServiceStreams.h"
+#include "stream/EndPoint.h"
+#include "table/Table.h"
+
+namespace VX {
+
+namespace {
+
+// The process's dictionary types: filled by the first call that loads a types table, then kept. It holds copies
+// of its own, never a table a protocol plug-in made.
+Ptr<Table>& dictionaryTypesCache() {
+  static Ptr<Table> cache;
+  return cache;
+}
+
+}  // namespace
+
+Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types) {
+  Ptr<Table>& cache = dictionaryTypesCache();
+  if (!cache.isNull()) {
+    types = cache;
+    return Status();
+  }
+  specification.genre(Str("Types"));
+  Stream stream = service::streamFor(specification);
+  Ptr<Table> list;
+  Status status = service::listObjects(Ptr<Table>(), Str(), specification.arena(), Str("Types"), Str(), Str(), list,
+                                       true, Str(), false);
+  if (!status.ok()) {
+    types = cache;
+    return status;
+  }
+  if (!list.isNull()) {
+    // The names are the listing's first index, whatever an end point calls it.
+    Table const& names = *list;
+    for (std::size_t k = 1; k < names.items(); ++k) {
+      specification.name(service::textOf(names.at(size_t(0), k)));
+      Ptr<Table> attributes;
+      Ptr<Table> loaded;
+      if (!specification.getAttributeSet(attributes).ok() || !stream.load(attributes, loaded).ok() ||
+          loaded.isNull())
+        continue;
+      Ptr<Table> copy = loaded->clone();
+      if (cache.isNull()) {
+        cache = copy;
+        continue;
+      }
+      Ptr<Table> merged;
+      Status appended = cache->append(Ptr<Table const>(copy), merged, true, false);
+      (void)appended;  // a failed append leaves no table, and the cache starts again empty
+      cache = merged;
+    }
+  }
+  types = cache;
+  return Status();
+}
+
+Status loadValidationData(Ptr<Table> attributeSet, int edition, Str const& arena, Str const& genre,
+                          Str const& categories, Str const& name, Ptr<Table>& types, Ptr<Table>& schema) {
+  Ptr<Table> definitions;
+  Status read = service::arenaDefinitions(definitions);
+  StreamSpecification specification(name, definitions, attributeSet);
+  // An undefined arena (the default dictionary arena "Dictionary" as a rule) keeps the selected arena's settings.
+  Status resolved = specification.setArena(arena, specification.type() == EndPoint::CSV);
+  (void)resolved;
+  specification.genre(genre);
+  // The schema itself, whatever the attribute set names.
+  specification.name(name);
+  specification.type(EndPoint::Object);
+  specification.edition(-1);
+  if (!read.ok()) return Status();
+
+  Status status = getDictionaryTypes(specification, types);
+  if (!status.ok()) return status;
+  Status categoryStatus = specification.categories(categories);
+  (void)categoryStatus;
+  if (edition != 0) specification.edition(edition);
+  Ptr<Table> attributes;
+  status = specification.getAttributeSet(attributes);
+  if (!status.ok()) return status;
+  schema = Ptr<Table>();
+  return loadWithFallback(specification, schema);
+}
+
+}  // namespace VX

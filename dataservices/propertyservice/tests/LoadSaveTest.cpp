@@ -1,0 +1,155 @@
+// tableLoad and tableSave on real arenas through the folder end point and the plain-text protocol.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "dataservices/propertyservice/DataServices.h"
+#include "dataservices/propertyservice/StreamSpecification.h"
+#include "dataservices/propertyservice/tests/ServicesFixture.h"
+#include "environment/Logs.h"
+#include "stream/Stream.h"
+
+using namespace VX;
+using namespace VX::test;
+using VX::testing::exists;
+
+namespace {
+
+class LoadSave : public ServicesFixture {
+protected:
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    Logs::setStream("VX", &log, false);
+    Logs::setLevel("VX", 6);
+  }
+  void TearDown() override {
+    Logs::setLevel("VX", 4);
+    Logs::setStream("VX", &std::cout, false);
+  }
+  // Failed loads, one log line each (the stream's own report).
+  int failedLoads() const {
+    int count = 0;
+    std::string const text = log.str();
+    for (std::size_t at = text.find("VX-Level 6"); at != std::string::npos; at = text.find("VX-Level 6", at + 1))
+      ++count;
+    return count;
+  }
+  std::ostringstream log;
+};
+
+TEST_F(LoadSave, ThroughAMonikerAndThroughAnAttributeSet) {
+  defineArenas({{"A", "Selected"}, {"B"}});
+  Ptr<Table> table = rates("Rates");
+  ASSERT_TRUE(tableSave(Ptr<Table>(), Str(R"(\\Prices\Equity)"), Str("Rates"), table).ok());
+  EXPECT_TRUE(exists(roots["A"] + "/Prices/Equity/Rates.tbl"));
+  Ptr<Table> loaded;
+  Status status = tableLoad(Ptr<Table>(), Str(R"(\\Prices\Equity)"), Str("Rates"), loaded);
+  ASSERT_TRUE(status.ok()) << status.text;
+  EXPECT_EQ(textOf(loaded->get(Str("Tenor"), 1)), "1Y");
+
+  // The attribute set names genre, categories and name.
+  Ptr<Table> arenas;
+  ASSERT_TRUE(Properties::getDefaults(arenas, Str("Stream"), Str(), false).ok());
+  StreamSpecification written(Str(R"(\\Curves\Bonds#Swap)"), arenas);
+  Ptr<Table> set;
+  ASSERT_TRUE(written.getAttributeSet(set).ok());
+  Ptr<Table> swap = rates("Swap");
+  ASSERT_TRUE(tableSave(set, Str(""), Str(""), swap).ok());
+  EXPECT_TRUE(exists(roots["A"] + "/Curves/Bonds/Swap.tbl"));
+  loaded = Ptr<Table>();
+  ASSERT_TRUE(tableLoad(set, Str(""), Str(""), loaded).ok());
+  EXPECT_EQ(loaded->name().str(), "Swap");
+
+  Ptr<Table> none;
+  EXPECT_EQ(tableSave(Ptr<Table>(), Str(R"(\\Prices)"), Str("X"), none).text.str(), "Missing Table to save");
+  EXPECT_EQ(tableSave(Ptr<Table>(), Str(R"(\Prices)"), Str("X"), table).text.str(),
+            R"(Missing Genre in moniker '\Prices')");
+}
+
+TEST_F(LoadSave, FallbackChainsVisitEachArenaOnce) {
+  defineArenas({{"A", "Selected", "B"}, {"B", "", "C"}, {"C"}, {"S", "", "s"}, {"X", "", "Y"}, {"Y", "", "x"}});
+  Ptr<Table> only = rates("Only");
+  ASSERT_TRUE(tableSave(Ptr<Table>(), Str(R"(C:\\Prices)"), Str("Only"), only).ok());
+  log.str("");
+  Ptr<Table> loaded;
+  Status status = tableLoad(Ptr<Table>(), Str(R"(\\Prices)"), Str("Only"), loaded);
+  ASSERT_TRUE(status.ok()) << status.text;
+  EXPECT_EQ(loaded->name().str(), "Only");
+  EXPECT_EQ(failedLoads(), 2);
+
+  log.str("");
+  status = tableLoad(Ptr<Table>(), Str(R"(\\Prices)"), Str("Missing"), loaded);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.text.str().find(roots["C"]), std::string::npos) << "the last arena's status: " << status.text;
+  EXPECT_EQ(failedLoads(), 3);
+
+  // A fallback naming the arena itself in another case, and a cycle X, Y, X.
+  log.str("");
+  status = tableLoad(Ptr<Table>(), Str(R"(S:\\Prices)"), Str("Missing"), loaded);
+  EXPECT_NE(status.text.str().find(roots["S"]), std::string::npos) << status.text;
+  EXPECT_EQ(failedLoads(), 1);
+  log.str("");
+  status = tableLoad(Ptr<Table>(), Str(R"(X:\\Prices)"), Str("Missing"), loaded);
+  EXPECT_NE(status.text.str().find(roots["Y"]), std::string::npos) << status.text;
+  EXPECT_EQ(failedLoads(), 2);
+}
+
+// The genre's attribute object, saved as the folder end point keeps it: categories levels and validation rows.
+void saveGenreObject(std::string const& root, char const* genre, Ptr<Table> const& levels,
+                     Ptr<Table> const& validation = Ptr<Table>()) {
+  Ptr<Table> attributes;
+  ASSERT_TRUE(Stream::setupPersistenceAttributes(levels, attributes, Str("Curves"), Str(genre), Str(genre),
+                                                 Str("Attributes"), -1, -1, true)
+                  .ok());
+  Ptr<Table> persistence, genreTable;
+  ASSERT_TRUE(attributes->get(Str("Persistence"), 1).get(persistence).ok());
+  ASSERT_TRUE(persistence->get(Str("Genre"), 1).get(genreTable).ok());
+  if (!validation.isNull()) genreTable->at(Str("Validation"), 1) = Cell(validation);
+  Stream stream(Str("A"), Str(root), Str("PlainText"), Str("Folder"), 1, 2);
+  Ptr<Table> object = makePtr<Table>(Str(genre));
+  ASSERT_TRUE(stream.save(object, attributes).ok());
+}
+
+Ptr<Table> marketLevel() {
+  Ptr<Table> levels = makePtr<Table>(Str("Categories"));
+  levels->at(Str("Type"), 1) = Cell(Str("Market"));
+  levels->at(Str("XPath"), 1) = Cell(Str("Header/Market"));
+  return levels;
+}
+
+TEST_F(LoadSave, CategoriesRefuseAMismatchAndAGenreWithoutValidationDataSavesUnvalidated) {
+  defineArenas({{"A", "Selected"}});
+  saveGenreObject(roots["A"], "Prices", marketLevel());
+  Ptr<Table> table = rates("Rates", "Equity");
+  Status status = tableSave(Ptr<Table>(), Str(R"(\\Prices\Bonds)"), Str("Rates"), table);
+  EXPECT_EQ(status.text.str(),
+            "Element 'Equity' from table not matched to moniker category 'Bonds' for category type 'Market'");
+  EXPECT_FALSE(exists(roots["A"] + "/Prices/Bonds/Rates.tbl"));
+  status = tableSave(Ptr<Table>(), Str(R"(\\Prices\equity)"), Str("Rates"), table);
+  EXPECT_TRUE(status.ok()) << status.text;
+  EXPECT_TRUE(exists(roots["A"] + "/Prices/equity/Rates.tbl"));
+  // Other types are never checked.
+  status = tableSave(Ptr<Table>(), Str(R"(\\Prices\Bonds=CSV)"), Str("Rates"), table);
+  EXPECT_EQ(status.text.str().find("not matched"), std::string::npos) << status.text;
+}
+
+TEST_F(LoadSave, TheTablesOwnGenreRevisionWins) {
+  defineArenas({{"A", "Selected"}});
+  Ptr<Table> table = rates("Rates");
+  ASSERT_TRUE(table->setAttribute(Str("Persistence/Genre/Revision"), Cell(2.0)).ok());
+  ASSERT_TRUE(tableSave(Ptr<Table>(), Str(R"(\\Prices!1)"), Str("Rates"), table).ok());
+  Ptr<Table> loaded;
+  ASSERT_TRUE(tableLoad(Ptr<Table>(), Str(R"(\\Prices)"), Str("Rates"), loaded).ok());
+  Cell revision;
+  loaded->getAttribute(Str("Persistence/Genre/Revision"), revision);
+  EXPECT_EQ(textOf(revision), "2");
+
+  Ptr<Table> plain = rates("Plain");
+  ASSERT_TRUE(tableSave(Ptr<Table>(), Str(R"(\\Prices!1)"), Str("Plain"), plain).ok());
+  ASSERT_TRUE(tableLoad(Ptr<Table>(), Str(R"(\\Prices)"), Str("Plain"), loaded).ok());
+  loaded->getAttribute(Str("Persistence/Genre/Revision"), revision);
+  EXPECT_EQ(textOf(revision), "1");
+}
+
+}  // namespace
