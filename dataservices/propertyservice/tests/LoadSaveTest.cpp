@@ -97,10 +97,10 @@ TEST_F(LoadSave, FallbackChainsVisitEachArenaOnce) {
 
 // The genre's attribute object, saved as the folder end point keeps it: categories levels and validation rows.
 void saveGenreObject(std::string const& root, char const* genre, Ptr<Table> const& levels,
-                     Ptr<Table> const& validation = Ptr<Table>()) {
+                     Ptr<Table> const& validation = Ptr<Table>(), int revision = -1) {
   Ptr<Table> attributes;
   ASSERT_TRUE(Stream::setupPersistenceAttributes(levels, attributes, Str("Curves"), Str(genre), Str(genre),
-                                                 Str("Attributes"), -1, -1, true)
+                                                 Str("Attributes"), revision, -1, true)
                   .ok());
   Ptr<Table> persistence, genreTable;
   ASSERT_TRUE(attributes->get(Str("Persistence"), 1).get(persistence).ok());
@@ -150,6 +150,51 @@ TEST_F(LoadSave, TheTablesOwnGenreRevisionWins) {
   ASSERT_TRUE(tableLoad(Ptr<Table>(), Str(R"(\\Prices)"), Str("Plain"), loaded).ok());
   loaded->getAttribute(Str("Persistence/Genre/Revision"), revision);
   EXPECT_EQ(textOf(revision), "1");
+}
+
+// Genre revision 1 is validated against the schema PriceSchema of class Curves.
+Ptr<Table> priceValidation() {
+  Ptr<Table> rows = makePtr<Table>(Str("Validation"));
+  rows->at(Str("Genre Revision"), 1) = Cell(1.0);
+  rows->at(Str("Validation Schema"), 1) = Cell(Str("PriceSchema"));
+  rows->at(Str("Schema Edition"), 1) = Cell(-1.0);
+  return rows;
+}
+
+// The validation data: the schema under "Dictionary", one row per index the data may hold.
+Ptr<Table> priceSchema() {
+  Ptr<Table> schema = makePtr<Table>(Str("Schema"));
+  schema->at(Str("Index"), 1) = Cell(Str("Tenor"));
+  schema->at(Str("Type"), 1) = Cell(Str("String"));
+  schema->at(Str("Index"), 2) = Cell(Str("Rate"));
+  schema->at(Str("Type"), 2) = Cell(Str("Integer"));
+  Ptr<Table> data = makePtr<Table>(Str("PriceSchema"));
+  data->at(Str("Dictionary"), 1) = Cell(schema);
+  return data;
+}
+
+TEST_F(LoadSave, ASaveIsValidatedAgainstTheDictionaryArenasSchema) {
+  defineArenas({{"A", "Selected"}, {"Schemas", "Dictionary"}});
+  saveGenreObject(roots["A"], "Prices", marketLevel(), priceValidation(), 1);
+  Ptr<Table> schema = priceSchema();
+  ASSERT_TRUE(tableSave(Ptr<Table>(), Str(R"(Schemas:\\Dictionary\Curves)"), Str("PriceSchema"), schema).ok());
+
+  Ptr<Table> table = rates("Rates");
+  Status status = tableSave(Ptr<Table>(), Str(R"(\\Prices\Equity)"), Str("Rates"), table);
+  // One section per index of the error set (Xpath, Validation Failure, Index, Index2, Blocking), each value after
+  // a blank: the integer rule for Rate, and Header, which the schema lacks.
+  EXPECT_EQ(status.text.str(),
+            "Validation failed - errors reported :  /Rate[1]  :  '0.25' is not an integer value Key 'Header' not "
+            "found in schema :  Rate Header :    :  1 1");
+  EXPECT_FALSE(exists(roots["A"] + "/Prices/Equity/Rates.tbl"));
+
+  // An attribute set that names the table itself is still checked against the genre's schema.
+  Ptr<Table> arenas;
+  ASSERT_TRUE(Properties::getDefaults(arenas, Str("Stream"), Str(), false).ok());
+  StreamSpecification named(Str(R"(\\Prices\Equity#Rates)"), arenas);
+  Ptr<Table> set;
+  ASSERT_TRUE(named.getAttributeSet(set).ok());
+  EXPECT_EQ(tableSave(set, Str(), Str(), table).text, status.text);
 }
 
 }  // namespace
