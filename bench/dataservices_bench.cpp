@@ -50,8 +50,8 @@ struct Setting {
     Ptr<Table> categories = makePtr<Table>(Str("Categories"));
     categories->at(Str("Categories"), 0);
     Ptr<Table> result;
-    Status made = Stream::setupPersistenceAttributes(categories, result, Str(), Str("Bench"), Str(name),
-                                                     Str("Dravels"), -1, -1, false);
+    Status made = Stream::setupPersistenceAttributes(categories, result, Str(), Str("Bench"), Str(name), Str("Dravels"),
+                                                     -1, -1, false);
     (void)made;
     return result;
   }

@@ -29,7 +29,7 @@ int revisionOr(Table const& rows, char const* key, std::size_t row) {
 }  // namespace
 
 Status StreamSpecification::setArena(Str const& name, bool takeProtocol) {
-  if (m_defaults.isNull()) return service::failure(Str("No default settings supplied"));
+  if (m_defaults.isNull()) return Status::makeError(Str("No default settings supplied"));
   m_arena = name;
 
   Ptr<Table> criteria = makePtr<Table>(Str("Filter"));
@@ -60,7 +60,7 @@ Status StreamSpecification::setArena(Str const& name, bool takeProtocol) {
     m_protocolName = requiredText(rows, "Protocol", row, "Unable to determine protocol", __LINE__);
     m_protocolRevision = revisionOr(rows, "Protocol Revision", row);
   }
-  m_fallbackArena = service::textOf(rows.at(Str("Fallback Arena"), row));
+  m_fallbackArena = rows.at(Str("Fallback Arena"), row).text();
   return result;
 }
 

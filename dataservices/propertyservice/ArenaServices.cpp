@@ -47,22 +47,21 @@ Status tableArenas(Str const& arena, Str const& selection, Ptr<Table>& result, b
     status = definitions->filter(Ptr<Table const>(criterion("SelectedArenas", "Selection", selection)), working, true,
                                  false);
   if (status.ok() && !arena.empty())
-    status =
-        definitions->filter(Ptr<Table const>(criterion("RequestedArenas", "Arena", arena)), working, true, false);
+    status = definitions->filter(Ptr<Table const>(criterion("RequestedArenas", "Arena", arena)), working, true, false);
   if (status.ok()) {
     Ptr<Table> arenasOnly;
-    status = working->select(Ptr<Table const>(criterion("Arenas", "Arena", Str("Arena"))), arenasOnly, true, false,
-                             false);
+    status =
+        working->select(Ptr<Table const>(criterion("Arenas", "Arena", Str("Arena"))), arenasOnly, true, false, false);
     working = arenasOnly;
   }
   if (status.ok() && withFallbacks && !working.isNull() && working->items() <= 2) {
     service::ArenaVisits visits;
-    Str name = service::textOf(static_cast<Table const&>(*working).at(Str("Arena"), 1));
+    Str name = working->get(Str("Arena"), 1).text();
     visits.visit(name);
     while (!name.empty() && status.ok()) {
       Ptr<Table> rows;
       status = definitions->filter(Ptr<Table const>(criterion("FallbackArenas", "Arena", name)), rows, true, false);
-      name = rows.isNull() ? Str() : service::textOf(static_cast<Table const&>(*rows).at(Str("Fallback Arena"), 1));
+      name = rows.isNull() ? Str() : rows->get(Str("Fallback Arena"), 1).text();
       // Each arena once: a chain that comes back to an arena already listed ends there.
       if (name.empty() || !visits.visit(name)) break;
       working->at(Str("Arena"), npos) = Cell(name);
@@ -72,7 +71,7 @@ Status tableArenas(Str const& arena, Str const& selection, Ptr<Table>& result, b
     std::size_t const count = working->items();
     for (std::size_t k = 1; k < count; ++k) {
       Ptr<Table> properties;
-      status = arenaProperties(service::textOf(static_cast<Table const&>(*working).at(Str("Arena"), k)), properties);
+      status = arenaProperties(working->get(Str("Arena"), k).text(), properties);
       if (status.ok() && !properties.isNull())
         working->at(Str("Properties"), k) = Cell(properties->clone());
       else
@@ -125,8 +124,7 @@ Status arenaUsers(Str const& arena, Str const& role, Str const& genre, Str const
   return stream.listArenaUsers(category, role, genre, result);
 }
 
-Status setUserRole(Str const& arena, Str const& genre, Str const& category, Str const& user,
-                   Ptr<Table> const& roles) {
+Status setUserRole(Str const& arena, Str const& genre, Str const& category, Str const& user, Ptr<Table> const& roles) {
   Status status;
   StreamSpecification specification = arenaSpecification(arena, genre, status);
   requireArena(specification, arena, status);

@@ -5,8 +5,6 @@
 
 namespace VX {
 
-using service::textOf;
-
 Status StreamSpecification::setCategoryPath(Ptr<Table>& paths) {
   Status result;
   if (!paths.isNull()) {
@@ -16,7 +14,7 @@ Status StreamSpecification::setCategoryPath(Ptr<Table>& paths) {
       result << "Mismatch in items in category path and categories";
     } else {
       for (std::size_t k = 0; k < count; ++k) {
-        Str path = textOf(levels.at(Str("XPath"), k + 1));
+        Str path = levels.at(Str("XPath"), k + 1).text();
         if (!path.empty()) m_categoryPaths[k] = path;
       }
     }
@@ -40,8 +38,8 @@ Status StreamSpecification::checkCategories(Ptr<Table> const& definitions, Ptr<T
   std::size_t paired = 0;
   Str lastType;
   for (; paired < levelCount && paired < m_categories.size() && result.ok(); ++paired) {
-    Str type = textOf(levels.at(Str("Type"), paired + 1));
-    Str xpath = textOf(levels.at(Str("XPath"), paired + 1));
+    Str type = levels.at(Str("Type"), paired + 1).text();
+    Str xpath = levels.at(Str("XPath"), paired + 1).text();
     lastType = type;
     if (type.empty() || xpath.empty()) continue;
 
@@ -56,7 +54,7 @@ Status StreamSpecification::checkCategories(Ptr<Table> const& definitions, Ptr<T
     Str value;
     bool matched = false;
     for (std::size_t j = 1; j < values->items() && !matched; ++j) {
-      value = textOf(static_cast<Table const&>(*values).at(size_t(0), j));
+      value = values->get(size_t(0), j).text();
       matched = value.compare(category, true) == 0;
     }
     if (!matched)

@@ -7,9 +7,9 @@
 // StreamSpecification.h) applied over it, and a name; an empty text means "not given". One call visits each
 // arena at most once (ignoring case), so a chain of fallback arenas that returns to an earlier one ends there.
 // Exceptions these functions do not turn into a Status (a Stream that cannot be made in a listing) pass on.
-#include "include/Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

@@ -18,8 +18,7 @@ Str const NoArena("No Arena specified in request and no Selected Arena available
 // The specification of a listing: the definitions, the attribute set, the moniker. status: the moniker's.
 StreamSpecification listingSpecification(Ptr<Table>& attributeSet, Str const& moniker, Status& status) {
   Ptr<Table> definitions;
-  Status read = service::arenaDefinitions(definitions);
-  (void)read;  // missing definitions show when the arena is resolved
+  service::arenaDefinitions(definitions).ignore();  // missing definitions show when the arena is resolved
   StreamSpecification specification(Str(), definitions, attributeSet);
   status = specification.processShortFormSpecification(moniker);
   return specification;
@@ -47,8 +46,8 @@ Status walk(StreamSpecification& specification, Ptr<Table>& result, bool followF
     next = specification.fallbackArena();
     if (!next.empty() && !visits.visit(next)) next = Str();
     if (!next.empty()) {
-      Status resolved = specification.setArena(next, specification.type() == EndPoint::CSV);
-      (void)resolved;  // an undefined fallback keeps the previous arena's settings under the new name
+      specification.setArena(next, specification.type() == EndPoint::CSV)
+          .ignore();  // an undefined fallback keeps the previous arena's settings under the new name
     }
     if (result.isNull() || result->items() == 0) {
       result = found;
@@ -74,8 +73,7 @@ Status listObjects(Ptr<Table> attributeSet, Str const& moniker, Str const& arena
     applyArena(specification, arena, arenaMustExist, status);
     if (!genre.empty()) specification.genre(genre);
     if (!categories.empty()) {
-      Status categoryStatus = specification.categories(categories);
-      (void)categoryStatus;
+      specification.categories(categories).ignore();
     }
     if (!name.empty()) specification.name(name);
   }
@@ -84,14 +82,15 @@ Status listObjects(Ptr<Table> attributeSet, Str const& moniker, Str const& arena
   bool const overridden = specification.overridden();
   Str const protocol = specification.protocolName();
   int const protocolRevision = specification.protocolRevision();
-  return walk(specification, result, followFallbacks, [&](Stream& stream, StreamSpecification& spec, Ptr<Table>& found) {
-    if (overridden) spec.protocol(protocol, protocolRevision);
-    Ptr<Table> attributes;
-    Status made = spec.getAttributeSet(attributes);
-    if (!made.ok()) return made;
-    return stream.listObjects(spec.genre(), spec.categories(), spec.categoryPaths(), Ptr<Table const>(attributes),
-                              found, type);
-  });
+  return walk(specification, result, followFallbacks,
+              [&](Stream& stream, StreamSpecification& spec, Ptr<Table>& found) {
+                if (overridden) spec.protocol(protocol, protocolRevision);
+                Ptr<Table> attributes;
+                Status made = spec.getAttributeSet(attributes);
+                if (!made.ok()) return made;
+                return stream.listObjects(spec.genre(), spec.categories(), spec.categoryPaths(),
+                                          Ptr<Table const>(attributes), found, type);
+              });
 }
 
 }  // namespace service
@@ -102,9 +101,8 @@ Status tableGenres(Ptr<Table> attributeSet, Str const& moniker, Str const& arena
   StreamSpecification specification = listingSpecification(attributeSet, moniker, status);
   applyArena(specification, arena, true, status);
   if (status.ok() && !specification.arena().empty())
-    status = walk(specification, result, followFallbacks, [](Stream& stream, StreamSpecification&, Ptr<Table>& found) {
-      return stream.listGenres(found);
-    });
+    status = walk(specification, result, followFallbacks,
+                  [](Stream& stream, StreamSpecification&, Ptr<Table>& found) { return stream.listGenres(found); });
   else if (status.ok())
     status << NoArena;
   return status;
@@ -118,8 +116,7 @@ Status tableCategories(Ptr<Table> attributeSet, Str const& moniker, Str const& a
     applyArena(specification, arena, true, status);
     if (!genre.empty()) specification.genre(genre);
     if (!categories.empty()) {
-      Status categoryStatus = specification.categories(categories);
-      (void)categoryStatus;
+      specification.categories(categories).ignore();
     }
   }
   if (result.isNull()) result = makePtr<Table>(Str("Categories"));
@@ -134,8 +131,7 @@ Status tableCategories(Ptr<Table> attributeSet, Str const& moniker, Str const& a
 }
 
 Status tableObjects(Ptr<Table> attributeSet, Str const& moniker, Str const& arena, Str const& genre,
-                    Str const& categories, Str const& type, Ptr<Table>& result, bool followFallbacks,
-                    Str const& name) {
+                    Str const& categories, Str const& type, Ptr<Table>& result, bool followFallbacks, Str const& name) {
   return service::listObjects(attributeSet, moniker, arena, genre, categories, type, result, followFallbacks, name,
                               true);
 }

@@ -7,14 +7,13 @@
 namespace VX {
 
 using service::tableAt;
-using service::textOf;
 
 namespace {
 
 // Cleared when the singleton's destruction begins; a plain bool so it can still be read afterwards.
 bool g_propertiesAlive = false;
 
-Status gone() { return service::failure(Str("Properties are no longer available")); }
+Status gone() { return Status::makeError(Str("Properties are no longer available")); }
 
 }  // namespace
 
@@ -42,8 +41,7 @@ Status Properties::getDefaults(Ptr<Table>& out, Str const& propertySet, Str cons
   return properties ? properties->internalGetDefaults(out, location, propertySet, local) : gone();
 }
 
-Status Properties::setDefaults(Ptr<Table> const& table, Ptr<Table>& out, Str const& location,
-                               Str const& propertySet) {
+Status Properties::setDefaults(Ptr<Table> const& table, Ptr<Table>& out, Str const& location, Str const& propertySet) {
   Properties* properties = instance();
   return properties ? properties->internalSetDefaults(table, out, location, propertySet) : gone();
 }
@@ -122,7 +120,7 @@ Status Properties::validateStream(Ptr<Table> const& table) const {
   bool selected = false;
   bool dictionary = false;
   for (std::size_t j = 1; j < rows.items() && result.ok(); ++j) {
-    auto text = [&](char const* key) { return textOf(rows.at(Str(key), j)); };
+    auto text = [&](char const* key) { return rows.at(Str(key), j).text(); };
     Str arena = text("Arena"), base = text("Base"), protocol = text("Protocol"), endPoint = text("EndPoint");
     Str selection = text("Selection"), fallback = text("Fallback Arena");
     Cell const& endPointRevision = rows.at(Str("EndPoint Revision"), j);
@@ -149,7 +147,7 @@ Status Properties::validateStream(Ptr<Table> const& table) const {
       result << "Multiple Arenas marked as Dictionary in local properties. Noted at " << arena;
 
     bool const blank = arena.empty() && base.empty() && protocol.empty() && endPoint.empty() && selection.empty() &&
-                       fallback.empty() && textOf(endPointRevision).empty() && textOf(protocolRevision).empty();
+                       fallback.empty() && endPointRevision.text().empty() && protocolRevision.text().empty();
     if (blank) {
       result.clear();
       continue;

@@ -8,10 +8,10 @@
 // Every table handed out is a deep copy. Not thread-safe: callers serialise their calls.
 #include <map>
 
-#include "include/Export.h"
-#include "include/Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "table/Ptr.h"
 
 VX_FACTORY_SINGLETON_DECLARE(VX::Ptr<VX::Table>)
@@ -36,8 +36,7 @@ public:
   // Validates properties as the set and writes it into the file at location (note the order of location and
   // set); out: a copy of the table as stored. Any write, failed or not, empties the cache; a validation failure
   // writes nothing and keeps the cache.
-  static Status setDefaults(Ptr<Table> const& properties, Ptr<Table>& out, Str const& location,
-                            Str const& propertySet);
+  static Status setDefaults(Ptr<Table> const& properties, Ptr<Table>& out, Str const& location, Str const& propertySet);
   // The arena marked "Dictionary" in the default location's file as last read; "Dictionary" before any read or
   // after a write.
   static Str dictionaryArena();

@@ -12,15 +12,13 @@
 namespace VX {
 
 using service::tableAt;
-using service::textOf;
 
 namespace {
 
 char const* const Source = "propertyfile";
 
 void log(Status const& status, int line, Log::LogLevel level) {
-  Status sent = Logs::send(Str("VX"), Report(status, Str(Source), line), level);
-  (void)sent;  // logging never fails
+  Logs::send(Str("VX"), Report(status, Str(Source), line), level).ignore();  // logging never fails
 }
 
 void note(Str const& text, int line, Log::LogLevel level) { log(Status(text, Status::OK, -1), line, level); }
@@ -29,8 +27,7 @@ void note(Str const& text, int line, Log::LogLevel level) { log(Status(text, Sta
 Stream propertyStream(Str const& location) {
   Str protocol, endPoint;
   int protocolRevision = 0, endPointRevision = 0;
-  Status known = Environment::getDefaultStreamDetails(protocol, endPoint, protocolRevision, endPointRevision);
-  (void)known;  // always OK
+  Environment::getDefaultStreamDetails(protocol, endPoint, protocolRevision, endPointRevision).ignore();  // always OK
   return Stream(Str(), location, protocol, endPoint, endPointRevision, protocolRevision);
 }
 
@@ -71,8 +68,7 @@ Status PropertyFile::defaults(Ptr<Table>& out, Str const& propertySet, Str const
   auto stream = [&] {
     Str protocol, endPoint;
     int protocolRevision = 0, endPointRevision = 0;
-    Status known = Environment::getDefaultStreamDetails(protocol, endPoint, protocolRevision, endPointRevision);
-    (void)known;  // always OK
+    Environment::getDefaultStreamDetails(protocol, endPoint, protocolRevision, endPointRevision).ignore();  // always OK
     Ptr<Table> table = makePtr<Table>(Str("Stream"));
     table->at(Str("Arena"), 1) = Cell(Str("Local"));
     table->at(Str("Base"), 1) = Cell(defaultLocation() + separator + "Dravels" + separator + "DataStore");
@@ -120,14 +116,13 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
     if (m_own.isNull()) {
       result = load();
     } else {
-      Status marked = markSelections(m_own);
-      (void)marked;  // always OK
+      markSelections(m_own).ignore();  // always OK
     }
     if (result.ok()) result = readReferences();
     if (result.ok() && !m_merged.isNull()) {
       if (Ptr<Table> library = tableAt(*m_merged, Str("Library"))) {
-        Status kept = Environment::setLoadLibraryLocation(Ptr<Table const>(library->clone()));
-        (void)kept;  // the plug-in locations are advice; loading falls back to the plug-in folder
+        Environment::setLoadLibraryLocation(Ptr<Table const>(library->clone()))
+            .ignore();  // the plug-in locations are advice; loading falls back to the plug-in folder
       }
     }
   }
@@ -141,7 +136,7 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
   if (result.ok() && !propertySet.empty()) {
     Ptr<Table> set = tableAt(*out, propertySet);
     if (set.isNull())
-      result = service::failure(Str("Attributes not extracted for ") + propertySet);
+      result = Status::makeError(Str("Attributes not extracted for ") + propertySet);
     else
       out = set;
   }
@@ -161,21 +156,19 @@ Status PropertyFile::load() {
 
   Ptr<Table> loaded;
   Status status = stream.load(attributes, loaded);
-  if (status.ok() && loaded.isNull()) status = service::failure(Str("No property file found"));
+  if (status.ok() && loaded.isNull()) status = Status::makeError(Str("No property file found"));
   if (status.ok()) {
     note(Str("Loaded Property File from ") + m_location, __LINE__, 3);
     // A copy of our own: the loaded table belongs to the protocol plug-in.
     m_own = loaded->clone();
-    Status marked = markSelections(m_own);
-    (void)marked;  // always OK
+    markSelections(m_own).ignore();  // always OK
   }
   return status;
 }
 
 Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& propertySet, Ptr<Table>& out) {
   if (m_own.isNull()) {
-    Status loaded = load();
-    (void)loaded;  // a file that cannot be read is replaced by the one written now
+    load().ignore();  // a file that cannot be read is replaced by the one written now
   }
   Status builtIn;
   if (m_own.isNull()) builtIn = defaults(m_own, Str(), m_location);
@@ -193,7 +186,7 @@ Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& proper
     for (std::size_t k = 0; k < given.indices(); ++k) {
       Ptr<Table> set;
       if (!given.at(k, 1).get(set).ok() || set.isNull()) continue;
-      m_own->at(textOf(given.at(k, 0)), 1) = Cell(set->clone());
+      m_own->at(given.at(k, 0).text(), 1) = Cell(set->clone());
     }
   } else {
     m_own->at(propertySet, 1) = Cell(properties->clone());
@@ -222,21 +215,19 @@ Status PropertyFile::readReferences() {
   Ptr<Table> running;
   Table const& rows = *configuration;
   for (std::size_t j = 1; j < rows.items(); ++j) {
-    Str location = textOf(rows.at(Str("Location"), j));
+    Str location = rows.at(Str("Location"), j).text();
     if (location.empty() || location.compare(m_location, true) == 0) continue;
     Ptr<Table> fetched;
     Status status = Properties::getDefaults(fetched, Str(), location, false);
     if (!status.ok() || fetched.isNull()) {
-      log(service::failure(Str("Failed to read default properties from ") + location + " reported error = " +
-                           status.message(false)),
+      log(Status::makeError(Str("Failed to read default properties from ") + location +
+                            " reported error = " + status.message(false)),
           __LINE__, 4);
       continue;
     }
-    Status marked = markSelections(fetched);
-    (void)marked;  // always OK
+    markSelections(fetched).ignore();  // always OK
     Ptr<Table> merged;
-    Status combined = merge(running.isNull() ? m_own : running, fetched, merged);
-    (void)combined;  // always OK
+    merge(running.isNull() ? m_own : running, fetched, merged).ignore();  // always OK
     running = merged;
   }
   m_merged = running.isNull() ? m_own : running;
@@ -253,7 +244,7 @@ Status PropertyFile::merge(Ptr<Table> const& base, Ptr<Table> const& referenced,
   for (std::size_t k = 0; k < theirs.indices(); ++k) {
     Ptr<Table> theirSet;
     if (!theirs.at(k, 1).get(theirSet).ok() || theirSet.isNull()) continue;
-    Str const key = textOf(theirs.at(k, 0));
+    Str const key = theirs.at(k, 0).text();
     Ptr<Table> mine = tableAt(*out, key);
     if (mine.isNull()) {
       out->at(key, 1) = Cell(theirSet->clone());
@@ -279,7 +270,7 @@ Status PropertyFile::markSelections(Ptr<Table>& properties) {
   Table const& rows = *stream;
   Str const selection("Selection");
   for (std::size_t j = 1; j < rows.items(); ++j) {
-    Str mark = textOf(rows.at(selection, j));
+    Str mark = rows.at(selection, j).text();
     if (mark.compare(Str("Selected"), true) == 0) {
       if (m_selectedSeen)
         stream->at(selection, j) = Cell();
@@ -290,7 +281,7 @@ Status PropertyFile::markSelections(Ptr<Table>& properties) {
         stream->at(selection, j) = Cell();
       } else {
         m_dictionarySeen = true;
-        m_dictionaryArena = textOf(rows.at(Str("Arena"), j));
+        m_dictionaryArena = rows.at(Str("Arena"), j).text();
       }
     }
   }

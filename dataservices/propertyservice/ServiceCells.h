@@ -9,13 +9,6 @@
 
 namespace VX::service {
 
-// The cell's text (empty for an empty cell or a table cell).
-inline Str textOf(Cell const& cell) {
-  Str text;
-  if (!cell.get(text, 0).ok()) return Str();
-  return text;
-}
-
 // Item item of key, read without changing the table.
 inline Cell const& entry(Table const& table, Str const& key, std::size_t item = 1) { return table.at(key, item); }
 
@@ -33,8 +26,5 @@ inline Status readInteger(Cell const& cell, int& value) {
   if (status.ok()) value = read;
   return status;
 }
-
-// A failure with code -1 carrying text.
-inline Status failure(Str const& text) { return Status(text, Status::error, -1); }
 
 }  // namespace VX::service

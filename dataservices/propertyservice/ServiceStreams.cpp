@@ -26,7 +26,7 @@ Status definedArena(StreamSpecification const& specification, Str const& name) {
   if (!definitions.isNull()) {
     Table const& rows = *definitions;
     for (std::size_t j = 1; j < rows.items(); ++j)
-      if (textOf(rows.at(Str("Arena"), j)) == name) return Status();
+      if (rows.at(Str("Arena"), j).text() == name) return Status();
   }
   return failure(Str("Arena '") + name + "' not found");
 }
@@ -63,8 +63,8 @@ Status loadWithFallback(StreamSpecification specification, Ptr<Table>& table) {
     Str next = specification.fallbackArena();
     // Each arena once: a chain that comes back to an arena it tried ends there.
     if (next.empty() || next.compare(specification.arena(), true) == 0 || !visits.visit(next)) break;
-    Status ignored = specification.setArena(next, specification.type() == EndPoint::CSV);
-    (void)ignored;  // an undefined fallback keeps the previous arena's settings under the new name
+    specification.setArena(next, specification.type() == EndPoint::CSV)
+        .ignore();  // an undefined fallback keeps the previous arena's settings under the new name
   }
   return attributeStatus.ok() ? loadStatus : attributeStatus;
 }

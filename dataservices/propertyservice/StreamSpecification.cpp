@@ -14,13 +14,11 @@ namespace VX {
 using service::entry;
 using service::readInteger;
 using service::tableAt;
-using service::textOf;
 
 StreamSpecification::StreamSpecification(Str const& name, Ptr<Table>& defaults, Ptr<Table>& attributeSet)
     : m_defaults(defaults), m_name(name) {
   // The status is the caller's to find out through the arena fields.
-  Status dropped = setAttributeSet(attributeSet.isNull() ? defaults : attributeSet);
-  (void)dropped;
+  setAttributeSet(attributeSet.isNull() ? defaults : attributeSet).ignore();
 }
 
 StreamSpecification::StreamSpecification(Str const& shortForm, Ptr<Table>& defaults) : m_defaults(defaults) {
@@ -45,17 +43,17 @@ Status StreamSpecification::setAttributeSet(Ptr<Table>& attributes) {
   Table const& set = *attributes;
   if (Ptr<Table> persistence = tableAt(set, Str("Persistence"))) {
     Table const& p = *persistence;
-    Str name = textOf(entry(p, Str("Name")));
+    Str name = entry(p, Str("Name")).text();
     if (!name.empty()) m_name = name;
-    m_type = textOf(entry(p, Str("Type")));
+    m_type = entry(p, Str("Type")).text();
     m_edition = -1;
     if (m_type.comparePrefix(EndPoint::Edition, true, 1) == 0) {
       if (!readInteger(entry(p, Str("Edition")), m_edition).ok()) m_edition = -1;
     }
     if (Ptr<Table> genre = tableAt(p, Str("Genre"))) {
       Table const& g = *genre;
-      m_genreClass = textOf(entry(g, Str("Class")));
-      m_genre = textOf(entry(g, Str("Genre")));
+      m_genreClass = entry(g, Str("Class")).text();
+      m_genre = entry(g, Str("Genre")).text();
       m_genreRevision = -1;
       if (!readInteger(entry(g, Str("Revision")), m_genreRevision).ok()) m_genreRevision = -1;
       if (Ptr<Table> categories = tableAt(g, Str("Categories"))) {
@@ -63,7 +61,7 @@ Status StreamSpecification::setAttributeSet(Ptr<Table>& attributes) {
         Str const key("Categories");
         bool listed = c.at(key, 0).isA() != EmptyCell;
         for (std::size_t j = 1; listed && j < c.items(); ++j) {
-          m_categories.push_back(textOf(c.at(key, j)));
+          m_categories.push_back(c.at(key, j).text());
           // The two lists stay in step: a category read here has no path of its own.
           m_categoryPaths.push_back(Str());
         }

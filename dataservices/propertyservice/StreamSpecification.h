@@ -11,9 +11,9 @@
 // "Protocol", "Protocol Revision", "Selection" ("Selected" marks the default arena) and "Fallback Arena".
 #include <vector>
 
-#include "include/Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

@@ -31,7 +31,7 @@ Status validationFailure(Table const& errors) {
   failed << "Validation failed - errors reported";
   for (std::size_t i = 0; i < errors.indices(); ++i) {
     failed << " : ";
-    for (std::size_t k = 1; k < errors.items(); ++k) failed << " " << service::textOf(errors.at(i, k));
+    for (std::size_t k = 1; k < errors.items(); ++k) failed << " " << errors.at(i, k).text();
   }
   return failed;
 }
@@ -48,8 +48,8 @@ Status validateForSave(StreamSpecification& specification, Stream& stream, Ptr<T
     Ptr<Table> categories;
     Status can = stream.canValidate(attributes, categories, dictionary, genreClass, schemaName, schemaEdition);
     Ptr<Table> paths = categories;
-    Status pathStatus = specification.setCategoryPath(paths);
-    (void)pathStatus;  // a genre whose levels differ from the moniker's is caught by checkCategories
+    specification.setCategoryPath(paths)
+        .ignore();  // a genre whose levels differ from the moniker's is caught by checkCategories
     if (!categories.isNull() && categories->items() > 1) {
       Status checked = specification.checkCategories(categories, table);
       if (!checked.ok()) return checked;
@@ -61,8 +61,8 @@ Status validateForSave(StreamSpecification& specification, Stream& stream, Ptr<T
                                        schemaName, types, schema);
     if (!loaded.ok()) return Status();
     Ptr<Table> errors;
-    Status validated = ::Validate(Ptr<Table const>(table), Ptr<Table const>(schema), Ptr<Table const>(types), errors,
-                                  false);
+    Status validated =
+        ::Validate(Ptr<Table const>(table), Ptr<Table const>(schema), Ptr<Table const>(types), errors, false);
     if (validated.ok() && !errors.isNull() && errors->items() > 1) return validationFailure(*errors);
     return validated;
   } catch (Except const&) {
@@ -84,8 +84,7 @@ Status tableLoad(Ptr<Table> attributeSet, Str const& moniker, Str const& name, P
 
 Status tableSave(Ptr<Table> attributeSet, Str const& moniker, Str const& name, Ptr<Table>& table) {
   Ptr<Table> definitions;
-  Status read = service::arenaDefinitions(definitions);
-  (void)read;  // missing definitions show in the arena resolution below
+  service::arenaDefinitions(definitions).ignore();  // missing definitions show in the arena resolution below
   StreamSpecification specification(name, definitions, attributeSet);
   Status status = specification.processShortFormSpecification(moniker);
   if (!status.ok()) return status;
@@ -104,8 +103,7 @@ Status tableSave(Ptr<Table> attributeSet, Str const& moniker, Str const& name, P
     }
     // Written again: the genre's category paths are now in the specification.
     attributes = Ptr<Table>();
-    Status written = specification.getAttributeSet(attributes);
-    (void)written;  // always OK
+    specification.getAttributeSet(attributes).ignore();  // always OK
     return stream.save(table, attributes);
   } catch (Except const& e) {
     return e.report;

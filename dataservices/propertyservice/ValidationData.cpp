@@ -37,11 +37,10 @@ Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types) 
     // The names are the listing's first index, whatever an end point calls it.
     Table const& names = *list;
     for (std::size_t k = 1; k < names.items(); ++k) {
-      specification.name(service::textOf(names.at(size_t(0), k)));
+      specification.name(names.at(size_t(0), k).text());
       Ptr<Table> attributes;
       Ptr<Table> loaded;
-      if (!specification.getAttributeSet(attributes).ok() || !stream.load(attributes, loaded).ok() ||
-          loaded.isNull())
+      if (!specification.getAttributeSet(attributes).ok() || !stream.load(attributes, loaded).ok() || loaded.isNull())
         continue;
       Ptr<Table> copy = loaded->clone();
       if (cache.isNull()) {
@@ -49,8 +48,8 @@ Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types) 
         continue;
       }
       Ptr<Table> merged;
-      Status appended = cache->append(Ptr<Table const>(copy), merged, true, false);
-      (void)appended;  // a failed append leaves no table, and the cache starts again empty
+      cache->append(Ptr<Table const>(copy), merged, true, false)
+          .ignore();  // a failed append leaves no table, and the cache starts again empty
       cache = merged;
     }
   }
@@ -64,8 +63,7 @@ Status loadValidationData(Ptr<Table> attributeSet, int edition, Str const& arena
   Status read = service::arenaDefinitions(definitions);
   StreamSpecification specification(name, definitions, attributeSet);
   // An undefined arena (the default dictionary arena "Dictionary" as a rule) keeps the selected arena's settings.
-  Status resolved = specification.setArena(arena, specification.type() == EndPoint::CSV);
-  (void)resolved;
+  specification.setArena(arena, specification.type() == EndPoint::CSV).ignore();
   specification.genre(genre);
   // The schema itself, whatever the attribute set names.
   specification.name(name);
@@ -75,8 +73,7 @@ Status loadValidationData(Ptr<Table> attributeSet, int edition, Str const& arena
 
   Status status = getDictionaryTypes(specification, types);
   if (!status.ok()) return status;
-  Status categoryStatus = specification.categories(categories);
-  (void)categoryStatus;
+  specification.categories(categories).ignore();
   if (edition != 0) specification.edition(edition);
   Ptr<Table> attributes;
   status = specification.getAttributeSet(attributes);

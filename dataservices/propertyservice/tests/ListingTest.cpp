@@ -67,17 +67,17 @@ TEST_F(Listings, CategoriesAndObjects) {
       tableObjects(Ptr<Table>(), Str(R"(\\Prices\Equity)"), Str(), Str(), Str(), Str(), result, true, Str()).ok());
   EXPECT_EQ(listed(result), (Strings{"P1", "P2"}));
   result = Ptr<Table>();
-  ASSERT_TRUE(tableObjects(Ptr<Table>(), Str(), Str("B"), Str("Prices"), Str("Equity"), Str(), result, false, Str())
-                  .ok());
+  ASSERT_TRUE(
+      tableObjects(Ptr<Table>(), Str(), Str("B"), Str("Prices"), Str("Equity"), Str(), result, false, Str()).ok());
   EXPECT_EQ(listed(result), Strings{"P2"});
 
   result = Ptr<Table>();
   EXPECT_EQ(tableCategories(Ptr<Table>(), Str(), Str("Typo"), Str("Prices"), Str(), result, true, Str()).text.str(),
             "Arena 'Typo' not found");
   EXPECT_EQ(result->name().str(), "Categories");
-  EXPECT_EQ(tableObjects(Ptr<Table>(), Str(R"(\\Prices)"), Str("Typo"), Str(), Str(), Str(), result, true, Str())
-                .text.str(),
-            "Arena 'Typo' not found");
+  EXPECT_EQ(
+      tableObjects(Ptr<Table>(), Str(R"(\\Prices)"), Str("Typo"), Str(), Str(), Str(), result, true, Str()).text.str(),
+      "Arena 'Typo' not found");
 }
 
 TEST_F(Listings, WithoutAnyArena) {
@@ -136,8 +136,7 @@ TEST_F(Listings, UsersNeedADefinedArena) {
   EXPECT_EQ(arenaUsers(Str(), Str(), Str(), Str(), result).text.str(), "Arena not specified");
   EXPECT_EQ(arenaUsers(Str("Typo"), Str(), Str(), Str(), result).text.str(), "Arena 'Typo' not found");
   Ptr<Table> roles = makePtr<Table>(Str("Roles"));
-  EXPECT_EQ(setUserRole(Str("Typo"), Str("Prices"), Str(), Str("someone"), roles).text.str(),
-            "Arena 'Typo' not found");
+  EXPECT_EQ(setUserRole(Str("Typo"), Str("Prices"), Str(), Str("someone"), roles).text.str(), "Arena 'Typo' not found");
 }
 
 TEST(PluginServices, LibrariesAndEndPointProtocols) {

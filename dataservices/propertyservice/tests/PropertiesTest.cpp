@@ -17,8 +17,8 @@
 
 using namespace VX;
 using namespace VX::testing;
-using VX::test::arenaTable;
 using VX::test::ArenaRow;
+using VX::test::arenaTable;
 using VX::test::tableIn;
 using VX::test::textOf;
 
@@ -163,8 +163,7 @@ TEST_F(PropertyFiles, SelectionMarksAcrossFilesAndTheDictionaryArena) {
   write(other, properties({{"Y", "/y", "Folder", 1, "PlainText", 2, "Selected"},
                            {"Schemas", "/z", "Folder", 1, "PlainText", 2, "Dictionary"}},
                           {}));
-  write("", properties({{"X", "/x", "Folder", 1, "PlainText", 2, "selected"},
-                        {"W", "/w", "Folder", 1, "PlainText", 2}},
+  write("", properties({{"X", "/x", "Folder", 1, "PlainText", 2, "selected"}, {"W", "/w", "Folder", 1, "PlainText", 2}},
                        {other}));
   EXPECT_EQ(Properties::dictionaryArena().str(), "Dictionary") << "a write forgets what was read";
   Ptr<Table> merged = read("", "Stream");
@@ -194,15 +193,15 @@ TEST_F(PropertyFiles, ValidationRefusesAndWritesNothing) {
   std::string location = freshFolder("refused");
   for (Case const& c : cases) {
     SCOPED_TRACE(c.key);
-    Ptr<Table> arenas = arenaTable({{"A", "/a", "Folder", 1, "PlainText", 2, "selected"},
-                                    {"B", "/b", "Folder", 1, "PlainText", 2}});
+    Ptr<Table> arenas =
+        arenaTable({{"A", "/a", "Folder", 1, "PlainText", 2, "selected"}, {"B", "/b", "Folder", 1, "PlainText", 2}});
     arenas->at(Str(c.key), 2) = c.value;
     Ptr<Table> out;
     Status status = Properties::setDefaults(arenas, out, Str(location), Str("Stream"));
     EXPECT_EQ(status.text.str(), c.message);
   }
-  Ptr<Table> dictionaries = arenaTable({{"A", "/a", "Folder", 1, "PlainText", 2, "Dictionary"},
-                                        {"B", "/b", "Folder", 1, "PlainText", 2, "dictionary"}});
+  Ptr<Table> dictionaries = arenaTable(
+      {{"A", "/a", "Folder", 1, "PlainText", 2, "Dictionary"}, {"B", "/b", "Folder", 1, "PlainText", 2, "dictionary"}});
   Ptr<Table> whole = makePtr<Table>(Str("Properties"));
   whole->at(Str("Stream"), 1) = Cell(dictionaries);
   Ptr<Table> out;
@@ -269,8 +268,6 @@ TEST_F(PropertyFiles, EveryWriteKeepsAnEdition) {
   EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"B"});
 }
 
-TEST(PropertyFileList, AnswersOk) {
-  EXPECT_TRUE(Properties::propertyFileList(Ptr<Table>(), Str("anywhere")).ok());
-}
+TEST(PropertyFileList, AnswersOk) { EXPECT_TRUE(Properties::propertyFileList(Ptr<Table>(), Str("anywhere")).ok()); }
 
 }  // namespace

@@ -226,15 +226,17 @@ TEST(CheckCategories, Messages) {
   };
   Case const cases[] = {
       {R"(\\Prices\equity\Anything)", {{"Market", "Header/Market"}, {"Free", ""}}, ""},
-      {R"(\\Prices\Equity\Europe)", {{"Market", "Header/Market"}, {"Region", "Header/Region"}},
+      {R"(\\Prices\Equity\Europe)",
+       {{"Market", "Header/Market"}, {"Region", "Header/Region"}},
        "Element 'Asia' from table not matched to moniker category 'Europe' for category type 'Region'"},
-      {R"(\\Prices\Equity)", {{"Desk", "Header/Desk"}},
+      {R"(\\Prices\Equity)",
+       {{"Desk", "Header/Desk"}},
        "Element '' from table not matched to moniker category 'Equity' for category type 'Desk'"},
-      {R"(\\Prices\Equity)", {{"Market", "Header/Market"}, {"Region", "Header/Region"}, {"Desk", "x"}},
+      {R"(\\Prices\Equity)",
+       {{"Market", "Header/Market"}, {"Region", "Header/Region"}, {"Desk", "x"}},
        "Missing Category in moniker for 'Market'"},
       {R"(\\Prices)", {{"Market", "Header/Market"}}, "Missing Category in moniker for ''"},
-      {R"(\\Prices\Equity\Asia)", {{"Market", "Header/Market"}},
-       "Categories exceed permitted depth at 'Asia'"},
+      {R"(\\Prices\Equity\Asia)", {{"Market", "Header/Market"}}, "Categories exceed permitted depth at 'Asia'"},
       {R"(\\Prices\Equity\Asia)", {}, ""},
   };
   for (Case const& c : cases) {
