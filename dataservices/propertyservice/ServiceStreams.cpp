@@ -28,7 +28,7 @@ Status definedArena(StreamSpecification const& specification, Str const& name) {
     for (std::size_t j = 1; j < rows.items(); ++j)
       if (rows.at(Str("Arena"), j).text() == name) return Status();
   }
-  return failure(Str("Arena '") + name + "' not found");
+  return Status::makeError(Str("Arena '") + name + "' not found");
 }
 
 bool ArenaVisits::visit(Str const& arena) {
