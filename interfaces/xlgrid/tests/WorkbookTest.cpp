@@ -41,4 +41,4 @@ TEST_P(Workbook, ShowsItsGoldenOutput) {
   EXPECT_EQ(run(GetParam()), readFile(fs::path(XLGRID_TEST_DATA) / (std::string(GetParam()) + ".out")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Addin, Workbook, ::testing::Values("creation"));
+INSTANTIATE_TEST_SUITE_P(Addin, Workbook, ::testing::Values("creation", "access", "structural", "arithmetic"));
