@@ -13,7 +13,7 @@ using TablePtr = VX::Ptr<VX::Table>;
 
 // Left, then Right, sharing the call's moniker.
 VX::Status resolveOperands(xlw::XlfOper const& left, xlw::XlfOper const& right, VX::Ptr<XLGridStore>& store,
-    XLMoniker& moniker, TablePtr& leftTable, TablePtr& rightTable) {
+                           XLMoniker& moniker, TablePtr& leftTable, TablePtr& rightTable) {
   VX::Status status = takeStore(store);
   if (!status.ok()) return status;
   status = resolveTable(left, store, moniker, leftTable, " unable to access left table ");
@@ -24,7 +24,7 @@ VX::Status resolveOperands(xlw::XlfOper const& left, xlw::XlfOper const& right, 
 }  // namespace
 
 VX::Status compare(xlw::XlfOper const& name, xlw::XlfOper const& left, xlw::XlfOper const& right,
-    xlw::XlfOper const& caseless, xlw::XlfOper& result) {
+                   xlw::XlfOper const& caseless, xlw::XlfOper& result) {
   bool noCase = true;
   VX::Status status = readFlag(caseless, noCase, " invalid caseless flag specified");
   if (!status.ok()) return status;
@@ -53,7 +53,7 @@ VX::Status match(xlw::XlfOper& result, xlw::XlfOper const& left, xlw::XlfOper co
 }
 
 VX::Status operation(xlw::XlfOper const& name, xlw::XlfOper const& left, xlw::XlfOper const& right,
-    xlw::XlfOper const& templateTable, VX::Str const& op, xlw::XlfOper& result) {
+                     xlw::XlfOper const& templateTable, VX::Str const& op, xlw::XlfOper& result) {
   VX::Ptr<XLGridStore> store;
   XLMoniker moniker;
   TablePtr leftTable, rightTable;

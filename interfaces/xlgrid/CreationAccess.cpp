@@ -17,8 +17,8 @@
 namespace XLGrid::Inner {
 
 VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOper const& orientation,
-    xlw::XlfOper const& genre, xlw::XlfOper const& genreRevision, xlw::XlfOper const& domain,
-    xlw::XlfOper const& notifyWhenFull, xlw::XlfOper& result) {
+                  xlw::XlfOper const& genre, xlw::XlfOper const& genreRevision, xlw::XlfOper const& domain,
+                  xlw::XlfOper const& notifyWhenFull, xlw::XlfOper& result) {
   VX::Str nameText;
   VX::Status status = readOptionalText(name, nameText);
   if (!status.ok()) return prefixed("Invalid Name supplied ", status);
@@ -28,7 +28,7 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
   if (!status.ok()) return prefixed("Invalid Domain supplied ", status);
 
   XLMoniker moniker;
-  createResultsMoniker(nameText, moniker, domainText);
+  createResultsMoniker(nameText, moniker, domainText).ignore();
 
   VX::Str orientationText;
   status = readOptionalText(orientation, orientationText);
@@ -54,8 +54,8 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
   status = xlInputToTable(data, store, columnOriented, table, moniker, true, notify);
   if (!status.ok()) return status;  // a warning too: nothing is stored
   if (!genreText.empty()) {
-    table->setAttribute("Persistence/Genre/Genre[1]", VX::Cell(genreText));
-    table->setAttribute("Persistence/Genre/Revision", VX::Cell(static_cast<double>(revision)));
+    table->setAttribute("Persistence/Genre/Genre[1]", VX::Cell(genreText)).ignore();
+    table->setAttribute("Persistence/Genre/Revision", VX::Cell(static_cast<double>(revision))).ignore();
   }
   if (table->check())
     status = store->add(moniker, table);
@@ -66,12 +66,12 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
 }
 
 VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper const& orientation,
-    xlw::XlfOper const& fill, xlw::XlfOper const& notifyOnOverflow) {
+               xlw::XlfOper const& fill, xlw::XlfOper const& notifyOnOverflow) {
   bool fromCell = false;
   VX::Str sheet;
   std::int64_t address = 0;
   std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows);
+  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();
 
   VX::Str sourceText;
   VX::Status status = readRequiredText(source, sourceText);
@@ -85,7 +85,7 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
   if (!status.ok()) return prefixed("Invalid NotifyOverflow boolean supplied : ", status);
 
   XLMoniker moniker(sourceText, "", 0);
-  if (!moniker.ok()) return VX::Status("No Handle specified", VX::Status::error, -1);
+  if (!moniker.ok()) return VX::Status::makeError("No Handle specified");
   VX::Ptr<XLGridStore> store;
   status = takeStore(store);
   if (!status.ok()) return status;
@@ -107,7 +107,7 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
 }
 
 VX::Status attributes(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& attributeSet,
-    xlw::XlfOper& result) {
+                      xlw::XlfOper& result) {
   VX::Str sourceText;
   VX::Status status = readRequiredText(source, sourceText);
   if (!status.ok()) return prefixed("Invalid Handle supplied ", status);
@@ -133,7 +133,7 @@ VX::Status getDimension(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::X
   VX::Str sheet;
   std::int64_t address = 0;
   std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows);
+  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();  // asked, as the host expects; not used
 
   VX::Str sourceText;
   VX::Status status = readRequiredText(source, sourceText);
@@ -147,7 +147,7 @@ VX::Status getDimension(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::X
   VX::Ptr<XLGridStore> store = XLGridStore::get();
   VX::Ptr<VX::Table> table;
   if (!store || !store->find(moniker, table).ok() || !table)
-    return VX::Status(VX::Str("Table not found : ").append(moniker.baseName()), VX::Status::error, -1);
+    return VX::Status::makeError(VX::Str("Table not found : ").append(moniker.baseName()));
   bool const byKeys = dimensionMissing || VX::isColumnOriented(dimensionText);
   // The whole count as a number: a worksheet integer would wrap from 32,768 on.
   result.Set(static_cast<double>(byKeys ? table->indices() : table->items()));
@@ -155,7 +155,7 @@ VX::Status getDimension(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::X
 }
 
 VX::Status xPath(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& xPath,
-    xlw::XlfOper const& delimiter, xlw::XlfOper& result) {
+                 xlw::XlfOper const& delimiter, xlw::XlfOper& result) {
   VX::Ptr<XLGridStore> store;
   VX::Status status = takeStore(store);
   if (!status.ok()) return status;
@@ -179,7 +179,7 @@ VX::Status xPath(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfO
 }
 
 VX::Status atXPath(xlw::XlfOper const& source, xlw::XlfOper const& xPath, xlw::XlfOper const& delimiter,
-    xlw::XlfOper& result) {
+                   xlw::XlfOper& result) {
   VX::Str sourceText;
   VX::Status status = readRequiredText(source, sourceText);
   if (!status.ok()) return prefixed("Invalid Handle supplied ", status);
@@ -196,7 +196,7 @@ VX::Status atXPath(xlw::XlfOper const& source, xlw::XlfOper const& xPath, xlw::X
   VX::Cell const cell = table->atXPath(path, VX::Cell(0.0), delimiterText.str()[0]);
   switch (cell.isA()) {
     case VX::EmptyCell:
-      return VX::Status("No value found", VX::Status::error, -1);
+      return VX::Status::makeError("No value found");
     case VX::TableCell: {
       VX::Ptr<VX::Table> nested;
       if (!cell.get(nested).ok() || !nested) return status << "Unable to convert table to handle";
@@ -243,7 +243,7 @@ VX::Status isTable(xlw::XlfOper const& handle, xlw::XlfOper& result) {
 }
 
 VX::Status alias(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& alias,
-    xlw::XlfOper& result) {
+                 xlw::XlfOper& result) {
   VX::Ptr<XLGridStore> store;
   VX::Status status = takeStore(store);
   if (!status.ok()) return status;

@@ -13,7 +13,7 @@ using TablePtr = VX::Ptr<VX::Table>;
 
 // The two tables of a binary operation, Source first, sharing one moniker.
 VX::Status resolvePair(xlw::XlfOper const& source, xlw::XlfOper const& other, char const* otherText,
-    TablePtr& sourceTable, TablePtr& otherTable) {
+                       TablePtr& sourceTable, TablePtr& otherTable) {
   VX::Ptr<XLGridStore> store;
   VX::Status status = takeStore(store);
   if (!status.ok()) return status;
@@ -26,8 +26,8 @@ VX::Status resolvePair(xlw::XlfOper const& source, xlw::XlfOper const& other, ch
 }  // namespace
 
 VX::Status select(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& select,
-    xlw::XlfOper const& includeBlanks, xlw::XlfOper const& distinct, xlw::XlfOper const& notInSelection,
-    xlw::XlfOper& result) {
+                  xlw::XlfOper const& includeBlanks, xlw::XlfOper const& distinct, xlw::XlfOper const& notInSelection,
+                  xlw::XlfOper& result) {
   bool blanks = true, unique = false, notIn = false;
   VX::Status status = readFlag(includeBlanks, blanks, " invalid include blanks flag specified");
   if (status.ok()) status = readFlag(distinct, unique, " invalid distinct flag specified");
@@ -39,7 +39,7 @@ VX::Status select(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::Xlf
   // A list of keys given as one column or one row names one index per cell.
   if (selection->indices() == 1 && selection->items() > 1) {
     TablePtr turned;
-    selection->transpose(turned);
+    selection->transpose(turned).ignore();
     if (turned) selection = turned;
   }
   TablePtr out;
@@ -49,7 +49,7 @@ VX::Status select(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::Xlf
 }
 
 VX::Status append(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& append,
-    xlw::XlfOper const& appendKeys, xlw::XlfOper const& uniqueItems, xlw::XlfOper& result) {
+                  xlw::XlfOper const& appendKeys, xlw::XlfOper const& uniqueItems, xlw::XlfOper& result) {
   bool keys = false, unique = false;
   VX::Status status = readFlag(appendKeys, keys, " invalid append flag specified");
   if (status.ok()) status = readFlag(uniqueItems, unique, " invalid unique flag specified");
@@ -64,7 +64,7 @@ VX::Status append(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::Xlf
 }
 
 VX::Status merge(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& merge,
-    xlw::XlfOper const& overwrite, xlw::XlfOper& result) {
+                 xlw::XlfOper const& overwrite, xlw::XlfOper& result) {
   bool replace = true;
   VX::Status status = readFlag(overwrite, replace, " invalid overwrite flag specified");
   if (!status.ok()) return status;
@@ -78,7 +78,7 @@ VX::Status merge(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfO
 }
 
 VX::Status fill(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& fill,
-    xlw::XlfOper const& length, xlw::XlfOper& result) {
+                xlw::XlfOper const& length, xlw::XlfOper& result) {
   int count = -1;
   VX::Status status = readOptionalInteger(length, count);
   if (!status.ok()) return status << " invalid length specified";
@@ -101,7 +101,7 @@ VX::Status fill(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOp
 }
 
 VX::Status filter(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& filter,
-    xlw::XlfOper const& includeBlanks, xlw::XlfOper const& notInFilter, xlw::XlfOper& result) {
+                  xlw::XlfOper const& includeBlanks, xlw::XlfOper const& notInFilter, xlw::XlfOper& result) {
   bool blanks = false, notIn = false;
   VX::Status status = readFlag(includeBlanks, blanks, " invalid include blanks flag specified");
   if (status.ok()) status = readFlag(notInFilter, notIn, " invalid exclude filter flag specified");
@@ -116,8 +116,8 @@ VX::Status filter(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::Xlf
 }
 
 VX::Status overlay(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& overlay,
-    xlw::XlfOper const& overwriteOnly, xlw::XlfOper const& overwriteWithBlanks, xlw::XlfOper const& extend,
-    xlw::XlfOper& result) {
+                   xlw::XlfOper const& overwriteOnly, xlw::XlfOper const& overwriteWithBlanks,
+                   xlw::XlfOper const& extend, xlw::XlfOper& result) {
   bool only = true, blanks = false, grow = true;
   VX::Status status = readFlag(overwriteOnly, only, " invalid overwrite flag specified");
   if (status.ok()) status = readFlag(overwriteWithBlanks, blanks, " invalid overwrite with blanks flag specified");
@@ -141,7 +141,7 @@ VX::Status overlay(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::Xl
 }
 
 VX::Status sort(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& keys,
-    xlw::XlfOper const& ascending, xlw::XlfOper& result) {
+                xlw::XlfOper const& ascending, xlw::XlfOper& result) {
   bool up = true;
   VX::Status status = readFlag(ascending, up, " invalid ascending flag specified");
   if (!status.ok()) return status;

@@ -9,11 +9,11 @@ namespace XLGrid::Inner {
 VX::Status takeStore(VX::Ptr<XLGridStore>& store) {
   store = XLGridStore::get();
   if (store) return VX::Status();
-  return VX::Status("The table store is not available", VX::Status::error, -1);
+  return VX::Status::makeError("The table store is not available");
 }
 
 VX::Status resolveTable(xlw::XlfOper const& in, VX::Ptr<XLGridStore>& store, XLMoniker& moniker,
-    VX::Ptr<VX::Table>& table, char const* what, bool allow1x1) {
+                        VX::Ptr<VX::Table>& table, char const* what, bool allow1x1) {
   VX::Status status = xlHandleToTable(in, store, table, moniker, allow1x1);
   if (!status.ok()) status << what << moniker.moniker(true) << ". Try recalculating precedents";
   return status;

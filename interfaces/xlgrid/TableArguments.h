@@ -18,7 +18,7 @@ VX::Status takeStore(VX::Ptr<XLGridStore>& store);
 // followed by what (" unable to access source table "), the moniker's text with its time and ". Try
 // recalculating precedents".
 VX::Status resolveTable(xlw::XlfOper const& in, VX::Ptr<XLGridStore>& store, XLMoniker& moniker,
-    VX::Ptr<VX::Table>& table, char const* what, bool allow1x1 = true);
+                        VX::Ptr<VX::Table>& table, char const* what, bool allow1x1 = true);
 
 // A handle that is only looked up: the stored table, or the store's "<key> Not Found".
 VX::Status findHandle(VX::Str const& text, VX::Ptr<VX::Table>& table);
