@@ -8,19 +8,13 @@
 #include "interfaces/xlbridge/XLInput.h"
 #include "interfaces/xlbridge/XLMoniker.h"
 #include "interfaces/xlbridge/XLResults.h"
-#include "interfaces/xlgrid/NotImplemented.h"
 #include "interfaces/xlgrid/Readings.h"
+#include "interfaces/xlgrid/TableArguments.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 
 namespace XLGrid::Inner {
-
-namespace {
-
-VX::Status noStore() { return VX::Status::makeError("The table store is not available"); }
-
-}  // namespace
 
 VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOper const& orientation,
                   xlw::XlfOper const& genre, xlw::XlfOper const& genreRevision, xlw::XlfOper const& domain,
@@ -53,8 +47,9 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
   status = readOptionalBool(notifyWhenFull, notify);
   if (!status.ok()) return prefixed("NotifyWhenFull incorrectly specified ", status);
 
-  VX::Ptr<XLGridStore> store = XLGridStore::get();
-  if (!store) return noStore();
+  VX::Ptr<XLGridStore> store;
+  status = takeStore(store);
+  if (!status.ok()) return status;
   VX::Ptr<VX::Table> table;
   status = xlInputToTable(data, store, columnOriented, table, moniker, true, notify);
   if (!status.ok()) return status;  // a warning too: nothing is stored
@@ -76,7 +71,7 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
   VX::Str sheet;
   std::int64_t address = 0;
   std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();  // no caller: an empty range
+  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();
 
   VX::Str sourceText;
   VX::Status status = readRequiredText(source, sourceText);
@@ -91,8 +86,9 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
 
   XLMoniker moniker(sourceText, "", 0);
   if (!moniker.ok()) return VX::Status::makeError("No Handle specified");
-  VX::Ptr<XLGridStore> store = XLGridStore::get();
-  if (!store) return noStore();
+  VX::Ptr<XLGridStore> store;
+  status = takeStore(store);
+  if (!status.ok()) return status;
   VX::Ptr<VX::Table> table;
   status = store->find(moniker, table);
   if (!status.ok()) return status;
@@ -103,8 +99,8 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
   if (!status.ok()) return status;
   if (orientationMissing) {  // the table's own layout, as it was read from the worksheet
     VX::Cell recorded;
-    table->getAttribute("Presentation/Orientation", recorded).ignore();  // always OK; empty when absent
-    orientationText = recorded.text();
+    if (!table->getAttribute("Presentation/Orientation", recorded).ok() || !recorded.get(orientationText, 0).ok())
+      orientationText = VX::Str();
   }
   bool const columnOriented = VX::isColumnOriented(orientationText);
   return xlGridToResults(table, !columnOriented, result, rows, columns, fillMissing, fillText, sheet, address, notify);
@@ -112,32 +108,161 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
 
 VX::Status attributes(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& attributeSet,
                       xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Str sourceText;
+  VX::Status status = readRequiredText(source, sourceText);
+  if (!status.ok()) return prefixed("Invalid Handle supplied ", status);
+  VX::Str set;
+  bool missing = true, error = true;  // left out or an error value: the whole attribute table
+  status = xlOperToString(attributeSet, set, missing, error);
+  if (!status.ok()) return status;
+  VX::Ptr<VX::Table> table;
+  status = findHandle(sourceText, table);
+  if (!status.ok()) return status;
+  VX::Ptr<VX::Table> found = table->getAttributes();
+  if (!set.empty()) {
+    VX::Ptr<VX::Table> part;
+    status = found->XPath(set, part, '/');
+    if (!status.ok()) return status;
+    found = part;
+  }
+  return deliverTable(found, name, result);
 }
 
 VX::Status getDimension(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper const& dimension) {
-  return notImplemented();
+  bool fromCell = false;
+  VX::Str sheet;
+  std::int64_t address = 0;
+  std::size_t columns = 0, rows = 0;
+  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();  // asked, as the host expects; not used
+
+  VX::Str sourceText;
+  VX::Status status = readRequiredText(source, sourceText);
+  if (!status.ok()) return prefixed("Invalid Handle supplied : ", status);
+  VX::Str dimensionText;
+  bool dimensionMissing;
+  status = readOptionalText(dimension, dimensionText, dimensionMissing);
+  if (!status.ok()) return prefixed("Invalid Orientation specified : ", status);
+
+  XLMoniker moniker(sourceText, "", 0);
+  VX::Ptr<XLGridStore> store = XLGridStore::get();
+  VX::Ptr<VX::Table> table;
+  if (!store || !store->find(moniker, table).ok() || !table)
+    return VX::Status::makeError(VX::Str("Table not found : ").append(moniker.baseName()));
+  bool const byKeys = dimensionMissing || VX::isColumnOriented(dimensionText);
+  // The whole count as a number: a worksheet integer would wrap from 32,768 on.
+  result.Set(static_cast<double>(byKeys ? table->indices() : table->items()));
+  return status;
 }
 
 VX::Status xPath(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& xPath,
                  xlw::XlfOper const& delimiter, xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Ptr<XLGridStore> store;
+  VX::Status status = takeStore(store);
+  if (!status.ok()) return status;
+  XLMoniker moniker;
+  VX::Ptr<VX::Table> table;
+  status = xlHandleToTable(source, store, table, moniker, false);
+  if (!status.ok()) return prefixed("Invalid table supplied ", status);
+  VX::Str nameText;
+  status = readOptionalText(name, nameText);
+  if (!status.ok()) return prefixed("Invalid results table name supplied ", status);
+  VX::Str path;
+  status = readRequiredText(xPath, path);
+  if (!status.ok()) return prefixed("Invalid XPath supplied ", status);
+  VX::Str delimiterText("/");
+  status = readOptionalText(delimiter, delimiterText);
+  if (!status.ok()) return prefixed("Invalid delimiter supplied ", status);
+  VX::Ptr<VX::Table> found;
+  status = table->XPath(path, found, delimiterText.str()[0]);
+  if (!status.ok()) return status;
+  return deliverTable(found, name, result);
 }
 
 VX::Status atXPath(xlw::XlfOper const& source, xlw::XlfOper const& xPath, xlw::XlfOper const& delimiter,
                    xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Str sourceText;
+  VX::Status status = readRequiredText(source, sourceText);
+  if (!status.ok()) return prefixed("Invalid Handle supplied ", status);
+  VX::Str path;
+  status = readRequiredText(xPath, path);
+  if (!status.ok()) return prefixed("Invalid XPath supplied ", status);
+  VX::Str delimiterText("/");
+  status = readOptionalText(delimiter, delimiterText);
+  if (!status.ok()) return prefixed("Invalid delimiter supplied ", status);
+  VX::Ptr<VX::Table> table;
+  status = findHandle(sourceText, table);
+  if (!status.ok()) return status;
+
+  VX::Cell const cell = table->atXPath(path, VX::Cell(0.0), delimiterText.str()[0]);
+  switch (cell.isA()) {
+    case VX::EmptyCell:
+      return VX::Status::makeError("No value found");
+    case VX::TableCell: {
+      VX::Ptr<VX::Table> nested;
+      if (!cell.get(nested).ok() || !nested) return status << "Unable to convert table to handle";
+      return deliverTable(nested, xlw::XlfOper(), result);  // a nameless handle
+    }
+    default:
+      return convertCellToXLOper(cell, result);
+  }
 }
 
 VX::Status isEmpty(xlw::XlfOper const& source, xlw::XlfOper const& indicator, xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Str sourceText;
+  VX::Status status = readRequiredText(source, sourceText);
+  if (!status.ok()) return status;
+  VX::Str indicatorText;
+  bool indicatorMissing;
+  status = readOptionalText(indicator, indicatorText, indicatorMissing);
+  if (!status.ok()) return prefixed("Invalid FillString supplied : ", status);
+  VX::Ptr<VX::Table> table;
+  status = findHandle(sourceText, table);
+  if (!status.ok()) return status;
+  if (table->items() == 0) {
+    if (indicatorMissing)
+      result.Set(true);
+    else
+      result.Set(indicatorText.str());
+  } else if (indicatorMissing) {
+    result.Set(false);
+  } else {
+    result.Set(sourceText.str());  // with an Indicator, a table holding data shows itself
+  }
+  return status;
 }
 
-VX::Status isTable(xlw::XlfOper const& handle, xlw::XlfOper& result) { return notImplemented(); }
+VX::Status isTable(xlw::XlfOper const& handle, xlw::XlfOper& result) {
+  VX::Str handleText;
+  VX::Status status = readRequiredText(handle, handleText);
+  if (!status.ok()) return status;
+  VX::Ptr<VX::Table> table;
+  status = findHandle(handleText, table);
+  if (!status.ok()) return status;
+  result.Set(true);
+  return status;
+}
 
 VX::Status alias(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& alias,
                  xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Ptr<XLGridStore> store;
+  VX::Status status = takeStore(store);
+  if (!status.ok()) return status;
+  XLMoniker moniker;
+  VX::Ptr<VX::Table> table, other;
+  status = xlHandleToTable(source, store, table, moniker, true);
+  if (!status.ok()) {
+    VX::Str const reason = status.message(false);
+    return status << " Unable to extract table from source handle " << reason;
+  }
+  status = xlHandleToTable(alias, store, other, moniker, true);
+  if (!status.ok()) {
+    VX::Str const reason = status.message(false);
+    return status << " Unable to extract table from alias handle " << reason;
+  }
+  VX::Ptr<VX::Table> out = VX::makePtr<VX::Table>(VX::Str("Aliased "));
+  status = table->alias(other, out);
+  if (!status.ok()) return status;
+  return deliverTable(out, name, result);
 }
 
 }  // namespace XLGrid::Inner

@@ -55,4 +55,6 @@ TEST_P(Workbook, ShowsItsGoldenOutput) {
   EXPECT_EQ(out.str(), readFile(book.string() + ".out"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Addin, Workbook, ::testing::Values("tests/data/creation", "demo/prices"));
+INSTANTIATE_TEST_SUITE_P(Addin, Workbook,
+                         ::testing::Values("tests/data/creation", "tests/data/access", "tests/data/structural",
+                                           "tests/data/arithmetic", "demo/prices"));

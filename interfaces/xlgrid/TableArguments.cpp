@@ -1,0 +1,40 @@
+#include "interfaces/xlgrid/TableArguments.h"
+
+#include "interfaces/xlbridge/XLArguments.h"
+#include "interfaces/xlbridge/XLInput.h"
+#include "interfaces/xlbridge/XLResults.h"
+
+namespace XLGrid::Inner {
+
+VX::Status takeStore(VX::Ptr<XLGridStore>& store) {
+  store = XLGridStore::get();
+  if (store) return VX::Status();
+  return VX::Status::makeError("The table store is not available");
+}
+
+VX::Status resolveTable(xlw::XlfOper const& in, VX::Ptr<XLGridStore>& store, XLMoniker& moniker,
+                        VX::Ptr<VX::Table>& table, char const* what, bool allow1x1) {
+  VX::Status status = xlHandleToTable(in, store, table, moniker, allow1x1);
+  if (!status.ok()) status << what << moniker.moniker(true) << ". Try recalculating precedents";
+  return status;
+}
+
+VX::Status findHandle(VX::Str const& text, VX::Ptr<VX::Table>& table) {
+  VX::Ptr<XLGridStore> store;
+  VX::Status status = takeStore(store);
+  if (!status.ok()) return status;
+  return store->find(XLMoniker(text, "", 0), table);
+}
+
+VX::Status readFlag(xlw::XlfOper const& in, bool& flag, char const* suffix) {
+  bool missing = true, error = false;
+  VX::Status status = xlOperToBool(in, flag, missing, error);
+  if (!status.ok()) status << suffix;
+  return status;
+}
+
+VX::Status deliverTable(VX::Ptr<VX::Table> const& table, xlw::XlfOper const& name, xlw::XlfOper& result) {
+  return xlGridToResultsOrHandle(table, false, name, result, true, VX::Str(), false);
+}
+
+}  // namespace XLGrid::Inner
