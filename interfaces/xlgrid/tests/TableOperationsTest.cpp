@@ -1,6 +1,7 @@
 // Table operations through the real add-in where a workbook cannot show the point: counts beyond what a
 // worksheet integer holds, and that a refused argument stores nothing.
 #include "platform/xlhost/AddinHost.h"
+#include "table/Cell.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,9 @@ using namespace xlhost;
 namespace fs = std::filesystem;
 
 namespace {
+
+// Keeps the core library loaded across the add-in's unloads, as the spreadsheet process keeps what it loaded.
+VX::Cell const pinsTheCore;
 
 class TableOperations : public ::testing::Test {
 protected:
