@@ -1,4 +1,4 @@
-// The moniker grammar over a specification that starts from the selected arena.
+// The moniker grammar over a streamSettings that starts from the selected arena.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,7 +113,7 @@ Case const cases[] = {
      .categories = "E",
      .paths = "P"},
     {.moniker = R"(\\Prices\E[P]x)",
-     .message = "Category specification has trailing data after location data",
+     .message = "Category streamSettings has trailing data after location data",
      .genre = "Prices",
      .categories = "E",
      .paths = "P]x"},

@@ -1,4 +1,4 @@
-// Arena resolution, the attribute set, and the genre's categories against a specification.
+// Arena resolution, the attribute set, and the genre's categories against a streamSettings.
 #include <gtest/gtest.h>
 
 #include <functional>
