@@ -37,6 +37,19 @@ Status LibraryVendor::setLibrary(Str const& name, int) {
 
 // Inventory
 
+// The inventory goes when the process ends or this library unloads. Loaded plug-ins are then left in place:
+// they hold this library, so unloading the last of them would unmap this very code while it still runs; the
+// process's end finishes them in their turn.
+Inventory::~Inventory() {
+  std::vector<Str> keys;
+  Factory<Library>::internalList(keys);
+  for (Str const& key : keys) {
+    Ptr<IVendor> found = store() ? store()->find(key) : Ptr<IVendor>();
+    Ptr<LibraryVendor> vendor = found.dynamicCast<LibraryVendor>();
+    if (!vendor.isNull() && !vendor->m_library.isNull()) vendor->m_library->abandon();
+  }
+}
+
 Inventory* Inventory::instance() {
   static SingletonHolder<Inventory> holder(g_inventoryAlive);
   return g_inventoryAlive ? &holder.object : nullptr;

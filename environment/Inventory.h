@@ -32,6 +32,9 @@ private:
 
 class VX_EXPORT Inventory : public Factory<Library> {
 public:
+  // Leaves the loaded libraries in the process (see Inventory.cpp).
+  ~Inventory() override;
+
   // Enters a known library without loading it; the date is not used.
   static Status set(Str const& type, int revision, Str const& date, Ptr<Library> library);
   // The library of name and revision, entered (unloaded) when missing. The first argument is not read.

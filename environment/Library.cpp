@@ -17,7 +17,7 @@ namespace VX {
 
 namespace {
 
-constexpr int InvalidHandle = 6;   // the code of a module that cannot be freed
+constexpr int InvalidHandle = 6;     // the code of a module that cannot be freed
 constexpr int ModuleNotFound = 126;  // the file is there but does not load (bad file, missing dependency)
 
 Report vxReport(Str const& text, Status::State state, char const* file, int line) {
@@ -59,6 +59,7 @@ Library::~Library() = default;
 
 Status Library::load(Str const&, int) { return Status(); }
 Status Library::unload() { return Status(); }
+void Library::abandon() {}
 Str Library::compilationDate() { return m_compilationDate; }
 
 Status Library::getVersionInfo(int& release, int& revision, int& build, Str& interfaces, Str& copyright,
@@ -128,8 +129,8 @@ Status WinLibrary::load(Str const& directory, int revision) {
   } catch (Except const&) {
     throw;
   } catch (...) {
-    Str text = Str("Unable to load library - unexpected error ") + fileName(name(), revision, suffix()) + " from " +
-               directory;
+    Str text =
+        Str("Unable to load library - unexpected error ") + fileName(name(), revision, suffix()) + " from " + directory;
     VX_LIBRARY_LOG(text, Status::error, 2);
     throw Except(vxReport(text, Status::error, __FILE__, __LINE__));
   }
@@ -153,8 +154,13 @@ Status WinLibrary::unload() {
   return Status();
 }
 
-Status WinLibrary::getVersionInfo(int& release, int& revision, int& build, Str&, Str& copyright,
-                                  Str& description, Str& location, Str& company) {
+void WinLibrary::abandon() {
+  m_handle = nullptr;
+  loaded(false);
+}
+
+Status WinLibrary::getVersionInfo(int& release, int& revision, int& build, Str&, Str& copyright, Str& description,
+                                  Str& location, Str& company) {
   // A library that is not loaded is looked for among the files the process has loaded (a core library).
   std::string file = isLoaded() ? module().str() : VersionRecord::loadedFile(name().str(), suffix().str());
   std::string block;

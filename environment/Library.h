@@ -17,6 +17,8 @@ public:
   // Loading does nothing in the base.
   virtual Status load(Str const& directory, int revision);
   virtual Status unload();
+  // Forgets the module without unloading it, which then stays in the process until it ends. Nothing in the base.
+  virtual void abandon();
   virtual Str compilationDate();
   // The base answers -1, -1, -1, "none", "Unknown", "Undefined", "No where" and "Whoever".
   virtual Status getVersionInfo(int& release, int& revision, int& build, Str& interfaces, Str& copyright,
@@ -65,6 +67,7 @@ public:
 
   Status load(Str const& directory, int revision) override;
   Status unload() override;
+  void abandon() override;
   Status getVersionInfo(int& release, int& revision, int& build, Str& interfaces, Str& copyright,
                         Str& description, Str& location, Str& company) override;
   Ptr<Library> clone() override;

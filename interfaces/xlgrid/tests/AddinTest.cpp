@@ -175,6 +175,31 @@ TEST_F(Addin, UnloadingReleasesEveryStoredTableAndALaterLoadStartsEmpty) {
             "#Err - Failed to find table : " + first.text().substr(0, first.text().size() - 8) + " Not Found");
 }
 
+// A loaded table is made by the protocol plug-in's code; the unload releases it while that code is there, and the
+// plug-ins the add-in's libraries loaded stay usable for the next load and for the end of the process.
+TEST_F(Addin, ATableLoadedByAPluginIsReleasedAtUnloadAndLoadsAgainAfterwards) {
+  load();
+  Caller const at = Caller::cell("Calc", "B1");
+  Value made = host.call("VXTable_Create", {"Rates", Value::array(3, 2, {"Ccy", "Rate", "EUR", 1.0842, "USD", 1})}, at);
+  ASSERT_TRUE(made.is(Value::Kind::Str));
+  EXPECT_EQ(
+      host.call("VXTable_Save", {made, "Rates", "\\\\Fx\\Daily"}, at).text().rfind("Rates saved to 'Rates' at ", 0),
+      0u);
+  Value loaded = host.call("VXTable_Load", {"Loaded", "Rates", "\\\\Fx\\Daily"}, at);
+  ASSERT_EQ(loaded.text().rfind("Loaded::", 0), 0u) << loaded.text();
+  VX::Ptr<VX::TableStore> store = StoreFactory::get("xl");
+  EXPECT_EQ(store->map().size(), 2u);
+
+  host.unload();
+  EXPECT_TRUE(store->map().empty());
+  load();
+  Value again = host.call("VXTable_Load", {"Again", "Rates", "\\\\Fx\\Daily"}, at);
+  ASSERT_EQ(again.text().rfind("Again::", 0), 0u) << again.text();
+  Value shown = host.call("VXTable_Get", {again}, Caller::cell("Calc", "D1:E3"));
+  ASSERT_TRUE(shown.is(Value::Kind::Multi));
+  EXPECT_EQ(shown.at(2, 0).text(), "USD");
+}
+
 TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {
   std::set<std::string> names;
   std::istringstream in(output(std::string("nm -D --defined-only '") + XLGRID_ADDIN + "'"));
