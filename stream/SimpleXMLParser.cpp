@@ -40,12 +40,35 @@ bool nextWord(std::string const& text, std::size_t& at, std::size_t& begin, std:
   return true;
 }
 
+// Appends one name="value" word to the attribute table; false for a word that carries no value.
+bool addAttribute(std::string const& word, Ptr<Table>& attributes) {
+  if (word.empty() || !attributes) return false;
+  std::size_t equals = word.find('=');
+  if (equals == std::string::npos || equals + 1 == word.size()) return false;
+  std::string key = XMLProtocol::restoreFromXML(word.substr(0, equals));
+  std::string value;
+  std::size_t open = word.find('"', equals + 1);
+  if (open == std::string::npos) {
+    value = word.substr(equals + 1);
+  } else {
+    std::size_t close = word.find('"', open + 1);
+    value = close == std::string::npos ? word.substr(open + 1) : word.substr(open + 1, close - open - 1);
+  }
+  if (value.empty()) return false;
+  attributes->at(Str(std::move(key)), npos) = Cell(Str(XMLProtocol::restoreFromXML(value)));
+  return true;
+}
+
 }  // namespace
 
 bool SimpleXMLParser::processElementName(Str& name, Ptr<Table>& attributes) const {
-  // Words are cut from the tag text in place: a string stream per tag cost more than the rest of the read.
   std::string tag;
   std::getline(in, tag, '>');
+  return readTag(tag, name, attributes);
+}
+
+bool SimpleXMLParser::readTag(std::string const& tag, Str& name, Ptr<Table>& attributes) {
+  // Words are cut from the tag text in place: a string stream per tag cost more than the rest of the read.
   std::size_t at = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
@@ -60,7 +83,7 @@ bool SimpleXMLParser::processElementName(Str& name, Ptr<Table>& attributes) cons
         word.assign(tag, begin, end - begin);
       else
         word.clear();
-      if (!getAttributes(word, attributes)) break;
+      if (!addAttribute(word, attributes)) break;
     }
   }
   return true;
@@ -79,21 +102,7 @@ bool SimpleXMLParser::processElement(Str& name, Ptr<Table>& attributes, Cell& va
 }
 
 bool SimpleXMLParser::getAttributes(std::string const& word, Ptr<Table>& attributes) const {
-  if (word.empty() || !attributes) return false;
-  std::size_t equals = word.find('=');
-  if (equals == std::string::npos || equals + 1 == word.size()) return false;
-  std::string key = XMLProtocol::restoreFromXML(word.substr(0, equals));
-  std::string value;
-  std::size_t open = word.find('"', equals + 1);
-  if (open == std::string::npos) {
-    value = word.substr(equals + 1);
-  } else {
-    std::size_t close = word.find('"', open + 1);
-    value = close == std::string::npos ? word.substr(open + 1) : word.substr(open + 1, close - open - 1);
-  }
-  if (value.empty()) return false;
-  attributes->at(Str(std::move(key)), npos) = Cell(Str(XMLProtocol::restoreFromXML(value)));
-  return true;
+  return addAttribute(word, attributes);
 }
 
 }  // namespace VX

@@ -29,11 +29,16 @@ public:
   // anything follows that word, attributes becomes a new table named after the element holding the
   // name="value" words. True when the tag text was not empty.
   bool processElementName(Str& name, Ptr<Table>& attributes) const;
+  // The same reading of a tag's text already taken from the stream (without its '<' and '>').
+  static bool readTag(std::string const& tag, Str& name, Ptr<Table>& attributes);
   // The raw text up to the next '<' (consumed), as a cell read from the text; always true.
   bool processElementValue(Cell& value) const;
   bool processElement(Str& name, Ptr<Table>& attributes, Cell& value) const;
   // Appends one name="value" word to the attribute table; false for a word that carries no value.
   bool getAttributes(std::string const& word, Ptr<Table>& attributes) const;
+
+  // The stream read from.
+  std::istream& stream() const noexcept { return in; }
 
 private:
   std::istream& in;

@@ -1,17 +1,21 @@
-// The reading side of the tagged-XML protocol: one table block after another, element by element,
-// through the stream library's simple tag reader.
+// The reading side of the tagged-XML protocol: one table block after another, element by element, as the
+// stream library's simple tag reader takes them, from texts cut out of the stream in place.
+#include <functional>
 #include <istream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLForm.h"
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
+#include "plugins/protocols/taggedxml/TaggedXMLScanner.h"
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/TextCells.h"
 
 namespace VX {
 
@@ -35,33 +39,87 @@ Str nameOf(Ptr<Table> const& attributes) {
   return name;
 }
 
-// What one read shares across its levels: how far "__Empty" numbers have grown the tables.
+// What one read shares across its levels: how far "__Empty" numbers have grown the tables, the cells of
+// recent texts, and the document's texts.
 struct ReadState {
+  explicit ReadState(taggedxml::Scanner& scanner) : scanner(scanner) {}
+  taggedxml::Scanner& scanner;
   std::size_t growth = 0;
+  TextCells cells;
+  std::string name;  // an element name that held an entity, unescaped
 };
 
+// The cell a key element's text stands for: a number as it reads, any other kind's text unescaped and
+// read again (so the empty form gives the empty text). A text without entities is the same text again.
+Cell valueOf(std::string_view raw, TextCells& cells) {
+  bool const plain = raw.find('&') == std::string_view::npos;
+  Cell const& first = cells.cell(raw);
+  CellType const kind = first.isA();
+  if (kind == NumericCell || (plain && kind == StringCell)) return first;
+  Str text;
+  first.get(text, 0).ignore();  // a kind without a text reads as the empty text
+  return cells.cell(XMLProtocol::restoreFromXML(text.str()));
+}
+
+// The first word of a tag, unescaped (held in state.name where it held an entity); empty when the tag
+// holds white space only. more tells whether anything follows the word.
+std::string_view firstWord(std::string_view tag, ReadState& state, bool& more) {
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t begin = 0;
+  std::size_t const n = tag.size();
+  while (begin < n && blank(tag[begin])) ++begin;
+  std::size_t end = begin;
+  while (end < n && !blank(tag[end])) ++end;
+  more = end < n;
+  std::string_view word = tag.substr(begin, end - begin);
+  if (word.find('&') == std::string_view::npos) return word;
+  state.name = XMLProtocol::restoreFromXML(std::string(word));
+  return state.name;
+}
+
+bool startsWith(std::string_view text, Str const& prefix) {
+  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix.str()) == 0;
+}
+
 // The indices of one table by key text, so that each value finds its index without a search through the
-// table: the first index of a key takes every later value of that key.
+// table: the first index of a key takes every later value of that key. The indices it adds are gathered
+// and handed to the table when it ends, each sized once.
 class Keys {
 public:
-  explicit Keys(Table& table) : table(table) {
-    for (std::size_t i = 0; i < table.indices(); ++i) {
+  explicit Keys(Table& table) : table(table), base(table.indices()) {
+    for (std::size_t i = 0; i < base; ++i) {
       Cell const& key = static_cast<Table const&>(table).at(i, 0);
       Str text;
       if (key.isA() == TableCell || !key.keyText(text).ok()) continue;
       remember(i, text.str(), key.isA() == StringCell && text.empty());
     }
   }
+  Keys(Keys const&) = delete;
+  Keys& operator=(Keys const&) = delete;
+
+  // Stores the gathered indices, whichever way the level ends.
+  ~Keys() {
+    for (std::size_t k = 0; k < added.size(); ++k) {
+      std::vector<Cell>& cells = added[k];
+      if (cells.empty()) continue;  // made by a later index's growth
+      std::size_t const index = base + k;
+      table.at(index, cells.size() - 1);
+      for (std::size_t j = 0; j < cells.size(); ++j) table.at(index, j) = std::move(cells[j]);
+    }
+  }
+
+  // How many indices the table has, those gathered included.
+  std::size_t count() const { return base + added.size(); }
 
   // Appends value to the index of key, which is added at the end when no index has it yet.
-  void append(Str const& key, Cell const& value) {
-    std::size_t index = find(key.str());
+  void append(std::string_view key, Cell const& value) {
+    std::size_t index = find(key);
     if (index == npos) {
-      index = table.indices();
-      table.at(index, 0) = Cell(key);
-      remember(index, key.str(), key.empty());
+      index = count();
+      added.emplace_back().push_back(Cell(Str(key.data(), key.size())));
+      remember(index, std::string(key), key.empty());
     }
-    table.at(index, npos) = value;
+    push(index, value);
   }
 
   // Gives index n the empty text as its key and appends value to it.
@@ -71,114 +129,145 @@ public:
       if (found != keyed.end() && found->second == index) keyed.erase(found);
       owners[index] = nullptr;
     }
-    table.at(index, 0) = Cell(Str());
+    if (index < base) {
+      table.at(index, 0) = Cell(Str());
+    } else {
+      if (index >= count()) added.resize(index + 1 - base);
+      std::vector<Cell>& cells = added[index - base];
+      if (cells.empty()) cells.emplace_back();
+      cells[0] = Cell(Str());
+    }
     emptyKeyed.insert(index);
-    table.at(index, npos) = value;
+    push(index, value);
   }
 
 private:
-  std::size_t find(std::string const& key) const {
-    if (key.empty()) return emptyKeyed.empty() ? npos : *emptyKeyed.begin();
-    auto found = keyed.find(key);
-    return found == keyed.end() ? npos : found->second;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+
+  void push(std::size_t index, Cell const& value) {
+    if (index < base)
+      table.at(index, npos) = value;
+    else
+      added[index - base].push_back(value);
   }
 
-  void remember(std::size_t index, std::string const& key, bool emptyText) {
+  std::size_t find(std::string_view key) {
+    if (key.empty()) return emptyKeyed.empty() ? npos : *emptyKeyed.begin();
+    // Tables are written item by item across the indices: the index after the last one found comes next.
+    std::size_t index = npos;
+    if (predicted < owners.size() && owners[predicted] && *owners[predicted] == key) {
+      index = predicted;
+    } else {
+      auto found = keyed.find(key);
+      if (found == keyed.end()) return npos;
+      index = found->second;
+    }
+    predicted = index + 1 < count() ? index + 1 : 0;
+    return index;
+  }
+
+  void remember(std::size_t index, std::string key, bool emptyText) {
     if (emptyText) {
       emptyKeyed.insert(index);
       return;
     }
     if (key.empty()) return;
-    auto [entry, added] = keyed.emplace(key, index);
+    auto [entry, added] = keyed.emplace(std::move(key), index);
     if (!added) return;
     if (owners.size() <= index) owners.resize(index + 1, nullptr);
     owners[index] = &entry->first;
   }
 
   Table& table;
-  std::unordered_map<std::string, std::size_t> keyed;
+  std::size_t const base;                // indices the table had before the level
+  std::vector<std::vector<Cell>> added;  // the indices after those, gathered
+  std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> keyed;
   std::set<std::size_t> emptyKeyed;
   // The key text each index is found by, for the indices the map leads to.
   std::vector<std::string const*> owners;
+  std::size_t predicted = 0;
 };
 
-Status readLevel(SimpleXMLParser& reader, Ptr<Table>& table, ReadState& state, int depth) {
+Status readLevel(Ptr<Table>& table, ReadState& state, int depth) {
+  taggedxml::Scanner& scanner = state.scanner;
   Keys keys(*table);
-  Str pendingKey;
   bool numbered = false;
   std::size_t pendingIndex = 0;
+  std::string pendingKey;
   Cell last;
   for (;;) {
-    Str name;
-    Ptr<Table> attributes;
-    Cell value;
-    if (!reader.processElement(name, attributes, value)) return truncated(*table);
-    std::string const& element = name.str();
+    std::string_view tag = scanner.next('>');
+    if (tag.empty()) return truncated(*table);
+    bool more = false;
+    std::string_view name = firstWord(tag, state, more);
 
-    if (name == TaggedXMLProtocol::TableElement) {
+    if (name == TaggedXMLProtocol::TableElement.str()) {
       if (depth >= taggedxml::MaximumDepth) return tooDeep();
+      Str read;
+      Ptr<Table> attributes;
+      if (more) SimpleXMLParser::readTag(std::string(tag), read, attributes);
+      scanner.skip('<');
       Ptr<Table> nested = makePtr<Table>(nameOf(attributes));
-      Status status = readLevel(reader, nested, state, depth + 1);
+      Status status = readLevel(nested, state, depth + 1);
       if (!status.ok()) return status;
       last = Cell(nested);
-    } else if (name == TaggedXMLProtocol::TableEnd) {
+    } else if (name == TaggedXMLProtocol::TableEnd.str()) {
+      scanner.skip('<');
       return Status();
-    } else if (name == TaggedXMLProtocol::AttributesElement) {
-      Str inner;
-      Ptr<Table> innerAttributes;
-      Cell innerValue;
-      if (!reader.processElement(inner, innerAttributes, innerValue)) return truncated(*table);
-      if (inner == TaggedXMLProtocol::TableElement) {
+    } else if (name == TaggedXMLProtocol::AttributesElement.str()) {
+      scanner.skip('<');
+      std::string_view innerTag = scanner.next('>');
+      if (innerTag.empty()) return truncated(*table);
+      bool inner = firstWord(innerTag, state, more) == TaggedXMLProtocol::TableElement.str();
+      scanner.skip('<');
+      if (inner) {
         if (depth >= taggedxml::MaximumDepth) return tooDeep();
         Ptr<Table> read = makePtr<Table>(Str("Attributes"));
-        Status status = readLevel(reader, read, state, depth + 1);
+        Status status = readLevel(read, state, depth + 1);
         table->setAttributes(read);
         if (!status.ok()) return status;
       }
-    } else if (name == TaggedXMLProtocol::AttributesEnd) {
+    } else if (name == TaggedXMLProtocol::AttributesEnd.str()) {
       // Nothing: the attribute table was stored when its block ended.
-    } else if (!element.empty() && element[0] == '/') {
+      scanner.skip('<');
+    } else if (!name.empty() && name[0] == '/') {
       // The end of a key element, whatever name it gives, stores the last value under the open key.
-      if (last.isA() == TableCell) {
+      if (last.isA() != TableCell && pendingKey.empty() && !numbered)
+        return Status::makeError(Str("Tagged XML has the end tag <") + Str(name.data(), name.size()) +
+                                 "> without a start tag in table '" + table->name() + "'");
+      scanner.skip('<');
+      if (last.isA() == TableCell || !pendingKey.empty()) {
         keys.append(pendingKey, last);
-        continue;
-      }
-      // A number is kept as it was read; other texts are unescaped and read again.
-      Cell cell = last;
-      if (last.isA() != NumericCell) {
-        Str text;
-        last.get(text, 0);
-        cell = Cell(Str(XMLProtocol::restoreFromXML(text.str())));
-      }
-      if (!pendingKey.empty()) {
-        keys.append(pendingKey, cell);
-      } else if (numbered) {
-        if (pendingIndex >= table->indices()) {
-          state.growth += pendingIndex + 1 - table->indices();
+      } else {
+        if (pendingIndex >= keys.count()) {
+          state.growth += pendingIndex + 1 - keys.count();
           if (state.growth > taggedxml::MaximumEmptyGrowth)
             return Status::makeError(Str("Tagged XML grows table '") + table->name() +
                                      "' by more empty-key indices than a reader accepts");
         }
-        keys.appendNumbered(pendingIndex, cell);
-      } else {
-        return Status::makeError(Str("Tagged XML has the end tag <") + name + "> without a start tag in table '" +
-                                 table->name() + "'");
+        keys.appendNumbered(pendingIndex, last);
       }
-    } else if (!element.empty()) {
+    } else if (!name.empty()) {
       // The start of a key element; "__Empty" and a number stand for the empty key of that index.
-      if (TaggedXMLProtocol::EmptyKeyPrefix.comparePrefix(name, false, 1) == 0) {
-        Cell number(Str(element.substr(TaggedXMLProtocol::EmptyKeyPrefix.size())));
+      if (startsWith(name, TaggedXMLProtocol::EmptyKeyPrefix)) {
+        std::string_view digits = name.substr(TaggedXMLProtocol::EmptyKeyPrefix.size());
+        Cell number(Str(digits.data(), digits.size()));
         int index = -1;
         if (number.isA() != NumericCell || !number.get(index).ok() || index < 0)
-          return Status::makeError(Str("Tagged XML element <") + name + "> in table '" + table->name() +
-                                   "' does not name an index");
-        pendingKey = Str();
+          return Status::makeError(Str("Tagged XML element <") + Str(name.data(), name.size()) + "> in table '" +
+                                   table->name() + "' does not name an index");
+        pendingKey.clear();
         pendingIndex = static_cast<std::size_t>(index);
         numbered = true;
       } else {
-        pendingKey = name;
+        pendingKey.assign(name);
       }
-      last = value;
+      last = valueOf(scanner.next('<'), state.cells);
+    } else {
+      scanner.skip('<');
     }
   }
 }
@@ -193,15 +282,18 @@ Status TaggedXMLProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, P
     result = sink->read(in);
     if (!result.ok()) return result;
     if (!in) return Status::makeError(Str("No stream to read from"));
-    // The end point has read past the root start tag: the next tag opens the table.
-    SimpleXMLParser reader(*in);
+    // The end point has read past the root start tag: the next tag opens the table. The document is read
+    // to its end, so the stream is read ahead in blocks.
+    taggedxml::Scanner scanner(*in);
+    std::string tag(scanner.next('>'));
     Str name;
     Ptr<Table> attributes;
-    Cell value;
-    reader.processElement(name, attributes, value);
+    SimpleXMLParser::readTag(tag, name, attributes);
+    scanner.skip('<');
     if (name == TableElement) {
       table = makePtr<Table>(nameOf(attributes));
-      result = getData(reader, table);
+      ReadState state(scanner);
+      result = readLevel(table, state, 1);
     }
   } catch (Except const& e) {
     result = e.report;
@@ -211,8 +303,10 @@ Status TaggedXMLProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, P
 
 Status TaggedXMLProtocol::getData(SimpleXMLParser& reader, Ptr<Table>& table) const {
   if (table.isNull()) return Status::makeError(Str("No table to read into"));
-  ReadState state;
-  return readLevel(reader, table, state, 1);
+  // The caller reads on after the table: nothing beyond its end tag is taken from the stream.
+  taggedxml::Scanner scanner(reader.stream(), taggedxml::Scanner::Exact{});
+  ReadState state(scanner);
+  return readLevel(table, state, 1);
 }
 
 }  // namespace VX

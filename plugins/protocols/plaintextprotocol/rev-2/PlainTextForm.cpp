@@ -32,32 +32,6 @@ Str numberText(double value) {
   return Str(buffer, static_cast<std::size_t>(shortest.ptr - buffer));
 }
 
-Cell cellOf(std::string_view text) {
-  // A plain number as the cell's reading takes it: sign, digits with at most one point, an optional
-  // exponent, nothing else. Anything else, or a number out of range, takes the cell's own reading.
-  char const* p = text.data();
-  char const* end = p + text.size();
-  char const* start = p;
-  if (p < end && *p == '-') ++p;
-  std::size_t digits = 0;
-  while (p < end && *p >= '0' && *p <= '9') ++p, ++digits;
-  if (p < end && *p == '.')
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) ++digits;
-  if (digits > 0 && p < end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    std::size_t exponent = 0;
-    while (p < end && *p >= '0' && *p <= '9') ++p, ++exponent;
-    if (exponent == 0) digits = 0;
-  }
-  if (digits > 0 && p == end) {
-    double value = 0;
-    auto read = std::from_chars(start, end, value);
-    if (read.ec == std::errc() && read.ptr == end && std::isfinite(value)) return Cell(value);
-  }
-  return Cell(Str(text.data(), text.size()));
-}
-
 bool cellText(Cell const& cell, bool lengthForm, Str& text) {
   if (cell.isA() == NumericCell) {
     AnalyticDouble number;

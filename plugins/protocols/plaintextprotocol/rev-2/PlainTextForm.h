@@ -2,7 +2,6 @@
 // The words of the plain-text table form and the text a cell is written as. Shared by both revisions'
 // writers and by the reader, so that what one writes the other reads.
 #include <cstddef>
-#include <string_view>
 
 #include "base/Str.h"
 #include "table/Cell.h"
@@ -35,9 +34,5 @@ bool cellText(Cell const& cell, bool lengthForm, Str& text);
 
 // The text of a number that reads back (through Cell(Str)) as exactly the same number.
 Str numberText(double value);
-
-// The cell a text is read as: Cell(Str)'s reading, with a plain decimal number read straight into the
-// number it names.
-Cell cellOf(std::string_view text);
 
 }  // namespace VX::plaintext

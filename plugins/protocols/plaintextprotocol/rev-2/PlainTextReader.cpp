@@ -17,8 +17,6 @@ namespace {
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-constexpr std::size_t RecentSlots = 4096;
-
 Status endOfTable() { return Status::makeWarning(Str("End of Table found")); }
 
 // A section whose marker was read ends with its own end marker: text that stops before it was cut short,
@@ -49,17 +47,7 @@ bool lengthOf(std::string const& text, std::size_t& length, std::size_t& after) 
 
 }  // namespace
 
-Reader::Reader(std::istream& stream, bool revisionOne) : recent(RecentSlots), in(stream), revisionOne(revisionOne) {}
-
-Cell const& Reader::cellFor(std::string_view text) {
-  Recent& slot = recent[std::hash<std::string_view>{}(text) & (RecentSlots - 1)];
-  if (!slot.used || slot.text != text) {
-    slot.cell = cellOf(text);
-    slot.text.assign(text);
-    slot.used = true;
-  }
-  return slot.cell;
-}
+Reader::Reader(std::istream& stream, bool revisionOne) : in(stream), revisionOne(revisionOne) {}
 
 Status Reader::refuse(char const* text) { return refuse(Str(text)); }
 
@@ -309,7 +297,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       if (depth > MaximumDepth) return refuse("Tables nested too deeply");
       cell = Cell(found->second.table);
     } else {
-      cell = cellFor(text);
+      cell = textCells.cell(text);
     }
 
     std::size_t grown = 0;

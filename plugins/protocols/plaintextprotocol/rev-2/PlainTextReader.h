@@ -14,6 +14,7 @@
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
+#include "table/TextCells.h"
 
 namespace VX::plaintext {
 
@@ -63,15 +64,8 @@ private:
   // without fault; false leaves the line as it was for the word-by-word reading.
   bool cellLine(std::size_t& j, std::size_t& i, std::string_view& text);
 
-  // The cells of recent texts: columns often repeat a few values, and equal cells may share one
-  // implementation, which never changes.
-  struct Recent {
-    std::string text;
-    Cell cell;
-    bool used = false;
-  };
-  Cell const& cellFor(std::string_view text);
-  std::vector<Recent> recent;
+  // The cells of recent texts, shared.
+  TextCells textCells;
 
   std::istream& in;
   std::string line;

@@ -463,3 +463,46 @@ TEST(TaggedXMLWriter, NumberKeysReadBackExactly) {
     EXPECT_EQ(number(b.at(i, 1)), double(i)) << i;
   }
 }
+
+// A document far larger than the reader's blocks: tags, texts and entities cut by block ends come back
+// whole, repeated texts included; a table block read through the tag reader leaves the stream right after
+// its end tag.
+TEST(TaggedXMLReader, ReadsLargeDocumentsWhole) {
+  Ptr<Table> t = table("Big");
+  std::string longText;
+  for (int i = 0; longText.size() < 150000; ++i) longText += "part " + std::to_string(i) + " & <" + "'q'> ";
+  t->at(Str("Long & <key>"), npos) = Cell::ofText(Str(longText));
+  for (int i = 0; i < 4000; ++i) {
+    t->at(Str("Name"), npos) = Cell(Str("row " + std::to_string(i) + " & <" + std::to_string(i % 7) + ">"));
+    t->at(Str("Value"), npos) = Cell(i * 0.25);
+    t->at(Str("Same"), npos) = Cell(Str(i % 3 == 0 ? "same" : "other"));
+  }
+  auto expectSame = [&](Ptr<Table> const& back) {
+    ASSERT_EQ(back->indices(), t->indices());
+    ASSERT_EQ(back->items(), t->items());
+    Table const& read = *back;
+    Table const& written = *t;
+    for (std::size_t i = 0; i < written.indices(); ++i)
+      for (std::size_t j = 0; j < written.items(); ++j) {
+        // Padding comes back as the empty text.
+        CellType const kind = written.at(i, j).isA();
+        ASSERT_EQ(read.at(i, j).isA(), kind == EmptyCell ? StringCell : kind) << i << "," << j;
+        ASSERT_EQ(text(read.at(i, j)), text(written.at(i, j))) << i << "," << j;
+      }
+  };
+  expectSame(roundTrip(t));
+
+  std::istringstream in(block(t) + "<After>rest");
+  SimpleXMLParser reader(in);
+  Str name;
+  Ptr<Table> attributes;
+  Cell value;
+  ASSERT_TRUE(reader.processElement(name, attributes, value));
+  ASSERT_EQ(name, Str("Table"));
+  Ptr<Table> back = table("Big");
+  TaggedXMLProtocol protocol;
+  ASSERT_TRUE(protocol.getData(reader, back).ok());
+  expectSame(back);
+  ASSERT_TRUE(reader.processElement(name, attributes, value));
+  EXPECT_EQ(name, Str("After"));
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The texts of a tagged-XML document as the stream library's tag reader takes them, one getline to '>'
+// for a tag and one to '<' for the text after it, but cut from large blocks of the stream in place.
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VX::taggedxml {
+
+class Scanner {
+public:
+  // Reads ahead in blocks, so the stream is left anywhere past what was read: for a reader that takes
+  // the stream to its end. Skips up to and including the first '<', as the tag reader does.
+  explicit Scanner(std::istream& in);
+  // Reads no further than each text asked for (one getline each), for a reader that hands the stream
+  // back; nothing is skipped.
+  struct Exact {};
+  Scanner(std::istream& in, Exact);
+
+  // The text up to the next delimiter, which is consumed; valid until the next call. Once the stream has
+  // ended, as getline leaves it: the text before the end, then empty texts.
+  std::string_view next(char delimiter);
+  // The same, with the text dropped.
+  void skip(char delimiter);
+
+private:
+  bool refill();
+
+  std::istream& in;
+  bool exact;
+  bool ended = false;
+  std::vector<char> block;
+  std::size_t at = 0;    // next unread byte of block
+  std::size_t held = 0;  // bytes of block that hold text
+  std::string carry;     // a text that runs across blocks
+};
+
+}  // namespace VX::taggedxml

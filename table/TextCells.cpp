@@ -1,0 +1,55 @@
+#include "table/TextCells.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <system_error>
+
+namespace VX {
+
+namespace {
+
+// A power of two: a slot is the text's hash masked.
+constexpr std::size_t Slots = 4096;
+
+}  // namespace
+
+TextCells::TextCells() : recent(Slots) {}
+
+Cell const& TextCells::cell(std::string_view text) {
+  Recent& slot = recent[std::hash<std::string_view>{}(text) & (Slots - 1)];
+  if (!slot.used || slot.text != text) {
+    slot.cell = read(text);
+    slot.text.assign(text);
+    slot.used = true;
+  }
+  return slot.cell;
+}
+
+Cell TextCells::read(std::string_view text) {
+  // A plain number as the cell's reading takes it: sign, digits with at most one point, an optional
+  // exponent, nothing else. Anything else, or a number out of range, takes the cell's own reading.
+  char const* p = text.data();
+  char const* end = p + text.size();
+  char const* start = p;
+  if (p < end && *p == '-') ++p;
+  std::size_t digits = 0;
+  while (p < end && *p >= '0' && *p <= '9') ++p, ++digits;
+  if (p < end && *p == '.')
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) ++digits;
+  if (digits > 0 && p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p < end && (*p == '+' || *p == '-')) ++p;
+    std::size_t exponent = 0;
+    while (p < end && *p >= '0' && *p <= '9') ++p, ++exponent;
+    if (exponent == 0) digits = 0;
+  }
+  if (digits > 0 && p == end) {
+    double value = 0;
+    auto read = std::from_chars(start, end, value);
+    if (read.ec == std::errc() && read.ptr == end && std::isfinite(value)) return Cell(value);
+  }
+  return Cell(Str(text.data(), text.size()));
+}
+
+}  // namespace VX

@@ -1,0 +1,35 @@
+#pragma once
+// The cells that texts read as, for readers of stored tables. Columns often repeat a few values, and
+// equal cells may share one implementation (implementations never change): a text seen lately gives
+// the cell made for it then, so a repeated text makes no new cell.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Export.h"
+#include "table/Cell.h"
+
+namespace VX {
+
+class VX_EXPORT TextCells {
+public:
+  TextCells();
+
+  // The cell Cell(Str(text)) makes, shared with earlier calls for the same text where one is remembered.
+  // The reference lasts until the next call.
+  Cell const& cell(std::string_view text);
+
+  // The cell Cell(Str(text)) makes, with a plain decimal number read straight into the number it names.
+  static Cell read(std::string_view text);
+
+private:
+  struct Recent {
+    std::string text;
+    Cell cell;
+    bool used = false;
+  };
+  std::vector<Recent> recent;
+};
+
+}  // namespace VX
