@@ -2,6 +2,8 @@
 
 #include "dataservices/propertyservice/PropertyFile.h"
 #include "dataservices/propertyservice/ServiceCells.h"
+#include "table/Cell.h"
+#include "table/Npos.h"
 #include "table/Table.h"
 
 namespace VX {
@@ -94,7 +96,28 @@ Str Properties::internalDictionaryArena() const {
   return Str("Dictionary");
 }
 
-Status Properties::internalPropertyFileList(Ptr<Table> const&, Str const&) { return Status(); }
+Status Properties::internalPropertyFileList(Ptr<Table> const& table, Str const& location) {
+  if (table.isNull()) return Status();
+  Str const where = location.empty() ? PropertyFile::defaultLocation() : location;
+  Table& listing = *table;
+  Str const key("Location");
+  auto listed = [&](Str const& candidate) {
+    for (std::size_t j = 1; j < listing.items(); ++j)
+      if (listing.at(key, j).text().compare(candidate, true) == 0) return true;
+    return false;
+  };
+  listing.at(key, npos) = Cell::ofText(where);
+  // The files the location's merged "Configuration" set names; one that cannot be read adds nothing.
+  Ptr<Table> configuration;
+  if (!internalGetDefaults(configuration, location, Str("Configuration"), false).ok() || configuration.isNull())
+    return Status();
+  Table const& rows = *configuration;
+  for (std::size_t j = 1; j < rows.items(); ++j) {
+    Str const named = rows.at(key, j).text();
+    if (!named.empty() && !listed(named)) listing.at(key, npos) = Cell::ofText(named);
+  }
+  return Status();
+}
 
 Status Properties::validate(Ptr<Table> const& properties, Str const& propertySet) const {
   if (properties.isNull()) return Status();

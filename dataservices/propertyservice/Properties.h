@@ -40,7 +40,9 @@ public:
   // The arena marked "Dictionary" in the default location's file as last read; "Dictionary" before any read or
   // after a write.
   static Str dictionaryArena();
-  // Always OK; does nothing else.
+  // Appends to table's index "Location" the location (empty: the default one) and then each location named by
+  // its merged "Configuration" set that is not yet listed, ignoring case. Always OK: a file that cannot be read
+  // lists only its own location; an empty table pointer lists nothing. Throws as getDefaults does.
   static Status propertyFileList(Ptr<Table> const& table, Str const& location);
 
 protected:
