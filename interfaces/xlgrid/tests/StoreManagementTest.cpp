@@ -1,5 +1,8 @@
 // Store management through the real add-in where a workbook cannot show the point: the store's entries after Mark
 // and Sweep, RecalcOnLoad per sheet (its entry point is not registered), and Flush unloading the plug-ins.
+#include "dataservices/propertyservice/DataServices.h"
+#include "dataservices/propertyservice/Properties.h"
+#include "dataservices/propertyservice/StreamSpecification.h"
 #include "dataservices/tabulary/StoreFactory.h"
 #include "interfaces/xlgrid/tests/AddinFixture.h"
 #include "table/Cell.h"
@@ -117,6 +120,78 @@ TEST_F(StoreManagement, FlushEmptiesTheStoreThenUnloadsThePluginsWhichLoadAgainO
   EXPECT_TRUE(mapped(FOLDER_ENDPOINT));
   properties = host.call("VXTable_Properties", {"P", "Stream"}, Caller::cell("Desk", "B1"));
   EXPECT_EQ(host.call("VXTable_AtXPath", {properties, "Arena[1]"}, Caller::cell("Desk", "E1")), Value("Local"));
+}
+
+// Tables loaded by the protocol plug-in go with the flush; what PropertyService keeps for the process (property
+// files, dictionary types) is its own copy and stays sound after the plug-ins are gone, up to the process's end.
+TEST_F(StoreManagement, FlushLeavesTheDataServicesCachesSoundAndLoadBringsThePluginBack) {
+  Caller const at = Caller::cell("Desk", "A1");
+  Value arenas = Value::array(3, 7,
+                              {"Arena",
+                               "Base",
+                               "EndPoint",
+                               "Protocol",
+                               "EndPoint Revision",
+                               "Protocol Revision",
+                               "Selection",
+                               "Local",
+                               Value((home / "local").string()),
+                               "Folder",
+                               "PlainText",
+                               1,
+                               2,
+                               "Selected",
+                               "Schemas",
+                               Value((home / "schemas").string()),
+                               "Folder",
+                               "TaggedXML",
+                               1,
+                               1,
+                               "Dictionary"});
+  ASSERT_EQ(host.call("VXTable_SetProperties", {"Set", arenas, "Stream"}, at).text().rfind("Set::", 0), 0u);
+  Value types =
+      host.call("VXTable_Create", {"Currencies", Value::array(2, 2, {"Type", "Underlying", "Currency", "String"})},
+                Caller::cell("Desk", "A2"));
+  ASSERT_EQ(
+      host.call("VXTable_Save", {types, "Currencies", "Schemas:\\\\Types"}, at).text().rfind("Currencies saved", 0),
+      0u);
+  Value rates = create("Rates", "A3");
+  ASSERT_EQ(host.call("VXTable_Save", {rates, "Rates", "\\\\Fx\\Daily"}, at).text().rfind("Rates saved", 0), 0u);
+  Value loaded = host.call("VXTable_Load", {"Loaded", "Rates", "\\\\Fx\\Daily"}, Caller::cell("Desk", "B1"));
+  ASSERT_EQ(loaded.text().rfind("Loaded::", 0), 0u) << loaded.literal();
+
+  // The dictionary types, as a save's validation reads them: kept for the process.
+  VX::Ptr<VX::Table> definitions, cached;
+  ASSERT_TRUE(VX::Properties::getDefaults(definitions, VX::Str("Stream"), VX::Str(), false).ok());
+  VX::StreamSpecification dictionary(VX::Str("Schemas:\\\\Anything"), definitions);
+  ASSERT_TRUE(VX::getDictionaryTypes(dictionary, cached).ok());
+  ASSERT_FALSE(cached.isNull());
+  EXPECT_EQ(cached->at(VX::Str("Type"), 1).text().str(), "Currency");
+  ASSERT_TRUE(mapped(PLAINTEXT_PROTOCOL));
+
+  EXPECT_EQ(host.call("VXTable_Flush", {}, at), Value("Domain Cleared, you are advised to disable this function now"));
+  EXPECT_FALSE(host.call("VXTable_IsTable", {loaded}, at).flag());
+  EXPECT_FALSE(mapped(PLAINTEXT_PROTOCOL));
+  EXPECT_FALSE(mapped(TAGGEDXML_PROTOCOL));
+  EXPECT_FALSE(mapped(FOLDER_ENDPOINT));
+
+  // The caches read as before, without the plug-ins.
+  VX::Ptr<VX::Table> again;
+  ASSERT_TRUE(VX::getDictionaryTypes(dictionary, again).ok());
+  EXPECT_EQ(again.get(), cached.get());
+  EXPECT_EQ(again->at(VX::Str("Underlying"), 1).text().str(), "String");
+  VX::Ptr<VX::Table> stream;
+  ASSERT_TRUE(VX::Properties::getDefaults(stream, VX::Str("Stream"), VX::Str(), true).ok());
+  EXPECT_EQ(stream->at(VX::Str("Arena"), 2).text().str(), "Schemas");
+  EXPECT_FALSE(mapped(PLAINTEXT_PROTOCOL));  // read from the cache, not the file
+
+  // A later Load loads the plug-in again.
+  loaded = host.call("VXTable_Load", {"Loaded", "Rates", "\\\\Fx\\Daily"}, Caller::cell("Desk", "B1"));
+  ASSERT_EQ(loaded.text().rfind("Loaded::", 0), 0u) << loaded.literal();
+  EXPECT_TRUE(mapped(PLAINTEXT_PROTOCOL));
+  Value shown = host.call("VXTable_Get", {loaded}, Caller::cell("Desk", "C1:C2"));
+  ASSERT_TRUE(shown.is(Value::Kind::Multi)) << shown.literal();
+  EXPECT_EQ(shown.at(1, 0), Value(1));
 }
 
 // A process that used the plug-ins through the add-in, unloaded the add-in and ends, ends cleanly.
