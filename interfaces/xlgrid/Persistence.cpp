@@ -2,13 +2,14 @@
 
 #include "dataservices/propertyservice/DataServices.h"
 #include "dataservices/propertyservice/Properties.h"
+#include "dataservices/propertyservice/StreamSpecification.h"
 #include "date/Timestamp.h"
 #include "interfaces/xlbridge/XLGridStore.h"
 #include "interfaces/xlbridge/XLInput.h"
 #include "interfaces/xlbridge/XLMoniker.h"
 #include "interfaces/xlbridge/XLResults.h"
-#include "interfaces/xlgrid/NotImplemented.h"
 #include "interfaces/xlgrid/Readings.h"
+#include "interfaces/xlgrid/TableArguments.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
@@ -20,11 +21,12 @@ namespace {
 // The arena definitions of the user's property files.
 VX::Status streamProperties(VX::Ptr<VX::Table>& set) { return VX::Properties::getDefaults(set, "Stream", "", false); }
 
-// The argument as a table (a stored table by its handle, or inline data of more than one cell); empty otherwise.
-VX::Ptr<VX::Table> asTable(xlw::XlfOper const& argument, VX::Ptr<XLGridStore>& store) {
+// The argument as a table (a stored table by its handle, or inline data, one cell only with allow1x1); empty
+// otherwise.
+VX::Ptr<VX::Table> asTable(xlw::XlfOper const& argument, VX::Ptr<XLGridStore>& store, bool allow1x1) {
   VX::Ptr<VX::Table> table;
   XLMoniker moniker;
-  if (!xlHandleToTable(argument, store, table, moniker, false).ok()) table.reset();
+  if (!xlHandleToTable(argument, store, table, moniker, allow1x1).ok()) table.reset();
   return table;
 }
 
@@ -44,8 +46,6 @@ bool copyAttribute(VX::Table const& source, VX::Table& set, VX::Str const& path)
   return true;
 }
 
-VX::Status noStore() { return VX::Status::makeError("The table store is not available"); }
-
 }  // namespace
 
 VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::XlfOper const& moniker,
@@ -53,12 +53,13 @@ VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::X
   VX::Str dravel;
   VX::Status status = readRequiredText(dravelName, dravel);
   if (!status.ok()) return prefixed("Dravel name : ", status);
-  VX::Ptr<XLGridStore> store = XLGridStore::get();
-  if (!store) return noStore();
+  VX::Ptr<XLGridStore> store;
+  status = takeStore(store);
+  if (!status.ok()) return status;
 
   // A table as Moniker is the attribute set itself and no short form is applied: its handle text is no moniker.
   VX::Str shortForm;
-  VX::Ptr<VX::Table> attributeSet = asTable(moniker, store);
+  VX::Ptr<VX::Table> attributeSet = asTable(moniker, store, false);
   if (!attributeSet) {
     status = streamProperties(attributeSet);
     if (!status.ok()) return status;
@@ -67,7 +68,7 @@ VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::X
   }
 
   VX::Ptr<VX::Table> table;
-  if (VX::Ptr<VX::Table> protocol = asTable(attributes, store)) {
+  if (VX::Ptr<VX::Table> protocol = asTable(attributes, store, false)) {
     table = VX::makePtr<VX::Table>();
     carryProtocolAttributes(*table, protocol);
   }
@@ -78,18 +79,19 @@ VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::X
 
 VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw::XlfOper const& moniker,
                 xlw::XlfOper const& attributes, xlw::XlfOper& result) {
-  VX::Ptr<XLGridStore> store = XLGridStore::get();
-  if (!store) return noStore();
+  VX::Ptr<XLGridStore> store;
+  VX::Status status = takeStore(store);
+  if (!status.ok()) return status;
   VX::Ptr<VX::Table> table;
   XLMoniker handle;
-  VX::Status status = xlHandleToTable(source, store, table, handle, false);
+  status = xlHandleToTable(source, store, table, handle, false);
   if (!status.ok()) return prefixed("Invalid persistance handle supplied ", status);
   VX::Str dravel;
   status = readRequiredText(dravelName, dravel);
   if (!status.ok()) return status;
 
   VX::Str shortForm;
-  VX::Ptr<VX::Table> attributeSet = asTable(moniker, store);
+  VX::Ptr<VX::Table> attributeSet = asTable(moniker, store, false);
   if (!attributeSet) {
     status = streamProperties(attributeSet);
     if (!status.ok()) return status;
@@ -99,7 +101,7 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
     status = readRequiredText(moniker, shortForm);
     if (!status.ok()) return prefixed("Moniker missing or incorrectlty formed ", status);
   }
-  if (VX::Ptr<VX::Table> protocol = asTable(attributes, store)) carryProtocolAttributes(*table, protocol);
+  if (VX::Ptr<VX::Table> protocol = asTable(attributes, store, false)) carryProtocolAttributes(*table, protocol);
 
   status = VX::tableSave(attributeSet, shortForm, dravel, table);
   if (!status.ok()) return status;
@@ -110,38 +112,221 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
   return status;
 }
 
+namespace {
+
+// A listing's reading of its Moniker: a table is the attribute set and no short form applies; otherwise the
+// "Stream" properties with the Moniker as an optional short form.
+VX::Status listingAttributes(xlw::XlfOper const& moniker, VX::Ptr<XLGridStore>& store, VX::Ptr<VX::Table>& set,
+                             VX::Str& shortForm) {
+  set = asTable(moniker, store, false);
+  if (set) return VX::Status();
+  VX::Status status = streamProperties(set);
+  if (!status.ok()) return status;
+  status = readOptionalText(moniker, shortForm);
+  return status.ok() ? status : prefixed("Invalid short form specification ", status);
+}
+
+// Optional texts read in turn, each failure in its prefix form; the first failure ends the reading.
+struct TextArgument {
+  xlw::XlfOper const& in;
+  VX::Str& text;
+  char const* prefix;
+};
+
+VX::Status readTexts(std::initializer_list<TextArgument> arguments) {
+  for (TextArgument const& argument : arguments) {
+    VX::Status status = readOptionalText(argument.in, argument.text);
+    if (!status.ok()) return prefixed(argument.prefix, status);
+  }
+  return VX::Status();
+}
+
+VX::Status readPrefixedBool(xlw::XlfOper const& in, bool& flag, char const* prefix) {
+  VX::Status status = readOptionalBool(in, flag);
+  return status.ok() ? status : prefixed(prefix, status);
+}
+
+}  // namespace
+
 VX::Status genres(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& moniker,
                   xlw::XlfOper const& includeFallback, xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Ptr<XLGridStore> store;
+  VX::Status status = takeStore(store);
+  if (!status.ok()) return status;
+  VX::Str nameText, arenaText, shortForm;
+  status = readTexts({{name, nameText, "Invalid handle supplied "}, {arena, arenaText, "Invalid arena specified "}});
+  if (!status.ok()) return status;
+  // A one-cell Moniker is also a table here, and the attribute set; any other failed reading leaves none.
+  VX::Ptr<VX::Table> attributeSet = asTable(moniker, store, true);
+  VX::Ptr<VX::Table> defaults;
+  status = streamProperties(defaults);
+  if (!status.ok()) return status;
+  status = readOptionalText(moniker, shortForm);
+  if (!status.ok()) return prefixed("Invalid short form specification ", status);
+  bool followFallbacks = true;
+  status = readPrefixedBool(includeFallback, followFallbacks, "Invalid flag to include fallback ");
+  if (!status.ok()) return status;
+
+  // The short form is tried first, so a bad one is refused before any arena is visited.
+  VX::Ptr<VX::Table> specificationSet = attributeSet ? attributeSet : VX::makePtr<VX::Table>();
+  VX::StreamSpecification specification("", defaults, specificationSet);
+  status = specification.processShortFormSpecification(shortForm);
+  if (!status.ok()) return status;
+  if (!arenaText.empty()) specification.arena(arenaText).ignore();  // only the listing's own check counts
+
+  VX::Ptr<VX::Table> listing;
+  status = VX::tableGenres(attributeSet, shortForm, arenaText, listing, followFallbacks);
+  if (!status.ok()) return status;
+  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
 }
 
 VX::Status categories(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& moniker,
                       xlw::XlfOper const& genre, xlw::XlfOper const& categories, xlw::XlfOper const& includeFallback,
                       xlw::XlfOper const& dravelsType, xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Ptr<XLGridStore> store;
+  VX::Status status = takeStore(store);
+  if (!status.ok()) return status;
+  VX::Ptr<VX::Table> attributeSet;
+  VX::Str shortForm, nameText, arenaText, genreText, categoryText, typeText;
+  status = listingAttributes(moniker, store, attributeSet, shortForm);
+  if (!status.ok()) return status;
+  status = readTexts({{name, nameText, "Invalid table results handle supplied "},
+                      {arena, arenaText, "Invalid arena specified "},
+                      {genre, genreText, "Invalid genre information supplied "},
+                      {categories, categoryText, "Invalid category data supplied"},
+                      {dravelsType, typeText, "Invalid dravel Type - try Dravel/Attributes/Editions "}});
+  if (!status.ok()) return status;
+  bool followFallbacks = true;
+  status = readPrefixedBool(includeFallback, followFallbacks, "Invalid flag to include fallback ");
+  if (!status.ok()) return status;
+
+  VX::Ptr<VX::Table> listing;
+  status = VX::tableCategories(attributeSet, shortForm, arenaText, genreText, categoryText, listing, followFallbacks,
+                               typeText);
+  if (!status.ok()) return status;
+  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
 }
 
 VX::Status dravels(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& moniker,
                    xlw::XlfOper const& genre, xlw::XlfOper const& categories, xlw::XlfOper const& typeName,
                    xlw::XlfOper const& includeFallback, xlw::XlfOper const& dravelName, xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Ptr<XLGridStore> store;
+  VX::Status status = takeStore(store);
+  if (!status.ok()) return status;
+  VX::Ptr<VX::Table> attributeSet;
+  VX::Str shortForm, nameText, arenaText, genreText, categoryText, typeText, dravelText;
+  status = listingAttributes(moniker, store, attributeSet, shortForm);
+  if (!status.ok()) return status;
+  status = readTexts({{name, nameText, "Invalid table results handle supplied "},
+                      {arena, arenaText, "Invalid arena specified "},
+                      {genre, genreText, "Invalid genre information supplied "},
+                      {categories, categoryText, "Invalid category data supplied"},
+                      {typeName, typeText, "Invalid object type "}});
+  if (!status.ok()) return status;
+  bool followFallbacks = true;
+  status = readPrefixedBool(includeFallback, followFallbacks, "Invalid flag to include fallback ");
+  if (!status.ok()) return status;
+  status = readTexts({{dravelName, dravelText, "Invalid object name "}});
+  if (!status.ok()) return status;
+
+  VX::Ptr<VX::Table> listing;
+  status = VX::tableObjects(attributeSet, shortForm, arenaText, genreText, categoryText, typeText, listing,
+                            followFallbacks, dravelText);
+  if (!status.ok()) return status;
+  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
 }
 
 VX::Status arenas(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& activeArena,
                   xlw::XlfOper const& includeFallback, xlw::XlfOper const& additionalProperties, xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Str nameText, arenaText, selection;
+  VX::Status status = readTexts({{name, nameText, "Invalid Handle supplied "},
+                                 {arena, arenaText, "Invalid Arena Name supplied "},
+                                 {activeArena, selection, "Selected is not boolean"}});
+  if (!status.ok()) return status;
+  bool followFallbacks = false, withProperties = false;
+  status = readPrefixedBool(includeFallback, followFallbacks, "Fallback is not boolean");
+  if (!status.ok()) return status;
+  status = readPrefixedBool(additionalProperties, withProperties, "IncludeProperties is not boolean");
+  if (!status.ok()) return status;
+  VX::Ptr<VX::Table> listing;
+  status = VX::tableArenas(arenaText, selection, listing, followFallbacks, withProperties);
+  if (!status.ok()) return status;
+  return xlGridToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
 }
 
-VX::Status arenaUsers(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& role,
+VX::Status arenaUsers(xlw::XlfOper const&, xlw::XlfOper const& arena, xlw::XlfOper const& role,
                       xlw::XlfOper const& genre, xlw::XlfOper const& category, xlw::XlfOper& result) {
-  return notImplemented();
+  VX::Str arenaText, roleText, genreText, categoryText;
+  VX::Status status = readTexts({{arena, arenaText, "Invalid Arena Name supplied "},
+                                 {genre, genreText, "Invalid Genre Name supplied "},
+                                 {category, categoryText, "Invalid Category Name supplied "},
+                                 {role, roleText, "Invalid Role supplied "}});
+  if (!status.ok()) return status;
+  VX::Ptr<VX::Table> users;
+  status = ::VX::arenaUsers(arenaText, roleText, genreText, categoryText, users);
+  if (!status.ok()) return status;
+  VX::Ptr<XLGridStore> store;
+  status = takeStore(store);
+  if (!status.ok()) return status;
+  XLMoniker handle;
+  status = createResultsMoniker(VX::Str(), handle, VX::Str());
+  if (!status.ok()) return status;
+  status = store->add(handle, users);
+  if (!status.ok()) return status;
+  result.Set(handle.moniker(true).str());
+  return status;
 }
 
 VX::Status setUser(xlw::XlfOper const& arena, xlw::XlfOper const& genre, xlw::XlfOper const& category,
                    xlw::XlfOper const& user, xlw::XlfOper const& roles) {
-  return notImplemented();
+  VX::Str arenaText, genreText, categoryText, userText;
+  VX::Status status = readRequiredText(arena, arenaText);
+  if (!status.ok()) return prefixed("Invalid Arena Name supplied ", status);
+  status = readRequiredText(genre, genreText);
+  if (!status.ok()) return prefixed("Invalid Genre Name supplied ", status);
+  status = readRequiredText(user, userText);
+  if (!status.ok()) return prefixed("Invalid User Name supplied ", status);
+  status = readTexts({{category, categoryText, "Invalid Category Name supplied "}});
+  if (!status.ok()) return status;
+  VX::Ptr<XLGridStore> store;
+  status = takeStore(store);
+  if (!status.ok()) return status;
+  VX::Ptr<VX::Table> roleTable = asTable(roles, store, false);
+  if (!roleTable) return VX::Status::makeError("Unable to extract Table");
+  return VX::setUserRole(arenaText, genreText, categoryText, userText, roleTable);
 }
 
-VX::Status checkArena(xlw::XlfOper const& arena, xlw::XlfOper& result) { return notImplemented(); }
+// The cell always shows TRUE or why not: the envelope leaves this member's value as it is set here.
+VX::Status checkArena(xlw::XlfOper const& arena, xlw::XlfOper& result) {
+  VX::Str name;
+  VX::Status status = readOptionalText(arena, name);
+  if (!status.ok()) {
+    status = prefixed("Invalid Arena Name supplied ", status);
+    result.Set(status.message(false).str());
+    return status;
+  }
+  VX::Ptr<XLGridStore> store;
+  status = takeStore(store);
+  if (!status.ok()) {
+    result.Set(status.message(false).str());
+    return status;
+  }
+  VX::Ptr<VX::Table> definition;
+  if (!name.empty()) {
+    definition = asTable(arena, store, false);
+    if (definition) name = VX::Str();
+  } else {
+    // No arena given: the selected one, by the name the arena listing gives it.
+    VX::Ptr<VX::Table> selected;
+    if (VX::tableArenas(VX::Str(), "Selected", selected, false, false).ok() && selected && selected->items() > 1)
+      name = selected->get(VX::Str("Arena"), 1).text();
+  }
+  status = VX::arenaCheck(name, definition);
+  if (status.ok())
+    result.Set(true);
+  else
+    result.Set(status.message(false).str());
+  return status;
+}
 
 }  // namespace XLGrid::Inner

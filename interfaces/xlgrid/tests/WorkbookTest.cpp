@@ -58,4 +58,4 @@ TEST_P(Workbook, ShowsItsGoldenOutput) {
 INSTANTIATE_TEST_SUITE_P(Addin, Workbook,
                          ::testing::Values("tests/data/creation", "tests/data/access", "tests/data/structural",
                                            "tests/data/arithmetic", "demo/prices", "tests/data/properties",
-                                           "tests/data/store"));
+                                           "tests/data/store", "tests/data/persistence"));
