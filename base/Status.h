@@ -17,7 +17,9 @@
 
 namespace VX {
 
-class VX_EXPORT Status {
+// Dropping a Status is a fault the compiler reports; ignore() says it is meant. The export is VX_EXPORT
+// written as a standard attribute, the only form that can stand beside [[nodiscard]].
+class [[nodiscard, gnu::visibility("default")]] Status {
 public:
   // 3 is not used; any other stored value is carried along and displays without a prefix.
   enum State : std::int32_t { OK = 0, warning = 1, error = 2, critical = 4 };

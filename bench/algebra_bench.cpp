@@ -40,7 +40,7 @@ Data const& data(std::size_t rows) {
     for (std::size_t r = 0; r <= rows; ++r) {
       if (c == 4 && r > 0 && r % 100 == 0) {
         double v = 0;
-        t.at(c, r).get(v);
+        t.at(c, r).get(v).ignore();
         index.emplace_back(v + 1.0);
       } else {
         index.push_back(t.at(c, r));
@@ -61,7 +61,7 @@ Data const& data(std::size_t rows) {
   }
   d.other = makePtr<Table>(other);
 
-  d.table->makeTemplate(d.changed, d.pattern);
+  d.table->makeTemplate(d.changed, d.pattern).ignore();
   return d;
 }
 

@@ -47,7 +47,7 @@ struct Arena {
       locations->at(Str("Revision"), npos) = Cell("");
       locations->at(Str("Location"), npos) = Cell(FILES_BENCH_PLUGINS);
     }
-    Environment::setLoadLibraryLocation(Ptr<Table const>(locations));
+    Environment::setLoadLibraryLocation(Ptr<Table const>(locations)).ignore();
   }
   ~Arena() {
     std::string command = "rm -rf '" + root + "'";
@@ -62,8 +62,9 @@ struct Arena {
     Ptr<Table> categories = makePtr<Table>(Str("Categories"));
     categories->at(Str("Categories"), 0);
     Ptr<Table> result;
-    Stream::setupPersistenceAttributes(categories, result, Str("Dravel"), Str("Bench"), Str("T"), Str("Dravels"), -1, -1,
-                                       false);
+    Stream::setupPersistenceAttributes(categories, result, Str("Dravel"), Str("Bench"), Str("T"), Str("Dravels"), -1,
+                                       -1, false)
+        .ignore();
     return result;
   }
   std::string root;
@@ -87,7 +88,7 @@ void load(benchmark::State& state, bool xml) {
   Stream stream = Arena::stream(xml);
   {
     Ptr<Table> table = build(static_cast<std::size_t>(state.range(0)));
-    stream.save(table, Arena::attributes());
+    stream.save(table, Arena::attributes()).ignore();
   }
   for (auto _ : state) {
     Ptr<Table> result;
@@ -156,7 +157,7 @@ int measureLoad(std::size_t rows, bool xml) {
 
 int main(int argc, char** argv) {
   // The libraries' progress lines go to the error stream, away from the benchmark's own output.
-  Logs::setStream(Str(), &std::cerr, false);
+  Logs::setStream(Str(), &std::cerr, false).ignore();
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--memory") == 0)
     return measureLoad(std::strtoull(argv[2], nullptr, 10), argc == 4 && std::strcmp(argv[3], "xml") == 0);
   benchmark::Initialize(&argc, argv);

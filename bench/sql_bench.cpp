@@ -38,7 +38,7 @@ OdbcTestSource& source() {
       locations->at(Str("Revision"), npos) = Cell("");
       locations->at(Str("Location"), npos) = Cell(SQL_BENCH_PLUGINS);
     }
-    Environment::setLoadLibraryLocation(Ptr<Table const>(locations));
+    Environment::setLoadLibraryLocation(Ptr<Table const>(locations)).ignore();
     return true;
   }();
   (void)ready;
@@ -52,7 +52,8 @@ Ptr<Table> attributes(char const* genre) {
   categories->at(Str("Categories"), 0);
   Ptr<Table> made;
   Stream::setupPersistenceAttributes(categories, made, Str("Bench"), Str(genre), Str("T"), Str("Dravels"), -1, -1,
-                                     false);
+                                     false)
+      .ignore();
   return made;
 }
 
@@ -77,7 +78,7 @@ BENCHMARK(BM_sql_nested_save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 
 int main(int argc, char** argv) {
   // The libraries' progress lines go to the error stream, away from the benchmark's own output.
-  Logs::setStream(Str(), &std::cerr, false);
+  Logs::setStream(Str(), &std::cerr, false).ignore();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -39,11 +39,10 @@ std::vector<std::vector<Value>> const& values(std::size_t rows) {
     for (std::size_t c = 0; c < bench::columns; ++c) {
       Cell const& cell = table->at(c, r);
       double number = 0;
-      Str text;
       if (cell.isA() == NumericCell && cell.get(number).ok())
         out[r].emplace_back(number);
       else
-        out[r].emplace_back((cell.get(text), text.str()));
+        out[r].emplace_back(cell.text().str());
     }
   }
   return out;

@@ -119,8 +119,8 @@ Status Duration::roll(int date, int& result) const {
 bool Duration::equals(Duration const& other) const {
   int y1, m1, d1, y2, m2, d2;
   bool b1, b2;
-  other.parse(y1, m1, d1, b1);
-  parse(y2, m2, d2, b2);
+  other.parse(y1, m1, d1, b1).ignore();
+  parse(y2, m2, d2, b2).ignore();
   return y1 == y2 && m1 == m2 && d1 == d2 && b1 == b2;
 }
 

@@ -42,7 +42,7 @@ Status LibraryVendor::setLibrary(Str const& name, int) {
 // process's end finishes them in their turn.
 Inventory::~Inventory() {
   std::vector<Str> keys;
-  Factory<Library>::internalList(keys);
+  Factory<Library>::internalList(keys).ignore();
   for (Str const& key : keys) {
     Ptr<IVendor> found = store() ? store()->find(key) : Ptr<IVendor>();
     Ptr<LibraryVendor> vendor = found.dynamicCast<LibraryVendor>();
@@ -74,7 +74,8 @@ Status Inventory::set(Str const& type, int revision, Str const&, Ptr<Library> li
   if (!inventory || library.isNull()) return Status();
   library->type(type);
   // The module path has no revision part: <directory>/vx.so.
-  library->location(Environment::instance().internalGetLocation(type, library->name(), revision, "Primary"), -1);
+  library->location(Environment::instance().internalGetLocation(type, library->name(), revision, "Primary"), -1)
+      .ignore();
   Ptr<LibraryVendor> vendor = makePtr<LibraryVendor>();
   vendor->m_library = library;
   return inventory->internalRegister(library->name(), revision, Ptr<Vendor<Library>>(vendor));
@@ -101,7 +102,7 @@ Status Inventory::list(Ptr<Table>& result) {
 
 Status Inventory::internalUnload(Str const& name, int revision) {
   std::vector<Str> keys;  // a copy: entries go while the walk goes on
-  Factory<Library>::internalList(keys);
+  Factory<Library>::internalList(keys).ignore();
   for (Str const& key : keys) {
     Str libraryName;
     int libraryRevision = -1;
@@ -113,7 +114,7 @@ Status Inventory::internalUnload(Str const& name, int revision) {
     if (!matches) continue;
     Ptr<Library> library = vendor->instance();
     if (!library->isLoaded()) continue;  // the core libraries stay
-    library->unload();
+    library->unload().ignore();
     if (store()) store()->erase(key);
   }
   return Status();
@@ -122,7 +123,7 @@ Status Inventory::internalUnload(Str const& name, int revision) {
 Status Inventory::internalList(Ptr<Table>& result) {
   Ptr<Table> table = makePtr<Table>(Str("Inventory"));
   std::vector<Str> keys;
-  Factory<Library>::internalList(keys);
+  Factory<Library>::internalList(keys).ignore();
   for (Str const& key : keys) {
     Ptr<IVendor> found = store() ? store()->find(key) : Ptr<IVendor>();
     Ptr<Vendor<Library>> vendor = found.dynamicCast<Vendor<Library>>();

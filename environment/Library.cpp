@@ -93,18 +93,18 @@ WinLibrary::WinLibrary(WinLibrary const& other) : Library(other) { loaded(false)
 
 WinLibrary& WinLibrary::operator=(WinLibrary const& other) {
   if (this == &other) return *this;
-  WinLibrary::unload();
+  WinLibrary::unload().ignore();
   Library::operator=(other);
   loaded(false);
   return *this;
 }
 
-WinLibrary::~WinLibrary() { WinLibrary::unload(); }
+WinLibrary::~WinLibrary() { WinLibrary::unload().ignore(); }
 
 Ptr<Library> WinLibrary::clone() { return Ptr<Library>(makePtr<WinLibrary>(*this)); }
 
 Status WinLibrary::load(Str const& directory, int revision) {
-  location(directory, revision);
+  location(directory, revision).ignore();
   Str path = module();
   try {
     void* handle = ::dlopen(path.data(), RTLD_NOW | RTLD_LOCAL);
@@ -116,22 +116,22 @@ Status WinLibrary::load(Str const& directory, int revision) {
         ::dlclose(m_handle);
       m_handle = handle;
       loaded(true);
-      VX_LIBRARY_LOG(Str("Plugin ") + path + " loaded from " + directory, Status::OK, 3);
+      VX_LIBRARY_LOG(Str("Plugin ") + path + " loaded from " + directory, Status::OK, 3).ignore();
       return Status();
     }
     char const* reason = ::dlerror();
     int code = loadError(path);
-    if (code != VersionRecord::FileNotFound && reason) VX_LIBRARY_LOG(Str(reason), Status::OK, 3);
+    if (code != VersionRecord::FileNotFound && reason) VX_LIBRARY_LOG(Str(reason), Status::OK, 3).ignore();
     Str text = Str("Unable to load library ") + fileName(name(), revision, suffix()) + " from " + directory +
                ". GetLastError=" + Str::asString(code);
-    VX_LIBRARY_LOG(text, Status::error, 2);
+    VX_LIBRARY_LOG(text, Status::error, 2).ignore();
     throw Except(vxReport(text, Status::error, __FILE__, __LINE__));
   } catch (Except const&) {
     throw;
   } catch (...) {
     Str text =
         Str("Unable to load library - unexpected error ") + fileName(name(), revision, suffix()) + " from " + directory;
-    VX_LIBRARY_LOG(text, Status::error, 2);
+    VX_LIBRARY_LOG(text, Status::error, 2).ignore();
     throw Except(vxReport(text, Status::error, __FILE__, __LINE__));
   }
 }
@@ -141,7 +141,7 @@ Status WinLibrary::unload() {
   if (m_handle) {
     if (::dlclose(m_handle) != 0) {
       text.append(" failed to unload - error = ").append(Str::asString(InvalidHandle));
-      VX_LIBRARY_LOG(text, Status::error, 2);
+      VX_LIBRARY_LOG(text, Status::error, 2).ignore();
       return Status();
     }
     m_handle = nullptr;
@@ -150,7 +150,7 @@ Status WinLibrary::unload() {
     text.append(" discarded from inventory");
   }
   loaded(false);
-  VX_LIBRARY_LOG(text, Status::OK, 3);
+  VX_LIBRARY_LOG(text, Status::OK, 3).ignore();
   return Status();
 }
 
@@ -182,9 +182,10 @@ Status WinLibrary::getVersionInfo(int& release, int& revision, int& build, Str&,
     release = revision = 0;
   }
   m_blockSize = block.size();
-  readStringFileInfo(block.data(), "\\StringFileInfo\\040904b0\\CompanyName", "Morvane Software", company);
-  readStringFileInfo(block.data(), "\\StringFileInfo\\040904b0\\FileDescription", "Really Undefined", description);
-  readStringFileInfo(block.data(), "\\StringFileInfo\\040904b0\\LegalCopyright", "Not Specified", copyright);
+  readStringFileInfo(block.data(), "\\StringFileInfo\\040904b0\\CompanyName", "Morvane Software", company).ignore();
+  readStringFileInfo(block.data(), "\\StringFileInfo\\040904b0\\FileDescription", "Really Undefined", description)
+      .ignore();
+  readStringFileInfo(block.data(), "\\StringFileInfo\\040904b0\\LegalCopyright", "Not Specified", copyright).ignore();
   m_blockSize = 0;
   location = isLoaded() ? module() : Str();
   return Status();

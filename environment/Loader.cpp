@@ -32,7 +32,7 @@ bool plainName(Str const& name) {
   Status status;
   status.set(text, Status::error, -1);
   Report report(status, file, line);
-  Logs::send("VX", report, 2);
+  Logs::send("VX", report, 2).ignore();
   throw Except(report);
 }
 
@@ -62,13 +62,14 @@ Ptr<IVendor> PluginRegistry::load(Str const& typeText, Str const& name, int revi
     status = error.report;
     // The next request starts again with a new library object.
     Inventory::clear(libraryName, revision);
-    Inventory::unload(libraryName, revision);
+    Inventory::unload(libraryName, revision).ignore();
   }
 
   if (status.ok()) {
     int release = -1, fileRevision = -1, build = -1;
     Str interfaces, copyright, description, location, company;
-    library->getVersionInfo(release, fileRevision, build, interfaces, copyright, description, location, company);
+    library->getVersionInfo(release, fileRevision, build, interfaces, copyright, description, location, company)
+        .ignore();
     library->revision(fileRevision);
   }
 
@@ -78,7 +79,7 @@ Ptr<IVendor> PluginRegistry::load(Str const& typeText, Str const& name, int revi
     VendorStore* store = vendors(typeText);
     if (store) vendor = store->find(registrationKey(name, revision));
     if (vendor.isNull()) {
-      library->unload();
+      library->unload().ignore();
       status << "Library " << libraryName
              << " loaded but not registered. Check Library name matches dll name. Unloading ... ";
     }

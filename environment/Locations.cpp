@@ -114,7 +114,7 @@ Str Environment::internalGetLocation(Str const& type, Str const& name, int revis
   if (revision >= 0 && !narrow("Revision", Cell(static_cast<double>(revision)))) return pluginLocation;
   if (working->items() < 2) return pluginLocation;
   Str location;
-  working->at(Str("Location"), 1).get(location, 0);
+  working->at(Str("Location"), 1).get(location, 0).ignore();
   // An empty location means the plug-in location, never the current directory.
   return location.empty() ? pluginLocation : location;
 }

@@ -169,12 +169,14 @@ Status Logs::setStream(Str const& log, std::ostream* stream, bool owned) {
 Status Logs::setStream(Str const& log, Str const& directory, Str const& fileName) {
   Logs* logs = instance();
   if (!logs) return Status();
-  Environment::createDirectory(directory, false);
+  // Not answered, as it never was: a folder that cannot be made leaves the log writing nowhere.
+  Environment::createDirectory(directory, false).ignore();
   Str path = Str(directory).append(Environment::PathSeparator).append(fileName).append(".log");
   auto* file = new std::ofstream(path.str(), std::ios::out | std::ios::app);
-  logs->internalSetStream(log, file, true);
+  logs->internalSetStream(log, file, true).ignore();
   logs->internalSend(log, Report(Status(Str("Changing log location to ") + path, Status::OK, -1), __FILE__, __LINE__),
-                     5);
+                     5)
+      .ignore();
   return Status();
 }
 

@@ -30,7 +30,7 @@ Str keyAndName(Str const& key, Str const& name) { return key + "\\" + name; }
 void logWrite(Str const& text) {
   Status status;
   status.set(text, Status::OK, -1);
-  Logs::send("XS", Report(status, __FILE__, __LINE__), 5);
+  Logs::send("XS", Report(status, __FILE__, __LINE__), 5).ignore();
 }
 
 // A hive that cannot be read is named with its file and line, in the message and in the log.
@@ -39,7 +39,7 @@ Str hiveProblem(int code) {
   Str text = Str("The registry hive ") + Str(Reg::badHiveReason());
   Status status;
   status.set(text, Status::error, code);
-  Logs::send("XS", Report(status, __FILE__, __LINE__), 1);
+  Logs::send("XS", Report(status, __FILE__, __LINE__), 1).ignore();
   return Str(" - ") + text;
 }
 

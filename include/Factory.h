@@ -275,7 +275,7 @@ protected:
     Ptr<IVendor> found = m_store->find(keyFromName(name, revision));
     if (!found.isNull()) return found.template dynamicCast<Vendor<T>>();
     Ptr<Vendor<T>> vendor = notFound(name, revision);
-    if (!vendor.isNull()) internalRegister(name, vendor->revision(), vendor);
+    if (!vendor.isNull()) internalRegister(name, vendor->revision(), vendor).ignore();  // never fails
     return vendor;
   }
 

@@ -47,7 +47,7 @@ Ptr<Table> LookupFactory::list() {
   Str const index("Types");
   types->at(index, 0);  // the index is there even when nothing is registered
   std::vector<Str> keys;
-  if (LookupFactory* factory = instance()) factory->internalList(keys);
+  if (LookupFactory* factory = instance()) factory->internalList(keys).ignore();
   for (Str const& key : keys) types->at(index, VX::npos) = VX::Cell(key);
   return types;
 }

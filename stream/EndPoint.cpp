@@ -62,7 +62,7 @@ Status EndPoint::registerProtocol(Str const& name, int revision, Str const& buil
 Status EndPoint::protocols(Ptr<Table>& result) const {
   if (result.isNull()) result = makePtr<Table>(Str("Protocol Classes"));
   Ptr<Table> listing;
-  LibraryFactory<Protocol>::enumerate(Str("Protocol"), Str(), listing);
+  LibraryFactory<Protocol>::enumerate(Str("Protocol"), Str(), listing).ignore();
   if (listing.isNull()) return Status();
 
   Table const& files = *listing;
@@ -70,7 +70,7 @@ Status EndPoint::protocols(Ptr<Table>& result) const {
   for (std::size_t i = 1; i < files.items(npos); ++i) {
     try {
       Str file;
-      files.at(Str("File"), i).get(file, 0);
+      files.at(Str("File"), i).get(file, 0).ignore();
       int version = -1;
       if (!files.at(Str("Version"), i).get(version).ok()) version = -1;
       Str name = file.size() >= kind.size() ? Str(file.str().substr(0, file.size() - kind.size())) : Str();
@@ -78,21 +78,21 @@ Status EndPoint::protocols(Ptr<Table>& result) const {
       Ptr<Protocol> protocol = LibraryFactory<Protocol>::create(name, version);
       if (protocol.isNull()) continue;
       Ptr<Table> properties;
-      protocol->properties(properties);
+      protocol->properties(properties).ignore();
       if (properties.isNull()) continue;
       Ptr<Table> endPoints;
       if (!properties->get(Str("EndPoints"), 1).get(endPoints).ok() || endPoints.isNull()) continue;
       Table const& names = *endPoints;
       for (std::size_t j = 1; j < names.items(npos); ++j) {
         Str endPoint;
-        names.at(Str("EndPoint"), j).get(endPoint, 0);
+        names.at(Str("EndPoint"), j).get(endPoint, 0).ignore();
         if (endPoint == LibraryBase::name()) result->at(Str("Protocols"), npos) = Cell(protocol->name());
       }
     } catch (Except const& e) {
       // One protocol that cannot be loaded or asked must not hide the others.
       Status note;
       note.set(e.report.text, Status::OK, -1);
-      Logs::send(Str("VX"), Report(note, Str("endpoint"), __LINE__), 5);
+      Logs::send(Str("VX"), Report(note, Str("endpoint"), __LINE__), 5).ignore();
     }
   }
   return Status();
@@ -107,7 +107,7 @@ Status EndPoint::isValidProtocol(Str const& protocol, int) const {
   Table const& table = *available;
   for (std::size_t i = 1; i < table.items(npos) && !result.ok(); ++i) {
     Str name;
-    table.at(Str("Protocols"), i).get(name, 0);
+    table.at(Str("Protocols"), i).get(name, 0).ignore();
     if (name.compare(protocol, false) == 0) result.clear();
   }
   return result;

@@ -18,7 +18,7 @@ namespace {
 
 bool flag(Cell const& cell) {
   bool value = false;
-  cell.get(value);
+  cell.get(value).ignore();
   return value;
 }
 
@@ -29,7 +29,7 @@ Status EndPoint::loadGenreAttributes(Ptr<Table const> persistence, Ptr<Table>& r
   if (!persistence.isNull()) {
     try {
       result = persistence->clone();
-      result->atXPath(Str("Genre/Genre[1]"), Cell(), '/').get(genre, 0);
+      result->atXPath(Str("Genre/Genre[1]"), Cell(), '/').get(genre, 0).ignore();
     } catch (Except const&) {
       genre = Str();
     }
@@ -59,7 +59,7 @@ Status EndPoint::loadGenreAttributes(Ptr<Table const> persistence, Ptr<Table>& r
       // A protocol hands the stored persistence table back in the loaded table's attributes; a table
       // that carries it in its own data is taken too.
       Cell stored;
-      loaded->getAttribute(Str("Persistence"), stored);
+      loaded->getAttribute(Str("Persistence"), stored).ignore();
       if (stored.isA() != TableCell) stored = loaded->atXPath(Str("Persistence"), Cell(), '/');
       Ptr<Table> attributes;
       status = stored.get(attributes);
@@ -87,10 +87,10 @@ Status EndPoint::readGenreAttributes(Ptr<Table>& persistence) const {
   int revision = -1;
   if (!genre->at(Str("Revision"), 1).get(revision).ok()) revision = -1;
   Str className;
-  genre->at(Str("Class"), 1).get(className, 0);
+  genre->at(Str("Class"), 1).get(className, 0).ignore();
   Str name, type;
-  persistence->get(Str("Name"), 1).get(name, 0);
-  persistence->get(Str("Type"), 1).get(type, 0);
+  persistence->get(Str("Name"), 1).get(name, 0).ignore();
+  persistence->get(Str("Type"), 1).get(type, 0).ignore();
   Cell const edition = persistence->get(Str("Edition"), 1);
   Ptr<Table> categories;
   bool hasCategories = genre->get(Str("Categories"), 1).get(categories).ok() && !categories.isNull();
@@ -124,7 +124,7 @@ Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence
   Cell const nameCell = persistence->get(Str("Name"), 1);
   if (nameCell.isA() == EmptyCell) fail("No name specified for file save operation", __LINE__);
   Str name("[Not Named]");
-  nameCell.get(name, 0);
+  nameCell.get(name, 0).ignore();
 
   if (!audit) return Status();
   if (type.comparePrefix(Object, true, 1) != 0) return Status();
@@ -150,7 +150,7 @@ Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence
   edition += 1;
 
   Timestamp now;
-  now.now();
+  now.now().ignore();
   Cell const stamp(now.getTimestamp(Str("dd:mm:yyyy hh:mm:ss")));
   Cell const user(Environment::getUserName());
   persistence->at(Str("Edition"), 1) = Cell(static_cast<double>(edition));

@@ -20,7 +20,7 @@ namespace {
 Str objectType(Ptr<Table> const& persistence) {
   Cell cell = persistence->at(Str("Type"), 1);
   Str type;
-  cell.get(type, 0);
+  cell.get(type, 0).ignore();
   return type.empty() ? EndPoint::Object : type;
 }
 
@@ -55,8 +55,8 @@ Status Stream::setEndPoint(Str const& arena, Str const& endPoint, Str const& roo
     if (m_endPoint.isNull()) VX_THROW(endPoint);
     // Neither status matters here: a stream may be made for an arena that does not exist yet, and the
     // first save's open(false) makes it.
-    m_endPoint->setRoot(arena, root);
-    m_endPoint->open(true);
+    m_endPoint->setRoot(arena, root).ignore();
+    m_endPoint->open(true).ignore();
   } catch (Except const& e) {
     result << "Unable to create EndPoint " << e.report.text;
   }
@@ -88,7 +88,7 @@ Status Stream::save(Ptr<Table>& data, Ptr<Table> const& attributes) {
     fail("Missing persistence attributes", __LINE__);
   Str type = objectType(persistence);
   Status result = m_endPoint->save(persistence, data, type);
-  m_endPoint->close();
+  m_endPoint->close().ignore();
   return result;
 }
 
@@ -107,9 +107,9 @@ Status Stream::load(Ptr<Table>& attributes, Ptr<Table>& result) {
     // Visible in the log even when the caller goes on to the next arena.
     Status note;
     note.set(status.text, Status::OK, -1);
-    Logs::send(Str("VX"), Report(note, Str("stream"), __LINE__), 6);
+    Logs::send(Str("VX"), Report(note, Str("stream"), __LINE__), 6).ignore();
   }
-  m_endPoint->close();
+  m_endPoint->close().ignore();
   return status;
 }
 
@@ -140,7 +140,7 @@ Status Stream::setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Tabl
 
 Status Stream::listGenres(Ptr<Table>& result) {
   if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
-  m_endPoint->open(true);
+  m_endPoint->open(true).ignore();
   return m_endPoint->getGenres(result);
 }
 
@@ -164,7 +164,7 @@ Status Stream::listObjects(Str const& genre, std::vector<Str> const&, std::vecto
   if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   if (type.comparePrefix(EndPoint::Edition, false, 1) == 0) {
     Str name;
-    persistence->get(Str("Name"), 1).get(name, 0);
+    persistence->get(Str("Name"), 1).get(name, 0).ignore();
     return m_endPoint->getEditions(genreTable, name, result);
   }
   return m_endPoint->getObjects(genreTable, type, result, Str());
@@ -195,9 +195,9 @@ Status Stream::setUserRole(Str const& user, Str const& genre, Str const& categor
   bool failed = false;
   for (std::size_t i = 1; i < rows.items(npos); ++i) {
     Str role, action, priorRole;
-    rows.at(Str("Role"), i).get(role, 0);
-    rows.at(Str("Action"), i).get(action, 0);
-    rows.at(Str("Prior Role"), i).get(priorRole, 0);
+    rows.at(Str("Role"), i).get(role, 0).ignore();
+    rows.at(Str("Action"), i).get(action, 0).ignore();
+    rows.at(Str("Prior Role"), i).get(priorRole, 0).ignore();
     Status status = m_endPoint->setUserRole(user, genre, category, role, action, priorRole);
     // Every row is applied; the first failure is the one reported.
     if (!failed) {

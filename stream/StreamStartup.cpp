@@ -37,12 +37,12 @@ public:
     } catch (std::exception const& e) {
       // A library load must not fail because of this: the types are then simply not listed.
       status.set(Str("Unable to register ObjectTypes : ") + Str(e.what()), Status::error, -1);
-      Logs::send(Str("VX"), Report(status, Str("stream"), __LINE__), 2);
+      Logs::send(Str("VX"), Report(status, Str("stream"), __LINE__), 2).ignore();
     }
   }
   ~ObjectTypesRegistration() {
     try {
-      LK::LookupFactory::deRegisterVendor(Str("ObjectTypes"), -1);
+      LK::LookupFactory::deRegisterVendor(Str("ObjectTypes"), -1).ignore();
     } catch (...) {
     }
   }

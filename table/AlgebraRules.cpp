@@ -101,7 +101,7 @@ Str Algebra::joined(Str const& a, Str const& b) {
 
 int CellBuckets::dayOf(Cell const& cell) {
   Date date;
-  cell.get(date);
+  cell.get(date).ignore();
   return date.julianDay();
 }
 

@@ -50,7 +50,7 @@ bool CellNumeric::compare(Ptr<CellImplementation> const& other, bool) const {
     case StringCell: {
       int day = dayOfText(*other);
       Date mine;
-      get(mine);
+      get(mine).ignore();
       return day >= 0 && day == mine.julianDay();
     }
     default:
@@ -150,7 +150,7 @@ bool CellNumeric::lessThan(Ptr<CellImplementation> const& other) const {
       int day = dayOfText(*other);
       if (day < 0) return true;
       Date mine;
-      get(mine);
+      get(mine).ignore();
       return day < mine.julianDay();
     }
     default:

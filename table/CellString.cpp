@@ -13,7 +13,7 @@ namespace {
 int dayOf(Str const& text) { return Date(text, Str()).julianDay(); }
 int dayOf(CellNumeric const& number) {
   Date date;
-  number.get(date);
+  number.get(date).ignore();
   return date.julianDay();
 }
 }  // namespace

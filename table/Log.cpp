@@ -103,7 +103,7 @@ bool Log::prefix(LogLevel level) {
   std::ostream& out = *m_stream;
   if (m_dateDisplay || m_timeDisplay) {
     Timestamp now;
-    now.now();
+    now.now().ignore();
     if (m_dateDisplay) out << now.getDate() << ' ';
     if (m_timeDisplay) out << now.getTime() << ' ';
   }

@@ -67,7 +67,8 @@ bool Table::match(Ptr<Table const> const& other, bool exact) const {
       if (!mine.at(i, 0).compare(theirs.at(i, 0), false)) return false;
   }
   Ptr<Table> differences;
-  self->compare(keep, differences, false);
+  // A comparison that cannot finish (a table that contains itself) has not shown the two alike.
+  if (!self->compare(keep, differences, false).ok()) return false;
   return differences.isNull() || differences->items() == 0;
 }
 

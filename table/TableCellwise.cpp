@@ -139,7 +139,7 @@ Status sum(TableImplementation const& data, TableImplementation const& pattern, 
       } else if (Algebra::marked(mark)) {
         if (!plus) VX_TABLE_THROW("Unsupported Unary operation");
         double value = 0.0;  // a cell that gives no number counts as 0
-        data.at(i, j).get(value);
+        data.at(i, j).get(value).ignore();
         total += value;
       }
     }

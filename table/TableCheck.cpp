@@ -20,7 +20,7 @@ bool Table::checkStorage(TableImplementation const& storage, Path& path,
     for (Cell const& cell : storage.index(i)) {
       if (cell.isA() != TableCell) continue;
       Ptr<Table> nested;
-      cell.get(nested);
+      cell.get(nested).ignore();
       if (!nested->data.isNull() && !checkStorage(*nested->data, path, done)) return false;
     }
   }

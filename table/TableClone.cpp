@@ -50,7 +50,7 @@ void Table::cloneCells(TableImplementation const& source, TableImplementation& t
       Cell const& cell = source.at(i, j);
       if (cell.isA() == TableCell) {
         Ptr<Table> nested;
-        cell.get(nested);
+        cell.get(nested).ignore();
         cells.emplace_back(nested->cloneOnPath(path));
       } else {
         cells.push_back(cell);  // cell values never change, so sharing is copying

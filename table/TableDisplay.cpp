@@ -22,7 +22,7 @@ std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) co
       if (cell.isA() != TableCell) continue;
       numbers.push_back(++counter);
       Ptr<Table> nested;
-      cell.get(nested);
+      cell.get(nested).ignore();
       if (nested.isNull())
         out << "Null Table\n";
       else if (!nested->data.isNull() && path.contains(nested->data.get()))

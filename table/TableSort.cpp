@@ -273,10 +273,10 @@ Status TableImplementation::sort(Ptr<Table const> const& keysTable, Ptr<Table>& 
 
   // One index per name in every layout of the keys table: a column of names, or a row of keys.
   Ptr<Table> names;
-  keys.transpose(names);
+  keys.transpose(names).ignore();
   if (keys.indices() > 1 && keys.items() == 1) {
     Ptr<Table> again;
-    Algebra::storage(names).transpose(again);
+    Algebra::storage(names).transpose(again).ignore();
     names = again;
   }
   TableImplementation const& list = Algebra::storage(names);

@@ -46,7 +46,7 @@ bool Table::walk(TblPath const& path, Ptr<Table>& current, bool final, bool crea
       Cell const& cell = from.get(0, j);
       if (cell.isA() != TableCell) continue;
       Ptr<Table> table;
-      cell.get(table);
+      cell.get(table).ignore();
       TableImplementation& storage = *table->data;
       std::size_t index = storage.findIndex(key);
       if (create) {
@@ -71,7 +71,7 @@ bool Table::walk(TblPath const& path, Ptr<Table>& current, bool final, bool crea
     }
     current = results;
     Str next;
-    rest.nextPath(next);
+    rest.nextPath(next).ignore();
     rest = TblPath(next, separator);
   }
   return true;
@@ -98,7 +98,7 @@ Cell& Table::atXPath(Str const& path, bool create, char separator) {
     Cell const& first = current->get(0, 1);
     if (target.finalPath(name, item).ok() && first.isA() == TableCell) {
       Ptr<Table> table;
-      first.get(table);
+      first.get(table).ignore();
       if (item == npos) item = 1;
       if (table->items() > item || create) return table->at(name, item);
     }

@@ -86,7 +86,7 @@ Str TblPath::stripPath() const {
     out.append(separator).append(s.data(), keyEnd == std::string::npos ? s.size() : keyEnd);
     if (end == std::string::npos) break;
     Str next;
-    rest.nextPath(next);
+    rest.nextPath(next).ignore();
     rest = TblPath(next, separator);
     if (rest.path.empty()) break;
   }
@@ -107,7 +107,7 @@ Str TblPath::parent() const {
     else
       out.append(separator).append(s.data(), end);  // kept as it was, so it stays invalid
     Str next;
-    rest.nextPath(next);
+    rest.nextPath(next).ignore();
     rest = TblPath(next, separator);
   }
   return out;

@@ -91,7 +91,7 @@ Status SchemaCatalog::ValidateATable(Ptr<Table const> const& base, Ptr<Table con
     if (!level.findItem(result, segment, next).ok()) break;
     current = next;
     Str remaining;
-    rest.nextPath(remaining);
+    rest.nextPath(remaining).ignore();
     rest = TblPath(remaining, '/');
   }
   if (!current.isNull()) {

@@ -20,7 +20,7 @@ Status quoted(Str const& text, char const* rest) {
 
 template <class Kind>
 void add(SchemaTypeFactory& factory, char const* name) {
-  factory.internalRegister(Str(name), -1, Ptr<Vendor<SchemaType>>(makePtr<DerivedVendor<SchemaType, Kind>>()));
+  factory.internalRegister(Str(name), -1, Ptr<Vendor<SchemaType>>(makePtr<DerivedVendor<SchemaType, Kind>>())).ignore();
 }
 
 }  // namespace

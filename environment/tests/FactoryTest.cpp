@@ -152,7 +152,7 @@ TEST(Factory, RegistrationUnderAKeyReplacesTheEarlierVendor) {
 
 TEST(Factory, ObjectsAreNewButTheSharedInstanceIsOne) {
   OpenFactory factory;
-  factory.internalRegister("Folder", 1, VX::makePtr<GizmoVendor>());
+  factory.internalRegister("Folder", 1, VX::makePtr<GizmoVendor>()).ignore();
   Ptr<Widget> a = factory.internalCreateObject("Folder", 1);
   Ptr<Widget> b = factory.internalCreateObject("Folder", 1);
   EXPECT_NE(a.get(), b.get());
@@ -185,9 +185,9 @@ TEST(Factory, AVendorAnsweredOnAMissIsRegisteredUnderItsOwnRevision) {
 
 TEST(Factory, ClearingAndDeregistering) {
   OpenFactory factory;
-  factory.internalRegister("Folder", 1, VX::makePtr<GizmoVendor>());
-  factory.internalRegister("Folder", -1, VX::makePtr<GizmoVendor>());
-  factory.internalRegister("Other", -1, VX::makePtr<GizmoVendor>());
+  factory.internalRegister("Folder", 1, VX::makePtr<GizmoVendor>()).ignore();
+  factory.internalRegister("Folder", -1, VX::makePtr<GizmoVendor>()).ignore();
+  factory.internalRegister("Other", -1, VX::makePtr<GizmoVendor>()).ignore();
   factory.internalClear("Folder", -1);
   EXPECT_EQ(keysOf(factory), (std::vector<Str>{"Folder/1", "Other"}));
   EXPECT_TRUE(factory.internalDeRegister("Missing", 4).ok());
@@ -200,7 +200,7 @@ TEST(Factory, ClearingAndDeregistering) {
 TEST(Factory, CopyIsEmptyAssignmentSharesTheVendors) {
   OpenFactory factory;
   Ptr<Vendor<Widget>> vendor = VX::makePtr<GizmoVendor>();
-  factory.internalRegister("Folder", 1, vendor);
+  factory.internalRegister("Folder", 1, vendor).ignore();
   Factory<Widget> copy(factory);
   EXPECT_TRUE(copy.isValid());
   EXPECT_TRUE(keysOf(copy).empty());
@@ -218,7 +218,7 @@ TEST(Factory, StaticFacadeReachesTheOneRegistry) {
   EXPECT_EQ(keys, (std::vector<Str>{"Gizmo/1"}));
   Factory<Widget>::clear("Gizmo", 1);
   keys.clear();
-  Factory<Widget>::list(keys);
+  Factory<Widget>::list(keys).ignore();
   EXPECT_TRUE(keys.empty());
 }
 
@@ -249,7 +249,7 @@ TEST(FactoryDeathTest, DestroyedSingletonAnswersEmptyAndTouchesNothing) {
   EXPECT_EXIT(
       {
         std::atexit(afterTheRegistryIsGone);  // runs after the registry made later is destroyed
-        Factory<Widget>::registerVendor("Gizmo", 1, VX::makePtr<ReentrantVendor>());
+        Factory<Widget>::registerVendor("Gizmo", 1, VX::makePtr<ReentrantVendor>()).ignore();
         if (Factory<Widget>::create("Gizmo", 1).isNull()) std::_Exit(2);
         std::exit(1);
       },

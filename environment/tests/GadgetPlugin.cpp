@@ -11,8 +11,8 @@ public:
 
 class SprocketRegistration : public VX::Registration {
 public:
-  SprocketRegistration() { registerVendor(); }
-  ~SprocketRegistration() override { VX::LibraryFactory<VX::Gadget>::unregisterVendor("Sprocket", 2); }
+  SprocketRegistration() { registerVendor().ignore(); }
+  ~SprocketRegistration() override { VX::LibraryFactory<VX::Gadget>::unregisterVendor("Sprocket", 2).ignore(); }
   VX::Str type() override { return "Gadget"; }
   VX::Str name() override { return "Sprocket"; }
   VX::Status registerVendor() {

@@ -77,15 +77,15 @@ TEST(LibraryFactory, RegistrationRevisionsAndClearing) {
   EXPECT_TRUE(LibraryFactory<Gadget>::unregisterVendor("Local", 1).ok());
   EXPECT_TRUE(LibraryFactory<Gadget>::unregisterVendor("Local", 1).ok());
   EXPECT_TRUE(gadgetKeys().empty());
-  LibraryFactory<Gadget>::registerVendor("A", 1, "", VX::makePtr<LocalVendor>());
-  LibraryFactory<Gadget>::registerVendor("B", 2, "", VX::makePtr<LocalVendor>());
+  LibraryFactory<Gadget>::registerVendor("A", 1, "", VX::makePtr<LocalVendor>()).ignore();
+  LibraryFactory<Gadget>::registerVendor("B", 2, "", VX::makePtr<LocalVendor>()).ignore();
   LibraryFactory<Gadget>::clear("");
   EXPECT_TRUE(gadgetKeys().empty());
 }
 
 TEST(LibraryFactory, KindsKeepSeparateRegistries) {
   LibraryFactory<Gadget>::clear("");
-  LibraryFactory<Gadget>::registerVendor("Local", 1, "", VX::makePtr<VX::DerivedVendor<Gadget, Widget2>>());
+  LibraryFactory<Gadget>::registerVendor("Local", 1, "", VX::makePtr<VX::DerivedVendor<Gadget, Widget2>>()).ignore();
   EXPECT_TRUE(VX::PluginRegistry::vendors("class VX::Gadget")->contains("Local/1"));
   EXPECT_EQ(VX::PluginRegistry::vendors("class VX::Protocol")->size(), 0u);
   EXPECT_EQ(LibraryFactory<Gadget>::instance().internalCreateObject("Local", 1)->what(), Str("local"));

@@ -53,7 +53,7 @@ using Names = std::vector<std::string>;
 
 std::string text(VX::Cell const& cell) {
   Str value;
-  cell.get(value, 0);
+  cell.get(value, 0).ignore();
   return value.str();
 }
 

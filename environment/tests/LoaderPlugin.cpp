@@ -15,13 +15,13 @@ public:
   // Static set-up runs inside the loader's dlopen: nothing may escape from it.
   PartRegistration() {
     try {
-      registerVendor();
+      registerVendor().ignore();
     } catch (...) {
     }
   }
   ~PartRegistration() override {
     try {
-      VX::LibraryFactory<VX::Gadget>::unregisterVendor(PLUGIN_NAME, PLUGIN_REVISION);
+      VX::LibraryFactory<VX::Gadget>::unregisterVendor(PLUGIN_NAME, PLUGIN_REVISION).ignore();
     } catch (...) {
     }
   }

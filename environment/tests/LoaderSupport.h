@@ -32,7 +32,7 @@ using VX::testing::isLoaded;
 
 inline std::vector<Str> gadgetKeys() {
   std::vector<Str> keys;
-  VX::LibraryFactory<VX::Gadget>::list(keys);
+  VX::LibraryFactory<VX::Gadget>::list(keys).ignore();
   return keys;
 }
 
@@ -46,8 +46,8 @@ inline bool hasKey(std::vector<Str> const& keys, char const* key) {
 // lines of one level when level > 0.
 class LogCapture {
 public:
-  LogCapture() { VX::Logs::setStream("VX", &m_out, false); }
-  ~LogCapture() { VX::Logs::setStream("VX", &std::cout, false); }
+  LogCapture() { VX::Logs::setStream("VX", &m_out, false).ignore(); }
+  ~LogCapture() { VX::Logs::setStream("VX", &std::cout, false).ignore(); }
   std::vector<std::string> lines(int level = 0) const {
     std::vector<std::string> found;
     std::istringstream in(m_out.str());
@@ -70,7 +70,7 @@ private:
 // The text of a cell at precision 0.
 inline std::string text(VX::Cell const& cell) {
   Str value;
-  cell.get(value, 0);
+  cell.get(value, 0).ignore();
   return value.str();
 }
 

@@ -18,7 +18,7 @@ namespace {
 
 class Loader : public ::testing::Test {
 protected:
-  void TearDown() override { Inventory::unload("", 0); }
+  void TearDown() override { Inventory::unload("", 0).ignore(); }
 };
 
 bool contains(std::string const& text, std::string const& part) { return text.find(part) != std::string::npos; }
@@ -49,9 +49,9 @@ TEST_F(Loader, MissLoadsRegistersCreatesAndUnloadsForReal) {
   EXPECT_TRUE(log.lines(2).empty());
 
   // Another revision does not match; the name matches without case.
-  Inventory::unload("wheelgadget", 2);
+  Inventory::unload("wheelgadget", 2).ignore();
   EXPECT_TRUE(isLoaded(file));
-  Inventory::unload("WHEELGADGET", 1);
+  Inventory::unload("WHEELGADGET", 1).ignore();
   EXPECT_FALSE(isLoaded(file));  // dlclose really unloaded it
   EXPECT_FALSE(hasKey(gadgetKeys(), "Wheel/1"));  // its registration object unregistered on the way out
   EXPECT_TRUE(contains(log.text(), "Library WheelGadget unloaded "));
@@ -167,12 +167,12 @@ TEST_F(Loader, LocationTableChoosesTheFolderAtRunTime) {
   };
   row("Gadget", "WheelGadget", empty.c_str());
   row("EndPoint", "", "/elsewhere");
-  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations));
+  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations)).ignore();
   std::string message = failure([] { LibraryFactory<Gadget>::create("Wheel", 1); });
   EXPECT_EQ(message, "Failed to load library : WheelGadget - Unable to load library WheelGadget.1.so from " + empty +
                          ". GetLastError=2");
   EXPECT_EQ(LibraryFactory<Gadget>::create("Plain", -1)->what(), Str("Plain"));
-  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>());
+  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>()).ignore();
   EXPECT_EQ(LibraryFactory<Gadget>::create("Wheel", 1)->what(), Str("Wheel"));
 }
 
@@ -191,12 +191,12 @@ TEST_F(Loader, EnumerateListsFilesThenRegisteredVendorsOnce) {
   EXPECT_EQ(listing->at(Str("Version"), 1).isA(), VX::NumericCell);
 
   // A pattern narrows the files; a vendor registered without a file is listed after them.
-  LibraryFactory<Gadget>::registerVendor("Local", 4, "", VX::makePtr<VX::DerivedVendor<Gadget, Gadget>>());
+  LibraryFactory<Gadget>::registerVendor("Local", 4, "", VX::makePtr<VX::DerivedVendor<Gadget, Gadget>>()).ignore();
   ASSERT_TRUE(LibraryFactory<Gadget>::enumerate("Gadget", "Wh", listing).ok());
   rows.clear();
   for (std::size_t item = 1; item < listing->items(); ++item)
     rows.emplace_back(text(listing->at(Str("File"), item)), text(listing->at(Str("Version"), item)));
   expected = {{"WheelGadget", "1"}, {"LocalGadget", "4"}};
   EXPECT_EQ(rows, expected);
-  LibraryFactory<Gadget>::unregisterVendor("Local", 4);
+  LibraryFactory<Gadget>::unregisterVendor("Local", 4).ignore();
 }

@@ -81,27 +81,29 @@ TEST(Locations, TableChoosesTheFolderByKindNameAndRevision) {
   Str const plugins = Environment::getPluginLocation();
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "PlainTextProtocol", 2, "Primary"), plugins);
 
-  Environment::setLoadLibraryLocation(locationTable({{"Protocol", "PlainTextProtocol", "2", "/d1"},
-                                                     {"Protocol", "", "", "/d2"}}));
+  Environment::setLoadLibraryLocation(
+      locationTable({{"Protocol", "PlainTextProtocol", "2", "/d1"}, {"Protocol", "", "", "/d2"}}))
+      .ignore();
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "PlainTextProtocol", 2, "Primary"), Str("/d1"));
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "SQLFlatProtocol", 1, "Primary"), Str("/d2"));
   EXPECT_EQ(Environment::getLoadLibraryLocation("EndPoint", "FolderEndPoint", 1, "Primary"), plugins);
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "PlainTextProtocol", -1, "Primary"), Str("/d1"));
 
   // The last criterion decides: an exact revision beats an exact name.
-  Environment::setLoadLibraryLocation(locationTable({{"Protocol", "PlainTextProtocol", "", "/by-name"},
-                                                     {"Protocol", "", "2", "/by-revision"}}));
+  Environment::setLoadLibraryLocation(
+      locationTable({{"Protocol", "PlainTextProtocol", "", "/by-name"}, {"Protocol", "", "2", "/by-revision"}}))
+      .ignore();
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "PlainTextProtocol", 2, "Primary"), Str("/by-revision"));
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "PlainTextProtocol", 1, "Primary"), Str("/by-name"));
 
   // Without a Revision index no row is left for a lookup with a revision; an empty location is no folder.
-  Environment::setLoadLibraryLocation(locationTable({{"Protocol", "", "", "/d2"}}, false));
+  Environment::setLoadLibraryLocation(locationTable({{"Protocol", "", "", "/d2"}}, false)).ignore();
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "PlainTextProtocol", 0, "Primary"), plugins);
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "PlainTextProtocol", -1, "Primary"), Str("/d2"));
-  Environment::setLoadLibraryLocation(locationTable({{"Protocol", "", "", ""}}));
+  Environment::setLoadLibraryLocation(locationTable({{"Protocol", "", "", ""}})).ignore();
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "X", 1, "Primary"), plugins);
 
-  Environment::setLoadLibraryLocation(Ptr<Table const>());
+  Environment::setLoadLibraryLocation(Ptr<Table const>()).ignore();
   EXPECT_EQ(Environment::getLoadLibraryLocation("Protocol", "PlainTextProtocol", 2, "Primary"), plugins);
 }
 

@@ -28,7 +28,7 @@ std::string readFile(fs::path const& path) {
 
 std::vector<Str> logNames() {
   std::vector<Str> names;
-  Logs::list(names);
+  Logs::list(names).ignore();
   return names;
 }
 
@@ -38,9 +38,9 @@ class LogsTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Logs::clear("", -1);
-    Logs::setStream("", &std::cout, false);
-    Logs::setLevel("", 4);
-    Logs::setFormat("", false, false);  // exact lines; the prefix itself is the log's own test
+    Logs::setStream("", &std::cout, false).ignore();
+    Logs::setLevel("", 4).ignore();
+    Logs::setFormat("", false, false).ignore();  // exact lines; the prefix itself is the log's own test
     old = std::cout.rdbuf(captured.rdbuf());
     char const* sandbox = std::getenv("VX_TEST_SANDBOX");
     dir = fs::path(sandbox ? sandbox : fs::temp_directory_path().string()) /
@@ -49,8 +49,8 @@ protected:
     fs::create_directories(dir);
   }
   void TearDown() override {
-    Logs::setStream("", &std::cout, false);  // closes whatever file the registry still holds
-    Logs::setFormat("", true, true);
+    Logs::setStream("", &std::cout, false).ignore();  // closes whatever file the registry still holds
+    Logs::setFormat("", true, true).ignore();
     Logs::clear("", -1);
     std::cout.rdbuf(old);
     fs::remove_all(dir);
@@ -73,29 +73,29 @@ TEST_F(LogsTest, FirstSendMakesTheLogOnStandardOutputAtLevelFour) {
 }
 
 TEST_F(LogsTest, TheEmptyNameReachesExistingLogsAndMakesNone) {
-  Logs::send("", Str("nobody hears"), 0);
+  Logs::send("", Str("nobody hears"), 0).ignore();
   EXPECT_TRUE(logNames().empty());
   EXPECT_EQ(captured.str(), "");
-  Logs::send("B", Str("b"), 1);
-  Logs::send("A", Str("a"), 1);
+  Logs::send("B", Str("b"), 1).ignore();
+  Logs::send("A", Str("a"), 1).ignore();
   captured.str("");
   VX::Except error(VX::Report(VX::Status("boom", VX::Status::error, -1), "E.cpp", 9));
-  Logs::send("", error, 2);
+  Logs::send("", error, 2).ignore();
   EXPECT_EQ(captured.str(), "A-Level 2: #Err: boom => E.cpp@9\nB-Level 2: #Err: boom => E.cpp@9\n");  // name order
 }
 
 TEST_F(LogsTest, DefaultLevelAppliesToLaterLogsWithTheirBanner) {
-  Logs::send("XL", Str("x"), 1);
+  Logs::send("XL", Str("x"), 1).ignore();
   captured.str("");
-  Logs::setLevel("", 5);
+  Logs::setLevel("", 5).ignore();
   EXPECT_EQ(captured.str(), Banner + "XL-Level 4: Changing Log level to 5\n" + Banner);
   captured.str("");
-  Logs::send("VX", Str("detail"), 5);
+  Logs::send("VX", Str("detail"), 5).ignore();
   // The time display is applied after the level, so the new log's announcement still carries the time.
   EXPECT_TRUE(std::regex_match(captured.str(), std::regex(Banner + R"(\d\d:\d\d:\d\d VX-Level 4: Changing Log level to 5\n)" +
                                                           Banner + "VX-Level 5: detail\n")))
       << captured.str();
-  Logs::setLevel("XL", 2);
+  Logs::setLevel("XL", 2).ignore();
   EXPECT_EQ(Logs::get("XL")->level(), 2);
   EXPECT_EQ(Logs::get("VX")->level(), 5);
 }
@@ -103,14 +103,14 @@ TEST_F(LogsTest, DefaultLevelAppliesToLaterLogsWithTheirBanner) {
 TEST_F(LogsTest, EmptyNameMovesEveryLogToOneAppendedFile) {
   fs::path file = dir / "xlGrid.log";
   std::ofstream(file) << "earlier run\n";
-  Logs::send("XL", Str("before"), 1);
-  Logs::setLevel("SQL", 5);
+  Logs::send("XL", Str("before"), 1).ignore();
+  Logs::setLevel("SQL", 5).ignore();
   captured.str("");
   EXPECT_TRUE(Logs::setStream("", Str(dir.string()), "xlGrid").ok());
-  Logs::send("VX", Str("later log"), 2);
-  Logs::send("", Str("everyone"), 3);
+  Logs::send("VX", Str("later log"), 2).ignore();
+  Logs::send("", Str("everyone"), 3).ignore();
   EXPECT_EQ(captured.str(), "");
-  Logs::setStream("", &std::cout, false);  // the registry closes its file
+  Logs::setStream("", &std::cout, false).ignore();  // the registry closes its file
   std::string content = readFile(file);
   // The relocation line reaches only the log at level 5.
   std::string relocation = "earlier run\nSQL-Level 5: Changing log location to " + file.string() + " => Logs.cpp@";
@@ -120,40 +120,40 @@ TEST_F(LogsTest, EmptyNameMovesEveryLogToOneAppendedFile) {
 }
 
 TEST_F(LogsTest, ANamedLogOwnsItsFileUntilTheSharedOneReplacesIt) {
-  Logs::send("XL", Str("x"), 1);
-  Logs::setStream("SQL", Str((dir / "own").string()), "sql");
-  Logs::send("SQL", Str("to own file"), 1);
-  Logs::send("XL", Str("still on stdout"), 1);
-  Logs::setStream("", Str(dir.string()), "shared");
-  Logs::send("SQL", Str("to shared file"), 1);
+  Logs::send("XL", Str("x"), 1).ignore();
+  Logs::setStream("SQL", Str((dir / "own").string()), "sql").ignore();
+  Logs::send("SQL", Str("to own file"), 1).ignore();
+  Logs::send("XL", Str("still on stdout"), 1).ignore();
+  Logs::setStream("", Str(dir.string()), "shared").ignore();
+  Logs::send("SQL", Str("to shared file"), 1).ignore();
   EXPECT_EQ(readFile(dir / "own" / "sql.log"), "SQL-Level 1: to own file\n");  // closed, so flushed
-  Logs::setStream("", &std::cout, false);
+  Logs::setStream("", &std::cout, false).ignore();
   EXPECT_EQ(readFile(dir / "shared.log"), "SQL-Level 1: to shared file\n");
   EXPECT_EQ(captured.str(), "XL-Level 1: x\nXL-Level 1: still on stdout\n");
 }
 
 TEST_F(LogsTest, CallersStreamsAreNeverDeletedOwnedOnesAre) {
   std::ostringstream mine;
-  Logs::setStream("", &mine, false);
-  Logs::send("A", Str("one"), 1);
-  Logs::setStream("A", Str(dir.string()), "a");
-  Logs::setStream("A", &mine, false);  // deletes only the file it owned
-  Logs::setStream("", new std::ostringstream, true);  // the registry owns this one...
-  Logs::setStream("", &mine, false);                  // ...and deletes it here (leak checkers watch)
-  Logs::send("A", Str("two"), 1);
+  Logs::setStream("", &mine, false).ignore();
+  Logs::send("A", Str("one"), 1).ignore();
+  Logs::setStream("A", Str(dir.string()), "a").ignore();
+  Logs::setStream("A", &mine, false).ignore();                 // deletes only the file it owned
+  Logs::setStream("", new std::ostringstream, true).ignore();  // the registry owns this one...
+  Logs::setStream("", &mine, false).ignore();                  // ...and deletes it here (leak checkers watch)
+  Logs::send("A", Str("two"), 1).ignore();
   EXPECT_EQ(mine.str(), "A-Level 1: one\nA-Level 1: two\n");
 }
 
 TEST_F(LogsTest, FormatFlagsTimeFirst) {
-  Logs::send("A", Str("a"), 1);
-  Logs::setFormat("", false, true);
-  Logs::send("A", Str("dated"), 1);
-  Logs::send("B", Str("dated too"), 1);
+  Logs::send("A", Str("a"), 1).ignore();
+  Logs::setFormat("", false, true).ignore();
+  Logs::send("A", Str("dated"), 1).ignore();
+  Logs::send("B", Str("dated too"), 1).ignore();
   std::regex dated(R"(A-Level 1: a\n\d\d-[A-Z][a-z]{2}-\d{4} A-Level 1: dated\n\d\d-[A-Z][a-z]{2}-\d{4} B-Level 1: dated too\n)");
   EXPECT_TRUE(std::regex_match(captured.str(), dated)) << captured.str();
   captured.str("");
-  Logs::setFormat("B", true, false);
-  Logs::send("B", Str("timed"), 1);
+  Logs::setFormat("B", true, false).ignore();
+  Logs::send("B", Str("timed"), 1).ignore();
   EXPECT_TRUE(std::regex_match(captured.str(), std::regex(R"(\d\d:\d\d:\d\d B-Level 1: timed\n)"))) << captured.str();
 }
 
@@ -189,9 +189,9 @@ TEST(LogsDeathTest, AfterDestructionEveryOperationIsAQuietNoOp) {
   EXPECT_EXIT(
       {
         std::atexit(afterTheLogsAreGone);  // runs after the registry made later is destroyed
-        Logs::setFormat("", false, false);
-        Logs::setStream("", Str(dir.string()), "final");
-        Logs::send("Late", Str("last line"), 0);
+        Logs::setFormat("", false, false).ignore();
+        Logs::setStream("", Str(dir.string()), "final").ignore();
+        Logs::send("Late", Str("last line"), 0).ignore();
         std::exit(1);
       },
       ::testing::ExitedWithCode(0), "");

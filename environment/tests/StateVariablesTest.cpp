@@ -97,8 +97,8 @@ TEST(StateVariables, ReadOnlyMachineHiveSendsReadsAndWritesToTheUser) {
 
 TEST(StateVariables, ValuesRoundTripWholeAndWritesAreLogged) {
   std::ostringstream log;
-  VX::Logs::setStream("XS", &log, false);
-  VX::Logs::setLevel("XS", 5);
+  VX::Logs::setStream("XS", &log, false).ignore();
+  VX::Logs::setLevel("XS", 5).ignore();
   std::string long_(2000, 'x');
   for (Str const& written : {Str("plain"), Str("quote \" back\\slash"), Str("two\nlines"), Str("caf\xC3\xA9 \xE2\x82\xAC"),
                              Str(""), Str(long_)}) {
@@ -113,8 +113,8 @@ TEST(StateVariables, ValuesRoundTripWholeAndWritesAreLogged) {
             std::string::npos)
       << lines;
   EXPECT_NE(lines.find("XS-Level 5: Returned 0"), std::string::npos) << lines;
-  VX::Logs::setLevel("XS", 4);
-  VX::Logs::setStream("XS", &std::cout, false);
+  VX::Logs::setLevel("XS", 4).ignore();
+  VX::Logs::setStream("XS", &std::cout, false).ignore();
 
   // Each hive keeps its own.
   EXPECT_TRUE(Environment::setStateVariable(Environment::CurrentUser, key("Writable"), "Value", "mine").ok());
@@ -143,9 +143,9 @@ TEST(StateVariables, UnknownHiveThrowsAndTheIntegerReadIsNotImplemented) {
   Str value;
   for (int call = 0; call < 3; ++call) {
     try {
-      if (call == 0) Environment::readStateVariable(hive, key("Test"), "Present", value, "");
-      if (call == 1) Environment::setStateVariable(hive, key("Test"), "Present", "v");
-      if (call == 2) Environment::removeStateVariable(hive, key("Test"), "Present");
+      if (call == 0) Environment::readStateVariable(hive, key("Test"), "Present", value, "").ignore();
+      if (call == 1) Environment::setStateVariable(hive, key("Test"), "Present", "v").ignore();
+      if (call == 2) Environment::removeStateVariable(hive, key("Test"), "Present").ignore();
       ADD_FAILURE() << "no exception from call " << call;
     } catch (VX::Except const& error) {
       EXPECT_EQ(error.report.text, Str("Hive Type '3'not found"));

@@ -35,7 +35,7 @@ Ptr<VX::Vendor<XLGridStore>> XLGridStore::notFound(Str const&, int) {
 
 Status XLGridStore::add(XLMoniker const& handle, Ptr<Table> const& table) {
   if (table.isNull()) VX_THROW("Invalid pointer to table supplied");
-  if (Ptr<VX::TableStore> store = tables()) store->add(handle.moniker(false), table);
+  if (Ptr<VX::TableStore> store = tables()) store->add(handle.moniker(false), table).ignore();
   return Status();
 }
 
@@ -53,9 +53,9 @@ Status XLGridStore::mark(XLMoniker const& from, XLMoniker const& to, bool copy) 
   Ptr<VX::TableStore> store = tables();
   Str fromKey = from.moniker(false);
   Str toKey = to.moniker(false);
-  store->add(toKey, table);
+  store->add(toKey, table).ignore();
   // A move onto its own key keeps the table: removing it would lose the only entry.
-  if (!copy && !(fromKey == toKey)) store->remove(fromKey);
+  if (!copy && !(fromKey == toKey)) store->remove(fromKey).ignore();
   return status;
 }
 
@@ -65,7 +65,7 @@ Status XLGridStore::clear(Str const& domain) {
   std::vector<Str> doomed;
   for (auto const& entry : store->map())
     if (XLMoniker(entry.first, Str(), 0).domain() == domain) doomed.push_back(entry.first);
-  for (Str const& key : doomed) store->remove(key);
+  for (Str const& key : doomed) store->remove(key).ignore();
   return Status();
 }
 
@@ -79,7 +79,7 @@ Status XLGridStore::flush() {
 
 XLGridStoreClear::~XLGridStoreClear() {
   try {
-    if (Ptr<XLGridStore> store = XLGridStore::get()) store->flush();
+    if (Ptr<XLGridStore> store = XLGridStore::get()) store->flush().ignore();
   } catch (...) {
     // Nothing may leave a destructor that runs while the add-in unloads.
   }

@@ -24,7 +24,7 @@ Status xlInputToTable(xlw::XlfOper const& input, Ptr<XLGridStore>& store, bool c
   }
   if (!status.ok()) return status;
   status = table->setAttribute("Presentation/Orientation", VX::Cell(VX::getOrientation(columnOriented)));
-  if (status.ok() && moniker.getRoot().empty()) createResultsMoniker(Str(), moniker, Str());
+  if (status.ok() && moniker.getRoot().empty()) createResultsMoniker(Str(), moniker, Str()).ignore();
   return status;
 }
 

@@ -37,7 +37,7 @@ bool readNumber(std::string const& text, std::int64_t& number) {
 
 Str timeOfDay() {
   VX::Timestamp now;
-  now.now();
+  now.now().ignore();
   return now.getTime("hh:mm:ss");
 }
 

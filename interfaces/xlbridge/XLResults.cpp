@@ -62,7 +62,8 @@ Status createResultsMoniker(Str const& name, XLMoniker& out, Str const& domain) 
   Str sheet;
   std::int64_t address = 0;
   std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows);  // a caller that cannot be read still gets a handle
+  getCallerDetails(fromCell, sheet, address, columns, rows)
+      .ignore();  // a caller that cannot be read still gets a handle
   if (!domain.empty()) sheet = domain;
   out.create(XLMoniker(name, sheet, address).moniker(true));
   return Status();
@@ -100,19 +101,19 @@ Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw
             break;
           }
           XLMoniker handle(nested->name(), domain, std::int64_t(k) * kRowFactor + std::int64_t(g) + base);
-          if (!store.isNull()) store->add(handle, nested);
+          if (!store.isNull()) store->add(handle, nested).ignore();
           element = xlw::CellValue(handle.moniker(true).str());
           break;
         }
         case VX::NumericCell: {
           VX::AnalyticDouble number;
-          cell.get(number);
+          cell.get(number).ignore();
           element = number.isValid() ? xlw::CellValue(number.get()) : xlw::CellValue("#NAN");
           break;
         }
         default: {
           Str text;
-          cell.get(text, 0);
+          cell.get(text, 0).ignore();
           element = textElement(text);
           break;
         }
@@ -160,7 +161,7 @@ Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const
   Str sheet;
   std::int64_t address = 0;
   std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows);
+  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();
   bool singleCell = rows == 1 && columns == 1;
   bool oneByOne = table->indices() == 1 && table->items() == 1;
   if (force || (fromCell && (!singleCell || oneByOne)))
@@ -168,7 +169,7 @@ Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const
   Ptr<XLGridStore> store = XLGridStore::get();
   if (store.isNull()) return failure("Table store not available");
   XLMoniker handle;
-  createResultsMoniker(Str(name.AsString()), handle, Str());
+  createResultsMoniker(Str(name.AsString()), handle, Str()).ignore();
   Status status = store->add(handle, table);
   out.Set(handle.moniker(true).str());
   return status;

@@ -106,7 +106,7 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
   status = VX::tableSave(attributeSet, shortForm, dravel, table);
   if (!status.ok()) return status;
   VX::Timestamp now;
-  now.now();
+  now.now().ignore();
   VX::Str const shown = VX::Str(handle.name()).append(" saved to '").append(dravel).append("' at ");
   result.Set(VX::Str(shown).append(now.getTime("hh:mm:ss")).str());
   return status;

@@ -25,7 +25,7 @@ std::vector<Str> registered() {
   Table const& table = *types;
   for (std::size_t item = 1; item < table.items(VX::npos); ++item) {
     Str name;
-    table.at(Str("Types"), item).get(name);
+    table.at(Str("Types"), item).get(name).ignore();
     names.push_back(name);
   }
   return names;
@@ -66,7 +66,7 @@ TEST(LookupFactory, RefusalsAndMisses) {
             Str("Entry not found for Unknown:revision -1 in Factory<class VX::Table>"));
   bool standard = false, except = false;
   try {
-    LookupFactory::registerVendor("Empty", -1, Ptr<VX::Vendor<Table>>());
+    LookupFactory::registerVendor("Empty", -1, Ptr<VX::Vendor<Table>>()).ignore();
   } catch (VX::Except const&) {
     except = true;
   } catch (std::exception const& e) {

@@ -24,7 +24,7 @@ public:
     auto found = stored.find(text(item(persistence, "Name")).str());
     if (found == stored.end()) return refusal("Not found");
     result = makePtr<Table>(Str("Stored"));
-    result->setAttribute(Str("Persistence"), Cell(found->second));
+    result->setAttribute(Str("Persistence"), Cell(found->second)).ignore();
     return Status();
   }
   Str genreAttributesLocation() const override { return location; }
@@ -84,7 +84,7 @@ Ptr<Table> genreAttributes(char const* genre, double revision) {
 
 Ptr<Table> genreOf(Ptr<Table> const& table) {
   Ptr<Table> genre;
-  item(table, "Genre").get(genre);
+  item(table, "Genre").get(genre).ignore();
   return genre;
 }
 
@@ -139,7 +139,7 @@ TEST(GenreAttributes, RequestForTheAttributeObject) {
 
   // Nothing was cached: the next request loads again, now from the configured location.
   endPoint.location = Str("Genre Attributes");
-  endPoint.loadGenreAttributes(source, result);
+  endPoint.loadGenreAttributes(source, result).ignore();
   EXPECT_EQ(endPoint.loads, 2);
   EXPECT_EQ(text(at(endPoint.request, "Genre/Genre")), Str("Genre Attributes"));
   EXPECT_EQ(text(at(endPoint.request, "Name")), Str("Prices"));
@@ -254,10 +254,10 @@ TEST(Audit, SynchronisedGenreSavesOnlyOverTheLatestEdition) {
   endPoint.latest = 5;
   int edition = 0;
   Ptr<Table> stale = persistence("Prices", Cell(1.0), Cell(Str("TRUE")), Cell(4.0));
-  EXPECT_EQ(exceptionText([&] { endPoint.processAudit(Str("f"), stale, Str("Dravels"), edition); }),
+  EXPECT_EQ(exceptionText([&] { endPoint.processAudit(Str("f"), stale, Str("Dravels"), edition).ignore(); }),
             "Attempting to save edition 4 over 5");
   Ptr<Table> noEdition = persistence("Prices", Cell(1.0), Cell(1.0));
-  EXPECT_EQ(exceptionText([&] { endPoint.processAudit(Str("f"), noEdition, Str("Dravels"), edition); }),
+  EXPECT_EQ(exceptionText([&] { endPoint.processAudit(Str("f"), noEdition, Str("Dravels"), edition).ignore(); }),
             "Unable to establish valid edition number");
   Ptr<Table> current = persistence("Prices", Cell(1.0), Cell(1.0), Cell(5.0));
   ASSERT_TRUE(endPoint.processAudit(Str("f"), current, Str("Dravels"), edition).ok());
@@ -275,10 +275,10 @@ TEST(Audit, NeedsGenreAndName) {
   int edition = 0;
   Ptr<Table> noGenre = makePtr<Table>(Str("Persistence"));
   noGenre->at(Str("Name"), 1) = Cell(Str("Today"));
-  EXPECT_EQ(exceptionText([&] { endPoint.processAudit(Str("f"), noGenre, Str("Dravels"), edition); }),
+  EXPECT_EQ(exceptionText([&] { endPoint.processAudit(Str("f"), noGenre, Str("Dravels"), edition).ignore(); }),
             "Genre details not found");
   Ptr<Table> noName = persistence("Prices");  // not audited, still refused
   noName->at(Str("Name"), 1) = Cell();
-  EXPECT_EQ(exceptionText([&] { endPoint.processAudit(Str("f"), noName, Str("Dravels"), edition); }),
+  EXPECT_EQ(exceptionText([&] { endPoint.processAudit(Str("f"), noName, Str("Dravels"), edition).ignore(); }),
             "No name specified for file save operation");
 }

@@ -53,7 +53,7 @@ TEST(EndPoint, DefaultsRefuse) {
   EXPECT_TRUE(table.isNull());
 
   int edition = 7;
-  endPoint.getLatestEdition(Str("folder"), Str("name"), Ptr<Protocol>(), edition);
+  endPoint.getLatestEdition(Str("folder"), Str("name"), Ptr<Protocol>(), edition).ignore();
   EXPECT_EQ(edition, 7);
   EXPECT_TRUE(endPoint.genreAttributesLocation().empty());
 

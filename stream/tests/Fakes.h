@@ -16,7 +16,7 @@ namespace VX::test {
 
 inline Str text(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out;
 }
 
@@ -28,7 +28,7 @@ inline Cell item(Ptr<Table> const& table, char const* key, std::size_t i = 1) {
 // The persistence table inside a persistence tree.
 inline Ptr<Table> persistenceOf(Ptr<Table> const& attributes) {
   Ptr<Table> persistence;
-  item(attributes, "Persistence").get(persistence);
+  item(attributes, "Persistence").get(persistence).ignore();
   return persistence;
 }
 
@@ -53,9 +53,10 @@ class Registered {
 public:
   Registered(char const* name, int revision, std::function<Ptr<T>()> make) : name(name), revision(revision) {
     LibraryFactory<T>::registerVendor(this->name, revision, Str("2020/01/01 00:00:00"),
-                                      Ptr<Vendor<T>>(makePtr<FunctionVendor<T>>(std::move(make))));
+                                      Ptr<Vendor<T>>(makePtr<FunctionVendor<T>>(std::move(make))))
+        .ignore();
   }
-  ~Registered() { LibraryFactory<T>::unregisterVendor(name, revision); }
+  ~Registered() { LibraryFactory<T>::unregisterVendor(name, revision).ignore(); }
   Registered(Registered const&) = delete;
   Registered& operator=(Registered const&) = delete;
 
@@ -94,12 +95,12 @@ class LogCapture {
 public:
   // The level changes while the log still writes elsewhere, so the capture holds only what was sent.
   LogCapture(char const* log, int level) : log(log) {
-    Logs::setLevel(this->log, level);
-    Logs::setStream(this->log, &lines, false);
+    Logs::setLevel(this->log, level).ignore();
+    Logs::setStream(this->log, &lines, false).ignore();
   }
   ~LogCapture() {
-    Logs::setStream(log, &std::cout, false);
-    Logs::setLevel(log, 4);
+    Logs::setStream(log, &std::cout, false).ignore();
+    Logs::setLevel(log, 4).ignore();
   }
   std::string text() const { return lines.str(); }
   // The lines that hold the text.

@@ -11,7 +11,7 @@ namespace {
 
 Str text(Table const& table, char const* key, std::size_t item) {
   Str out;
-  table.at(Str(key), item).get(out, 0);
+  table.at(Str(key), item).get(out, 0).ignore();
   return out;
 }
 

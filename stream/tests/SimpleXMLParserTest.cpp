@@ -16,7 +16,7 @@ Cell item(Ptr<Table> const& table, char const* key, std::size_t i) {
 
 Str text(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out;
 }
 

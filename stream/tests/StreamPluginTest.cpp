@@ -44,9 +44,9 @@ Ptr<Table> tree(char const* genre, char const* name, std::vector<char const*> co
 // The persistence table a loaded table carries in its attributes.
 Ptr<Table> storedPersistence(Ptr<Table> const& table) {
   Cell cell;
-  table->getAttribute(Str("Persistence"), cell);
+  table->getAttribute(Str("Persistence"), cell).ignore();
   Ptr<Table> persistence;
-  cell.get(persistence);
+  cell.get(persistence).ignore();
   return persistence;
 }
 
@@ -151,9 +151,9 @@ TEST(StreamPlugins, AuditedSynchronisedGenreNumbersEditions) {
   ASSERT_TRUE(probe().save(first, again).ok());
   Ptr<Table> stale = tree("Ledger", "Entries", {"2026"});
   persistenceOf(stale)->at(Str("Edition"), 1) = Cell(1.0);
-  EXPECT_EQ(failure([&] { probe().save(entries, stale); }), "Attempting to save edition 1 over 2");
+  EXPECT_EQ(failure([&] { probe().save(entries, stale).ignore(); }), "Attempting to save edition 1 over 2");
   Ptr<Table> unnumbered = tree("Ledger", "Entries", {"2026"});
-  EXPECT_EQ(failure([&] { probe().save(entries, unnumbered); }), "Unable to establish valid edition number");
+  EXPECT_EQ(failure([&] { probe().save(entries, unnumbered).ignore(); }), "Unable to establish valid edition number");
 
   Ptr<Table> listing;
   Ptr<Table> query = tree("Ledger", "Entries", {"2026"});
@@ -179,5 +179,5 @@ TEST(StreamPlugins, AuditedSynchronisedGenreNumbersEditions) {
   ASSERT_TRUE(Stream::setupPersistenceAttributes(cats, edition, Str("Curves"), Str("Ledger"), Str("Entries"),
                                                  Str("Dravels"), -1, 3, false)
                   .ok());
-  EXPECT_EQ(failure([&] { stream.save(entries, edition); }), "Updates to editions not permitted");
+  EXPECT_EQ(failure([&] { stream.save(entries, edition).ignore(); }), "Updates to editions not permitted");
 }

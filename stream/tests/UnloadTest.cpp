@@ -14,7 +14,7 @@ bool listed(char const* name) {
   Ptr<Table> names = LK::LookupFactory::list();
   for (std::size_t i = 1; i < names->items(); ++i) {
     Str text;
-    static_cast<Table const&>(*names).at(Str("Types"), i).get(text, 0);
+    static_cast<Table const&>(*names).at(Str("Types"), i).get(text, 0).ignore();
     if (text == Str(name)) return true;
   }
   return false;

@@ -35,7 +35,7 @@ TEST(AlgebraOperation, NestedTemplatesWalkNestedTables) {
 
   // A nested template over a number.
   Ptr<Table> flat = make("L", {{"A", 1.0}});
-  EXPECT_EQ(refusal([&] { flat->operation(right, "+", marks, result); }),
+  EXPECT_EQ(refusal([&] { flat->operation(right, "+", marks, result).ignore(); }),
             "Mismatched table structure - expected table at index 0 item 1");
 }
 
@@ -56,7 +56,7 @@ TEST(AlgebraOperation, ShapeRefusalsInOrder) {
   };
   for (Case const& c : cases) {
     Ptr<Table> result;
-    EXPECT_EQ(refusal([&] { left->operation(c.right, "+", c.pattern, result); }), c.message);
+    EXPECT_EQ(refusal([&] { left->operation(c.right, "+", c.pattern, result).ignore(); }), c.message);
     EXPECT_TRUE(result.isNull());
   }
 }
@@ -105,7 +105,7 @@ TEST(AlgebraUnary, SumsTheMarkedNumbers) {
   // The operator is only looked at where something is marked.
   ASSERT_TRUE(data->unaryOperation("-", make("P", {{"a"}}), total).ok());
   EXPECT_EQ(total, 0.0);
-  EXPECT_EQ(refusal([&] { data->unaryOperation("-", marks, total); }), "Unsupported Unary operation");
+  EXPECT_EQ(refusal([&] { data->unaryOperation("-", marks, total).ignore(); }), "Unsupported Unary operation");
 
   struct Case {
     Ptr<Table> pattern;
@@ -115,7 +115,8 @@ TEST(AlgebraUnary, SumsTheMarkedNumbers) {
       {make("P", {{"a", "b", "c", "d", "e"}}), "Number of items in template exceeds original data set"},
       {make("P", {{Cell(), Cell(make("Q", {{"%D"}}))}}), "Mismatched table structure"},
   };
-  for (Case const& c : cases) EXPECT_EQ(refusal([&] { data->unaryOperation("+", c.pattern, total); }), c.message);
+  for (Case const& c : cases)
+    EXPECT_EQ(refusal([&] { data->unaryOperation("+", c.pattern, total).ignore(); }), c.message);
 }
 
 TEST(AlgebraWalks, StopAtATableThatContainsItself) {
@@ -125,14 +126,14 @@ TEST(AlgebraWalks, StopAtATableThatContainsItself) {
   Ptr<Table> plain = make("S", {{"A", 1.0, 2.0}});
   char const* const recurs = "Table contains itself";
 
-  EXPECT_EQ(refusal([&] { plain->overlay(loop, result, false, false, false); }), recurs);
+  EXPECT_EQ(refusal([&] { plain->overlay(loop, result, false, false, false).ignore(); }), recurs);
   Status status = loop->compare(loop, result, false);
   EXPECT_EQ(status.text, Str(recurs));
-  EXPECT_EQ(refusal([&] { loop->operation(loop, "+", loop, result); }), recurs);
+  EXPECT_EQ(refusal([&] { loop->operation(loop, "+", loop, result).ignore(); }), recurs);
   status = loop->makeTemplate(loop, result);
   EXPECT_EQ(status.text, Str(recurs));
   double total = 0;
-  EXPECT_EQ(refusal([&] { loop->unaryOperation("+", loop, total); }), recurs);
+  EXPECT_EQ(refusal([&] { loop->unaryOperation("+", loop, total).ignore(); }), recurs);
 
   result.release();
   loop->at(0, 2, Cell());  // let the table go

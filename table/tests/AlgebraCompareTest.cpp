@@ -80,3 +80,17 @@ TEST(AlgebraMatch, ExactAlsoWantsTheSameShapeAndKeyOrder) {
   EXPECT_FALSE(self->match(Ptr<Table const>(), true));
   EXPECT_TRUE(make("E", {})->match(Ptr<Table const>(), true));
 }
+
+TEST(AlgebraMatch, ATableThatContainsItselfMatchesNothing) {
+  // The comparison stops at the first nested walk into itself, before the texts that differ.
+  Ptr<Table> self = make("A", {{"K", Cell()}, {"L", "x"}});
+  Ptr<Table> other = make("B", {{"K", Cell()}, {"L", "y"}});
+  self->at(Str("K"), 1) = Cell(self);
+  other->at(Str("K"), 1) = Cell(other);
+  Ptr<Table> result;
+  EXPECT_EQ(self->compare(other, result, false).text, Str("Table contains itself"));
+  EXPECT_FALSE(self->match(other, false));
+  EXPECT_FALSE(self->match(other, true));
+  self->at(Str("K"), 1) = Cell();  // the cycles would keep both alive
+  other->at(Str("K"), 1) = Cell();
+}

@@ -49,7 +49,7 @@ TEST(AlgebraMerge, RaggedThisTableIsPaddedAndDuplicateKeysFindTheFirst) {
 TEST(AlgebraResults, ShareCellsAndCarryNoAttributes) {
   Ptr<Table> nested = make("N", {{"k"}});
   Ptr<Table> self = make("T", {{"A", "text", Cell(nested)}});
-  self->setAttribute("Persistence/Name", Cell("x"));
+  self->setAttribute("Persistence/Name", Cell("x")).ignore();
   Ptr<Table> result = merged(self, make("O", {{"B", 1.0}}), false);
   EXPECT_EQ(result->at(0, 1).implementation().get(), self->at(0, 1).implementation().get());
   Ptr<Table> inResult;
@@ -134,11 +134,13 @@ TEST(AlgebraAppend, UniqueItemsKeepTheFirstOfRowsThatDisplayAlike) {
 TEST(AlgebraAppend, Refusals) {
   Ptr<Table> self = make("T", {{"A", 1.0}});
   Ptr<Table> result;
-  EXPECT_EQ(refusal([&] { self->append(Ptr<Table const>(), result, true, false); }), "No append table provided");
+  EXPECT_EQ(refusal([&] { self->append(Ptr<Table const>(), result, true, false).ignore(); }),
+            "No append table provided");
   EXPECT_TRUE(result.isNull());
   Ptr<Table> sharing = makePtr<Table>(*self);  // another handle on the same storage
   result = sharing;
-  EXPECT_EQ(refusal([&] { self->append(self, result, true, false); }), "Result table cannot be same as 'this' table");
+  EXPECT_EQ(refusal([&] { self->append(self, result, true, false).ignore(); }),
+            "Result table cannot be same as 'this' table");
   EXPECT_EQ(result.get(), sharing.get());
 }
 
@@ -210,7 +212,7 @@ TEST(AlgebraOverlay, RefusesAResultSharingThisTable) {
   Ptr<Table> self = make("T", {{"A", 1.0}});
   Ptr<Table> result = makePtr<Table>(*self);
   Table* before = result.get();
-  EXPECT_EQ(refusal([&] { self->overlay(self, result, false, false, false); }),
+  EXPECT_EQ(refusal([&] { self->overlay(self, result, false, false, false).ignore(); }),
             "Result table cannot be same as 'this' table");
   EXPECT_EQ(result.get(), before);
 }

@@ -57,7 +57,9 @@ TEST(AlgebraSelect, Refusals) {
   Ptr<Table> result = make("R", {});
   Table* before = result.get();
   for (bool notIn : {false, true})
-    EXPECT_EQ(refusal([&] { self->select(make("S", {{"A", "X", "Y"}}), result, false, false, notIn); }),
+    EXPECT_EQ(refusal([&] {
+                self->select(make("S", {{"A", "X", "Y"}}), result, false, false, notIn).ignore();
+              }),
               "Select items must be specified as indices not items in the selection table");
   // A key without a text form stops the selection with the conversion's failure.
   Status status = self->select(make("S", {{"A"}, {Cell(make("N", {}))}}), result, false, false, false);

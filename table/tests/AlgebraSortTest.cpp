@@ -127,7 +127,7 @@ TEST(AlgebraSort, MatchesAStableSortOnTwoKeys) {
     ASSERT_EQ(result->items(), rows.size() + 1);
     for (std::size_t r = 0; r < expected.size(); ++r) {
       double id = -1;
-      result->at(2, r + 1).get(id);
+      result->at(2, r + 1).get(id).ignore();
       ASSERT_EQ(id, expected[r].id) << "row " << r << " ascending " << ascending;
     }
   }

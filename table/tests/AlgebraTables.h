@@ -30,12 +30,12 @@ inline std::string show(Cell const& cell) {
       return "~";
     case TableCell: {
       Ptr<Table> nested;
-      cell.get(nested);
+      cell.get(nested).ignore();
       return "{" + nested->name().str() + "}";
     }
     default: {
       Str out;
-      cell.get(out, 0);
+      cell.get(out, 0).ignore();
       return out.empty() ? "''" : out.str();
     }
   }

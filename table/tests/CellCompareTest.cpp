@@ -132,7 +132,7 @@ TEST(CellCompare, Arithmetic) {
       EXPECT_TRUE(result.empty()) << c.what;
     } else {
       double value = 0;
-      result.get(value);
+      result.get(value).ignore();
       EXPECT_EQ(value, c.result) << c.what;
     }
   }
@@ -146,7 +146,7 @@ TEST(CellCompare, Arithmetic) {
     Cell result = left.operation(Cell(1.0), Str("+"));
     ASSERT_EQ(result.isA(), ErrorCell);
     Status status;
-    result.get(status);
+    result.get(status).ignore();
     EXPECT_EQ(status.message(false), "Cell operation not supported for this type");
   }
 }

@@ -117,7 +117,7 @@ TEST(CellText, ExactFormsAreBitExact) {
     Cell back{Str(text)};
     ASSERT_EQ(back.isA(), NumericCell) << text;
     AnalyticDouble value;
-    back.get(value);
+    back.get(value).ignore();
     EXPECT_TRUE(value.valid);
     EXPECT_EQ(std::signbit(value.value), std::signbit(v)) << text;
     EXPECT_EQ(value.value, v) << text;

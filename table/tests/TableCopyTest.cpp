@@ -44,7 +44,7 @@ TEST(TableAttributes, SetAttributesShares) {
   table.setAttributes(source);
   source->at(Str("Later"), 1) = Cell(5.0);
   Cell value;
-  table.getAttribute(Str("Later"), value);
+  table.getAttribute(Str("Later"), value).ignore();
   EXPECT_EQ(textOf(value), "5");
   EXPECT_EQ(table.getAttributes()->name(), Str("Source"));
   try {
@@ -65,7 +65,7 @@ TEST(TableAttributes, SetAndGetByPath) {
   EXPECT_EQ(persistence->name(), Str("Persistence"));
   EXPECT_EQ(textOf(persistence->get(Str("Name"), 1)), "x");
   Cell value;
-  table.getAttribute(Str("Persistence/Name"), value);
+  table.getAttribute(Str("Persistence/Name"), value).ignore();
   EXPECT_EQ(textOf(value), "x");
 
   Cell missing("was here");
@@ -74,7 +74,7 @@ TEST(TableAttributes, SetAndGetByPath) {
 
   // The walk's refusal passes through setAttribute.
   try {
-    table.setAttribute(Str("Persistence/Name/Deeper"), Cell("y"));
+    table.setAttribute(Str("Persistence/Name/Deeper"), Cell("y")).ignore();
     FAIL() << "no exception";
   } catch (Except const& e) {
     EXPECT_EQ(e.report.message(false), Str("No value at specified xpath 'Persistence/Name/Deeper'"));
@@ -89,7 +89,7 @@ TEST(TableAttributes, WithoutAttributeStorage) {
   EXPECT_EQ(textOf(value), "unchanged");
   ASSERT_TRUE(table.setAttribute(Str("Any"), Cell("v")).ok());
   EXPECT_EQ(table.getAttributes()->name(), Str("Attributes"));
-  table.getAttribute(Str("Any"), value);
+  table.getAttribute(Str("Any"), value).ignore();
   EXPECT_EQ(textOf(value), "v");
 }
 
@@ -101,7 +101,7 @@ TEST(TableCopy, CloneIsDeepAndRectangular) {
   source->at(1, 0) = Cell("long");
   source->at(1, 1) = Cell(nested);
   source->at(1, 2) = Cell(2.5);
-  source->setAttribute(Str("Persistence/Name"), Cell("saved"));
+  source->setAttribute(Str("Persistence/Name"), Cell("saved")).ignore();
 
   Ptr<Table> copy = source->clone();
   EXPECT_EQ(copy->name(), Str("S"));
@@ -117,10 +117,10 @@ TEST(TableCopy, CloneIsDeepAndRectangular) {
 
   // Attributes are copied too, their nested tables included.
   Cell name;
-  copy->getAttribute(Str("Persistence/Name"), name);
+  copy->getAttribute(Str("Persistence/Name"), name).ignore();
   EXPECT_EQ(textOf(name), "saved");
-  copy->setAttribute(Str("Persistence/Name"), Cell("other"));
-  source->getAttribute(Str("Persistence/Name"), name);
+  copy->setAttribute(Str("Persistence/Name"), Cell("other")).ignore();
+  source->getAttribute(Str("Persistence/Name"), name).ignore();
   EXPECT_EQ(textOf(name), "saved");
   EXPECT_EQ(copy->getAttributes()->name(), source->getAttributes()->name());
 }
@@ -169,10 +169,10 @@ TEST(TableCopy, SelfContainingTablesStopWithAnError) {
 
   // Through the attributes.
   Ptr<Table> owner = makePtr<Table>(Str("Owner"));
-  owner->setAttribute(Str("Me"), Cell(owner));
+  owner->setAttribute(Str("Me"), Cell(owner)).ignore();
   EXPECT_THROW(owner->clone(), Except);
   EXPECT_TRUE(owner->check());  // the check walks the cells only
-  owner->setAttribute(Str("Me"), Cell());
+  owner->setAttribute(Str("Me"), Cell()).ignore();
 }
 
 TEST(TableCopy, CheckAcceptsSharedNestedTables) {

@@ -43,7 +43,7 @@ TEST(TblPathParse, SegmentsOfAPath) {
   ASSERT_TRUE(path.finalPath(name, index).ok());
   EXPECT_EQ(name, Str("b"));
   EXPECT_EQ(index, npos);
-  TblPath(Str("b")).nextPath(rest);
+  TblPath(Str("b")).nextPath(rest).ignore();
   EXPECT_EQ(rest, Str());
   EXPECT_EQ(TblPath(Str("///")).getPath(), Str());
 }
@@ -115,7 +115,7 @@ TEST(TblPathParse, StripAndParent) {
   // The parent's npos items read back as segments without a bracket.
   Str name;
   std::size_t index = 0;
-  TblPath(TblPath(Str("a/b")).parent()).currentPath(name, index, false);
+  TblPath(TblPath(Str("a/b")).parent()).currentPath(name, index, false).ignore();
   EXPECT_EQ(index, npos);
   EXPECT_EQ(TblPath(Str("a.b[2].c"), '.').stripPath(), Str(".a.b.c"));
 }
@@ -156,16 +156,16 @@ TEST(TablePath, CollectingPadsToEachTablesWidth) {
   t->at(Str("list"), 2) = Cell("not a table");
   t->at(Str("list"), 3) = Cell(b);
   Ptr<Table> result;
-  t->XPath(Str("list/v"), result, '/');
+  t->XPath(Str("list/v"), result, '/').ignore();
   ASSERT_EQ(result->items(), 4u);
   EXPECT_EQ(textOf(result->get(0, 1)), "1");
   EXPECT_EQ(textOf(result->get(0, 2)), "2");
   EXPECT_EQ(result->get(0, 3).isA(), EmptyCell);  // B's width less one, all empty
-  t->XPath(Str("list/v[2]"), result, '/');
+  t->XPath(Str("list/v[2]"), result, '/').ignore();
   ASSERT_EQ(result->items(), 3u);
   EXPECT_EQ(textOf(result->get(0, 1)), "2");
   EXPECT_EQ(result->get(0, 2).isA(), EmptyCell);
-  t->XPath(Str("list/v[0]"), result, '/');
+  t->XPath(Str("list/v[0]"), result, '/').ignore();
   EXPECT_EQ(textOf(result->get(0, 1)), "v");  // item 0 is the key cell
 }
 

@@ -199,8 +199,8 @@ TEST(TableStorage, GrowingKeepsEarlierCellsAndWidth) {
   EXPECT_EQ(view.items(), 1000u);
   EXPECT_EQ(view.indices(), 300u);
   double v = 0;
-  view.at(0, 999).get(v);
+  view.at(0, 999).get(v).ignore();
   EXPECT_EQ(v, 999);
-  view.at(299, 0).get(v);
+  view.at(299, 0).get(v).ignore();
   EXPECT_EQ(v, -299);
 }

@@ -10,7 +10,7 @@ namespace VX::test {
 
 inline std::string textOf(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out.str();
 }
 

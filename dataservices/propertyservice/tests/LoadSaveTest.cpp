@@ -20,12 +20,12 @@ class LoadSave : public ServicesFixture {
 protected:
   void SetUp() override {
     ServicesFixture::SetUp();
-    Logs::setStream("VX", &log, false);
-    Logs::setLevel("VX", 6);
+    Logs::setStream("VX", &log, false).ignore();
+    Logs::setLevel("VX", 6).ignore();
   }
   void TearDown() override {
-    Logs::setLevel("VX", 4);
-    Logs::setStream("VX", &std::cout, false);
+    Logs::setLevel("VX", 4).ignore();
+    Logs::setStream("VX", &std::cout, false).ignore();
   }
   // Failed loads, one log line each (the stream's own report).
   int failedLoads() const {
@@ -142,13 +142,13 @@ TEST_F(LoadSave, TheTablesOwnGenreRevisionWins) {
   Ptr<Table> loaded;
   ASSERT_TRUE(tableLoad(Ptr<Table>(), Str(R"(\\Prices)"), Str("Rates"), loaded).ok());
   Cell revision;
-  loaded->getAttribute(Str("Persistence/Genre/Revision"), revision);
+  loaded->getAttribute(Str("Persistence/Genre/Revision"), revision).ignore();
   EXPECT_EQ(textOf(revision), "2");
 
   Ptr<Table> plain = rates("Plain");
   ASSERT_TRUE(tableSave(Ptr<Table>(), Str(R"(\\Prices!1)"), Str("Plain"), plain).ok());
   ASSERT_TRUE(tableLoad(Ptr<Table>(), Str(R"(\\Prices)"), Str("Plain"), loaded).ok());
-  loaded->getAttribute(Str("Persistence/Genre/Revision"), revision);
+  loaded->getAttribute(Str("Persistence/Genre/Revision"), revision).ignore();
   EXPECT_EQ(textOf(revision), "1");
 }
 

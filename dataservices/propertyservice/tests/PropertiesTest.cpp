@@ -30,12 +30,12 @@ protected:
     config = freshFolder("config");
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     home = config + "/Morvane Software";
-    Logs::setStream("VX", &log, false);
-    Logs::setLevel("VX", 5);
+    Logs::setStream("VX", &log, false).ignore();
+    Logs::setLevel("VX", 5).ignore();
   }
   void TearDown() override {
-    Logs::setLevel("VX", 4);
-    Logs::setStream("VX", &std::cout, false);
+    Logs::setLevel("VX", 4).ignore();
+    Logs::setStream("VX", &std::cout, false).ignore();
   }
 
   // A whole property table: its arenas and the locations it references.

@@ -82,7 +82,8 @@ TEST(CatalogValidate, CallersTypesShadowTheValidationDatasAndTheirColumnsStay) {
   // Without the caller's types, the validation data's apply.
   Ptr<Table> errors;
   Validate(in(rows("Data", {"Ccy"}, {{text("EUR")}})), in(validationData(dictionary, userTypes)), Ptr<Table const>(),
-           errors, false);
+           errors, false)
+      .ignore();
   EXPECT_TRUE(lines(errors).empty());
 }
 

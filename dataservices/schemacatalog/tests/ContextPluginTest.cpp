@@ -15,7 +15,7 @@ using Lines = std::vector<std::string>;
 
 class ContextPlugin : public ::testing::Test {
 protected:
-  void TearDown() override { Inventory::unload(Str(""), 0); }
+  void TearDown() override { Inventory::unload(Str(""), 0).ignore(); }
 
   // A book of trades, the trade schema under "Trades", and validation data naming the plug-in.
   Ptr<Table> trade = rows("Trade", {"Notional", "Ccy"}, {{text("lots"), text("EUR")}});
@@ -94,7 +94,7 @@ TEST_F(ContextPlugin, UnloadTakesItAwayAndTheNextCallLoadsItAgain) {
   Ptr<Table> errors;
   ASSERT_TRUE(context(Str("Trades[2]"), errors, data).ok());
   ASSERT_TRUE(VX::testing::isLoaded(pluginFile));
-  Inventory::unload(Str("TestValidation"), 1);
+  Inventory::unload(Str("TestValidation"), 1).ignore();
   EXPECT_FALSE(VX::testing::isLoaded(pluginFile));
   std::vector<Str> keys;
   ContextValidationFactory::list(keys).ignore();

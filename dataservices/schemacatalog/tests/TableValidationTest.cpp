@@ -64,7 +64,8 @@ TEST(TableValidation, RowsFollowIndicesThenItemsThenMissingMandatories) {
 TEST(TableValidation, ErrorRowsCarryTheirFiveColumns) {
   Ptr<Table> errors;
   SchemaCatalog::ValidateTable(in(rows("Data", {"N"}, {{text("x")}})), in(schema({{text("N"), text("Integer")}})), 1,
-                               Ptr<Table const>(), false, errors);
+                               Ptr<Table const>(), false, errors)
+      .ignore();
   Table const& set = *errors;
   ASSERT_EQ(set.indices(), 5u);
   char const* columns[] = {"Xpath", "Validation Failure", "Index", "Index2", "Blocking"};

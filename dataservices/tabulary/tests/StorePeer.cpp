@@ -3,7 +3,7 @@
 #include "dataservices/tabulary/StoreFactory.h"
 
 extern "C" VX_EXPORT void peerAdd(char const* key, char const* tableName) {
-  StoreFactory::get("xl")->add(key, VX::makePtr<VX::Table>(VX::Str(tableName)));
+  StoreFactory::get("xl")->add(key, VX::makePtr<VX::Table>(VX::Str(tableName))).ignore();
 }
 
 // The name of the table under key, or "" when there is none.

@@ -47,7 +47,7 @@ TEST(StoreTest, FindOfAnAbsentKeyNamesItAndLeavesTheOutput) {
 
 TEST(StoreTest, KeysWalkInOrder) {
   TableStore store;
-  for (char const* key : {"b", "C", "a"}) store.add(key, table(key));
+  for (char const* key : {"b", "C", "a"}) store.add(key, table(key)).ignore();
   Str keys;
   for (auto const& entry : store.map()) keys.append(entry.first);
   EXPECT_EQ(keys, Str("Cab"));
@@ -58,10 +58,10 @@ TEST(StoreFactoryTest, OneStorePerNameSharedByEveryCaller) {
   Ptr<TableStore> two = StoreFactory::get("xl");
   ASSERT_FALSE(one.isNull());
   EXPECT_EQ(one.get(), two.get());
-  one->add("T", table("T"));
+  one->add("T", table("T")).ignore();
   Ptr<Table> out;
   EXPECT_TRUE(two->find("T", out).ok());
-  one->remove("T");
+  one->remove("T").ignore();
 
   Ptr<TableStore> fresh = StoreFactory::get("never seen before");
   ASSERT_FALSE(fresh.isNull());
@@ -85,13 +85,13 @@ TEST(StoreFactoryTest, AStoreIsSharedWithALoadedModule) {
   EXPECT_EQ(found->name(), Str("Peer Table"));
   found.reset();
 
-  StoreFactory::get("xl")->add("FromHere", table("Here Table"));
+  StoreFactory::get("xl")->add("FromHere", table("Here Table")).ignore();
   EXPECT_EQ(Str(peerFind("FromHere")), Str("Here Table"));
   EXPECT_EQ(Str(peerFind("Missing")), Str(""));
 
   // The peer's table goes before the peer does.
-  StoreFactory::get("xl")->remove("FromPeer");
-  StoreFactory::get("xl")->remove("FromHere");
+  StoreFactory::get("xl")->remove("FromPeer").ignore();
+  StoreFactory::get("xl")->remove("FromHere").ignore();
   EXPECT_EQ(dlclose(peer), 0);
 }
 

@@ -20,7 +20,7 @@ protected:
   }
   void TearDown() override {
     end();
-    if (auto store = XLGridStore::get()) store->flush();
+    if (auto store = XLGridStore::get()) store->flush().ignore();
   }
   // A new call context; the previous one ends first.
   void begin(xlhost::Caller const& caller) {

@@ -14,7 +14,7 @@ TEST(XLGridStoreExitTest, TablesStillStoredAtExit) {
   for (int i = 1; i <= 3; ++i) {
     VX::Ptr<VX::Table> table = VX::makePtr<VX::Table>(VX::Str("Kept"));
     table->at(0, 0) = VX::Cell(VX::makePtr<VX::Table>(VX::Str("Nested")));
-    store->add(XLMoniker("Kept", "Exit", i), table);
+    store->add(XLMoniker("Kept", "Exit", i), table).ignore();
   }
   VX::Ptr<VX::Table> found;
   EXPECT_TRUE(store->find(XLMoniker("Kept", "Exit", 3), found).ok());

@@ -18,7 +18,7 @@ protected:
     BridgeHost::SetUp();
     store = XLGridStore::get();
     stored = VX::makePtr<Table>(Str("Stored"));
-    store->add(XLMoniker("Stored", "S", 1), stored);
+    store->add(XLMoniker("Stored", "S", 1), stored).ignore();
   }
   // Reads input into a new table named "In".
   Status input(Value const& in, bool column = true, bool allow1x1 = false, bool notifyWhenFull = false) {
@@ -28,14 +28,14 @@ protected:
   }
   Str text(std::size_t index, std::size_t item) const {
     Str out;
-    table->at(index, item).get(out, 0);
+    table->at(index, item).get(out, 0).ignore();
     return out;
   }
   Str orientation() const {
     Cell value;
-    table->getAttribute("Presentation/Orientation", value);
+    table->getAttribute("Presentation/Orientation", value).ignore();
     Str out;
-    value.get(out);
+    value.get(out).ignore();
     return out;
   }
 

@@ -44,7 +44,7 @@ TEST_F(XLResultsTest, CallerModes) {
 
   host.workbook().sheet("Wide", 8589934591ull);  // low 32 bits all set
   begin(Caller::cell("Wide", "C30000:D30001"));
-  getCallerDetails(fromCell, sheet, address, columns, rows);
+  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();
   EXPECT_EQ(sheet, Str("-1"));
   EXPECT_EQ(address, 3000000003LL);  // past 32 bits
   EXPECT_EQ(columns, 2u);
@@ -52,8 +52,8 @@ TEST_F(XLResultsTest, CallerModes) {
 
   begin(Caller::macro());
   std::int64_t first = 0, second = 0;
-  getCallerDetails(fromCell, sheet, first, columns, rows);
-  getCallerDetails(fromCell, sheet, second, columns, rows);
+  getCallerDetails(fromCell, sheet, first, columns, rows).ignore();
+  getCallerDetails(fromCell, sheet, second, columns, rows).ignore();
   EXPECT_FALSE(fromCell);
   EXPECT_EQ(sheet, Str("vba"));
   EXPECT_GE(first, 1);
@@ -83,16 +83,16 @@ TEST_F(XLResultsTest, ResultsMonikersFromTheCaller) {
   // A row past 21474 keeps one key on every recalculation.
   begin(Caller::cell("Calc", "A30000"));
   XLMoniker again1, again2;
-  createResultsMoniker("R", again1, "");
-  createResultsMoniker("R", again2, "");
+  createResultsMoniker("R", again1, "").ignore();
+  createResultsMoniker("R", again2, "").ignore();
   EXPECT_EQ(again1.moniker(false), again2.moniker(false));
   EXPECT_EQ(again1.number(), 3000000001LL);
 
   // Two macro calls never share a handle.
   begin(Caller::macro());
   XLMoniker m1, m2;
-  createResultsMoniker("T", m1, "");
-  createResultsMoniker("T", m2, "");
+  createResultsMoniker("T", m1, "").ignore();
+  createResultsMoniker("T", m2, "").ignore();
   EXPECT_EQ(m1.domain(), Str("vba"));
   EXPECT_EQ(m2.number(), m1.number() + 1);
 }

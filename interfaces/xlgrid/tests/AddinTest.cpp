@@ -156,14 +156,14 @@ TEST_F(Addin, UnloadingReleasesEveryStoredTableAndALaterLoadStartsEmpty) {
   VX::Ptr<VX::Table> curved, plain;
   for (auto& [key, table] : store->map()) (key.str().rfind("Curved", 0) == 0 ? curved : plain) = table;
   VX::Cell genre, revision;
-  curved->getAttribute("Persistence/Genre/Genre", genre);
-  curved->getAttribute("Persistence/Genre/Revision", revision);
+  curved->getAttribute("Persistence/Genre/Genre", genre).ignore();
+  curved->getAttribute("Persistence/Genre/Revision", revision).ignore();
   EXPECT_EQ(genre.isA(), VX::StringCell);
   double number = 0;
-  revision.get(number);
+  revision.get(number).ignore();
   EXPECT_EQ(number, -1);  // no revision given: -1, as a number
   VX::Cell none;          // no genre: no revision is read, none is set
-  plain->getAttribute("Persistence/Genre/Revision", none);
+  plain->getAttribute("Persistence/Genre/Revision", none).ignore();
   EXPECT_EQ(none.isA(), VX::EmptyCell);
   curved.reset();
   plain.reset();

@@ -98,11 +98,11 @@ class Envelope : public ::testing::Test {
 protected:
   void SetUp() override {
     host.attachInProcess();
-    VX::Logs::setStream("XL", &log, false);
-    VX::Logs::setLevel("XL", 5);
+    VX::Logs::setStream("XL", &log, false).ignore();
+    VX::Logs::setLevel("XL", 5).ignore();
   }
   void TearDown() override {
-    VX::Logs::setStream("XL", &std::clog, false);
+    VX::Logs::setStream("XL", &std::clog, false).ignore();
     host.detach();
   }
 
@@ -243,7 +243,7 @@ TEST_F(Envelope, AResultLentByTheHostIsCopiedAndHandedBack) {
   };
   EXPECT_EQ(run(Members::Add, lent), Value("2.5"));  // run() checks that nothing lent is left outstanding
   auto lentThenFailed = [&](xlw::XlfOper& result) {
-    lent(result);
+    lent(result).ignore();
     return VX::Status("broke", VX::Status::error, -1);
   };
   EXPECT_EQ(run(Members::Add, lentThenFailed), Value("#Err - Failed to add tables : broke"));

@@ -23,7 +23,7 @@ namespace {
 bool wholeNumber(Cell const& cell, int& value) {
   if (cell.isA() != NumericCell) return false;
   int read = 0;
-  cell.get(read);
+  cell.get(read).ignore();
   value = read;
   return true;
 }
@@ -31,7 +31,7 @@ bool wholeNumber(Cell const& cell, int& value) {
 void log(Str const& text, Status::State state, int level) {
   Status status;
   status.set(text, state, -1);
-  Logs::send(Str("VX"), Report(status, Str(__FILE__), __LINE__), level);
+  Logs::send(Str("VX"), Report(status, Str(__FILE__), __LINE__), level).ignore();
 }
 
 Str const Unnamed("[Not Named]");
@@ -81,7 +81,7 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   if (result.ok()) {
     Cell const& nameCell = persistence->get(Str("Name"), 1);
     if (nameCell.isA() == EmptyCell) VX_THROW("No name specified for file save operation");
-    nameCell.get(name, 0);
+    nameCell.get(name, 0).ignore();
     result = PathNames::checkName(name, "Table");
   }
   if (result.ok()) result = createDirectory(folder, false, false);
@@ -113,7 +113,7 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
 
   Str name = Unnamed;
   Cell const& nameCell = persistence->get(Str("Name"), 1);
-  if (nameCell.isA() != EmptyCell) nameCell.get(name, 0);
+  if (nameCell.isA() != EmptyCell) nameCell.get(name, 0).ignore();
   result = PathNames::checkName(name, "Table");
   if (!result.ok()) return result;
   int edition = 0;
@@ -134,7 +134,7 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     protocolName = Str();
     revision = -1;
     Cell const& hint = persistence->get(Str("Protocol"), 1);
-    if (hint.isA() != EmptyCell) hint.get(protocolName, 0);
+    if (hint.isA() != EmptyCell) hint.get(protocolName, 0).ignore();
     wholeNumber(persistence->get(Str("Revision"), 1), revision);
     if (protocolName.empty())
       result << "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading";
@@ -232,9 +232,9 @@ Status PathEndPoint::canValidate(Ptr<Table>& attributes, Ptr<Table>& categories,
   if (genreAttributes.isNull() || !genreAttributes->get(Str("Genre"), 1).get(genre).ok() || genre.isNull())
     return Status::makeError("Unable to access genre data in attributes");
 
-  genre->get(Str("Categories"), 1).get(categories);
+  genre->get(Str("Categories"), 1).get(categories).ignore();
   Ptr<Table> validation;
-  genre->get(Str("Validation"), 1).get(validation);
+  genre->get(Str("Validation"), 1).get(validation).ignore();
   className = genre->get(Str("Class"), 1).text();
   if (revision == -1) wholeNumber(genre->get(Str("Revision"), 1), revision);
   if (validation.isNull() || revision < 1) return Status::makeError("No validation data supplied");

@@ -28,7 +28,7 @@ Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) co
   Str head(" (");
   for (std::size_t j = 0; j < indices; ++j) {
     Str key;
-    table.at(j, 0).get(key, 0);
+    table.at(j, 0).get(key, 0).ignore();
     if (j) head.append(", ");
     head.append(SqlText::identifier(key));
   }

@@ -16,7 +16,7 @@ SQLReadTableProtocol::~SQLReadTableProtocol() = default;
 Status SQLReadTableProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr<Table>& data, bool) const {
   if (data.isNull()) data = makePtr<Table>(Str("SQLReadTable"));
   try {
-    sink->reset();
+    sink->reset().ignore();
     return sink->read(data);
   } catch (Except const& e) {
     return Status(e.report);

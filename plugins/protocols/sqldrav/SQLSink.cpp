@@ -18,7 +18,7 @@ Cell const& cellAt(Ptr<Table const> const& table, char const* key, std::size_t i
 
 Str textAt(Ptr<Table const> const& table, char const* key, std::size_t item) {
   Str text;
-  cellAt(table, key, item).get(text, 0);
+  cellAt(table, key, item).get(text, 0).ignore();
   return text;
 }
 
@@ -92,7 +92,7 @@ Status SQLSink::insertText(Ptr<Table const> const& table, Str& text) {
   text.append(" (");
   for (std::size_t j = 0; j < indices; ++j) {
     Str key;
-    t.at(j, 0).get(key, 0);
+    t.at(j, 0).get(key, 0).ignore();
     if (j) text.append(", ");
     text.append(SqlText::identifier(key));
   }
@@ -150,7 +150,7 @@ Status SQLSink::read(std::istream*&) { return Status(); }
 
 Status SQLSink::execute(Str const& procedure, Ptr<Table const> const& parameters, Ptr<Table>& result) const {
   Str statement = executeText(arena(), procedure, parameters);
-  Logs::send(Str("SQL"), Report(Status(statement, Status::OK, -1), Str("sqlsink"), __LINE__), 5);
+  Logs::send(Str("SQL"), Report(Status(statement, Status::OK, -1), Str("sqlsink"), __LINE__), 5).ignore();
   return run(statement, result);
 }
 

@@ -96,21 +96,21 @@ Str cellText(Cell const& cell) {
       return text;
     case NumericCell: {
       AnalyticDouble n;
-      cell.get(n);
+      cell.get(n).ignore();
       if (n.isValid()) return number(n.value);
       break;
     }
     default:
       break;
   }
-  cell.get(text, 0);
+  cell.get(text, 0).ignore();
   return text;
 }
 
 Str value(Cell const& cell) {
   if (cell.isA() == NumericCell) {
     AnalyticDouble n;
-    cell.get(n);
+    cell.get(n).ignore();
     // Only a finite number goes in bare: anything else would not read as a number.
     if (n.isValid()) return number(n.value);
   }

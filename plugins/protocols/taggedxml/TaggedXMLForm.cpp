@@ -66,7 +66,7 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
       Cell const& cell = table.at(i, j);
       if (cell.isA() != TableCell) continue;
       Ptr<Table> nested;
-      cell.get(nested);
+      cell.get(nested).ignore();
       Status status = walk(*nested, nullptr, true, depth + 1, state);
       if (!status.ok()) return status;
     }
@@ -105,10 +105,10 @@ Str keyText(Table const& table, std::size_t index) {
 
 Str cellText(Cell const& cell) {
   Str text;
-  cell.get(text, -1);
+  cell.get(text, -1).ignore();
   if (cell.isA() != NumericCell) return text;
   AnalyticDouble number;
-  cell.get(number);
+  cell.get(number).ignore();
   if (!number.isValid() || Cell::ExactPrefix.comparePrefix(text, false, 1) == 0) return text;
   Cell back(text);
   double read = 0.0;
@@ -125,7 +125,7 @@ Ptr<Table> mergePersistence(Table const& table, Ptr<Table> const& persistence) {
   Ptr<Table> entry = makePtr<Table>(Str("Attributes"));
   entry->at(Str("Persistence"), 1) = Cell(persistence);
   Ptr<Table> merged;
-  table.getAttributes()->overlay(entry, merged, false, false, true);
+  table.getAttributes()->overlay(entry, merged, false, false, true).ignore();
   return merged;
 }
 

@@ -27,7 +27,7 @@ public:
   Status write(Str const& text, bool) override {
     if (!failure.ok()) return failure;
     buffer.append(text.str());
-    if (buffer.size() >= Piece) flush();
+    if (buffer.size() >= Piece) flush().ignore();
     return failure;
   }
   Status read(std::istream*&) override { return Status::makeError(Str("Not implemented")); }
@@ -85,7 +85,7 @@ public:
             line.assign("<").append(names[i]).append(">\n");
             put();
             Ptr<Table> nested;
-            cell.get(nested);
+            cell.get(nested).ignore();
             result = block(*nested, true);
             line.assign("</").append(names[i]).append(">\n");
             put();
@@ -117,7 +117,7 @@ public:
 private:
   // The statuses of single writes are not examined: a failed sink stays failed, and the document's
   // last write reports it.
-  void put() { sink.write(Str(line), false); }
+  void put() { sink.write(Str(line), false).ignore(); }
 
   Sink& sink;
   std::string line;

@@ -42,7 +42,7 @@ private:
 
 Str text(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out;
 }
 
@@ -85,7 +85,7 @@ public:
     }
     Ptr<Sink> sink(makePtr<StoredSink>(folder + "/" + name + "." + suffix(type).str()));
     Ptr<Protocol const> protocol;
-    getReadProtocol(sink, protocol);
+    getReadProtocol(sink, protocol).ignore();
     if (protocol.isNull()) return Status(Str("Probe: no protocol"), Status::error, -1);
     return protocol->getProtocolStream(sink, persistence, result, true);
   }
@@ -163,8 +163,8 @@ private:
 
 class ProbeEndPointRegistration : public Registration {
 public:
-  ProbeEndPointRegistration() { registerVendor(); }
-  ~ProbeEndPointRegistration() override { LibraryFactory<EndPoint>::unregisterVendor(name(), 1); }
+  ProbeEndPointRegistration() { registerVendor().ignore(); }
+  ~ProbeEndPointRegistration() override { LibraryFactory<EndPoint>::unregisterVendor(name(), 1).ignore(); }
   Str type() override { return Str("EndPoint"); }
   Str name() override { return Str("Probe"); }
   Status registerVendor() {

@@ -14,7 +14,7 @@ public:
   ProbeProtocol() : Protocol(1) { name(Str(PROBE_PROTOCOL_NAME)); }
 
   Status setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table) const override {
-    table->setAttribute(Str("Persistence"), Cell(persistence));
+    table->setAttribute(Str("Persistence"), Cell(persistence)).ignore();
     std::string text;
     probe::writeTable(text, *table);
     probe::writeTable(text, *table->getAttributes());
@@ -45,8 +45,8 @@ public:
 
 class ProbeProtocolRegistration : public Registration {
 public:
-  ProbeProtocolRegistration() { registerVendor(); }
-  ~ProbeProtocolRegistration() override { LibraryFactory<Protocol>::unregisterVendor(name(), 1); }
+  ProbeProtocolRegistration() { registerVendor().ignore(); }
+  ~ProbeProtocolRegistration() override { LibraryFactory<Protocol>::unregisterVendor(name(), 1).ignore(); }
   Str type() override { return Str("Protocol"); }
   Str name() override { return Str(PROBE_PROTOCOL_NAME); }
   Status registerVendor() {

@@ -13,7 +13,7 @@ inline void writeTable(std::string& out, VX::Table const& table) {
   out.append("TABLE ").append(table.name().str()).append("\n");
   for (std::size_t i = 0; i < table.indices(); ++i) {
     VX::Str key;
-    table.at(i, 0).get(key, -1);
+    table.at(i, 0).get(key, -1).ignore();
     out.append("INDEX ").append(key.str()).append("\n");
     for (std::size_t j = 1; j < table.items(); ++j) {
       VX::Cell const& cell = table.at(i, j);
@@ -22,7 +22,7 @@ inline void writeTable(std::string& out, VX::Table const& table) {
         writeTable(out, *nested);
       } else {
         VX::Str text = VX::Cell::EmptyText;
-        if (cell.isA() != VX::EmptyCell) cell.get(text, -1);
+        if (cell.isA() != VX::EmptyCell) cell.get(text, -1).ignore();
         out.append("VALUE ").append(text.str()).append("\n");
       }
     }

@@ -55,7 +55,7 @@ Status FolderEndPoint::createMoniker(Ptr<Table const> genre, Str& folder) const 
   // Files must never land outside the arena, nor under "/" for an arena without a folder.
   if (root().empty()) refuse(Status() << "File location " << root() << " does not exist");
   Str genreName;
-  if (!genre.isNull()) genre->at(Str("Genre"), 1).get(genreName, 0);
+  if (!genre.isNull()) genre->at(Str("Genre"), 1).get(genreName, 0).ignore();
   if (genreName.empty()) refuse(Status::makeError("Genre name undefined in attributes"));
   Status checked = PathNames::checkName(genreName, "Genre");
   if (!checked.ok()) refuse(checked);
@@ -67,7 +67,7 @@ Status FolderEndPoint::createMoniker(Ptr<Table const> genre, Str& folder) const 
   Table const& levels = *categories;
   for (std::size_t k = 1; k < levels.items(); ++k) {
     Str level;
-    levels.at(Str("Categories"), k).get(level, 0);
+    levels.at(Str("Categories"), k).get(level, 0).ignore();
     std::vector<Str> segments;
     checked = PathNames::splitCategory(level, segments);
     if (!checked.ok()) refuse(checked);
@@ -123,7 +123,7 @@ Status FolderEndPoint::getLatestEdition(Str const& folder, Str const& name, Ptr<
       // A stray file must not restart the numbering: it is passed over and reported.
       Status stray;
       stray.set(Str("Unable to establish edition from file ") + files[k], Status::warning, -1);
-      Logs::send(Str("VX"), Report(stray, Str(__FILE__), __LINE__), 4);
+      Logs::send(Str("VX"), Report(stray, Str(__FILE__), __LINE__), 4).ignore();
     }
   }
   if (!found) {
@@ -202,7 +202,7 @@ Status FolderEndPoint::getEditions(Ptr<Table const> const& genre, Str const& nam
 
 Status FolderEndPoint::getAttributes(Ptr<Table>& attributes) const {
   Ptr<Table> classes = makePtr<Table>(Str("Protocol Classes"));
-  protocols(classes);
+  protocols(classes).ignore();
   if (attributes.isNull()) attributes = makePtr<Table>(Str("Arena Properties"));
   attributes->at(Str("Protocol Classes"), npos) = Cell(classes);
   return Status();

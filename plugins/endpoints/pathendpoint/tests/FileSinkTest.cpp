@@ -92,7 +92,7 @@ TEST(FileSink, FollowsLinksAndCanRefuseToReplace) {
   ASSERT_EQ(::symlink("real.tbl", link.c_str()), 0);
   {
     NamedSink sink(link);
-    sink.write(Str("new"), false);
+    sink.write(Str("new"), false).ignore();
     EXPECT_TRUE(sink.commit().ok());
   }
   struct stat info;
@@ -101,7 +101,7 @@ TEST(FileSink, FollowsLinksAndCanRefuseToReplace) {
   EXPECT_EQ(fileBytes(target), "new");
 
   NamedSink again(target);
-  again.write(Str("newer"), false);
+  again.write(Str("newer"), false).ignore();
   Status refused = again.commit(false);
   EXPECT_EQ(refused.text, Str("File " + target + " already exists"));
   EXPECT_EQ(fileBytes(target), "new");
@@ -149,7 +149,7 @@ TEST(FileSink, PositionsLeadBackAcrossChunks) {
     if (!(bytes[k] == '\r' && k + 1 < bytes.size() && bytes[k + 1] == '\n')) expected += bytes[k];
   EXPECT_EQ(all, expected);
 
-  sink.reset();
+  sink.reset().ignore();
   std::string word;
   std::streampos noted;
   for (int k = 0; k < 20000; ++k) {

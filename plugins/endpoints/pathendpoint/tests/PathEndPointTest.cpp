@@ -86,7 +86,7 @@ public:
 protected:
   Status createMoniker(Ptr<Table const> genre, Str& folder) const override {
     Str name;
-    genre->at(Str("Genre"), 1).get(name, 0);
+    genre->at(Str("Genre"), 1).get(name, 0).ignore();
     folder = root() + "/" + name;
     return Status();
   }
@@ -129,7 +129,8 @@ class PathEndPointTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     LibraryFactory<Protocol>::registerVendor(Str("Fake"), 1, Str("2024/01/01 00:00:00"),
-                                             Ptr<Vendor<Protocol>>(makePtr<DerivedVendor<Protocol, FakeProtocol>>()));
+                                             Ptr<Vendor<Protocol>>(makePtr<DerivedVendor<Protocol, FakeProtocol>>()))
+        .ignore();
   }
   void SetUp() override {
     root = freshFolder("path");
@@ -140,12 +141,12 @@ protected:
     locations->at(Str("Name"), 1) = Cell("");
     locations->at(Str("Revision"), 1) = Cell("");
     locations->at(Str("Location"), 1) = Cell(Str(none));
-    Environment::setLoadLibraryLocation(Ptr<Table const>(locations));
-    endPoint.setRoot(Str("Test"), Str(root));
+    Environment::setLoadLibraryLocation(Ptr<Table const>(locations)).ignore();
+    endPoint.setRoot(Str("Test"), Str(root)).ignore();
     ASSERT_TRUE(endPoint.setWriteProtocol(Str("Fake"), 1).ok());
     written.clear();
   }
-  void TearDown() override { Environment::setLoadLibraryLocation(Ptr<Table const>()); }
+  void TearDown() override { Environment::setLoadLibraryLocation(Ptr<Table const>()).ignore(); }
 
   Status save(Ptr<Table> persistence, Str const& name, Str const& type = Str("Dravels")) {
     Ptr<Table> table = makePtr<Table>(name);
@@ -161,7 +162,8 @@ protected:
 
 TEST_F(PathEndPointTest, SaveRefusesEditionTypesFirst) {
   for (char const* type : {"Editions", "edit", "E"}) {
-    EXPECT_EQ(thrown([&] { save(persistenceFor("T"), Str("T"), Str(type)); }), "Updates to editions not permitted");
+    EXPECT_EQ(thrown([&] { save(persistenceFor("T"), Str("T"), Str(type)).ignore(); }),
+              "Updates to editions not permitted");
   }
   EXPECT_EQ(endPoint.genreReads, 0);
   EXPECT_TRUE(save(persistenceFor("T"), Str("T"), Str()).ok());
@@ -172,8 +174,9 @@ TEST_F(PathEndPointTest, SaveRefusesEditionTypesFirst) {
 
   Ptr<Table> noGenre = makePtr<Table>(Str("Persistence"));
   noGenre->at(Str("Name"), 1) = Cell("T");
-  EXPECT_EQ(thrown([&] { save(noGenre, Str("T")); }), "Genre details not found");
-  EXPECT_EQ(thrown([&] { save(persistenceFor(Str()), Str("T")); }), "No name specified for file save operation");
+  EXPECT_EQ(thrown([&] { save(noGenre, Str("T")).ignore(); }), "Genre details not found");
+  EXPECT_EQ(thrown([&] { save(persistenceFor(Str()), Str("T")).ignore(); }),
+            "No name specified for file save operation");
 }
 
 TEST_F(PathEndPointTest, NamesThatWouldLeaveTheArenaAreRefused) {
@@ -190,8 +193,8 @@ TEST_F(PathEndPointTest, NamesThatWouldLeaveTheArenaAreRefused) {
 
 TEST_F(PathEndPointTest, AuditedSaveWritesTheEditionFirst) {
   std::ostringstream lines;
-  Logs::setStream(Str("VX"), &lines, false);
-  Logs::setLevel(Str("VX"), 5);
+  Logs::setStream(Str("VX"), &lines, false).ignore();
+  Logs::setLevel(Str("VX"), 5).ignore();
   endPoint.latest = 2;
   Ptr<Table> persistence = persistenceFor("Prices", true);
   ASSERT_TRUE(save(persistence, Str("Prices")).ok());
@@ -206,7 +209,7 @@ TEST_F(PathEndPointTest, AuditedSaveWritesTheEditionFirst) {
   EXPECT_EQ(again.text, Str("Edition file " + file("Prices/Prices.3.edt") + " already exists"));
   EXPECT_EQ(fileBytes(file("Prices.tbl")), "kept");
   EXPECT_NE(lines.str().find("PathEndPoint: failed to save to " + root + "/F : Edition file"), std::string::npos);
-  Logs::setStream(Str("VX"), nullptr, false);
+  Logs::setStream(Str("VX"), nullptr, false).ignore();
 }
 
 TEST_F(PathEndPointTest, AFailedSaveLeavesTheStoredTable) {
@@ -214,7 +217,7 @@ TEST_F(PathEndPointTest, AFailedSaveLeavesTheStoredTable) {
   std::string before = fileBytes(file("T.tbl"));
   EXPECT_EQ(save(persistenceFor("T"), Str("Half")).text, Str("Protocol gave up"));
   EXPECT_EQ(fileBytes(file("T.tbl")), before);
-  EXPECT_EQ(thrown([&] { save(persistenceFor("T"), Str("Throw")); }), "Protocol threw");
+  EXPECT_EQ(thrown([&] { save(persistenceFor("T"), Str("Throw")).ignore(); }), "Protocol threw");
   EXPECT_EQ(fileBytes(file("T.tbl")), before);
   EXPECT_EQ(entries(root + "/F"), std::set<std::string>{"T.tbl"});
 }
@@ -259,7 +262,9 @@ TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {
     writeBytes(file("T.tbl"), header);
     Ptr<Table> persistence = persistenceFor("T");
     Ptr<Table> table;
-    EXPECT_NE(thrown([&] { endPoint.load(persistence, table, Str("Dravels")); }).find("is not the name of a protocol"),
+    EXPECT_NE(thrown([&] {
+                endPoint.load(persistence, table, Str("Dravels")).ignore();
+              }).find("is not the name of a protocol"),
               std::string::npos)
         << header;
   }
@@ -343,7 +348,7 @@ TEST_F(PathEndPointTest, ValidationData) {
   auto attributesWith = [](Cell const& revision) {
     Ptr<Table> persistence = persistenceFor("T");
     Ptr<Table> genreOfTable;
-    persistence->at(Str("Genre"), 1).get(genreOfTable);
+    persistence->at(Str("Genre"), 1).get(genreOfTable).ignore();
     genreOfTable->at(Str("Revision"), 1) = revision;
     Ptr<Table> attributes = makePtr<Table>(Str("Attributes"));
     attributes->at(Str("Persistence"), 1) = Cell(persistence);
@@ -377,9 +382,9 @@ TEST_F(PathEndPointTest, AttributesAndBaseAnswers) {
   ASSERT_TRUE(endPoint.getAttributes(attributes).ok());
   ASSERT_TRUE(endPoint.getAttributes(attributes).ok());
   Str text;
-  attributes->get(Str("EndPoint Name"), 2).get(text, 0);
+  attributes->get(Str("EndPoint Name"), 2).get(text, 0).ignore();
   EXPECT_EQ(text, Str("TestPath"));
-  attributes->get(Str("Protocol"), 2).get(text, 0);
+  attributes->get(Str("Protocol"), 2).get(text, 0).ignore();
   EXPECT_EQ(text, Str("Fake"));
 
   struct Base : PathEndPoint {
@@ -400,7 +405,7 @@ TEST_F(PathEndPointTest, AttributesAndBaseAnswers) {
   EXPECT_EQ(base.getLatestEdition(Str(), Str(), Ptr<Protocol>(), edition).text, Str("Not implemented"));
   EXPECT_EQ(base.createDirectory(Str("/tmp"), false, false).text, Str("method should not be invoked"));
   Str folder;
-  EXPECT_EQ(thrown([&] { base.createMoniker(Ptr<Table const>(), folder); }),
+  EXPECT_EQ(thrown([&] { base.createMoniker(Ptr<Table const>(), folder).ignore(); }),
             "Unsupported End Point Type to invoke CreateMoniker");
   EXPECT_EQ(base.open(true).text, Str("method should not be invoked"));
   EXPECT_TRUE(base.close().ok());

@@ -34,7 +34,7 @@ public:
   Transaction(Transaction const&) = delete;
   Transaction& operator=(Transaction const&) = delete;
   ~Transaction() {
-    if (connection) end(false);
+    if (connection) end(false).ignore();
   }
 
   // Without a connection there is nothing to guard: the save then fails when it makes its sink.
@@ -52,7 +52,7 @@ public:
   Status finish(Status result) {
     if (!connection) return result;
     if (result.ok()) result = end(true);
-    if (connection) end(false);
+    if (connection) end(false).ignore();
     return result;
   }
 
@@ -79,16 +79,16 @@ SQLEndPoint::SQLEndPoint(Str const& root) : EndPoint(root, 1) {}
 SQLEndPoint::SQLEndPoint(SQLEndPoint const& other) : EndPoint(other) {}
 SQLEndPoint& SQLEndPoint::operator=(SQLEndPoint const& other) {
   if (this != &other) {
-    disconnect();
+    disconnect().ignore();
     EndPoint::operator=(other);
   }
   return *this;
 }
-SQLEndPoint::~SQLEndPoint() { disconnect(); }
+SQLEndPoint::~SQLEndPoint() { disconnect().ignore(); }
 
 Status SQLEndPoint::checkArena() {
   Status status = connect(root(), arena());
-  disconnect();
+  disconnect().ignore();
   return status;
 }
 
@@ -125,7 +125,7 @@ Status SQLEndPoint::connect(Str const& server, Str const& arena) const {
     m_environment = nullptr;
   } else {
     Ptr<Table> found = makePtr<Table>(Str("Query"));
-    query(Str("select name from sys.databases where name = ") + SqlText::literal(arena), found);
+    query(Str("select name from sys.databases where name = ") + SqlText::literal(arena), found).ignore();
     if (found->items() < 2) result << "Unable to find Arena " << arena << " on server " << server;
   }
   if (static_cast<unsigned short>(last) > 1) result << " Failed to connect to server " << server;
@@ -178,7 +178,7 @@ Status SQLEndPoint::getLatestEdition(Str const& condition, Str const&, Ptr<Proto
                         " where " + condition,
                     latest);
   // A NULL (nothing stored yet) reads as no number and leaves 0.
-  if (result.ok()) latest->get(Str("Edition"), 1).get(edition);
+  if (result.ok()) latest->get(Str("Edition"), 1).get(edition).ignore();
   return result;
 }
 
@@ -200,7 +200,7 @@ Status SQLEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& data, Str const& t
 
   Ptr<Protocol> const& protocol = getWriteProtocol();
   persistence->at(Str("Type"), 1) = Cell::ofText(type);
-  protocol->setAttributes(persistence);
+  protocol->setAttributes(persistence).ignore();
 
   Str condition = Str("[Genre] = ") + SqlText::literal(genre) + " and [name] = " + SqlText::literal(name);
   Transaction transaction(*this);
@@ -218,7 +218,7 @@ Status SQLEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& data, Str const& t
     Ptr<Table> copy = persistence->clone();
     copy->at(Str("Type"), 1) = Cell::ofText(EndPoint::Edition);
     copy->at(Str("Edition"), 1) = Cell(static_cast<double>(edition));
-    protocol->setAttributes(copy);
+    protocol->setAttributes(copy).ignore();
   }
   Ptr<Sink> sink = createSink(root(), arena(), genre, filter, Str());
   result = protocol->setProtocolStream(sink, persistence, data);
@@ -239,7 +239,7 @@ Status SQLEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& result, Str const&
   Ptr<Sink> sink = createSink(root(), arena(), genre, filter, name);
   Ptr<Protocol> const& protocol = getWriteProtocol();
   persistence->at(Str("Type"), 1) = Cell::ofText(type);
-  protocol->setAttributes(persistence);
+  protocol->setAttributes(persistence).ignore();
   return protocol->getProtocolStream(sink, persistence, result, true);
 }
 
@@ -290,7 +290,7 @@ Status SQLEndPoint::setUserRole(Str const& user, Str const& genre, Str const& ca
 }
 
 Status SQLEndPoint::getAttributes(Ptr<Table>& result) const {
-  EndPoint::getAttributes(result);
+  EndPoint::getAttributes(result).ignore();
   Ptr<Table> security = makePtr<Table>(Str("Security"));
   Ptr<DravelQuery> query = queryObject();
   Ptr<Table> scratch;

@@ -42,7 +42,7 @@ Status PlainTextProtocol::setAttributes(Ptr<Sink> sink, Ptr<Table const> const& 
   plaintext::Writer writer(*sink, form);
   if (!attributes.isNull()) return writer.section(plaintext::AttributesIdentifier, *attributes);
   Status result = writer.line(plaintext::AttributesIdentifier);
-  if (result.ok()) writer.line("Attributes End");
+  if (result.ok()) result = writer.line("Attributes End");
   return result;
 }
 

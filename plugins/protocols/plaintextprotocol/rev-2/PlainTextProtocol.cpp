@@ -35,7 +35,7 @@ Status PlainTextProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
   Ptr<Table> entry = makePtr<Table>(Str("Attributes"));
   entry->at(Str("Persistence"), 1) = Cell(persistence);
   Ptr<Table> merged;
-  table->getAttributes()->overlay(entry, merged, false, false, true);
+  table->getAttributes()->overlay(entry, merged, false, false, true).ignore();
 
   plaintext::Writer writer(*sink, form);
   Status result = writer.inspect(*table, merged.get());
@@ -53,7 +53,7 @@ Status PlainTextProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
 Status PlainTextProtocol::writeAttributes(Ptr<Sink> sink, Ptr<Table const> const&) const {
   if (sink.isNull()) return noSink();
   Status result = sink->write(Str(plaintext::AttributesIdentifier).append('\n'), false);
-  if (result.ok()) sink->write(Str("Attributes End\n"), false);
+  if (result.ok()) result = sink->write(Str("Attributes End\n"), false);
   return result;
 }
 

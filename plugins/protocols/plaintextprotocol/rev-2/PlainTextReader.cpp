@@ -182,12 +182,12 @@ Status Reader::readSection(Str const& identifier, Ptr<Table>& table) {
 Ptr<Table> Reader::readAttributeBlock() {
   Ptr<Table> attributes;
   if (attributeDepth >= MaximumDepth) {
-    refuse("Attribute blocks nested too deeply");
+    refuse("Attribute blocks nested too deeply").ignore();
     return attributes;
   }
   // The block's own status does not stop the section it belongs to.
   ++attributeDepth;
-  readSection(Str(AttributesIdentifier), attributes);
+  readSection(Str(AttributesIdentifier), attributes).ignore();
   --attributeDepth;
   return attributes;
 }

@@ -57,7 +57,7 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
       }
       if (cell.isA() == TableCell) {
         Ptr<Table> nested;
-        cell.get(nested);
+        cell.get(nested).ignore();
         Status status = inspect(*nested, nullptr, state, depth + 1);
         if (!status.ok()) return status;
       }
@@ -97,7 +97,7 @@ Status Writer::section(char const* marker, Table const& table) {
   if (!result.ok()) return result;
   int number = 1;
   result = block(table, number);
-  if (result.ok()) sink.write(Str(marker).append(" End\n"), false);
+  if (result.ok()) result = sink.write(Str(marker).append(" End\n"), false);
   return result;
 }
 
@@ -112,7 +112,7 @@ Status Writer::block(Table const& table, int& number) {
       Cell const& cell = table.at(i, j);
       if (cell.empty() || cell.isA() != TableCell) continue;
       Ptr<Table> nested;
-      cell.get(nested);
+      cell.get(nested).ignore();
       nestedNumbers.push_back(++number);
       result = block(*nested, number);
       if (!result.ok()) return result;
@@ -121,10 +121,10 @@ Status Writer::block(Table const& table, int& number) {
   if (form.attributeBlocks) {
     Ptr<Table> attributes = table.getAttributes();
     if (attributes->items() >= 1) {
-      line(AttributesIdentifier);
       int attributeNumber = 1;
-      result = block(*attributes, attributeNumber);
-      line("Attributes End");
+      result = line(AttributesIdentifier);
+      if (result.ok()) result = block(*attributes, attributeNumber);
+      if (result.ok()) result = line("Attributes End");
     }
   }
 

@@ -49,9 +49,9 @@ TEST_F(SQLFlatPlugin, SaveAndLoadASliceOfTheGenreTable) {
   EXPECT_EQ(loaded->name().str(), "SQLReadTable");
   ASSERT_EQ(loaded->items(), 3u);
   double size = 0;
-  at(loaded, "Size", 1).get(size);
+  at(loaded, "Size", 1).get(size).ignore();
   EXPECT_EQ(size, 0.1 + 0.2);
-  at(loaded, "Size", 2).get(size);
+  at(loaded, "Size", 2).get(size).ignore();
   EXPECT_EQ(size, 1e20);
   EXPECT_EQ(text(at(loaded, "Note", 1)).str(), std::string(700, 'n'));
   EXPECT_EQ(text(at(loaded, "Note", 2)).str(), "it's");
@@ -84,7 +84,7 @@ TEST_F(SQLFlatPlugin, ASaveOfSeveralBatchesStoresEachRowOnce) {
   double sum = 0;
   for (std::size_t i = 1; i <= rows; ++i) {
     double n = 0;
-    at(loaded, "N", i).get(n);
+    at(loaded, "N", i).get(n).ignore();
     sum += n;
   }
   EXPECT_EQ(sum, double(rows) * double(rows + 1) / 2);

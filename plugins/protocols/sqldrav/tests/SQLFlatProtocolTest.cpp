@@ -33,7 +33,7 @@ TEST(SQLFlatProtocol, RowTextForEveryKindOfCell) {
   ASSERT_TRUE(flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data)).ok());
   ASSERT_EQ(sink->texts.size(), 1u);
   Str error;
-  Cell(Status(Str("bad"), Status::error, 7)).get(error, 0);
+  Cell(Status(Str("bad"), Status::error, 7)).get(error, 0).ignore();
   EXPECT_EQ(sink->texts[0], " ([a]]b], [Year], [Nested], [Short]) values  (NULL, '2020', '', NULL),('', '" +
                                 error.str() + "', 'it''s', NULL)");
 }
@@ -86,7 +86,7 @@ TEST(SQLFlatProtocol, AdjacentCellsCannotCloseALiteralEarly) {
   Ptr<Table> data = table({{Cell("a"), Cell("'")}, {Cell("b"), Cell("); delete from [x] --")}});
   Ptr<TextSink> sink = makePtr<TextSink>();
   OpenFlat flat;
-  flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data));
+  flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data)).ignore();
   EXPECT_EQ(sink->texts.at(0), " ([a], [b]) values  ('''', '); delete from [x] --')");
 }
 
@@ -105,7 +105,7 @@ TEST(SQLFlatProtocol, PropertiesNameOnlyTheOdbcEndPoint) {
 
   Ptr<Table> mine = makePtr<Table>(Str("Mine"));
   mine->at(Str("EndPoints"), 1) = Cell("earlier");
-  flat.properties(mine);
+  flat.properties(mine).ignore();
   EXPECT_EQ(mine->name().str(), "Mine");
   EXPECT_EQ(at(mine, "EndPoints", 2).isA(), TableCell);
   EXPECT_EQ(SQLReadTableProtocol().name().str(), "SQLReadTable");
@@ -153,7 +153,7 @@ struct SQLQueryText : ::testing::Test {
 };
 
 TEST_F(SQLQueryText, Genres) {
-  query.getGenres(result);
+  query.getGenres(result).ignore();
   EXPECT_EQ(recording->statements.at(0), "select [name] from [A'r].sys.objects where [type_desc] = 'USER_TABLE'");
 }
 
@@ -197,12 +197,12 @@ TEST_F(SQLQueryText, FreeColumns) {
 TEST_F(SQLQueryText, Objects) {
   Ptr<Table> genre = table({{Cell("Genre"), Cell("G")}});
   genre->at(Str("Categories"), 1) = Cell(sqltest::filter({}));
-  query.getObjects(Ptr<Table const>(genre), Str(), result, Str());
+  query.getObjects(Ptr<Table const>(genre), Str(), result, Str()).ignore();
   EXPECT_EQ(recording->statements.at(0), "select distinct '[G]' as DravelId from [A'r]..[G]");
 
   genre->at(Str("Categories"), 1) =
       Cell(sqltest::filter({{Cell("City"), Cell("Lon'don")}, {Cell("Year"), Cell(2020.0)}, {Cell("Kind"), Cell()}}));
-  query.getObjects(Ptr<Table const>(genre), Str(), result, Str());
+  query.getObjects(Ptr<Table const>(genre), Str(), result, Str()).ignore();
   EXPECT_EQ(recording->statements.at(1),
             "select distinct concat(cast([Kind] as nvarchar(4000)), '[Kind]') as DravelId from [A'r]..[G] where "
             "[City] = 'Lon''don' and [Year] = '2020' order by DravelId");
@@ -213,7 +213,7 @@ TEST_F(SQLQueryText, ObjectsNeedGenreAndCategories) {
   EXPECT_THROW(query.getObjects(Ptr<Table const>(noGenre), Str(), result, Str()), Except);
   Ptr<Table> noCategories = table({{Cell("Genre"), Cell("G")}, {Cell("Categories"), Cell("x")}});
   try {
-    query.getObjects(Ptr<Table const>(noCategories), Str(), result, Str());
+    query.getObjects(Ptr<Table const>(noCategories), Str(), result, Str()).ignore();
     FAIL();
   } catch (Except const& e) {
     EXPECT_EQ(e.report.text.str(), "Categories undefined in attributes");

@@ -29,13 +29,13 @@ TEST_F(SQLSinkText, WriteReplacesTheFilteredSlice) {
 TEST_F(SQLSinkText, FilterWithOnlyKeysDeletesEveryRowAndEmptyValuesStillCount) {
   Ptr<Table> keys = filter({});
   sink.categories(keys);
-  sink.write(Str(" ([a]) values ('x')"), false);
+  sink.write(Str(" ([a]) values ('x')"), false).ignore();
   EXPECT_EQ(sink.statements.at(0), "delete from [A]..[G]");
 
   RecordingSink other(&arena);
   Ptr<Table> blank = filter({{Cell("City"), Cell()}});
   other.categories(blank);
-  other.write(Str(" ([a]) values ('x')"), false);
+  other.write(Str(" ([a]) values ('x')"), false).ignore();
   EXPECT_EQ(other.statements.at(0), "delete from [A]..[G] where [City] = ''");
 }
 
@@ -50,7 +50,7 @@ TEST_F(SQLSinkText, AWriteThatContinuesASaveOnlyInserts) {
 }
 
 TEST_F(SQLSinkText, NoFilterNoDelete) {
-  sink.write(Str(" ([a]) values ('x')"), false);
+  sink.write(Str(" ([a]) values ('x')"), false).ignore();
   ASSERT_EQ(sink.statements.size(), 1u);
   EXPECT_EQ(sink.statements[0], "insert into [A]..[G] ([a]) values ('x')");
 }
@@ -106,7 +106,7 @@ TEST_F(SQLSinkText, ReadSelectsByNameAndTheOtherNonEmptyPairs) {
   sink.name(Str("London[City]"));
   sink.categories(pairs);
   Ptr<Table> result;
-  sink.read(result);
+  sink.read(result).ignore();
   EXPECT_EQ(sink.statements.at(0),
             "select * from [A]..[G] where [City] = 'London' and [Kind] = 'b''c' and [Year] = 2020");
 }
@@ -134,7 +134,7 @@ TEST_F(SQLSinkText, ExecuteArguments) {
   Ptr<Table> keyOnly = table({{Cell("Parameters")}});
   EXPECT_EQ(SQLSink::executeText(arena, Str("P"), Ptr<Table const>(keyOnly)).str(), "exec [A]..P");
   Ptr<Table> result;
-  sink.execute(Str("VX_GetGenres"), Ptr<Table const>(), result);
+  sink.execute(Str("VX_GetGenres"), Ptr<Table const>(), result).ignore();
   EXPECT_EQ(sink.statements.at(0), "exec [A]..VX_GetGenres");
 }
 

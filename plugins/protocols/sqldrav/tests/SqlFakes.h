@@ -65,7 +65,7 @@ inline Ptr<Table> filter(std::vector<std::pair<Cell, Cell>> const& pairs) {
 
 inline Str text(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out;
 }
 

@@ -74,7 +74,7 @@ Status SQLDravelProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, P
 Status SQLDravelProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr<Table>& data, bool) const {
   if (data.isNull()) data = makePtr<Table>(Str("SQLDravel"));
   try {
-    sink->reset();
+    sink->reset().ignore();
     return getData(sink, data);
   } catch (Except const& e) {
     return Status(e.report);
@@ -142,12 +142,12 @@ Status SQLDravelProtocol::indexConditions(Str const&, Ptr<Table>& conditions) co
 Status SQLDravelProtocol::getDravelId(Ptr<Sink> sink, int& id) const {
   id = -1;
   Ptr<Table> conditions;
-  indexConditions(Str(), conditions);
+  indexConditions(Str(), conditions).ignore();
   sink->genre(Str("TableIndex"));
   sink->categories(conditions);
   Ptr<Table> result;
   Status status = sink->read(result);
-  if (status.ok() && !result.isNull() && result->items() >= 2) result->get(Str("TableId"), 1).get(id);
+  if (status.ok() && !result.isNull() && result->items() >= 2) result->get(Str("TableId"), 1).get(id).ignore();
   return status;
 }
 
@@ -208,7 +208,7 @@ Status SQLDravelProtocol::parseTable(int dravelId, int& tableId, std::size_t att
       if (cell.isA() == TableCell) {
         ++tableId;
         related = number(tableId);
-        cell.get(nested);
+        cell.get(nested).ignore();
         if (!nested.isNull()) value = nested->name();
       } else {
         value = SqlText::cellText(cell);
@@ -248,14 +248,14 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
   auto cellAt = [&](char const* key) -> Cell const& { return r.at(Str(key), row); };
   while (row < r.items()) {
     int id = 0;
-    cellAt("TableId").get(id);
+    cellAt("TableId").get(id).ignore();
     if (id != tableId) {
       --row;
       return Status();
     }
     Str tag = cellAt("Tag").text();
     int item = 0;
-    cellAt("Item").get(item);
+    cellAt("Item").get(item).ignore();
     // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
     Cell const value = cellAt("Value");
     Cell const related = cellAt("RelatedTableId");
@@ -269,14 +269,14 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
       Status status;
       if (!attributeId.empty()) {
         int attributeTable = 0;
-        attributeId.get(attributeTable);
+        attributeId.get(attributeTable).ignore();
         attributes = makePtr<Table>(Str("Attributes"));
         ++row;
         status = getTableData(rows, row, attributeTable, attributes, depth + 1);
         if (!status.ok()) return status;
       }
       int relatedTable = 0;
-      related.get(relatedTable);
+      related.get(relatedTable).ignore();
       Ptr<Table> nested = makePtr<Table>(value.text());
       ++row;
       status = getTableData(rows, row, relatedTable, nested, depth + 1);

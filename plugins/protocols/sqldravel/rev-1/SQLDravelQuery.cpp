@@ -63,7 +63,7 @@ Status SQLDravelQuery::getCategories(Str const& genre, std::vector<Str> const& c
   Ptr<Table> selection = makePtr<Table>();
   selection->at(std::size_t(0), std::size_t(0), Cell(Str("Categories")));
   Ptr<Table> names = result;  // kept alive while select replaces result
-  static_cast<Table const&>(*names).select(Ptr<Table const>(selection), result, true, true, false);
+  static_cast<Table const&>(*names).select(Ptr<Table const>(selection), result, true, true, false).ignore();
   return status;
 }
 

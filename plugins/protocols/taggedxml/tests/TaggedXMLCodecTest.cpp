@@ -27,13 +27,13 @@ namespace {
 
 Ptr<Table> nested(Cell const& cell) {
   Ptr<Table> out;
-  cell.get(out);
+  cell.get(out).ignore();
   return out;
 }
 
 double number(Cell const& cell) {
   double out = std::numeric_limits<double>::quiet_NaN();
-  cell.get(out);
+  cell.get(out).ignore();
   return out;
 }
 
@@ -128,7 +128,7 @@ Ptr<Table> roundTrip(Ptr<Table> const& t) {
 
 TEST(TaggedXMLWriter, WritesTheExampleDocumentExactly) {
   Ptr<Table> t = rates();
-  t->setAttribute(Str("Source"), Cell(Str("Desk 4")));
+  t->setAttribute(Str("Source"), Cell(Str("Desk 4"))).ignore();
   Saved saved = save(t, persistence("Rates"));
   ASSERT_TRUE(saved.status.ok()) << saved.status.message(true);
   EXPECT_EQ(saved.text, golden("Rates.xml"));
@@ -182,19 +182,19 @@ TEST(TaggedXMLWriter, MergesPersistenceIntoTheTablesOwnAttributes) {
   Ptr<Table> old = table("Persistence");
   old->at(Str("Name"), npos) = Cell(Str("Old"));
   old->at(Str("Edition"), npos) = Cell(3.0);
-  t->setAttribute(Str("Persistence"), Cell(old));
-  t->setAttribute(Str("Source"), Cell(Str("Desk")));
+  t->setAttribute(Str("Persistence"), Cell(old)).ignore();
+  t->setAttribute(Str("Source"), Cell(Str("Desk"))).ignore();
 
   Saved saved = save(t, persistence("New"));
   ASSERT_TRUE(saved.status.ok()) << saved.status.message(true);
   Cell value;
-  t->getAttribute(Str("Persistence/Name"), value);
+  t->getAttribute(Str("Persistence/Name"), value).ignore();
   EXPECT_EQ(text(value), Str("New"));
-  t->getAttribute(Str("Persistence/Edition"), value);
+  t->getAttribute(Str("Persistence/Edition"), value).ignore();
   EXPECT_EQ(number(value), 3.0);
-  t->getAttribute(Str("Persistence/Genre/Class"), value);
+  t->getAttribute(Str("Persistence/Genre/Class"), value).ignore();
   EXPECT_EQ(text(value), Str("Curves"));
-  t->getAttribute(Str("Source"), value);
+  t->getAttribute(Str("Source"), value).ignore();
   EXPECT_EQ(text(value), Str("Desk"));
   // The caller's persistence table and the old entry are not changed by the merge.
   EXPECT_EQ(text(at(old, "Name", 1)), Str("Old"));
@@ -232,7 +232,7 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   };
   auto inAttributes = [](Ptr<Table> const& inner) {
     Ptr<Table> t = table("Outer");
-    t->setAttribute(Str("Extra"), Cell(inner));
+    t->setAttribute(Str("Extra"), Cell(inner)).ignore();
     return t;
   };
   Ptr<Table> loop = table("Loop");
@@ -240,7 +240,7 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   child->at(Str("Back"), npos) = Cell(loop);
   loop->at(Str("Down"), npos) = Cell(child);
   Ptr<Table> attributeLoop = table("AttributeLoop");
-  attributeLoop->setAttribute(Str("Self"), Cell(attributeLoop));
+  attributeLoop->setAttribute(Str("Self"), Cell(attributeLoop)).ignore();
   Ptr<Table> deep = table("Level");
   for (int i = 1; i < 257; ++i) deep = inside(deep);
 
@@ -290,7 +290,7 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
 TEST(TaggedXMLReader, ReadsBackEveryCellKind) {
   Ptr<Table> inner = table("Inner Table");
   inner->at(Str("Points"), npos) = Cell(1.0);
-  inner->setAttribute(Str("Note"), Cell(Str("inner note")));
+  inner->setAttribute(Str("Note"), Cell(Str("inner note"))).ignore();
   Ptr<Table> t = table("My Rates");
   t->at(Str("Text"), npos) = Cell(Str("a b <c> & 'd' \"e\"\nsecond line"));
   t->at(Str("Two"), npos) = Cell(2.0);
@@ -323,16 +323,16 @@ TEST(TaggedXMLReader, ReadsBackEveryCellKind) {
   EXPECT_EQ(innerBack->name(), Str("Inner Table"));
   EXPECT_EQ(number(at(innerBack, "Points", 1)), 1.0);
   Cell note;
-  innerBack->getAttribute(Str("Note"), note);
+  innerBack->getAttribute(Str("Note"), note).ignore();
   EXPECT_EQ(text(note), Str("inner note"));
 
   // The attribute table comes back named "Attributes", with the persistence entry.
   Ptr<Table> attributes = back->getAttributes();
   EXPECT_EQ(attributes->name(), Str("Attributes"));
   Cell name;
-  back->getAttribute(Str("Persistence/Name"), name);
+  back->getAttribute(Str("Persistence/Name"), name).ignore();
   EXPECT_EQ(text(name), Str("Trip"));
-  back->getAttribute(Str("Persistence/Genre/Categories/Categories"), name);
+  back->getAttribute(Str("Persistence/Genre/Categories/Categories"), name).ignore();
   EXPECT_EQ(text(name), Str("Europe"));
 }
 

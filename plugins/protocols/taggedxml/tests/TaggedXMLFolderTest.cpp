@@ -88,7 +88,7 @@ TEST_F(TaggedXMLFolder, SavesTheExactDocumentAndFindsItsProtocolOnLoad) {
   rates->at(Str("Tenor"), npos) = Cell(Str("3M"));
   rates->at(Str("Value"), npos) = Cell(0.5);
   rates->at(Str("Curve"), npos) = Cell(shape);
-  rates->setAttribute(Str("Source"), Cell(Str("Desk 4")));
+  rates->setAttribute(Str("Source"), Cell(Str("Desk 4"))).ignore();
 
   // The genre says plainly that it keeps no editions, so that the file holds exactly what is given here.
   Ptr<Table> persistence = attributes("Rates");
@@ -111,9 +111,9 @@ TEST_F(TaggedXMLFolder, SavesTheExactDocumentAndFindsItsProtocolOnLoad) {
   ASSERT_TRUE(at(back, "Curve", 1).get(curve).ok());
   EXPECT_EQ(curve->name(), Str("Shape"));
   Cell attribute;
-  back->getAttribute(Str("Persistence/Genre/Genre"), attribute);
+  back->getAttribute(Str("Persistence/Genre/Genre"), attribute).ignore();
   EXPECT_EQ(text(attribute), Str("Market"));
-  back->getAttribute(Str("Source"), attribute);
+  back->getAttribute(Str("Source"), attribute).ignore();
   EXPECT_EQ(text(attribute), Str("Desk 4"));
 }
 
@@ -138,9 +138,9 @@ TEST_F(TaggedXMLFolder, RoundTripsEveryCellKindThroughAFile) {
   EXPECT_EQ(text(at(back, "Text", 1)), Str("a <b> & \"c\"\r\nnext line\rlone"));
   for (char const* key : {"Whole", "Fraction", "Tiny"}) {
     double expected = 0, actual = 1;
-    at(kinds, key, 1).get(expected);
+    at(kinds, key, 1).get(expected).ignore();
     ASSERT_EQ(at(back, key, 1).isA(), NumericCell) << key;
-    at(back, key, 1).get(actual);
+    at(back, key, 1).get(actual).ignore();
     EXPECT_EQ(actual, expected) << key;
   }
   EXPECT_EQ(at(back, "Error", 1).isA(), ErrorCell);

@@ -46,7 +46,7 @@ std::string maker(Ptr<T> const& object) {
 }  // namespace
 
 TEST(TaggedXMLPlugin, LoadsOnDemandAndUnloads) {
-  Inventory::unload(Str("TaggedXMLProtocol"), 1);
+  Inventory::unload(Str("TaggedXMLProtocol"), 1).ignore();
   ASSERT_FALSE(loaded());
   {
     Ptr<Protocol> protocol = LibraryFactory<Protocol>::create(Str("TaggedXML"), 1);
@@ -65,7 +65,7 @@ TEST(TaggedXMLPlugin, LoadsOnDemandAndUnloads) {
     EXPECT_EQ(column(inventory, "Revision")[entry], "1");
     EXPECT_EQ(column(inventory, "Build Date")[entry], "2020/11/18 19:32:42");
   }
-  Inventory::unload(Str("TaggedXMLProtocol"), 1);
+  Inventory::unload(Str("TaggedXMLProtocol"), 1).ignore();
   EXPECT_FALSE(loaded());
   // The next request loads the file again.
   EXPECT_FALSE(LibraryFactory<Protocol>::create(Str("TaggedXML"), 1).isNull());

@@ -11,7 +11,7 @@ inline Ptr<Table> table(char const* name) { return makePtr<Table>(Str(name)); }
 
 inline Str text(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out;
 }
 

@@ -30,7 +30,7 @@ bool loaded(char const* file) { return isLoaded(locatedPlugin(file)); }
 
 Str text(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out;
 }
 
@@ -64,7 +64,7 @@ protected:
   }
   Ptr<Table> persistenceOf(Ptr<Table> const& attributes) {
     Ptr<Table> persistence;
-    attributes->get(Str("Persistence"), 1).get(persistence);
+    attributes->get(Str("Persistence"), 1).get(persistence).ignore();
     return persistence;
   }
   Stream stream(int protocolRevision = 2) {
@@ -87,7 +87,7 @@ Ptr<Table> rates(char const* name = "Rates") {
 }  // namespace
 
 TEST(FolderPlugins, LoadRegisterAndUnload) {
-  Inventory::unload(Str("FolderEndPoint"), 1);
+  Inventory::unload(Str("FolderEndPoint"), 1).ignore();
   ASSERT_FALSE(loaded("FolderEndPoint.1"));
   {
     Ptr<EndPoint> endPoint = LibraryFactory<EndPoint>::create(Str("Folder"), 1);
@@ -120,7 +120,7 @@ TEST(FolderPlugins, LoadRegisterAndUnload) {
     EXPECT_NE(std::find(names.begin(), names.end(), "PlainText"), names.end());
     EXPECT_EQ(properties->indices(), 1u);
   }
-  Inventory::unload(Str("FolderEndPoint"), 1);
+  Inventory::unload(Str("FolderEndPoint"), 1).ignore();
   EXPECT_FALSE(loaded("FolderEndPoint.1"));
   Ptr<EndPoint> again = LibraryFactory<EndPoint>::create(Str("Folder"), 1);
   EXPECT_TRUE(loaded("FolderEndPoint.1"));
@@ -140,11 +140,11 @@ TEST(FolderPlugins, LoadRegisterAndUnload) {
     EXPECT_EQ(shared.get(), factory.internalCreateClass(Str("PlainText"), 2).get());
     EXPECT_NE(shared.get(), two.get());
   }
-  Inventory::unload(Str("PlainTextProtocol"), 1);
+  Inventory::unload(Str("PlainTextProtocol"), 1).ignore();
   EXPECT_FALSE(loaded("PlainTextProtocol.1"));
   EXPECT_TRUE(loaded("PlainTextProtocol.2"));
   std::vector<Str> keys;
-  LibraryFactory<Protocol>::list(keys);
+  LibraryFactory<Protocol>::list(keys).ignore();
   EXPECT_NE(std::find(keys.begin(), keys.end(), Str("PlainText/2")), keys.end());
   EXPECT_EQ(std::find(keys.begin(), keys.end(), Str("PlainText/1")), keys.end());
   EXPECT_FALSE(LibraryFactory<Protocol>::create(Str("PlainText"), 1).isNull());
@@ -185,10 +185,10 @@ TEST_F(FolderArena, AuditedSavesMakeTheFolderTree) {
   Ptr<Table> loaded;
   ASSERT_TRUE(on.load(second, loaded).ok());
   Cell edition;
-  loaded->getAttribute(Str("Persistence/Edition"), edition);
+  loaded->getAttribute(Str("Persistence/Edition"), edition).ignore();
   EXPECT_EQ(text(edition), Str("2"));
   Cell updater;
-  loaded->getAttribute(Str("Persistence/Updater"), updater);
+  loaded->getAttribute(Str("Persistence/Updater"), updater).ignore();
   EXPECT_FALSE(text(updater).empty());
 }
 
@@ -206,7 +206,7 @@ TEST_F(FolderArena, EveryKindRoundTrips) {
   table->at(size_t(1), 1) = Cell(1.0 / 3.0);
   table->at(size_t(1), 2) = Cell(nested);
   table->at(size_t(1), 3) = Cell(-1e-300);
-  table->setAttribute(Str("Owner"), Cell("desk"));
+  table->setAttribute(Str("Owner"), Cell("desk")).ignore();
 
   Stream on = stream();
   ASSERT_TRUE(save(on, table, attributes(Str("Fruit"), {}, Str("Fruit"))).ok());
@@ -223,8 +223,8 @@ TEST_F(FolderArena, EveryKindRoundTrips) {
       EXPECT_EQ(is.isA(), was.isA()) << i << "," << j;
       if (was.isA() == NumericCell) {
         double a = 0, b = 1;
-        was.get(a);
-        is.get(b);
+        was.get(a).ignore();
+        is.get(b).ignore();
         EXPECT_EQ(a, b);
       } else if (was.isA() != TableCell) {
         EXPECT_EQ(text(is), text(was)) << i << "," << j;
@@ -235,10 +235,10 @@ TEST_F(FolderArena, EveryKindRoundTrips) {
   ASSERT_TRUE(back->get(size_t(1), 2).get(stock).ok());
   EXPECT_EQ(stock->name(), Str("Stock"));
   Cell owner;
-  back->getAttribute(Str("Owner"), owner);
+  back->getAttribute(Str("Owner"), owner).ignore();
   EXPECT_EQ(text(owner), Str("desk"));
   Cell genre;
-  back->getAttribute(Str("Persistence/Genre/Genre"), genre);
+  back->getAttribute(Str("Persistence/Genre/Genre"), genre).ignore();
   EXPECT_EQ(text(genre), Str("Fruit"));
 }
 
@@ -255,7 +255,7 @@ TEST_F(FolderArena, RevisionOneIsWrittenNotRead) {
             "Data\r\nTable TBL##1 Orientation Column Name Prices\r\nRow 1: Col 0 - Apple\r\nRow 0: Col 0 - Item\r\n"
             "End\r\nData End\r\n");
   Cell persistence;
-  table->getAttribute(Str("Persistence"), persistence);
+  table->getAttribute(Str("Persistence"), persistence).ignore();
   EXPECT_EQ(persistence.isA(), EmptyCell);
 
   Ptr<Table> back;
@@ -291,14 +291,14 @@ TEST_F(FolderArena, FirstLineNamesTheProtocol) {
                 "Dravel not created using Protocol :-1"));
   // A header naming something that is no plug-in name never reaches the loader.
   writeBytes(root + "/Peer/Peer.tbl", "TableProtocol ../../tmp/x 1\r\n");
-  EXPECT_NE(thrown([&] { on.load(request, back); }).find("is not the name of a protocol"), std::string::npos);
+  EXPECT_NE(thrown([&] { on.load(request, back).ignore(); }).find("is not the name of a protocol"), std::string::npos);
 }
 
 TEST_F(FolderArena, Refusals) {
   Stream on = stream();
-  EXPECT_EQ(thrown([&] { save(on, rates(), attributes(Str(".."), {}, Str("Rates"))); }),
+  EXPECT_EQ(thrown([&] { save(on, rates(), attributes(Str(".."), {}, Str("Rates"))).ignore(); }),
             "Genre name '..' cannot be used as a file name");
-  EXPECT_EQ(thrown([&] { save(on, rates(), attributes(Str("Curves"), {"EUR/../../.."}, Str("Rates"))); }),
+  EXPECT_EQ(thrown([&] { save(on, rates(), attributes(Str("Curves"), {"EUR/../../.."}, Str("Rates"))).ignore(); }),
             "Category 'EUR/../../..' cannot be used as a folder name");
   EXPECT_EQ(save(on, rates(), attributes(Str("Curves"), {}, Str("../Rates"))).text,
             Str("Table name '../Rates' cannot be used as a file name"));
@@ -320,11 +320,11 @@ TEST_F(FolderArena, Refusals) {
   // Validation refuses categories that are no table; an attribute object, which skips it, meets the folder's refusal.
   Ptr<Table> noCategories = attributes(Str("Curves"), {}, Str("Rates"));
   Ptr<Table> genre;
-  persistenceOf(noCategories)->get(Str("Genre"), 1).get(genre);
+  persistenceOf(noCategories)->get(Str("Genre"), 1).get(genre).ignore();
   genre->at(Str("Categories"), 1) = Cell("EUR");
   EXPECT_FALSE(save(on, rates(), noCategories).ok());
   persistenceOf(noCategories)->at(Str("Type"), 1) = Cell("Attributes");
-  EXPECT_EQ(thrown([&] { save(on, rates(), noCategories); }), "Categories undefined in attributes");
+  EXPECT_EQ(thrown([&] { save(on, rates(), noCategories).ignore(); }), "Categories undefined in attributes");
 }
 
 TEST_F(FolderArena, StrayEditionFilesDoNotRestartTheNumbering) {
@@ -342,14 +342,14 @@ TEST_F(FolderArena, SynchronisedGenreNumbersEditions) {
   // The genre's own attribute object asks for audited, synchronised saves.
   Ptr<Table> genreObject = attributes(Str("Sync"), {}, Str("Sync"), Str("Attributes"), true);
   Ptr<Table> genre;
-  persistenceOf(genreObject)->get(Str("Genre"), 1).get(genre);
+  persistenceOf(genreObject)->get(Str("Genre"), 1).get(genre).ignore();
   genre->at(Str("Synchronised"), 1) = Cell(1.0);
   ASSERT_TRUE(save(on, makePtr<Table>(Str("Sync")), genreObject).ok());
   EXPECT_TRUE(exists(root + "/Sync/Sync.att"));
 
   ASSERT_TRUE(save(on, rates("T"), attributes(Str("Sync"), {"A"}, Str("T"))).ok());
   EXPECT_TRUE(exists(root + "/Sync/A/T/T.1.edt"));
-  EXPECT_EQ(thrown([&] { save(on, rates("T"), attributes(Str("Sync"), {"A"}, Str("T"))); }),
+  EXPECT_EQ(thrown([&] { save(on, rates("T"), attributes(Str("Sync"), {"A"}, Str("T"))).ignore(); }),
             "Unable to establish valid edition number");
 
   Ptr<Table> atFirst = attributes(Str("Sync"), {"A"}, Str("T"));
@@ -358,7 +358,7 @@ TEST_F(FolderArena, SynchronisedGenreNumbersEditions) {
   EXPECT_TRUE(exists(root + "/Sync/A/T/T.2.edt"));
   Ptr<Table> stale = attributes(Str("Sync"), {"A"}, Str("T"));
   persistenceOf(stale)->at(Str("Edition"), 1) = Cell(1.0);
-  EXPECT_EQ(thrown([&] { save(on, rates("T"), stale); }), "Attempting to save edition 1 over 2");
+  EXPECT_EQ(thrown([&] { save(on, rates("T"), stale).ignore(); }), "Attempting to save edition 1 over 2");
 
   // The stored table carries its audit stamps.
   Ptr<Table> back;
@@ -366,7 +366,7 @@ TEST_F(FolderArena, SynchronisedGenreNumbersEditions) {
   ASSERT_TRUE(on.load(request, back).ok());
   for (char const* field : {"Persistence/Edition", "Persistence/Last Saved", "Persistence/Updater"}) {
     Cell value;
-    back->getAttribute(Str(field), value);
+    back->getAttribute(Str(field), value).ignore();
     EXPECT_FALSE(text(value).empty()) << field;
   }
 }

@@ -51,7 +51,7 @@ std::vector<std::string> listed(Ptr<Table> const& listing) {
   std::vector<std::string> out;
   for (std::size_t j = 1; j < listing->items(); ++j) {
     Str text;
-    listing->get(size_t(0), j).get(text, 0);
+    listing->get(size_t(0), j).get(text, 0).ignore();
     out.push_back(text.str());
   }
   return out;
@@ -82,7 +82,7 @@ TEST(FolderEndPoint, Suffixes) {
   EXPECT_EQ(FolderSink(Str("/a"), Str("T"), Str("tbl")).path(), Str("/a/T.tbl"));
   Probe probe;
   EXPECT_EQ(probe.name(), Str("Folder"));
-  probe.setRoot(Str("A"), Str("/r"));
+  probe.setRoot(Str("A"), Str("/r")).ignore();
   Ptr<Sink> sink = probe.createSink(protocol, Str("/r/G"), Str("T"), Str("Editions"));
   EXPECT_EQ(sink.dynamicCast<FileSink>()->path(), Str("/r/G/T.edt"));
   EXPECT_EQ(probe.createSink(Ptr<Protocol>(), Str("/r/G"), Str("T"), Str("Zed")).dynamicCast<FileSink>()->path(),
@@ -91,7 +91,7 @@ TEST(FolderEndPoint, Suffixes) {
 
 TEST(FolderEndPoint, FolderOfAGenre) {
   Probe probe;
-  probe.setRoot(Str("A"), Str("/arena"));
+  probe.setRoot(Str("A"), Str("/arena")).ignore();
   Str folder;
   ASSERT_TRUE(probe.createMoniker(genreTable(Cell("Curves"), Cell(levels({"EUR", "Daily"}))), folder).ok());
   EXPECT_EQ(folder, Str("/arena/Curves/EUR/Daily"));
@@ -115,11 +115,11 @@ TEST(FolderEndPoint, FolderOfAGenre) {
       {genreTable(Cell("Curves"), Cell(levels({"EUR/../.."}))), "Category 'EUR/../..' cannot be used as a folder name"},
       {genreTable(Cell("Curves"), Cell(levels({"."}))), "Category '.' cannot be used as a folder name"},
   };
-  for (Case const& c : cases) EXPECT_EQ(thrown([&] { probe.createMoniker(c.genre, folder); }), c.message);
+  for (Case const& c : cases) EXPECT_EQ(thrown([&] { probe.createMoniker(c.genre, folder).ignore(); }), c.message);
 
   // An arena without a folder never puts files under "/".
   Probe rootless;
-  EXPECT_EQ(thrown([&] { rootless.createMoniker(genreTable(Cell("G"), Cell(levels({}))), folder); }),
+  EXPECT_EQ(thrown([&] { rootless.createMoniker(genreTable(Cell("G"), Cell(levels({}))), folder).ignore(); }),
             "File location  does not exist");
   EXPECT_EQ(rootless.open(false).text, Str("File location  does not exist"));
 }
@@ -127,7 +127,7 @@ TEST(FolderEndPoint, FolderOfAGenre) {
 TEST(FolderEndPoint, FoldersAndArena) {
   std::string root = freshFolder("folders");
   Probe probe;
-  probe.setRoot(Str("A"), Str(root + "/arena"));
+  probe.setRoot(Str("A"), Str(root + "/arena")).ignore();
   Status missing = probe.checkArena();
   EXPECT_EQ(missing.text, Str("Unable to access Arena : cannot open directory : " + root + "/arena through FolderEndPoint"));
   EXPECT_EQ(missing.state, Status::error);
@@ -153,7 +153,7 @@ TEST(FolderEndPoint, FoldersAndArena) {
 TEST(FolderEndPoint, LatestEdition) {
   std::string root = freshFolder("editions");
   Probe probe;
-  probe.setRoot(Str("A"), Str(root));
+  probe.setRoot(Str("A"), Str(root)).ignore();
   int edition = -5;
   Status none = probe.getLatestEdition(Str(root), Str("T"), Ptr<Protocol>(), edition);
   EXPECT_EQ(none.text, Str("Not found"));
@@ -162,9 +162,9 @@ TEST(FolderEndPoint, LatestEdition) {
   ::mkdir((root + "/T").c_str(), 0777);
   for (char const* name : {"T.2.edt", "T.10.edt", "T.x.edt", "T.tbl", "Other.30.edt"}) writeBytes(root + "/T/" + name, "");
   std::ostringstream lines;
-  Logs::setStream(Str("VX"), &lines, false);
+  Logs::setStream(Str("VX"), &lines, false).ignore();
   Status found = probe.getLatestEdition(Str(root), Str("T"), Ptr<Protocol>(), edition);
-  Logs::setStream(Str("VX"), nullptr, false);
+  Logs::setStream(Str("VX"), nullptr, false).ignore();
   EXPECT_TRUE(found.ok()) << found.message(true);
   EXPECT_EQ(edition, 10);
   EXPECT_NE(lines.str().find("Unable to establish edition from file " + root + "/T/T.x.edt"), std::string::npos)
@@ -174,7 +174,7 @@ TEST(FolderEndPoint, LatestEdition) {
 TEST(FolderEndPoint, Listings) {
   std::string root = freshFolder("listings");
   Probe probe;
-  probe.setRoot(Str("A"), Str(root));
+  probe.setRoot(Str("A"), Str(root)).ignore();
   Ptr<Table> listing;
   ASSERT_TRUE(probe.getGenres(listing).ok());
   EXPECT_EQ(listing->name(), Str("Genres"));

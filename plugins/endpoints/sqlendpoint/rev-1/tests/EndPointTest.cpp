@@ -132,11 +132,14 @@ TEST_F(SQLEndPointTest, SinkStatementsAgainstTheDatabase) {
   Status written = sink->write(Ptr<Table const>(rows), false);
   ASSERT_TRUE(written.ok()) << written.text;
   Ptr<Table> all;
-  endPoint.runQuery(Str("select [City], [Year], [Size], [Note] from [Arena]..[Cities] order by [City], [Year], [Size]"), all);
+  endPoint
+      .runQuery(Str("select [City], [Year], [Size], [Note] from [Arena]..[Cities] order by [City], [Year], [Size]"),
+                all)
+      .ignore();
   ASSERT_EQ(all->items(), 5u);
   EXPECT_EQ(text(at(all, "Year", 1)).str(), "2019");
   double size = 0;
-  at(all, "Size", 2).get(size);
+  at(all, "Size", 2).get(size).ignore();
   EXPECT_EQ(size, 0.1 + 0.2);  // the number read back exactly
   EXPECT_EQ(text(at(all, "Note", 2)).str(), "a'b");
   EXPECT_EQ(text(at(all, "Size", 3)).str(), "2.5");
@@ -166,8 +169,9 @@ TEST_F(SQLEndPointTest, SinkStatementsAgainstTheDatabase) {
   }
   ASSERT_TRUE(sink->write(Ptr<Table const>(many), false).ok());
   Ptr<Table> count;
-  endPoint.runQuery(Str("select count(*) as [N] from [Arena]..[Cities] where [City] = 'London' and [Year] = 2020"),
-                    count);
+  endPoint
+      .runQuery(Str("select count(*) as [N] from [Arena]..[Cities] where [City] = 'London' and [Year] = 2020"), count)
+      .ignore();
   EXPECT_EQ(text(at(count, "N")).str(), "2500");
 }
 
@@ -181,7 +185,7 @@ TEST_F(SQLEndPointTest, SaveOrderAndRefusals) {
   for (char const* type : {"ed", "EDITIONS", "E"}) {
     Ptr<Table> p = persistence(filter, "G", "N");
     try {
-      endPoint.save(p, data, Str(type));
+      endPoint.save(p, data, Str(type)).ignore();
       FAIL() << type;
     } catch (Except const& e) {
       EXPECT_EQ(e.report.text.str(), "Updates to editions not permitted");
@@ -203,10 +207,10 @@ TEST_F(SQLEndPointTest, SaveOrderAndRefusals) {
   EXPECT_THROW(endPoint.save(noName, data, Str("Attributes")), Except);
   Ptr<Table> noCategories = persistence(filter, "G", "N");
   Ptr<Table> genre;
-  at(noCategories, "Genre").get(genre);
+  at(noCategories, "Genre").get(genre).ignore();
   genre->at(Str("Categories"), 1) = Cell(Str("none"));
   try {
-    endPoint.save(noCategories, data, Str("Attributes"));
+    endPoint.save(noCategories, data, Str("Attributes")).ignore();
     FAIL();
   } catch (Except const& e) {
     EXPECT_EQ(e.report.text.str(), "Categories undefined in attributes");

@@ -12,7 +12,9 @@
 namespace VX::odbctest {
 
 struct OpenEndPoint : SQLEndPoint {
-  explicit OpenEndPoint(Str const& arena = Str("Arena"), Str const& root = Str("VxTest")) { setRoot(arena, root); }
+  explicit OpenEndPoint(Str const& arena = Str("Arena"), Str const& root = Str("VxTest")) {
+    setRoot(arena, root).ignore();
+  }
   using SQLEndPoint::arena;
   using SQLEndPoint::connect;
   using SQLEndPoint::createSink;
@@ -69,9 +71,10 @@ public:
 struct RecordingRegistered {
   RecordingRegistered() {
     LibraryFactory<Protocol>::registerVendor(Str("Recording"), 1, Str("2020/01/01 00:00:00"),
-                                             Ptr<Vendor<Protocol>>(makePtr<RecordingVendor>()));
+                                             Ptr<Vendor<Protocol>>(makePtr<RecordingVendor>()))
+        .ignore();
   }
-  ~RecordingRegistered() { LibraryFactory<Protocol>::unregisterVendor(Str("Recording"), 1); }
+  ~RecordingRegistered() { LibraryFactory<Protocol>::unregisterVendor(Str("Recording"), 1).ignore(); }
 };
 
 }  // namespace VX::odbctest

@@ -30,7 +30,7 @@ inline void usePluginsOfThisBuild() {
     locations->at(Str("Location"), row) = Cell(Str(folder));
     ++row;
   }
-  Environment::setLoadLibraryLocation(Ptr<Table const>(locations));
+  Environment::setLoadLibraryLocation(Ptr<Table const>(locations)).ignore();
 }
 
 // The data source "VxTest" with the database Arena, and "NoFolder", which the driver refuses.
@@ -49,7 +49,7 @@ inline OdbcTestSource& source() {
 
 inline Str text(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out;
 }
 
@@ -86,8 +86,8 @@ inline Ptr<Table> categories(std::vector<std::pair<char const*, Cell>> const& pa
 inline Ptr<Table> attributes(Ptr<Table> const& filter, char const* genre, char const* name,
                              char const* type = "Dravels", bool audit = false, int edition = -1) {
   Ptr<Table> made;
-  Stream::setupPersistenceAttributes(filter, made, Str("Class"), Str(genre), Str(name), Str(type), -1, edition,
-                                     audit);
+  Stream::setupPersistenceAttributes(filter, made, Str("Class"), Str(genre), Str(name), Str(type), -1, edition, audit)
+      .ignore();
   return made;
 }
 
@@ -96,9 +96,10 @@ inline Ptr<Table> persistence(Ptr<Table> const& filter, char const* genre, char 
                               int edition = -1) {
   Ptr<Table> attributes;
   Stream::setupPersistenceAttributes(filter, attributes, Str("Class"), Str(genre), Str(name), Str("Dravels"), -1,
-                                     edition, audit);
+                                     edition, audit)
+      .ignore();
   Ptr<Table> persistence;
-  at(attributes, "Persistence").get(persistence);
+  at(attributes, "Persistence").get(persistence).ignore();
   return persistence;
 }
 

@@ -34,8 +34,8 @@ TEST(SqlPluginLoading, ProtocolsWithoutTheEndPointThenTheEndPointTakesTheLogs) {
   ASSERT_NE(std::getenv("VX_SQL_PLUGIN_DIR"), nullptr);
   odbctest::usePluginsOfThisBuild();
   std::ostringstream before;
-  Logs::setStream(Str("Elsewhere"), &before, false);
-  Logs::send(Str("Elsewhere"), Str("first line"), 1);
+  Logs::setStream(Str("Elsewhere"), &before, false).ignore();
+  Logs::send(Str("Elsewhere"), Str("first line"), 1).ignore();
 
   Ptr<Protocol> flat = LibraryFactory<Protocol>::create(Str("SQLFlat"), 1);
   Ptr<Protocol> nested = LibraryFactory<Protocol>::create(Str("SQLDravel"), 1);
@@ -52,8 +52,8 @@ TEST(SqlPluginLoading, ProtocolsWithoutTheEndPointThenTheEndPointTakesTheLogs) {
   EXPECT_EQ(endPoint->name().str(), "Odbc");
   EXPECT_TRUE(loaded("OdbcEndPoint.1.so"));
 
-  Logs::send(Str("Elsewhere"), Str("second line"), 1);
-  Logs::send(Str("SQL"), Str("statement line"), 5);
+  Logs::send(Str("Elsewhere"), Str("second line"), 1).ignore();
+  Logs::send(Str("SQL"), Str("statement line"), 5).ignore();
   std::string log = std::string(Environment::getUserMachineAppDataLocation().str()) + "/" +
                     Environment::CompanyName().str() + "/Logs/sql.log";
   std::string text = fileText(log);

@@ -13,7 +13,7 @@ namespace {
 
 Str text(Cell const& cell) {
   Str out;
-  cell.get(out, 0);
+  cell.get(out, 0).ignore();
   return out;
 }
 

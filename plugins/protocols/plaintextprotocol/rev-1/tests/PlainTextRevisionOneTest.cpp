@@ -31,7 +31,7 @@ TEST(PlainTextRevisionOne, WritesTheOlderForm) {
   PlainTextProtocol protocol;
   EXPECT_TRUE(protocol.name().empty());
   Ptr<Table> table = prices();
-  table->setAttribute(Str("Owner"), Cell("nobody"));
+  table->setAttribute(Str("Owner"), Cell("nobody")).ignore();
   table->at(size_t(0), 2) = Cell("a\nb");
   auto sink = makePtr<MemorySink>();
   ASSERT_TRUE(protocol.setProtocolStream(Ptr<Sink>(sink), persistence(), table).ok());
@@ -54,7 +54,7 @@ TEST(PlainTextRevisionOne, WritesTheOlderForm) {
   Ptr<Table> attributes = table->getAttributes();
   EXPECT_EQ(attributes->indices(), 1u);
   Cell stored;
-  table->getAttribute(Str("Persistence"), stored);
+  table->getAttribute(Str("Persistence"), stored).ignore();
   EXPECT_EQ(stored.isA(), EmptyCell);
 }
 
@@ -69,7 +69,7 @@ TEST(PlainTextRevisionOne, ItsOwnReaderTakesItsFileBack) {
   // The name keeps the blank before it.
   EXPECT_EQ(back->name(), Str(" Prices"));
   Str apple;
-  back->get(Str("Item"), 1).get(apple, 0);
+  back->get(Str("Item"), 1).get(apple, 0).ignore();
   EXPECT_EQ(apple, Str("Apple"));
   // The end points' slot is not this revision's reader.
   Ptr<Table> none;
@@ -86,6 +86,13 @@ TEST(PlainTextRevisionOne, FailuresStopTheFile) {
   failing->failAfter = 0;
   EXPECT_EQ(protocol.setProtocolStream(Ptr<Sink>(failing), persistence(), table).text, Str("Failed to write to stream"));
   EXPECT_TRUE(failing->text.empty());
+  auto whole = makePtr<MemorySink>();
+  ASSERT_TRUE(protocol.setProtocolStream(Ptr<Sink>(whole), persistence(), table).ok());
+  for (int n = 0; n < whole->writes; ++n) {
+    auto cut = makePtr<MemorySink>();
+    cut->failAfter = n;
+    EXPECT_FALSE(protocol.setProtocolStream(Ptr<Sink>(cut), persistence(), table).ok()) << n;
+  }
 
   Ptr<Table> loop = makePtr<Table>(Str("Loop"));
   loop->at(size_t(0), 0) = Cell(loop);

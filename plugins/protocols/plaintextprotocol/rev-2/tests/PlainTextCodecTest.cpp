@@ -59,7 +59,7 @@ Status readData(std::string const& text, Ptr<Table>& table) {
 
 Str textOf(Cell const& cell) {
   Str text;
-  cell.get(text, 0);
+  cell.get(text, 0).ignore();
   return text;
 }
 
@@ -152,7 +152,7 @@ TEST(PlainTextWriter, AttributeBlockNumberedFromOne) {
   table.at(size_t(0), 0) = Cell("K");
   Ptr<Table> inner = makePtr<Table>(Str("Inner"));
   inner->at(size_t(0), 0) = Cell("X");
-  table.setAttribute(Str("Meta"), Cell(inner));
+  table.setAttribute(Str("Meta"), Cell(inner)).ignore();
   EXPECT_EQ(dataOf(table),
             "Data\n"
             "Attributes\n"
@@ -171,7 +171,7 @@ TEST(PlainTextWriter, RefusesWhatCannotBeReadBack) {
   loop->at(size_t(0), 1) = Cell(loop);
   EXPECT_EQ(writer.inspect(*loop).text, Str("Unable to save a table that contains itself"));
   Ptr<Table> viaAttributes = makePtr<Table>(Str("Self"));
-  viaAttributes->setAttribute(Str("Me"), Cell(viaAttributes));
+  viaAttributes->setAttribute(Str("Me"), Cell(viaAttributes)).ignore();
   EXPECT_FALSE(writer.inspect(*viaAttributes).ok());
   loop->at(size_t(0), 1) = Cell();  // break the cycles so both tables can go
   viaAttributes->setAttributes(makePtr<Table>());
@@ -206,7 +206,7 @@ TEST(PlainTextWriter, NumbersReadBackExactly) {
     Cell back(text);
     double read = std::nan("");
     ASSERT_EQ(back.isA(), NumericCell) << text;
-    back.get(read);
+    back.get(read).ignore();
     EXPECT_EQ(read, value) << text;
     EXPECT_EQ(std::signbit(read), std::signbit(value)) << text;
   }
@@ -223,13 +223,13 @@ TEST(PlainTextReader, FruitRoundTripSharesNestedTable) {
   EXPECT_EQ(textOf(t.at(Str("Item"), 2)), Str("Pear"));
   ASSERT_EQ(t.at(size_t(1), 1).isA(), TableCell);
   Ptr<Table> stock;
-  t.at(size_t(1), 1).get(stock);
+  t.at(size_t(1), 1).get(stock).ignore();
   EXPECT_EQ(stock->name(), Str("Stock"));
   EXPECT_EQ(stock->at(Str("Qty"), 1).isA(), NumericCell);
   // The cell shares the table read for it: a change through one shows through the other.
   stock->at(size_t(0), 2) = Cell("more");
   Ptr<Table> again;
-  t.at(size_t(1), 1).get(again);
+  t.at(size_t(1), 1).get(again).ignore();
   EXPECT_EQ(textOf(again->at(size_t(0), 2)), Str("more"));
 }
 
@@ -268,8 +268,8 @@ TEST(PlainTextReader, EveryKindRoundTrips) {
     }
     if (cases[k].kind == NumericCell) {
       double expected = 0, read = 1;
-      cases[k].cell.get(expected);
-      got.get(read);
+      cases[k].cell.get(expected).ignore();
+      got.get(read).ignore();
       EXPECT_EQ(read, expected) << k;
       EXPECT_EQ(std::signbit(read), std::signbit(expected)) << k;
     }
@@ -297,10 +297,10 @@ TEST(PlainTextReader, AttributesNestedAndAttached) {
   deepest->at(size_t(0), 0) = Cell("D");
   Ptr<Table> meta = makePtr<Table>(Str("Meta"));
   meta->at(size_t(0), 0) = Cell("M");
-  meta->setAttribute(Str("Level2"), Cell(deepest));  // an attribute table with attributes of its own
+  meta->setAttribute(Str("Level2"), Cell(deepest)).ignore();  // an attribute table with attributes of its own
   Table table{Str("T")};
   table.at(size_t(0), 0) = Cell("K");
-  table.setAttribute(Str("Meta"), Cell(meta));
+  table.setAttribute(Str("Meta"), Cell(meta)).ignore();
 
   Ptr<Table> back = roundTrip(table);
   ASSERT_FALSE(back.isNull());
@@ -309,7 +309,7 @@ TEST(PlainTextReader, AttributesNestedAndAttached) {
   ASSERT_TRUE(attributes->get(Str("Meta"), 1).get(metaBack).ok());
   EXPECT_EQ(metaBack->name(), Str("Meta"));
   Cell level2;
-  metaBack->getAttribute(Str("Level2"), level2);
+  metaBack->getAttribute(Str("Level2"), level2).ignore();
   Ptr<Table> deepestBack;
   ASSERT_TRUE(level2.get(deepestBack).ok());
   EXPECT_EQ(deepestBack->name(), Str("Deepest"));
@@ -357,7 +357,7 @@ TEST(PlainTextReader, Refusals) {
   }
   Ptr<Table> table;
   try {
-    readData("Data\nTable TBL##1 Name N\nEnd\nData Foo\n", table);
+    readData("Data\nTable TBL##1 Name N\nEnd\nData Foo\n", table).ignore();
     FAIL() << "no exception";
   } catch (Except const& e) {
     EXPECT_EQ(e.report.text, Str("Unexpected token found 'Foo'"));

@@ -47,7 +47,7 @@ Ptr<Table> fruit() {
   table->at(size_t(0), 1) = Cell("Apple");
   table->at(size_t(1), 0) = Cell("Stock");
   table->at(size_t(1), 1) = Cell(stock);
-  table->setAttribute(Str("Owner"), Cell("me"));
+  table->setAttribute(Str("Owner"), Cell("me")).ignore();
   return table;
 }
 

@@ -54,12 +54,12 @@ TEST(PlainTextProtocol, SavedFileCarriesThePersistenceTree) {
             "Data End\n");
   // The caller's table now carries its persistence attributes.
   Cell stored;
-  table->getAttribute(Str("Persistence"), stored);
+  table->getAttribute(Str("Persistence"), stored).ignore();
   ASSERT_EQ(stored.isA(), TableCell);
   Ptr<Table> merged;
-  stored.get(merged);
+  stored.get(merged).ignore();
   Str name;
-  merged->get(Str("Name"), 1).get(name, 0);
+  merged->get(Str("Name"), 1).get(name, 0).ignore();
   EXPECT_EQ(name, Str("Rates"));
 
   // Reading the file gives the table with its attributes.
@@ -68,8 +68,8 @@ TEST(PlainTextProtocol, SavedFileCarriesThePersistenceTree) {
   ASSERT_FALSE(back.isNull());
   EXPECT_EQ(back->name(), Str("Rates"));
   Cell genre;
-  back->getAttribute(Str("Persistence/Genre/Genre"), genre);
-  genre.get(name, 0);
+  back->getAttribute(Str("Persistence/Genre/Genre"), genre).ignore();
+  genre.get(name, 0).ignore();
   EXPECT_EQ(name, Str("Curves"));
 }
 
@@ -80,13 +80,24 @@ TEST(PlainTextProtocol, FailuresAndRefusals) {
   failing->failAfter = 0;
   EXPECT_EQ(protocol.setProtocolStream(Ptr<Sink>(failing), persistence(), table).text, Str("Failed to write to stream"));
   Cell stored;
-  table->getAttribute(Str("Persistence"), stored);
+  table->getAttribute(Str("Persistence"), stored).ignore();
   EXPECT_EQ(stored.isA(), EmptyCell);
 
   // A sink that fails on the way: the failure shows in the result.
   auto halfway = makePtr<MemorySink>();
   halfway->failAfter = 3;
   EXPECT_FALSE(protocol.setProtocolStream(Ptr<Sink>(halfway), persistence(), table).ok());
+
+  // Whichever write fails, the save fails: the attribute blocks' end lines included.
+  auto whole = makePtr<MemorySink>();
+  Ptr<Table> fresh = makePtr<Table>(Str("T"));
+  ASSERT_TRUE(protocol.setProtocolStream(Ptr<Sink>(whole), persistence(), fresh).ok());
+  for (int n = 0; n < whole->writes; ++n) {
+    auto cut = makePtr<MemorySink>();
+    cut->failAfter = n;
+    fresh = makePtr<Table>(Str("T"));
+    EXPECT_FALSE(protocol.setProtocolStream(Ptr<Sink>(cut), persistence(), fresh).ok()) << n;
+  }
 
   Ptr<Table> loop = makePtr<Table>(Str("Loop"));
   loop->at(size_t(0), 0) = Cell(loop);
@@ -106,7 +117,7 @@ TEST(PlainTextProtocol, Properties) {
   ASSERT_TRUE(properties->get(Str("EndPoints"), 1).get(endPoints).ok());
   EXPECT_EQ(endPoints->name(), Str("EndPoints"));
   Str name;
-  endPoints->get(Str("EndPoint"), 1).get(name, 0);
+  endPoints->get(Str("EndPoint"), 1).get(name, 0).ignore();
   EXPECT_EQ(name, Str("Folder"));
   EXPECT_EQ(protocol.getType(Str("Editions")), Str("edt"));
   EXPECT_EQ(protocol.getType(Str("Dravels")), Str("tbl"));

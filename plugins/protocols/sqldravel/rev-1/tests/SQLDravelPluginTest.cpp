@@ -34,15 +34,15 @@ struct SQLDravelPlugin : ::testing::Test {
 
 TEST_F(SQLDravelPlugin, NestedTablesWithAttributesRoundTrip) {
   Ptr<Table> deepest = table({{Cell("z"), Cell(Str(std::string(800, 'z')))}}, "Deepest");
-  deepest->setAttribute(Str("Level"), Cell(2.0));
+  deepest->setAttribute(Str("Level"), Cell(2.0)).ignore();
   Ptr<Table> inner = table({{Cell("i"), Cell(deepest), Cell(0.1 + 0.2)}, {Cell("t"), Cell("0042"), Cell("it's")}},
                            "Inner");
-  inner->setAttribute(Str("Note"), Cell(Str("n'1")));
+  inner->setAttribute(Str("Note"), Cell(Str("n'1"))).ignore();
   Ptr<Table> data = table({{Cell("k"), Cell(inner), Cell("v")},
                            {Cell("n"), Cell(7.0), Cell(Status(Str("bad"), Status::error, -1))},
                            {Cell("e"), Cell()}},
                           "Outer");
-  data->setAttribute(Str("Owner"), Cell(Str("me")));
+  data->setAttribute(Str("Owner"), Cell(Str("me"))).ignore();
 
   Ptr<Table> filter = categories({{"Shelf", Cell("A")}, {"Row", Cell("B")}});
   Status saved = stream.save(data, attributes(filter, "Books", "Tome"));
@@ -61,7 +61,7 @@ TEST_F(SQLDravelPlugin, NestedTablesWithAttributesRoundTrip) {
   EXPECT_EQ(innerBack->name().str(), "Inner");
   EXPECT_EQ(text(at(innerBack->getAttributes(), "Note")).str(), "n'1");
   double number = 0;
-  at(innerBack, "i", 2).get(number);
+  at(innerBack, "i", 2).get(number).ignore();
   EXPECT_EQ(number, 0.1 + 0.2);
   EXPECT_EQ(at(innerBack, "t", 1).isA(), NumericCell);  // a number-like text comes back a number
   EXPECT_EQ(text(at(innerBack, "t", 2)).str(), "it's");

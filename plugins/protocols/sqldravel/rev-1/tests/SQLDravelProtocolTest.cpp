@@ -65,7 +65,7 @@ struct SQLDravelSave : ::testing::Test {
 };
 
 TEST_F(SQLDravelSave, RowsOfAPlainTable) {
-  protocol.setAttributes(persistence("T"));
+  protocol.setAttributes(persistence("T")).ignore();
   Ptr<Table> data = table({{Cell("a"), Cell(1.0), Cell("x")}, {Cell("b"), Cell(2.5), Cell()}});
   ASSERT_TRUE(save(data).ok());
   ASSERT_EQ(sink->statements.size(), 3u);
@@ -80,11 +80,11 @@ TEST_F(SQLDravelSave, RowsOfAPlainTable) {
 }
 
 TEST_F(SQLDravelSave, AttributesAndNestedTablesAreNumberedDepthFirst) {
-  protocol.setAttributes(persistence("T", {"A", "B"}));
+  protocol.setAttributes(persistence("T", {"A", "B"})).ignore();
   Ptr<Table> inner = table({{Cell("i"), Cell("deep")}}, "Inner");
-  inner->setAttribute(Str("Note"), Cell(Str("n")));
+  inner->setAttribute(Str("Note"), Cell(Str("n"))).ignore();
   Ptr<Table> data = table({{Cell("k"), Cell(inner), Cell("v")}}, "Outer");
-  data->setAttribute(Str("Owner"), Cell(Str("me")));
+  data->setAttribute(Str("Owner"), Cell(Str("me"))).ignore();
   ASSERT_TRUE(save(data).ok());
   EXPECT_EQ(sink->statements[0], "exec [A]..VX_GetDravelId  'T', 'G', 'A\\B', 'Dravels', 'SQLDravel', 1, 0, 0");
   std::string const& insert = sink->statements.at(2);
@@ -99,7 +99,7 @@ TEST_F(SQLDravelSave, AttributesAndNestedTablesAreNumberedDepthFirst) {
 }
 
 TEST_F(SQLDravelSave, RefusalsWriteNothing) {
-  protocol.setAttributes(persistence("T"));
+  protocol.setAttributes(persistence("T")).ignore();
   ids = 2;
   EXPECT_EQ(save(table({{Cell("a")}})).text.str(), "No DravelId returned");
   EXPECT_EQ(sink->statements.size(), 1u);
@@ -113,12 +113,12 @@ TEST_F(SQLDravelSave, RefusalsWriteNothing) {
 }
 
 TEST_F(SQLDravelSave, AttributesOfEachCall) {
-  protocol.setAttributes(persistence("T", {}, Cell(4.0)));
-  save(table({{Cell("a")}}));
+  protocol.setAttributes(persistence("T", {}, Cell(4.0))).ignore();
+  save(table({{Cell("a")}})).ignore();
   EXPECT_NE(sink->statements[0].find(", 4"), std::string::npos);
-  protocol.setAttributes(persistence("T"));
+  protocol.setAttributes(persistence("T")).ignore();
   sink->statements.clear();
-  save(table({{Cell("a")}}));
+  save(table({{Cell("a")}})).ignore();
   EXPECT_EQ(sink->statements[0], "exec [A]..VX_GetDravelId  'T', 'G', null, 'Dravels', 'SQLDravel', 1, 0, 0");
 
   Ptr<Table> noName = persistence("T");
@@ -127,7 +127,7 @@ TEST_F(SQLDravelSave, AttributesOfEachCall) {
   Ptr<Table> noGenre = makePtr<Table>();
   noGenre->at(Str("Name"), 1) = Cell(Str("T"));
   try {
-    protocol.setAttributes(noGenre);
+    protocol.setAttributes(noGenre).ignore();
     FAIL();
   } catch (Except const& e) {
     EXPECT_EQ(e.report.text.str(), "Genre details not found");
@@ -152,7 +152,7 @@ struct SQLDravelLoad : ::testing::Test {
   OpenDravel protocol;
   Ptr<Table> stored;
   void SetUp() override {
-    protocol.setAttributes(persistence("T", {"A"}, Cell(3.0)));
+    protocol.setAttributes(persistence("T", {"A"}, Cell(3.0))).ignore();
     sink->respond = [this](Str const&, Ptr<Table>& result) {
       if (!stored.isNull()) result = stored;
       return Status();
@@ -252,16 +252,16 @@ TEST_F(SQLDravelQueryTest, FailedCategoriesLeaveAnEmptyTable) {
 }
 
 TEST_F(SQLDravelQueryTest, ProceduresAndTheirArguments) {
-  query.getGenres(result);
+  query.getGenres(result).ignore();
   EXPECT_EQ(recording->statements.at(0), "exec [A]..VX_GetGenres");
   Ptr<Table> genre = persistence("x", {"A", "B"});
   Ptr<Table> genreTable;
-  at(genre, "Genre", 1).get(genreTable);
-  query.getObjects(Ptr<Table const>(genreTable), Str("Dravels"), result, Str());
+  at(genre, "Genre", 1).get(genreTable).ignore();
+  query.getObjects(Ptr<Table const>(genreTable), Str("Dravels"), result, Str()).ignore();
   EXPECT_EQ(recording->statements.at(1), "exec [A]..VX_GetDravels  'G', 'A\\B', 'Dravels'");
-  query.getEditions(Ptr<Table const>(genreTable), Str("x"), result);
+  query.getEditions(Ptr<Table const>(genreTable), Str("x"), result).ignore();
   EXPECT_EQ(recording->statements.at(2), "exec [A]..VX_GetDravels  'G', 'A\\B', 'Editions'");
-  query.getUsers(Str("G"), Str("Cat"), Str("Role"), result);
+  query.getUsers(Str("G"), Str("Cat"), Str("Role"), result).ignore();
   EXPECT_EQ(recording->statements.at(3), "exec [A]..VX_ListUsers  'Cat', null, 'G'");
   EXPECT_EQ(query.setUser(Str("U"), Str("R"), Str("G"), Str("C"), Str("Add")).text.str(),
             "Security model not implemented");
