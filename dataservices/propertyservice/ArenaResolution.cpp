@@ -10,7 +10,7 @@ namespace VX {
 namespace {
 
 [[noreturn]] void refuse(char const* text, int line) {
-  throw Except(Report(Status(Str(text), Status::error, -1), Str("streamspecification"), line));
+  throw Except(Report(Status::makeError(Str(text)), Str("streamspecification"), line));
 }
 
 // The row's text under key; a cell without a text form throws.

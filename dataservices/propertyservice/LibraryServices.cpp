@@ -14,7 +14,7 @@ Status tableEnumerateLibraries(Str const& kind, Str const& filePattern, Ptr<Tabl
     return LibraryFactory<EndPoint>::enumerate(Str("EndPoint"), filePattern, result);
   if (kind.compare(Str("Protocol"), true) == 0)
     return LibraryFactory<Protocol>::enumerate(Str("Protocol"), filePattern, result);
-  return Status(Str("Unable to find class type"), Status::error, -1);
+  return Status::makeError(Str("Unable to find class type"));
 }
 
 Status tableEndPointProperties(Str const& endPoint, int revision, Ptr<Table>& result) {

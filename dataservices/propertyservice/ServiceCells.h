@@ -9,9 +9,6 @@
 
 namespace VX::service {
 
-// Item item of key, read without changing the table.
-inline Cell const& entry(Table const& table, Str const& key, std::size_t item = 1) { return table.at(key, item); }
-
 // The table in item 1 of key; empty when there is none.
 inline Ptr<Table> tableAt(Table const& table, Str const& key) {
   Ptr<Table> found;

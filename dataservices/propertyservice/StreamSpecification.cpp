@@ -11,7 +11,6 @@
 
 namespace VX {
 
-using service::entry;
 using service::readInteger;
 using service::tableAt;
 
@@ -43,19 +42,19 @@ Status StreamSpecification::setAttributeSet(Ptr<Table>& attributes) {
   Table const& set = *attributes;
   if (Ptr<Table> persistence = tableAt(set, Str("Persistence"))) {
     Table const& p = *persistence;
-    Str name = entry(p, Str("Name")).text();
+    Str name = p.get(Str("Name"), 1).text();
     if (!name.empty()) m_name = name;
-    m_type = entry(p, Str("Type")).text();
+    m_type = p.get(Str("Type"), 1).text();
     m_edition = -1;
     if (m_type.comparePrefix(EndPoint::Edition, true, 1) == 0) {
-      if (!readInteger(entry(p, Str("Edition")), m_edition).ok()) m_edition = -1;
+      if (!readInteger(p.get(Str("Edition"), 1), m_edition).ok()) m_edition = -1;
     }
     if (Ptr<Table> genre = tableAt(p, Str("Genre"))) {
       Table const& g = *genre;
-      m_genreClass = entry(g, Str("Class")).text();
-      m_genre = entry(g, Str("Genre")).text();
+      m_genreClass = g.get(Str("Class"), 1).text();
+      m_genre = g.get(Str("Genre"), 1).text();
       m_genreRevision = -1;
-      if (!readInteger(entry(g, Str("Revision")), m_genreRevision).ok()) m_genreRevision = -1;
+      if (!readInteger(g.get(Str("Revision"), 1), m_genreRevision).ok()) m_genreRevision = -1;
       if (Ptr<Table> categories = tableAt(g, Str("Categories"))) {
         Table const& c = *categories;
         Str const key("Categories");

@@ -20,7 +20,7 @@ bool readable(Status const& status, bool missing, bool error) { return status.ok
 Status xlCheckMissingOrError(xlw::XlfOper const& in, bool& missing, bool& error) {
   Status status;
   if (in.IsMissing()) {
-    if (!missing) return Status("Missing parameter", Status::error, -1);
+    if (!missing) return Status::makeError("Missing parameter");
   } else {
     missing = false;
   }

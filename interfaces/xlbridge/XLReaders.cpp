@@ -13,12 +13,11 @@ namespace xlbridge {
 
 namespace {
 
-Status refused(char const* text) { return Status(text, Status::error, -1); }
-
 // The size check and the table both readers start from.
 Status prepare(std::size_t rows, std::size_t columns, bool reject1x1, Ptr<Table>& table, XLMoniker const& moniker) {
-  if (rows == 0 || columns == 0) return refused("no data specified");
-  if (rows == 1 && columns == 1 && reject1x1) return refused("1x1 array cannot be specified as TBL data in this context");
+  if (rows == 0 || columns == 0) return Status::makeError("no data specified");
+  if (rows == 1 && columns == 1 && reject1x1)
+    return Status::makeError("1x1 array cannot be specified as TBL data in this context");
   if (table.isNull()) table = VX::makePtr<Table>(moniker.getRoot());
   return Status();
 }
@@ -112,7 +111,7 @@ Status xlReferenceToTable(xlw::XlfRef const& reference, Ptr<XLGridStore>& store,
         if (cell.isA() != VX::ErrorCell) data = true;
         if (cell.empty()) continue;
         if (notifyWhenFull && (row + 1 == rows || column + 1 == columns))
-          return Status("Input Range filled to boundary", Status::warning, -1);
+          return Status::makeWarning("Input Range filled to boundary");
       }
       write(*table, columnOriented, row, column, std::move(cell));
     }

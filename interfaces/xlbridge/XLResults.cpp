@@ -19,8 +19,6 @@ std::int64_t g_callerCounter = 1;
 
 constexpr std::int64_t kRowFactor = 100000;
 
-Status failure(char const* text) { return Status(text, Status::error, -1); }
-
 // A text cell's element: the text, or the date part of a text that reads as a date (and time).
 xlw::CellValue textElement(Str const& text) {
   VX::Timestamp stamp(text, Str());
@@ -39,7 +37,7 @@ Status getCallerDetails(bool& fromCell, Str& sheet, std::int64_t& address, std::
   fromCell = excel.IsCalledFromCell();
   if (fromCell) {
     xlw::XlfOper caller = excel.Caller();
-    if (caller.IsError()) return failure("Caller Info not found");
+    if (caller.IsError()) return Status::makeError("Caller Info not found");
     int code = 0;
     xlw::XlfRef reference = caller.AsRef(&code);
     if (code == 0) {
@@ -49,7 +47,7 @@ Status getCallerDetails(bool& fromCell, Str& sheet, std::int64_t& address, std::
       address = (std::int64_t(reference.GetRowBegin()) + 1) * kRowFactor + reference.GetColBegin() + 1;
       return status;
     }
-    status = failure("Unable to convert caller cell to reference");
+    status = Status::makeError("Unable to convert caller cell to reference");
     fromCell = false;
   }
   sheet = "vba";
@@ -97,7 +95,7 @@ Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw
           Ptr<Table> nested;
           Status status = cell.get(nested);
           if (!status.ok() || nested.isNull()) {
-            result = status.ok() ? failure("Nested table not readable") : status;
+            result = status.ok() ? Status::makeError("Nested table not readable") : status;
             break;
           }
           XLMoniker handle(nested->name(), domain, std::int64_t(k) * kRowFactor + std::int64_t(g) + base);
@@ -112,9 +110,7 @@ Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw
           break;
         }
         default: {
-          Str text;
-          cell.get(text, 0).ignore();
-          element = textElement(text);
+          element = textElement(cell.text());
           break;
         }
       }
@@ -126,13 +122,13 @@ Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw
 Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper& out, std::size_t rows,
                        std::size_t columns, bool fit, Str const& fill, Str const& domain, std::int64_t base,
                        bool checkFits) {
-  if (table.isNull()) return failure("No results table specified");
+  if (table.isNull()) return Status::makeError("No results table specified");
   std::size_t indices = table->indices();
   std::size_t items = table->items();
   std::size_t rowsNeeded = natural ? indices : items;
   std::size_t columnsNeeded = natural ? items : indices;
   if (checkFits && (rows < rowsNeeded || columns < columnsNeeded))
-    return Status("Table data exceeds range supplied", Status::warning, -1);
+    return Status::makeWarning("Table data exceeds range supplied");
   std::size_t arrayRows = fit ? rowsNeeded : std::max(rows, rowsNeeded);
   std::size_t arrayColumns = fit ? columnsNeeded : std::max(columns, columnsNeeded);
   xlw::CellMatrix array(arrayRows, arrayColumns);
@@ -146,7 +142,7 @@ Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper
     Ptr<XLGridStore> store = XLGridStore::get();
     status = xlGridToRange(store, table, array, 0, indices, 0, items, natural, fill, domain, base);
   } else if (fit) {
-    status = Status("Table contains no data", Status::warning, -1);
+    status = Status::makeWarning("Table contains no data");
   }
   out.Set(array);
   return status;
@@ -156,7 +152,7 @@ namespace {
 
 Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out, bool fit,
                        Str const& fill, bool force) {
-  if (table.isNull()) return failure("No results table specified");
+  if (table.isNull()) return Status::makeError("No results table specified");
   bool fromCell = false;
   Str sheet;
   std::int64_t address = 0;
@@ -167,7 +163,7 @@ Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const
   if (force || (fromCell && (!singleCell || oneByOne)))
     return xlGridToResults(Ptr<Table const>(table), natural, out, rows, columns, fit, fill, sheet, address, false);
   Ptr<XLGridStore> store = XLGridStore::get();
-  if (store.isNull()) return failure("Table store not available");
+  if (store.isNull()) return Status::makeError("Table store not available");
   XLMoniker handle;
   createResultsMoniker(Str(name.AsString()), handle, Str()).ignore();
   Status status = store->add(handle, table);
