@@ -2,6 +2,7 @@
 // plug-in folder. Each test has a fresh default location (XDG_CONFIG_HOME on a fresh folder).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -266,6 +267,25 @@ TEST_F(PropertyFiles, EveryWriteKeepsAnEdition) {
             (std::set<std::string>{"XLGridProperties.1.edt", "XLGridProperties.2.edt"}));
   EXPECT_NE(fileBytes(genre + "/.hidden").find("XLGridProperties"), std::string::npos);
   EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"B"});
+}
+
+// The location first, then each file its merged "Configuration" set names (the references' own references
+// included), each once whatever its case.
+TEST_F(PropertyFiles, TheFileListHoldsTheLocationThenEachMergedReferenceOnce) {
+  std::string third = freshFolder("third"), second = freshFolder("second"), first = freshFolder("first");
+  std::string shouted = second;
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  write(third, properties({{"C", "/c", "Folder", 1, "PlainText", 2, "Selected"}}, {}));
+  write(second, properties({{"B", "/b", "Folder", 1, "PlainText", 2, "Selected"}}, {third}));
+  write(first, properties({{"A", "/a", "Folder", 1, "PlainText", 2, "Selected"}}, {second, shouted, first}));
+  Ptr<Table> listed = makePtr<Table>(Str("Property Files"));
+  ASSERT_TRUE(Properties::propertyFileList(listed, Str(first)).ok());
+  EXPECT_EQ(column(listed, "Location"), (Strings{first, third, second}));
+
+  // The default location without a file: itself alone.
+  Ptr<Table> defaults = makePtr<Table>(Str("Property Files"));
+  ASSERT_TRUE(Properties::propertyFileList(defaults, Str()).ok());
+  EXPECT_EQ(column(defaults, "Location"), Strings{home});
 }
 
 TEST(PropertyFileList, AnswersOk) { EXPECT_TRUE(Properties::propertyFileList(Ptr<Table>(), Str("anywhere")).ok()); }
