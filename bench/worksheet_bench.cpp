@@ -79,6 +79,16 @@ void Compare(benchmark::State& state) {
   calls(state, "VXTable_Compare", {"Diff", session().handle, session().other}, "B6");
 }
 
+// Persistence, reported apart: the table saved to and loaded from the selected arena, a folder under the home.
+void Save(benchmark::State& state) {
+  calls(state, "VXTable_Save", {session().handle, "Bench", "\\\\Bench\\Rows"}, "B7");
+}
+void Load(benchmark::State& state) {
+  Session& s = session();
+  s.host.call("VXTable_Save", {s.handle, "Bench", "\\\\Bench\\Rows"}, Caller::cell("Calc", "B7"));
+  calls(state, "VXTable_Load", {"Loaded", "Bench", "\\\\Bench\\Rows"}, "B8");
+}
+
 }  // namespace
 
 BENCHMARK(Create)->Iterations(1000)->Unit(benchmark::kMicrosecond);
@@ -88,5 +98,7 @@ BENCHMARK(Sort)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Merge)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Add)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Compare)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Save)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Load)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

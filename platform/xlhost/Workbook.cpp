@@ -122,23 +122,28 @@ std::optional<Value> Workbook::valuesOf(const Ref& ref) const
 
 void Workbook::writeResult(uint64_t sheetId, const Area& area, const Value& result)
 {
-    Value shown = result;
+    // The result itself unless a reference or nothing must be shown instead: an array is not copied.
+    Value resolved;
+    const Value* shown = &result;
     if (result.is(Value::Kind::Ref)) {
         auto v = valuesOf(result.ref());
-        shown = v ? *v : Value::error(15);
+        resolved = v ? std::move(*v) : Value::error(15);
+        shown = &resolved;
     }
-    if (shown.is(Value::Kind::Null))
-        shown = Value::error(36); // no value at all shows as #NUM!
+    if (shown->is(Value::Kind::Null)) {
+        resolved = Value::error(36); // no value at all shows as #NUM!
+        shown = &resolved;
+    }
     for (int r = area.rowFirst; r < area.rowEnd; ++r)
         for (int c = area.colFirst; c < area.colEnd; ++c) {
-            if (!shown.is(Value::Kind::Multi)) {
-                set(sheetId, r, c, shown);
+            if (!shown->is(Value::Kind::Multi)) {
+                set(sheetId, r, c, *shown);
                 continue;
             }
-            int i = shown.rows() == 1 ? 0 : r - area.rowFirst;
-            int j = shown.cols() == 1 ? 0 : c - area.colFirst;
-            if (i < shown.rows() && j < shown.cols())
-                set(sheetId, r, c, shown.at(i, j));
+            int i = shown->rows() == 1 ? 0 : r - area.rowFirst;
+            int j = shown->cols() == 1 ? 0 : c - area.colFirst;
+            if (i < shown->rows() && j < shown->cols())
+                set(sheetId, r, c, shown->at(i, j));
             else
                 set(sheetId, r, c, Value::error(42));
         }
