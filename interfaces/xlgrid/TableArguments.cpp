@@ -13,9 +13,9 @@ VX::Status takeStore(VX::Ptr<XLGridStore>& store) {
 }
 
 VX::Status resolveTable(xlw::XlfOper const& in, VX::Ptr<XLGridStore>& store, XLMoniker& moniker,
-                        VX::Ptr<VX::Table>& table, char const* what, bool allow1x1) {
+                        VX::Ptr<VX::Table>& table, char const* what, bool allow1x1, char const* tail) {
   VX::Status status = xlHandleToTable(in, store, table, moniker, allow1x1);
-  if (!status.ok()) status << what << moniker.moniker(true) << ". Try recalculating precedents";
+  if (!status.ok()) status << what << moniker.moniker(true) << tail;
   return status;
 }
 

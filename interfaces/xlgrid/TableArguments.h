@@ -15,10 +15,10 @@ namespace XLGrid::Inner {
 VX::Status takeStore(VX::Ptr<XLGridStore>& store);
 
 // A table argument: a handle's stored table or inline data (xlHandleToTable). A failure is the resolver's Status
-// followed by what (" unable to access source table "), the moniker's text with its time and ". Try
-// recalculating precedents".
+// followed by what (" unable to access source table "), the moniker's text with its time and then tail.
 VX::Status resolveTable(xlw::XlfOper const& in, VX::Ptr<XLGridStore>& store, XLMoniker& moniker,
-                        VX::Ptr<VX::Table>& table, char const* what, bool allow1x1 = true);
+                        VX::Ptr<VX::Table>& table, char const* what, bool allow1x1 = true,
+                        char const* tail = ". Try recalculating precedents");
 
 // A handle that is only looked up: the stored table, or the store's "<key> Not Found".
 VX::Status findHandle(VX::Str const& text, VX::Ptr<VX::Table>& table);
