@@ -24,6 +24,8 @@ struct Session {
   Value range;   // the data as a reference to the sheet
   Value handle;  // the data stored once
   Value other;   // a second stored table of the same shape
+  Value validation;  // validation data whose schema types every column
+  Value types;       // the caller's types, so no dictionary arena is read
 
   Session() {
     char folder[] = "/tmp/worksheet_bench.XXXXXX";
@@ -48,6 +50,19 @@ struct Session {
     range = Value::reference({host.workbook().sheet("Data").id, {0, int(rows) + 1, 0, int(bench::columns)}});
     handle = host.call("VXTable_Create", {"Bench", range}, Caller::cell("Calc", "A1"));
     other = host.call("VXTable_Create", {"Other", range}, Caller::cell("Calc", "A2"));
+    char const* kinds[] = {"Integer", "String", "Integer", "String", "Real",
+                           "String",  "Integer", "String", "Real",    "String"};
+    std::vector<Value> schema{"Index", "Type"};
+    for (std::size_t c = 0; c < bench::columns; ++c) {
+      schema.emplace_back("C" + std::to_string(c));
+      schema.emplace_back(kinds[c]);
+    }
+    Value schemaHandle = host.call("VXTable_Create", {"Schema", Value::array(int(bench::columns) + 1, 2, schema)},
+                                   Caller::cell("Calc", "A3"));
+    validation = host.call("VXTable_Create", {"Validation", Value::array(2, 1, {"Dictionary", schemaHandle})},
+                           Caller::cell("Calc", "A4"));
+    types = host.call("VXTable_Create", {"Types", Value::array(2, 2, {"Type", "Underlying", "Code", "String"})},
+                      Caller::cell("Calc", "A5"));
   }
 };
 
@@ -79,6 +94,10 @@ void Compare(benchmark::State& state) {
   calls(state, "VXTable_Compare", {"Diff", session().handle, session().other}, "B6");
 }
 
+void Validate(benchmark::State& state) {
+  calls(state, "VXTable_Validate", {"Errors", session().handle, session().validation, session().types}, "B9");
+}
+
 // Persistence, reported apart: the table saved to and loaded from the selected arena, a folder under the home.
 void Save(benchmark::State& state) {
   calls(state, "VXTable_Save", {session().handle, "Bench", "\\\\Bench\\Rows"}, "B7");
@@ -98,6 +117,7 @@ BENCHMARK(Sort)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Merge)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Add)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Compare)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Validate)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Save)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Load)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
