@@ -1,5 +1,7 @@
 #include "interfaces/xlgrid/LookupData.h"
 
+#include <unordered_set>
+
 #include "interfaces/xlbridge/XLInput.h"
 #include "interfaces/xlgrid/Readings.h"
 #include "interfaces/xlgrid/TableArguments.h"
@@ -33,6 +35,22 @@ bool holdsType(TablePtr const& classTable, VX::Str const& typeName) {
   TablePtr selected;
   return classTable->select(selection, selected, false, false, false).ok() && !selected.isNull() &&
          selected->indices() > 0;
+}
+
+// Whether target is table's own storage or one nested in it at any depth (each storage walked once).
+bool reaches(VX::Table const& table, VX::TableImplementation const* target,
+             std::unordered_set<VX::TableImplementation const*>& seen) {
+  if (table.storage() == target) return true;
+  if (!seen.insert(table.storage()).second) return false;
+  std::size_t const width = table.items();
+  for (std::size_t i = 0; i < table.indices(); ++i)
+    for (std::size_t k = 0; k < width; ++k) {
+      VX::Cell const& cell = table.at(i, k);
+      if (cell.isA() != VX::TableCell) continue;
+      TablePtr nested;
+      if (cell.get(nested).ok() && !nested.isNull() && reaches(*nested, target, seen)) return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -71,15 +89,16 @@ VX::Status setLookup(xlw::XlfOper const& className, xlw::XlfOper const& typeName
   if (!classTable.isNull() && holdsType(classTable, typeText)) write = updates;
   if (!write) return status << typeText << " already exists and update not specified";
 
-  if (classTable.isNull()) classTable = VX::makePtr<VX::Table>(classText);
-  // The registered class table itself: tables Lookup handed out for the class see the new type too.
-  VX::Cell previous = static_cast<VX::Table const&>(*classTable).at(typeText, 1);
-  classTable->at(typeText, 1) = VX::Cell(data);
-  if (!classTable->check()) {
-    // Data holding its own class would make a table that contains itself: the class stays as it was.
-    classTable->at(typeText, 1) = previous;
-    return VX::Status::makeError("Table contains itself and cannot be copied");
+  if (classTable.isNull()) {
+    classTable = VX::makePtr<VX::Table>(classText);
+  } else {
+    // Data that holds the class table (a Lookup handle of this class) would make it contain itself.
+    std::unordered_set<VX::TableImplementation const*> seen;
+    if (reaches(*data, classTable->storage(), seen))
+      return VX::Status::makeError("Table contains itself and cannot be copied");
   }
+  // The registered class table itself: tables Lookup handed out for the class see the new type too.
+  classTable->at(typeText, 1) = VX::Cell(data);
   status = LK::TableVendor::registerClass(classText, classTable);
   if (status.ok()) result.Set(true);
   return status;
