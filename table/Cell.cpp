@@ -1,5 +1,6 @@
 #include "table/Cell.h"
 
+#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <utility>
@@ -61,13 +62,24 @@ Status Cell::keyText(Str& value) const {
   Status status = impl->get(value, 0);
   if (!status.ok() || impl->isA() != NumericCell) return status;
   AnalyticDouble const& number = static_cast<CellNumeric const*>(impl.get())->getValue();
-  if (!number.isValid() || !std::isfinite(number.value)) return status;
   // Keys that are found by their 16-digit text today keep it.
-  double back = 0.0;
-  if (cellforms::readPlain(value, back) && back == number.value && std::signbit(back) == std::signbit(number.value))
-    return status;
-  value = cellforms::shortestForm(number.value);
+  if (number.isValid() && std::isfinite(number.value)) value = numberText(number.value);
   return status;
+}
+
+Str Cell::numberText(double value, bool generalNotation) {
+  if (!std::isfinite(value)) return Str::asString(value);
+  // The 16 digits are Str::asString's form, written here once into a buffer that the check reads.
+  char buffer[40];
+  char* const end = buffer + sizeof buffer;
+  auto sixteen = std::to_chars(buffer, end, value, std::chars_format::general, 16);
+  double back = 0.0;
+  // Only +0 and -0 compare equal with different signs, and "0" and "-0" read back with their own.
+  if (std::from_chars(buffer, sixteen.ptr, back).ec == std::errc() && back == value)
+    return Str(buffer, static_cast<std::size_t>(sixteen.ptr - buffer));
+  auto shortest = generalNotation ? std::to_chars(buffer, end, value, std::chars_format::general)
+                                  : std::to_chars(buffer, end, value);
+  return Str(buffer, static_cast<std::size_t>(shortest.ptr - buffer));
 }
 
 CellType Cell::isA() const { return impl->isA(); }

@@ -61,6 +61,11 @@ public:
   // precision 0, except that a number whose 16-digit text reads back as another number gets the
   // shortest text that reads back as exactly this number.
   Status keyText(Str& value) const;
+  // The text of a number that reads back as exactly that number, the form keys and stored files use: the
+  // 16-digit text (Str::asString) where that reads back, else the shortest text that does, in whichever of
+  // fixed and exponent notation is shorter or, with generalNotation, in the general (%g) notation of the
+  // SQL layer. Infinities and NaN give Str::asString.
+  static Str numberText(double value, bool generalNotation = false);
   Status get(bool& value) const;
   Status get(int& value) const;
   Status get(AnalyticDouble& value) const;

@@ -79,12 +79,6 @@ Str exactForm(double value) {
   return Str(buffer, static_cast<std::size_t>(p - buffer));
 }
 
-Str shortestForm(double value) {
-  char buffer[32];
-  auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return Str(buffer, static_cast<std::size_t>(r.ptr - buffer));
-}
-
 Str fixedForm(double value, int precision) {
   // A double has at most 1074 significant decimals after the point; any further digits are zeros.
   int digits = precision > 1100 ? 1100 : precision;

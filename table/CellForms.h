@@ -20,9 +20,6 @@ bool numbersEqual(double a, double b) noexcept;
 // "## low high": the lower and upper 32 bits of the double as signed decimal integers.
 Str exactForm(double value);
 
-// The shortest decimal text that reads back as exactly this finite number.
-Str shortestForm(double value);
-
 // value in fixed notation with that many digits after the point.
 Str fixedForm(double value, int precision);
 

@@ -1,7 +1,5 @@
 #include "plugins/protocols/sqldrav/SqlText.h"
 
-#include <charconv>
-#include <cmath>
 #include <string>
 
 #include "base/AnalyticDouble.h"
@@ -77,18 +75,6 @@ Str identifier(Str const& name) { return enclosed(name, '[', ']'); }
 
 Str literal(Str const& text) { return enclosed(text, '\'', '\''); }
 
-Str number(double value) {
-  Str text = Str::asString(value);
-  if (!std::isfinite(value)) return text;
-  double back = 0;
-  std::string const& s = text.str();
-  auto read = std::from_chars(s.data(), s.data() + s.size(), back);
-  if (read.ec == std::errc() && read.ptr == s.data() + s.size() && back == value) return text;
-  char buffer[64];
-  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general);
-  return Str(buffer, static_cast<std::size_t>(written.ptr - buffer));
-}
-
 Str cellText(Cell const& cell) {
   Str text;
   switch (cell.isA()) {
@@ -97,7 +83,7 @@ Str cellText(Cell const& cell) {
     case NumericCell: {
       AnalyticDouble n;
       cell.get(n).ignore();
-      if (n.isValid()) return number(n.value);
+      if (n.isValid()) return Cell::numberText(n.value, true);
       break;
     }
     default:
@@ -112,7 +98,7 @@ Str value(Cell const& cell) {
     AnalyticDouble n;
     cell.get(n).ignore();
     // Only a finite number goes in bare: anything else would not read as a number.
-    if (n.isValid()) return number(n.value);
+    if (n.isValid()) return Cell::numberText(n.value, true);
   }
   return literal(cellText(cell));
 }

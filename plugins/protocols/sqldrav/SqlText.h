@@ -16,9 +16,7 @@ namespace SqlText {
 Str identifier(Str const& name);
 // "'" + text with every "'" doubled + "'".
 Str literal(Str const& text);
-// The shortest decimal form that reads back as the same number; the 16-digit form when that already does.
-Str number(double value);
-// The cell's text form as the protocols write it (precision 0), with numbers in their exact short form;
+// The cell's text form as the protocols write it (precision 0), with numbers in Cell::numberText's general form;
 // a nested table gives an empty text.
 Str cellText(Cell const& cell);
 // A numeric cell bare, any other cell as a literal of its text (an empty cell as '').

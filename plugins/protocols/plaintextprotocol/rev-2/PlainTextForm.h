@@ -32,7 +32,4 @@ inline constexpr int MaximumDepth = 256;
 // has no text form (it is then left out).
 bool cellText(Cell const& cell, bool lengthForm, Str& text);
 
-// The text of a number that reads back (through Cell(Str)) as exactly the same number.
-Str numberText(double value);
-
 }  // namespace VX::plaintext

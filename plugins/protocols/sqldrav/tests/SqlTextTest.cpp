@@ -20,10 +20,16 @@ TEST(SqlText, NumbersReadBackExactly) {
   struct Case {
     double value;
     char const* text;
-  } cases[] = {{2020, "2020"}, {0.1, "0.1"}, {-3.5, "-3.5"}, {1e20, "1e+20"}, {0.0001, "0.0001"},
-               {1.0 / 3.0, "0.3333333333333333"}, {0.1 + 0.2, "0.30000000000000004"}};
+  } cases[] = {{2020, "2020"},
+               {0.1, "0.1"},
+               {-3.5, "-3.5"},
+               {1e20, "1e+20"},
+               {0.0001, "0.0001"},
+               {1.0 / 3.0, "0.3333333333333333"},
+               {0.1 + 0.2, "0.30000000000000004"},
+               {10852841.864360573, "1.0852841864360573e+07"}};
   for (auto const& c : cases) {
-    Str text = SqlText::number(c.value);
+    Str text = Cell::numberText(c.value, true);
     EXPECT_EQ(text.str(), c.text) << c.value;
     EXPECT_EQ(std::stod(text.str()), c.value) << c.text;
   }

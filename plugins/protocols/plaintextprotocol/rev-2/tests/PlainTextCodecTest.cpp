@@ -202,7 +202,7 @@ TEST(PlainTextWriter, NumbersReadBackExactly) {
   double const values[] = {3.0, 0.5, 0.1, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 1e300, -1e-300, 5e-324,
                            std::numeric_limits<double>::max(), 123456789012345678.0, -0.0, 9007199254740993.0};
   for (double value : values) {
-    Str text = plaintext::numberText(value);
+    Str text = Cell::numberText(value);
     Cell back(text);
     double read = std::nan("");
     ASSERT_EQ(back.isA(), NumericCell) << text;
@@ -210,9 +210,10 @@ TEST(PlainTextWriter, NumbersReadBackExactly) {
     EXPECT_EQ(read, value) << text;
     EXPECT_EQ(std::signbit(read), std::signbit(value)) << text;
   }
-  EXPECT_EQ(plaintext::numberText(0.1 + 0.2), Str("0.30000000000000004"));
-  EXPECT_EQ(plaintext::numberText(3.0), Str("3"));
-  EXPECT_EQ(plaintext::numberText(1.0 / 3.0), Str("0.3333333333333333"));
+  EXPECT_EQ(Cell::numberText(0.1 + 0.2), Str("0.30000000000000004"));
+  EXPECT_EQ(Cell::numberText(3.0), Str("3"));
+  EXPECT_EQ(Cell::numberText(1.0 / 3.0), Str("0.3333333333333333"));
+  EXPECT_EQ(Cell::numberText(10852841.864360573), Str("10852841.864360573"));
 }
 
 TEST(PlainTextReader, FruitRoundTripSharesNestedTable) {
