@@ -46,6 +46,18 @@ bool copyAttribute(VX::Table const& source, VX::Table& set, VX::Str const& path)
   return true;
 }
 
+// A listing's reading of its Moniker: a table is the attribute set and no short form applies; otherwise the
+// "Stream" properties with the Moniker as an optional short form.
+VX::Status listingAttributes(xlw::XlfOper const& moniker, VX::Ptr<XLGridStore>& store, VX::Ptr<VX::Table>& set,
+                             VX::Str& shortForm) {
+  set = asTable(moniker, store, false);
+  if (set) return VX::Status();
+  VX::Status status = streamProperties(set);
+  if (!status.ok()) return status;
+  status = readOptionalText(moniker, shortForm);
+  return status.ok() ? status : prefixed("Invalid short form specification ", status);
+}
+
 }  // namespace
 
 VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::XlfOper const& moniker,
@@ -111,42 +123,6 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
   result.Set(VX::Str(shown).append(now.getTime("hh:mm:ss")).str());
   return status;
 }
-
-namespace {
-
-// A listing's reading of its Moniker: a table is the attribute set and no short form applies; otherwise the
-// "Stream" properties with the Moniker as an optional short form.
-VX::Status listingAttributes(xlw::XlfOper const& moniker, VX::Ptr<XLGridStore>& store, VX::Ptr<VX::Table>& set,
-                             VX::Str& shortForm) {
-  set = asTable(moniker, store, false);
-  if (set) return VX::Status();
-  VX::Status status = streamProperties(set);
-  if (!status.ok()) return status;
-  status = readOptionalText(moniker, shortForm);
-  return status.ok() ? status : prefixed("Invalid short form specification ", status);
-}
-
-// Optional texts read in turn, each failure in its prefix form; the first failure ends the reading.
-struct TextArgument {
-  xlw::XlfOper const& in;
-  VX::Str& text;
-  char const* prefix;
-};
-
-VX::Status readTexts(std::initializer_list<TextArgument> arguments) {
-  for (TextArgument const& argument : arguments) {
-    VX::Status status = readOptionalText(argument.in, argument.text);
-    if (!status.ok()) return prefixed(argument.prefix, status);
-  }
-  return VX::Status();
-}
-
-VX::Status readPrefixedBool(xlw::XlfOper const& in, bool& flag, char const* prefix) {
-  VX::Status status = readOptionalBool(in, flag);
-  return status.ok() ? status : prefixed(prefix, status);
-}
-
-}  // namespace
 
 VX::Status genres(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& moniker,
                   xlw::XlfOper const& includeFallback, xlw::XlfOper& result) {

@@ -59,15 +59,13 @@ VX::Ptr<VX::Table> versionTable(VX::Ptr<VX::Table> const& components) {
 VX::Status properties(xlw::XlfOper const& name, xlw::XlfOper const& propertySet, xlw::XlfOper const& location,
                       xlw::XlfOper const& local, xlw::XlfOper& result) {
   VX::Str nameText, locationText, setText;
-  VX::Status status = readOptionalText(name, nameText);
-  if (!status.ok()) return prefixed("Invalid Handle supplied ", status);
-  status = readOptionalText(location, locationText);
-  if (!status.ok()) return prefixed("Invalid Location supplied ", status);
-  status = readOptionalText(propertySet, setText);
-  if (!status.ok()) return prefixed("Invalid specification of Attribute Set", status);
+  VX::Status status = readTexts({{name, nameText, "Invalid Handle supplied "},
+                                 {location, locationText, "Invalid Location supplied "},
+                                 {propertySet, setText, "Invalid specification of Attribute Set"}});
+  if (!status.ok()) return status;
   bool localOnly = false;
-  status = readOptionalBool(local, localOnly);
-  if (!status.ok()) return prefixed("Invalid Local flag supplied ", status);
+  status = readPrefixedBool(local, localOnly, "Invalid Local flag supplied ");
+  if (!status.ok()) return status;
 
   VX::Ptr<VX::Table> table;
   status = VX::Properties::getDefaults(table, setText, locationText, localOnly);
@@ -78,12 +76,10 @@ VX::Status properties(xlw::XlfOper const& name, xlw::XlfOper const& propertySet,
 VX::Status setProperties(xlw::XlfOper const& name, xlw::XlfOper const& properties, xlw::XlfOper const& location,
                          xlw::XlfOper const& propertySet, xlw::XlfOper& result) {
   VX::Str nameText, locationText, setText;
-  VX::Status status = readOptionalText(name, nameText);
-  if (!status.ok()) return prefixed("Invalid Handle supplied ", status);
-  status = readOptionalText(location, locationText);
-  if (!status.ok()) return prefixed("Invalid Location supplied ", status);
-  status = readOptionalText(propertySet, setText);
-  if (!status.ok()) return prefixed("Invalid Attribute Set supplied ", status);
+  VX::Status status = readTexts({{name, nameText, "Invalid Handle supplied "},
+                                 {location, locationText, "Invalid Location supplied "},
+                                 {propertySet, setText, "Invalid Attribute Set supplied "}});
+  if (!status.ok()) return status;
 
   // Left out or an empty cell: no properties, which resets the set to its defaults.
   VX::Ptr<VX::Table> given;

@@ -6,6 +6,8 @@
 #include "interfaces/xlbridge/XLArguments.h"
 #include "platform/xlkit/XlfOper.h"
 
+#include <initializer_list>
+
 namespace XLGrid::Inner {
 
 // A failed reading in the prefix form: a new error (code -1) whose message is prefix followed by the reading's.
@@ -45,6 +47,27 @@ inline VX::Status readOptionalBool(xlw::XlfOper const& in, bool& flag) {
 inline VX::Status readOptionalInteger(xlw::XlfOper const& in, int& number) {
   bool missing = true, error = false;
   return xlOperToInteger(in, number, missing, error);
+}
+
+// Optional texts read in turn, each failure in its prefix form; the first failure ends the reading.
+struct TextArgument {
+  xlw::XlfOper const& in;
+  VX::Str& text;
+  char const* prefix;
+};
+
+inline VX::Status readTexts(std::initializer_list<TextArgument> arguments) {
+  for (TextArgument const& argument : arguments) {
+    VX::Status status = readOptionalText(argument.in, argument.text);
+    if (!status.ok()) return prefixed(argument.prefix, status);
+  }
+  return VX::Status();
+}
+
+// An optional flag whose failed reading takes the prefix form.
+inline VX::Status readPrefixedBool(xlw::XlfOper const& in, bool& flag, char const* prefix) {
+  VX::Status status = readOptionalBool(in, flag);
+  return status.ok() ? status : prefixed(prefix, status);
 }
 
 }  // namespace XLGrid::Inner
