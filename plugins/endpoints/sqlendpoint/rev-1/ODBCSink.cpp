@@ -10,7 +10,6 @@
 #include "plugins/endpoints/sqlendpoint/rev-1/OdbcReport.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/Utf16.h"
 #include "table/Cell.h"
-#include "table/CellString.h"
 #include "table/Table.h"
 
 namespace VX {
@@ -102,10 +101,9 @@ Status ODBCSink::fetch(void* statement, short columns, Ptr<Table>& result) const
                     SQL_HANDLE_STMT, statement);
     if (!status.ok()) return status;
     name[3999] = 0;
-    // A column name is a text, even when it reads as a number.
-    table.at(
-        column - 1, 0,
-        Cell(Ptr<CellImplementation>(makePtr<CellString>(Utf16::narrow(reinterpret_cast<char16_t const*>(name))))));
+    // A column name is a text, even when it reads as a number. The core makes the cell, so copies of the
+    // table that share it outlive this plug-in.
+    table.at(column - 1, 0, Cell::ofText(Utf16::narrow(reinterpret_cast<char16_t const*>(name))));
   }
   std::u16string value;
   for (std::size_t row = 1;; ++row) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "environment/Inventory.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
 #include "stream/Stream.h"
 
@@ -15,7 +16,8 @@ using namespace odbctest;
 struct SQLFlatPlugin : ::testing::Test {
   static void SetUpTestSuite() {
     source();
-    source().run("create table [Arena]..[Cities] ([City] nvarchar(50), [Year] int, [Size] float, [Note] nvarchar(max))");
+    source().run(
+        "create table [Arena]..[Cities] ([City] nvarchar(50), [Year] int, [Size] float, [Note] nvarchar(max))");
   }
   Stream stream{Str("Arena"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1};
 
@@ -114,7 +116,8 @@ TEST_F(SQLFlatPlugin, Listings) {
   EXPECT_TRUE(found);
 
   Ptr<Table> years;
-  ASSERT_TRUE(stream.listCategories(Str("Cities"), {Str("Oslo"), Str()}, {Str("City"), Str("Year")}, years, Str()).ok());
+  ASSERT_TRUE(
+      stream.listCategories(Str("Cities"), {Str("Oslo"), Str()}, {Str("City"), Str("Year")}, years, Str()).ok());
   EXPECT_EQ(years->name().str(), "Categories");
   std::vector<std::string> values;
   for (std::size_t i = 1; i < years->items(); ++i) values.push_back(text(at(years, "Categories", i)).str());
@@ -130,7 +133,8 @@ TEST_F(SQLFlatPlugin, Listings) {
   ASSERT_TRUE(stream.listObjects(Str("Cities"), {}, {}, attributes(filter, "Cities", "x"), objects, Str()).ok());
   ASSERT_EQ(objects->items(), 2u);
   EXPECT_EQ(text(at(objects, "DravelId", 1)).str(), "Oslo[City]");
-  ASSERT_TRUE(stream.listObjects(Str("Cities"), {}, {}, attributes(categories({}), "Cities", "x"), objects, Str()).ok());
+  ASSERT_TRUE(
+      stream.listObjects(Str("Cities"), {}, {}, attributes(categories({}), "Cities", "x"), objects, Str()).ok());
   ASSERT_EQ(objects->items(), 2u);
   EXPECT_EQ(text(at(objects, "DravelId", 1)).str(), "[Cities]");
   source().run("create table [Arena]..[Empty] ([A] int)");
@@ -161,8 +165,8 @@ TEST_F(SQLFlatPlugin, HostileNamesAndValuesRoundTrip) {
   Stream odd{Str("Arena"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1};
   char const* city = "O'B]r ''";
   Ptr<Table> filter = categories({{"Ci'ty", Cell(city)}});
-  std::vector<std::string> notes = {"'quoted'", "'", "''", "); delete from [Arena]..[Od]]d'Genre] --",
-                                    "a'', 'b", "[Note]"};
+  std::vector<std::string> notes = {"'quoted'", "'",     "''", "); delete from [Arena]..[Od]]d'Genre] --",
+                                    "a'', 'b",  "[Note]"};
   Ptr<Table> data = makePtr<Table>(Str("T"));
   data->at(Str("Ci'ty"), 0);
   data->at(Str("No]te'"), 0);
@@ -193,6 +197,27 @@ TEST_F(SQLFlatPlugin, ArenaCheck) {
   EXPECT_TRUE(stream.check().ok());
   Stream unknown(Str("No'Where"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1);
   EXPECT_EQ(unknown.check().text.str(), "Unable to find Arena No'Where on server VxTest");
+}
+
+// A copy of a loaded table shares its cells; they are the core's, so the copy outlives the plug-ins that loaded
+// it (a store flushed and its plug-ins unloaded while lookup data still holds the copy). Last in the program: it
+// unloads the plug-ins.
+TEST(SQLFlatPluginUnload, ACopyOfALoadedTableOutlivesThePlugins) {
+  source().run("create table [Arena]..[Towns] ([Town] nvarchar(50), [Note] nvarchar(max))");
+  Ptr<Table> filter = categories({{"Town", Cell("Rome")}});
+  Ptr<Table> copy;
+  {
+    Stream stream{Str("Arena"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1};
+    Ptr<Table> data = table({{Cell("Town"), Cell("Rome")}, {Cell("Note"), Cell("it's")}}, "Rome");
+    ASSERT_TRUE(stream.save(data, attributes(filter, "Towns", "Rome[Town]")).ok());
+    Ptr<Table> place = attributes(filter, "Towns", "Rome[Town]"), loaded;
+    ASSERT_TRUE(stream.load(place, loaded).ok());
+    copy = loaded->clone();
+  }
+  ASSERT_TRUE(Inventory::unload(Str(), 0).ok());
+  EXPECT_EQ(text(at(copy, "Town", 0)).str(), "Town");
+  EXPECT_EQ(text(at(copy, "Note", 1)).str(), "it's");
+  copy.reset();  // the cells go through the core's code
 }
 
 }  // namespace
