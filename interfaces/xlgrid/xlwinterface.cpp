@@ -10,7 +10,6 @@
 #include "interfaces/xlgrid/Envelope.h"
 #include "interfaces/xlgrid/LookupData.h"
 #include "interfaces/xlgrid/Members.h"
-#include "interfaces/xlgrid/NotImplemented.h"
 #include "interfaces/xlgrid/Persistence.h"
 #include "interfaces/xlgrid/PropertiesVersions.h"
 #include "interfaces/xlgrid/StoreManagement.h"
