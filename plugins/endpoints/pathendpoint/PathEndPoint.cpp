@@ -147,6 +147,10 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     result = getProtocol(protocolName, revision, protocol);
     if (result.ok() && protocol.isNull()) result << "Protocol " << protocolName << " not available";
     if (result.ok()) result = protocol->getProtocolStream(sink, persistence, loaded, true);
+    // A database protocol asks the file for a query or a procedure, which a file sink refuses with a
+    // bare "Not implemented": say what went wrong instead.
+    if (result.state == Status::error && result.text == Str("Not implemented"))
+      result = Status::makeError(Str("Protocol ") + protocolName + " cannot read files");
   }
   if (loaded.isNull())
     result << "Dravel not created using Protocol " << protocolName << ":" << revision;

@@ -38,7 +38,8 @@ public:
   // Reads the table's file (or the edition the persistence table names) with the protocol its first line
   // names, or else the one the persistence table's "Protocol" and "Revision" hint at. Throws Except "Genre
   // details not found" for a persistence table without a genre, "Protocol name '<name>' is not the name of a
-  // protocol" for a name that is no plain name, and whatever createMoniker throws.
+  // protocol" for a name that is no plain name, and whatever createMoniker throws. A protocol that reads only
+  // from a database answers "Protocol <name> cannot read files".
   Status load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
   Status getGenres(Ptr<Table>& result) const override;
   Status getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& categoryPaths,

@@ -1,6 +1,6 @@
-// Loads and edition numbers on real folders, through the loaded folder end point and plain-text plug-ins:
-// a file that holds no table is never answered with the caller's own table, and edition files with
-// numbers no save gives do not break the numbering.
+// Loads and edition numbers on real folders, through the loaded folder end point and the plain-text and SQL
+// protocol plug-ins: a file that holds no table is never answered with the caller's own table, a file naming
+// a database protocol says so, and edition files with numbers no save gives do not break the numbering.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -79,6 +79,20 @@ TEST_F(FolderLoads, AFileWithoutATableIsNotAnsweredWithTheCallersTable) {
   EXPECT_EQ(status.state, Status::error);
   EXPECT_EQ(status.text, Str("Dravel not created using Protocol PlainText:2"));
   EXPECT_EQ(kept.get(), first.get());  // untouched, and not reported as loaded
+}
+
+TEST_F(FolderLoads, AFileNamingADatabaseProtocolSaysTheProtocolCannotReadFiles) {
+  Stream on = stream();
+  Ptr<Table> table = rates();
+  ASSERT_TRUE(on.save(table, attributes(Str("Rates"))).ok());
+  for (char const* protocol : {"SQLFlat", "SQLDravel"}) {
+    writeBytes(root + "/Curves/Sql.tbl", std::string("TableProtocol ") + protocol + " 1\r\nAttributes\r\n");
+    Ptr<Table> loaded;
+    Ptr<Table> request = attributes(Str("Sql"));
+    Status status = on.load(request, loaded);
+    EXPECT_EQ(status.state, Status::error) << protocol;
+    EXPECT_EQ(status.text, Str("Protocol ") + protocol + " cannot read files");
+  }
 }
 
 TEST_F(FolderLoads, EditionNumbersNoSaveGivesDoNotBreakTheNumbering) {
