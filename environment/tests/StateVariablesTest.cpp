@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -51,7 +52,49 @@ private:
   fs::path m_saved = m_hive.string() + ".saved";
 };
 
+// The user hive replaced by one whose second line is neither a key, a value nor a comment; put back afterwards.
+class BrokenUserHive {
+public:
+  BrokenUserHive() : m_hive(fs::path(std::getenv("VX_REGISTRY_DIR")) / "user.reg") {
+    fs::rename(m_hive, m_saved);
+    std::ofstream(m_hive) << "[Software]\njunk\n";
+  }
+  ~BrokenUserHive() { fs::rename(m_saved, m_hive); }
+  std::string path() const { return m_hive.string(); }
+
+private:
+  fs::path m_hive;
+  fs::path m_saved = m_hive.string() + ".saved";
+};
+
 }  // namespace
+
+TEST(StateVariables, ABrokenHiveIsNamedWithItsLineInTheMessageAndTheLog) {
+  BrokenUserHive broken;
+  std::ostringstream log;
+  VX::Logs::setStream("XS", &log, false).ignore();
+  Str const reason = Str(" - The registry hive ") + broken.path() + ": line 2 is not a key, a value or a comment";
+  Str value = "untouched";
+  Status status = Environment::readStateVariable(Environment::CurrentUser, key("UserOnly"), "Name", value, "d");
+  EXPECT_EQ(status.state, Status::error);
+  EXPECT_EQ(status.text, Str("Unable to find key Software\\Morvane Software\\UserOnly\\Name in registry") + reason);
+  EXPECT_EQ(value, Str("untouched"));
+  // The machine has no such key: the fall-back to the user names the broken hive once.
+  status = Environment::readStateVariable(key("UserOnly"), "Name", value, "d");
+  EXPECT_EQ(status.text, Str("Unable to find key Software\\Morvane Software\\UserOnly\\Name in registry") + reason);
+  status = Environment::setStateVariable(Environment::CurrentUser, key("Writable"), "V", "v");
+  EXPECT_EQ(status.text, Str("Unable to access key Software\\Morvane Software\\Writable\\V in registry") + reason);
+  status = Environment::removeStateVariable(Environment::CurrentUser, key("Writable"), "V");
+  EXPECT_EQ(status.text.str().find(reason.str()) + reason.size(), status.text.size()) << status.text;
+  // The intact machine hive still answers.
+  EXPECT_TRUE(Environment::readStateVariable(key("Test"), "Present", value, "d").ok());
+  EXPECT_EQ(value, Str("machine value"));
+  VX::Logs::setStream("XS", &std::cout, false).ignore();
+  std::string const lines = log.str();
+  EXPECT_NE(lines.find("XS-Level 1: #Err: 1009 The registry hive " + broken.path() + ": line 2 is not a key"),
+            std::string::npos)
+      << lines;
+}
 
 TEST(StateVariables, ReadFallsBackToTheUserOnlyWhenTheMachineKeyDoesNotOpen) {
   Str value = "untouched";
