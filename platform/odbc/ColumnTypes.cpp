@@ -124,7 +124,39 @@ ColumnType::ColumnType(std::string const& declared) {
     kind_ = Kind::Decimal;
     name_ = "numeric";
     high_ = std::pow(10.0, digits - scale);
+  } else if (base == "char" || base == "varchar" || base == "nchar" || base == "nvarchar") {
+    // "(max)" and a missing length leave the text unbounded here.
+    int length = 0, unused = 0;
+    precision(declared, length, unused);
+    if (length > 0) {
+      kind_ = Kind::Text;
+      name_ = base;
+      length_ = static_cast<size_t>(length);
+    }
   }
+}
+
+// The length of a text as the column counts it: UTF-16 units for the national types, else bytes.
+size_t ColumnType::measure(std::string_view text) const {
+  if (name_[0] != 'n')
+    return text.size();
+  size_t units = 0;
+  for (unsigned char c : text)
+    units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
+  return units;
+}
+
+Value const& ColumnType::text(Value const& value, Value& scratch) const {
+  if (value.kind != Value::Kind::Text || measure(value.text) <= length_)
+    return value;
+  // Only blanks beyond the length: they are dropped, as the server does; anything else is refused.
+  size_t end = value.text.find_last_not_of(' ') + 1;
+  if (measure(std::string_view(value.text).substr(0, end)) > length_)
+    throw SqlError("22001", 8152, "String or binary data would be truncated.");
+  std::string kept = value.text.substr(0, end);
+  kept.append(length_ - measure(kept), ' ');
+  scratch = Value::ofText(std::move(kept));
+  return scratch;
 }
 
 void ColumnType::overflow() const {
@@ -161,6 +193,8 @@ Value const& ColumnType::real(double value, Value& scratch) const {
 Value const& ColumnType::accept(Value const& value, Value& scratch) const {
   if (kind_ == Kind::Any)
     return value;
+  if (kind_ == Kind::Text)
+    return text(value, scratch);
   switch (value.kind) {
   case Value::Kind::Null:
     return value;

@@ -303,21 +303,27 @@ Outcome Server::change(Database& db, Plan const& plan) {
 
 namespace {
 
-std::vector<std::string> parameterNames(std::string const& list) {
-  std::vector<std::string> names;
+// "@a, @b int, @c decimal(10, 2)": each parameter's folded name and its type (empty when none is given).
+// Arenas made before parameters carried types list names only.
+std::vector<std::pair<std::string, std::string>> parameters(std::string const& list) {
+  std::vector<std::pair<std::string, std::string>> result;
   size_t start = 0;
   while (start < list.size()) {
-    size_t comma = list.find(',', start);
-    if (comma == std::string::npos)
-      comma = list.size();
-    std::string name = list.substr(start, comma - start);
-    name.erase(0, name.find_first_not_of(" \t"));
-    name.erase(name.find_last_not_of(" \t") + 1);
-    if (!name.empty())
-      names.push_back(foldCase(name));
-    start = comma + 1;
+    size_t end = start;
+    for (int depth = 0; end < list.size() && (depth > 0 || list[end] != ','); ++end)
+      depth += list[end] == '(' ? 1 : list[end] == ')' ? -1 : 0;
+    std::string item = list.substr(start, end - start);
+    item.erase(0, item.find_first_not_of(" \t"));
+    item.erase(item.find_last_not_of(" \t") + 1);
+    if (!item.empty()) {
+      size_t blank = item.find_first_of(" \t");
+      std::string type = blank == std::string::npos ? std::string() : item.substr(blank);
+      type.erase(0, type.find_first_not_of(" \t"));
+      result.emplace_back(foldCase(item.substr(0, blank)), type);
+    }
+    start = end + 1;
   }
-  return names;
+  return result;
 }
 
 }
@@ -344,7 +350,20 @@ Outcome Server::exec(Database& db, Plan const& plan) {
     params = text(0);
     body = text(1);
   }
-  std::vector<std::string> names = parameterNames(params);
+  std::vector<std::string> names;
+  std::vector<Value> arguments = plan.arguments;
+  std::vector<std::pair<std::string, std::string>> const declared = parameters(params);
+  for (size_t k = 0; k < declared.size(); ++k) {
+    names.push_back(declared[k].first);
+    // A number parameter takes its argument as a column of its type would; texts are bound as given.
+    ColumnType const type(declared[k].second);
+    if (k < arguments.size() && type.numeric()) {
+      Value scratch;
+      Value const& accepted = type.accept(arguments[k], scratch);
+      if (&accepted == &scratch)
+        arguments[k] = std::move(scratch);
+    }
+  }
   if (plan.arguments.size() > names.size())
     throw SqlError("42000", 8144, "Procedure or function " + plan.procedure + " has too many arguments specified.");
   if (plan.arguments.size() < names.size())
@@ -365,7 +384,7 @@ Outcome Server::exec(Database& db, Plan const& plan) {
         if (at == names.end())
           throw SqlError("42000", 137, std::string("Must declare the scalar variable \"") +
                                            (parameter ? parameter : "?") + "\".");
-        bind(db, s, i, plan.arguments[static_cast<size_t>(at - names.begin())]);
+        bind(db, s, i, arguments[static_cast<size_t>(at - names.begin())]);
       }
       bool last = n + 1 == statements.size();
       std::vector<Row> rows;

@@ -1,9 +1,10 @@
 -- The arena script: what "create database [X]" runs in every new database of the data source.
 --
--- The part before the first "-- procedure" line runs as it stands. Each "-- procedure NAME @a, @b, ..." line
+-- The part before the first "-- procedure" line runs as it stands. Each "-- procedure NAME @a, @b int, ..." line
 -- starts a stored procedure whose body runs to the next such line. The driver keeps the body in vx_procedures
--- and runs it, in a savepoint, with the call's arguments bound in order to the named parameters; the result set
--- of the call is that of the body's last statement. NULL text arguments mean ''.
+-- and runs it, in a savepoint, with the call's arguments bound in order to the named parameters; an argument
+-- of a parameter with a number type is checked and converted as a column of that type takes a value. The
+-- result set of the call is that of the body's last statement. NULL text arguments mean ''.
 --
 -- ArenaScript.tsql is the same for a real server.
 
@@ -50,7 +51,7 @@ create table GenreRoles (
   primary key (Genre, UserName, Role)
 );
 
--- procedure VX_GetDravelId @name, @genre, @categories, @type, @protocol, @version, @flags, @edition
+-- procedure VX_GetDravelId @name, @genre, @categories, @type, @protocol, @version int, @flags int, @edition int
 -- Records the save and answers its id; a save of the same genre, categories, name, type and edition keeps its
 -- id and loses its earlier rows.
 insert into TableIndex (Genre, Categories, Name, Type, Edition, Protocol, Version, Flags, SaveNumber)
@@ -69,7 +70,7 @@ select TableId from TableIndex
 where Genre = coalesce(@genre, '') and Categories = coalesce(@categories, '')
   and Name = coalesce(@name, '') and Type = coalesce(@type, '') and Edition = coalesce(@edition, 0);
 
--- procedure VX_ReadDravelId @name, @genre, @categories, @type, @edition
+-- procedure VX_ReadDravelId @name, @genre, @categories, @type, @edition int
 -- The id of the save a load reads (see VX_ReadDravel).
 select TableId from TableIndex
 where Genre = coalesce(@genre, '') and Categories = coalesce(@categories, '') and Name = coalesce(@name, '')
@@ -78,7 +79,7 @@ where Genre = coalesce(@genre, '') and Categories = coalesce(@categories, '') an
 order by SaveNumber desc
 limit 1;
 
--- procedure VX_ReadDravel @name, @genre, @categories, @type, @edition
+-- procedure VX_ReadDravel @name, @genre, @categories, @type, @edition int
 -- The rows of a save in insertion order. Edition 0 reads the latest save of the name, whether it was recorded
 -- under its type or as an edition (an audited save records only its edition); edition n reads that edition.
 select TableId, Tag, Item, Value, RelatedTableId, AttributeTableId from TableData

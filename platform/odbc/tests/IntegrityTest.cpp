@@ -78,7 +78,7 @@ TEST_F(IntegrityTest, SystemTablesAreNoObjectsOfAStatement) {
 TEST_F(IntegrityTest, TypedColumnsTakeOnlyWhatTheyHold) {
   Session session(source->dataSource());
   session.ok("create table [A]..[Typed] ([K] nvarchar(10), [I] int, [B] bigint, [S] tinyint, [F] float, "
-             "[D] decimal(5, 2), [X] bit)");
+             "[D] decimal(5, 2), [X] bit, [V] varchar(3), [N] nvarchar(4))");
   struct Case {
     std::string column, value, state;
     SQLINTEGER native;
@@ -102,6 +102,13 @@ TEST_F(IntegrityTest, TypedColumnsTakeOnlyWhatTheyHold) {
       {"F", "'inf'", "22018", 8114, "Error converting data type varchar to float."},
       {"D", "1000", "22003", 8115, "Arithmetic overflow error converting expression to data type numeric."},
       {"X", "'yes'", "22018", 245, "Conversion failed when converting the varchar value 'yes' to data type bit."},
+      {"V", "'abcd'", "22001", 8152, "String or binary data would be truncated."},
+      {"V", "'ab c'", "22001", 8152, "String or binary data would be truncated."},
+      {"N", "concat('abc', 'de')", "22001", 8152, "String or binary data would be truncated."},
+      // National texts count UTF-16 units: five accented letters, three characters beyond the first plane.
+      {"N", "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'", "22001", 8152, "String or binary data would be truncated."},
+      {"N", "'\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80'", "22001", 8152,
+       "String or binary data would be truncated."},
   };
   for (Case const& c : cases) {
     // A good row before the bad one: nothing of the statement is stored.
@@ -112,15 +119,36 @@ TEST_F(IntegrityTest, TypedColumnsTakeOnlyWhatTheyHold) {
   EXPECT_EQ(texts(session.ok("select count(*) as N from [A]..[Typed]")), Rows{{"0"}});
 
   // What the types hold goes in converted as the server converts it, quoted or bare.
-  session.ok("insert into [A]..[Typed] ([K], [I], [B], [S], [F], [D], [X]) values "
-             " ('edges', '-2147483648', '-9223372036854775808', 255, '2.5e10', 999.99, 'TRUE'),"
-             "('cut', 7.9, 9223372036854775807, ' 12 ', '-0.1', '-999.99', 2),"
-             "('computed', concat('4', '2'), NULL, '', 1e10, 0, 'false')");
-  Result r = session.ok("select [K], [I], [B], [S], [F], [D], [X] from [A]..[Typed] order by [K]");
-  EXPECT_EQ(texts(r), (Rows{{"computed", "42", "<null>", "<null>", "1e+10", "0", "0"},
-                            {"cut", "7", "9223372036854775807", "12", "-0.1", "-999.99", "1"},
-                            {"edges", "-2147483648", "-9223372036854775808", "255", "2.5e+10", "999.99", "1"}}));
+  // Blanks beyond a text's length are cut off, as the server does.
+  session.ok("insert into [A]..[Typed] ([K], [I], [B], [S], [F], [D], [X], [V], [N]) values "
+             " ('edges', '-2147483648', '-9223372036854775808', 255, '2.5e10', 999.99, 'TRUE', 'abc', "
+             "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'),"
+             "('cut', 7.9, 9223372036854775807, ' 12 ', '-0.1', '-999.99', 2, 'ab    ', '\xF0\x9F\x98\x80\xF0\x9F\x98\x80'),"
+             "('computed', concat('4', '2'), NULL, '', 1e10, 0, 'false', NULL, concat('ab', 'cd   '))");
+  Result r = session.ok("select [K], [I], [B], [S], [F], [D], [X], [V], [N] from [A]..[Typed] order by [K]");
+  EXPECT_EQ(texts(r), (Rows{{"computed", "42", "<null>", "<null>", "1e+10", "0", "0", "<null>", "abcd"},
+                            {"cut", "7", "9223372036854775807", "12", "-0.1", "-999.99", "1", "ab ",
+                             "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+                            {"edges", "-2147483648", "-9223372036854775808", "255", "2.5e+10", "999.99", "1", "abc",
+                             "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"}}));
   session.ok("drop table [A]..[Typed]");
+}
+
+TEST_F(IntegrityTest, ProcedureArgumentsTakeOnlyWhatTheirTypesHold) {
+  Session session(source->dataSource());
+  std::string const call = "exec [A]..VX_GetDravelId 'Args', 'G', '', 'Dravels', 'SQLDravel', 1, 0, ";
+  refused(session, call + "'abc'", "22018", 245,
+          "Conversion failed when converting the varchar value 'abc' to data type int.");
+  refused(session, call + "2147483648", "22003", 8115,
+          "Arithmetic overflow error converting expression to data type int.");
+  refused(session, call + "'1e400'", "22018", 245,
+          "Conversion failed when converting the varchar value '1e400' to data type int.");
+  EXPECT_EQ(texts(session.ok("select count(*) as N from [A]..[TableIndex] where [Name] = 'Args'")), Rows{{"0"}});
+  // Converted as a column converts: a quoted whole number, a bare number cut toward zero, '' as no value.
+  for (char const* edition : {"'3'", "4.9", "''"})
+    EXPECT_EQ(session.ok(call + edition).rows.size(), 1u) << edition;
+  EXPECT_EQ(texts(session.ok("select [Edition] from [A]..[TableIndex] where [Name] = 'Args' order by [Edition]")),
+            (Rows{{"0"}, {"3"}, {"4"}}));
 }
 
 }  // namespace
