@@ -76,7 +76,7 @@ int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, st
         if (s.kind == Statement::Kind::Sheet)
             continue;
         if (s.kind == Statement::Kind::Put) {
-            book.put(s.sheet, cellName(s.row, s.col), s.rows);
+            book.put(s.sheet, cellName(s.row, s.col), s.constants, s.rowEnds);
             continue;
         }
         std::vector<Value> args;

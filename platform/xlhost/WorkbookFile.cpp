@@ -177,19 +177,20 @@ private:
             cells += size_t(std::count(raw.begin(), raw.end(), '\t')) + 1;
             if (cells > kMaxCallingCells)
                 fail("a put block of more than " + std::to_string(kMaxCallingCells) + " cells");
-            std::vector<Value> row;
-            row.reserve(size_t(std::count(raw.begin(), raw.end(), '\t')) + 1);
+            // One vector for the whole block: a row costs only its end.
+            size_t width = 0;
             size_t start = 0;
             for (;;) {
                 size_t tab = raw.find('\t', start);
-                row.push_back(parseConstant(raw.substr(start, tab - start)));
+                s.constants.push_back(parseConstant(raw.substr(start, tab - start)));
+                ++width;
                 if (tab == std::string::npos)
                     break;
                 start = tab + 1;
             }
-            if (s.row + s.rows.size() >= size_t(kMaxRows) || s.col + row.size() > size_t(kMaxCols))
+            if (s.row + s.rowEnds.size() >= size_t(kMaxRows) || s.col + width > size_t(kMaxCols))
                 fail("constants beyond the sheet's edge");
-            s.rows.push_back(std::move(row));
+            s.rowEnds.push_back(static_cast<uint32_t>(s.constants.size()));
         }
         if (!ended)
             throw SyntaxError(file_.path, startLine, "put block without a line 'end'");

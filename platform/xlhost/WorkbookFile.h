@@ -48,7 +48,8 @@ struct VX_EXPORT Statement {
     int line = 0;
     std::string sheet; // the sheet selected, filled or called from
     int row = 0, col = 0;                   // put: the anchor
-    std::vector<std::vector<Value>> rows;   // put: the constants
+    std::vector<Value> constants;           // put: the constants, row after row
+    std::vector<uint32_t> rowEnds;          // put: where each row ends in constants
     Area area;                              // call: the calling range
     std::string function;
     std::vector<Argument> arguments;

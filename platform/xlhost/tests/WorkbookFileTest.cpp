@@ -40,10 +40,9 @@ TEST(WorkbookFile, StatementsArgumentsAndEcho)
     EXPECT_EQ(put.line, 4);
     EXPECT_EQ(put.row, 1);
     EXPECT_EQ(put.col, 1);
-    ASSERT_EQ(put.rows.size(), 3u);
-    EXPECT_EQ(put.rows[0], (std::vector<Value>{"Key", 1.5, true, Value::error(42), "12", Value(), " text "}));
-    EXPECT_EQ(put.rows[1], (std::vector<Value>{Value()}));
-    EXPECT_EQ(put.rows[2], (std::vector<Value>{"x"}));
+    EXPECT_EQ(put.constants,
+              (std::vector<Value>{"Key", 1.5, true, Value::error(42), "12", Value(), " text ", Value(), "x"}));
+    EXPECT_EQ(put.rowEnds, (std::vector<uint32_t>{7, 8, 9}));
 
     const Statement& call = f.statements[3];
     EXPECT_EQ(call.kind, Statement::Kind::Call);
