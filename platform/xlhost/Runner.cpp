@@ -76,7 +76,8 @@ int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, st
         if (s.kind == Statement::Kind::Sheet)
             continue;
         if (s.kind == Statement::Kind::Put) {
-            book.put(s.sheet, cellName(s.row, s.col), s.constants, s.rowEnds);
+            uint64_t sheet = book.sheet(s.sheet).id;
+            forEachConstant(s, [&](int row, int col, const Value& value) { book.set(sheet, s.row + row, s.col + col, value); });
             continue;
         }
         std::vector<Value> args;

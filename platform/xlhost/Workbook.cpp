@@ -58,28 +58,15 @@ const Workbook::Sheet* Workbook::findById(uint64_t id) const { return const_cast
 
 void Workbook::put(const std::string& sheetName, const std::string& at, const std::vector<std::vector<Value>>& rows)
 {
-    std::vector<Value> constants;
-    std::vector<uint32_t> rowEnds;
-    for (const auto& row : rows) {
-        constants.insert(constants.end(), row.begin(), row.end());
-        rowEnds.push_back(static_cast<uint32_t>(constants.size()));
-    }
-    put(sheetName, at, constants, rowEnds);
-}
-
-void Workbook::put(const std::string& sheetName, const std::string& at, const std::vector<Value>& constants,
-                   const std::vector<uint32_t>& rowEnds)
-{
     int row, col;
     if (!parseCell(at, row, col))
         throw std::invalid_argument("not a cell: " + at);
     Sheet& s = sheet(sheetName);
-    size_t k = 0;
-    for (size_t r = 0; r < rowEnds.size(); ++r)
-        for (size_t c = 0; k < rowEnds[r] && k < constants.size(); ++c, ++k) {
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c) {
             if (row + r >= size_t(kMaxRows) || col + c >= size_t(kMaxCols))
                 throw std::invalid_argument("constants beyond the sheet's edge");
-            set(s.id, static_cast<int>(row + r), static_cast<int>(col + c), constants[k]);
+            set(s.id, static_cast<int>(row + r), static_cast<int>(col + c), rows[r][c]);
         }
 }
 

@@ -34,9 +34,6 @@ public:
     // Writes rows of constants with the first at cell (A1 style) of the sheet, which is made when missing;
     // empty values clear their cells.
     void put(const std::string& sheet, const std::string& cell, const std::vector<std::vector<Value>>& rows);
-    // The same for a put block: its constants row after row, row r ending before constants[rowEnds[r]].
-    void put(const std::string& sheet, const std::string& cell, const std::vector<Value>& constants,
-             const std::vector<uint32_t>& rowEnds);
     // The value of one cell (A1 style); empty for a cell never written.
     Value cell(const std::string& sheet, const std::string& cell) const;
     Value get(uint64_t sheetId, int row, int col) const;

@@ -167,7 +167,7 @@ private:
         int startLine = lineNo_;
         std::string raw;
         bool ended = false;
-        size_t cells = 0;
+        size_t cells = 0, rows = 0;
         while (next(raw)) {
             if (trim(raw) == "end") {
                 ended = true;
@@ -177,20 +177,12 @@ private:
             cells += size_t(std::count(raw.begin(), raw.end(), '\t')) + 1;
             if (cells > kMaxCallingCells)
                 fail("a put block of more than " + std::to_string(kMaxCallingCells) + " cells");
-            // One vector for the whole block: a row costs only its end.
-            size_t width = 0;
-            size_t start = 0;
-            for (;;) {
-                size_t tab = raw.find('\t', start);
-                s.constants.push_back(parseConstant(raw.substr(start, tab - start)));
-                ++width;
-                if (tab == std::string::npos)
-                    break;
-                start = tab + 1;
-            }
-            if (s.row + s.rowEnds.size() >= size_t(kMaxRows) || s.col + width > size_t(kMaxCols))
+            // The text is kept and the values are made when the block is put: a constant costs its bytes.
+            size_t width = size_t(std::count(raw.begin(), raw.end(), '\t')) + 1;
+            if (s.row + rows >= size_t(kMaxRows) || s.col + width > size_t(kMaxCols))
                 fail("constants beyond the sheet's edge");
-            s.rowEnds.push_back(static_cast<uint32_t>(s.constants.size()));
+            ++rows;
+            s.constants.append(raw).push_back('\n');
         }
         if (!ended)
             throw SyntaxError(file_.path, startLine, "put block without a line 'end'");

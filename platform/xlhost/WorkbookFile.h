@@ -48,8 +48,7 @@ struct VX_EXPORT Statement {
     int line = 0;
     std::string sheet; // the sheet selected, filled or called from
     int row = 0, col = 0;                   // put: the anchor
-    std::vector<Value> constants;           // put: the constants, row after row
-    std::vector<uint32_t> rowEnds;          // put: where each row ends in constants
+    std::string constants;                  // put: the block's lines as written, each ended by '\n'
     Area area;                              // call: the calling range
     std::string function;
     std::vector<Argument> arguments;
@@ -69,5 +68,26 @@ struct VX_EXPORT WorkbookFile {
 VX_EXPORT WorkbookFile parseWorkbook(const std::string& path, std::istream& in);
 // One constant of a put block.
 VX_EXPORT Value parseConstant(const std::string& field);
+
+// Calls visit(row, col, value) for each constant of a put block, row and column counted from its anchor.
+// The block keeps its text and each value is made only here, so a big block costs its bytes until it is put.
+template <class Visit> void forEachConstant(const Statement& put, Visit&& visit)
+{
+    const std::string& text = put.constants;
+    int row = 0, col = 0;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\t' && text[i] != '\n')
+            continue;
+        visit(row, col, parseConstant(text.substr(start, i - start)));
+        start = i + 1;
+        if (text[i] == '\t') {
+            ++col;
+        } else {
+            ++row;
+            col = 0;
+        }
+    }
+}
 
 } // namespace xlhost

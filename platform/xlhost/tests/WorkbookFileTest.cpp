@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <tuple>
 
 using namespace xlhost;
 
@@ -40,9 +41,12 @@ TEST(WorkbookFile, StatementsArgumentsAndEcho)
     EXPECT_EQ(put.line, 4);
     EXPECT_EQ(put.row, 1);
     EXPECT_EQ(put.col, 1);
-    EXPECT_EQ(put.constants,
-              (std::vector<Value>{"Key", 1.5, true, Value::error(42), "12", Value(), " text ", Value(), "x"}));
-    EXPECT_EQ(put.rowEnds, (std::vector<uint32_t>{7, 8, 9}));
+    std::vector<std::tuple<int, int, Value>> constants;
+    forEachConstant(put, [&](int row, int col, const Value& value) { constants.emplace_back(row, col, value); });
+    EXPECT_EQ(constants, (std::vector<std::tuple<int, int, Value>>{{0, 0, "Key"}, {0, 1, 1.5}, {0, 2, true},
+                                                                   {0, 3, Value::error(42)}, {0, 4, "12"},
+                                                                   {0, 5, Value()}, {0, 6, " text "}, {1, 0, Value()},
+                                                                   {2, 0, "x"}}));
 
     const Statement& call = f.statements[3];
     EXPECT_EQ(call.kind, Statement::Kind::Call);
