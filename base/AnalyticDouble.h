@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <limits>
 
-#include "Export.h"
+#include "include/Export.h"
 
 namespace VX {
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX {
 

@@ -12,14 +12,13 @@
 #include <iosfwd>
 #include <string>
 
-#include "Export.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX {
 
-// Dropping a Status is a fault the compiler reports; ignore() says it is meant. The export is VX_EXPORT
-// written as a standard attribute, the only form that can stand beside [[nodiscard]].
-class [[nodiscard, gnu::visibility("default")]] Status {
+// Dropping a Status is a fault the compiler reports; ignore() says it is meant.
+class [[nodiscard]] VX_EXPORT_ATTRIBUTE Status {
 public:
   // 3 is not used; any other stored value is carried along and displays without a prefix.
   enum State : std::int32_t { OK = 0, warning = 1, error = 2, critical = 4 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "Export.h"
+#include "include/Export.h"
 
 namespace VX {
 

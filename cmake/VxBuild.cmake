@@ -22,7 +22,7 @@ function(vx_common_options target tag)
   target_compile_definitions(${target} PRIVATE VX_MODULE_TAG="${tag}"
     VX_PLUGIN_SUFFIX="${VX_PLUGIN_SUFFIX}" VX_DEFAULT_PLUGIN_DIR="${VX_PLUGIN_DIR}")
   target_compile_options(${target} PRIVATE ${VX_WARNINGS} -fno-gnu-unique)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   if(VX_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)

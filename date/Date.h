@@ -2,9 +2,9 @@
 // Date: a calendar date held as a Julian day number (-1: undefined), read from text or from a
 // spreadsheet serial number, written in the one fixed form 05-Mar-2021.
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX {
 

@@ -3,9 +3,9 @@
 // compared as day numbers. The unit is any non-empty prefix, in any case, of Years, Months, Days
 // (business days), Calendar Days, Business Days or Weeks.
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX {
 

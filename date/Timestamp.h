@@ -1,10 +1,10 @@
 #pragma once
 // Timestamp: a Date with a time of day in milliseconds since local midnight (-1: undefined).
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
 #include "date/Date.h"
+#include "include/Export.h"
 
 namespace VX {
 

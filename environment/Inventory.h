@@ -1,11 +1,11 @@
 #pragma once
 // The inventory: every library the environment knows of, the core libraries from the start and each plug-in
 // library the loader has asked for, keyed by library name and revision.
-#include "Export.h"
-#include "Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
 #include "environment/Library.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "table/Ptr.h"
 
 VX_FACTORY_SINGLETON_DECLARE(VX::Library)

@@ -1,9 +1,9 @@
 #pragma once
 // A library the environment knows of: a core library of the system or a plug-in it loads on demand, with the
 // version information kept in the library file.
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

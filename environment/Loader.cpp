@@ -2,12 +2,12 @@
 #include <string>
 #include <vector>
 
-#include "LibraryFactory.h"
 #include "base/Report.h"
 #include "environment/Environment.h"
 #include "environment/Inventory.h"
 #include "environment/Library.h"
 #include "environment/Logs.h"
+#include "include/LibraryFactory.h"
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Npos.h"

@@ -4,11 +4,11 @@
 // Every operation answers OK, and does nothing once the registry is being destroyed.
 #include <iosfwd>
 
-#include "Export.h"
-#include "Factory.h"
 #include "base/Report.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "table/Except.h"
 #include "table/Log.h"
 

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "LibraryFactory.h"
+#include "include/LibraryFactory.h"
 
 namespace VX {
 

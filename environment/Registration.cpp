@@ -1,5 +1,5 @@
-#include "LibraryFactory.h"
 #include "environment/Logs.h"
+#include "include/LibraryFactory.h"
 
 namespace VX {
 

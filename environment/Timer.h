@@ -2,7 +2,7 @@
 // A stop-watch over the monotonic clock, read in microsecond ticks.
 #include <cstdint>
 
-#include "Export.h"
+#include "include/Export.h"
 
 namespace VX {
 

@@ -9,10 +9,10 @@
 #include <exception>
 #include <new>
 
-#include "Export.h"
-#include "Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "table/LibraryBase.h"
 #include "table/Ptr.h"
 

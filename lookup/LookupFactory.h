@@ -2,10 +2,10 @@
 // The registry of lookup tables: read-only tables that a library or the user registers by name and any part
 // of the process asks for by that name. A vendor registered by another library is that library's code: it
 // must deregister before that library unloads, since this library outlives it.
-#include "Export.h"
-#include "Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 

@@ -3,9 +3,9 @@
 // protocol's knowledge of the store (the SQL protocols do, the file protocols do not).
 #include <vector>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

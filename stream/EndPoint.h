@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "include/Factory.h"
 #include "stream/Protocol.h"
 #include "stream/Sink.h"

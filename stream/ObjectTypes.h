@@ -1,7 +1,7 @@
 #pragma once
 // The object-type reference table, offered through the lookup factory under "ObjectTypes" so callers can
 // list the valid object types.
-#include "Export.h"
+#include "include/Export.h"
 #include "include/Factory.h"
 #include "table/Ptr.h"
 #include "table/Table.h"

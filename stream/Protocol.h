@@ -1,9 +1,9 @@
 #pragma once
 // Protocol: how a table is encoded on a sink. The base of every protocol plug-in; the end points call
 // these slots to write and read a table, to learn the protocol's properties and to get a listing query.
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "stream/DravelQuery.h"
 #include "stream/Sink.h"
 #include "table/LibraryBase.h"

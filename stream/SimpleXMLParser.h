@@ -5,8 +5,8 @@
 #include <istream>
 #include <string>
 
-#include "Export.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

@@ -4,9 +4,9 @@
 // end points can work through this base whatever the sink is.
 #include <iosfwd>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

@@ -9,9 +9,9 @@
 //   "Genre" -> table "Genre": "Class", "Genre", "Audit" (when asked for), "Revision" (when given), "Categories"
 #include <vector>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "stream/EndPoint.h"
 #include "table/Ptr.h"
 

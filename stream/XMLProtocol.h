@@ -4,8 +4,8 @@
 // blanks travels as one word through the word-by-word tag reader.
 #include <string>
 
-#include "Export.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "stream/Protocol.h"
 
 namespace VX {

@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"

@@ -7,10 +7,10 @@
 // small-block pools cells come from serve only the first thread that makes one (table/SmallBlocks.h).
 #include <iosfwd>
 
-#include "Export.h"
 #include "base/AnalyticDouble.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/CellImplementation.h"
 #include "table/CellType.h"
 #include "table/Ptr.h"

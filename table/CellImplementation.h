@@ -3,10 +3,10 @@
 // can); equality, order and arithmetic are chosen by the left cell's kind.
 #include <iosfwd>
 
-#include "Export.h"
 #include "base/AnalyticDouble.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/CellType.h"
 #include "table/Ptr.h"
 

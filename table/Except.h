@@ -9,8 +9,8 @@
 #include <exception>
 #include <ostream>
 
-#include "Export.h"
 #include "base/Report.h"
+#include "include/Export.h"
 
 namespace VX {
 

@@ -3,8 +3,8 @@
 // factory stamped on it, and the interface ids it implements.
 #include <set>
 
-#include "Export.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX {
 

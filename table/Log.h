@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "Export.h"
 #include "base/Report.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Except.h"
 
 namespace VX {

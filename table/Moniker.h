@@ -1,8 +1,8 @@
 #pragma once
 // A named reference in text form. The base answers its name as its moniker; derived kinds (the table
 // handle) build their own text on top of that.
-#include "Export.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX {
 

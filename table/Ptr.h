@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Export.h"
+#include "include/Export.h"
 #include "table/SmallBlocks.h"
 
 #ifndef VX_MODULE_TAG

@@ -5,7 +5,7 @@
 // on one thread by design: the pools serve the first thread that asks, and any other thread gets malloc.
 #include <cstddef>
 
-#include "Export.h"
+#include "include/Export.h"
 
 namespace VX {
 

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
 

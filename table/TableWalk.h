@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "Export.h"
+#include "include/Export.h"
 
 namespace VX {
 

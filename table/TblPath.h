@@ -3,9 +3,9 @@
 // the start are ignored. Item numbers count values from 1 (item 0 is the key itself).
 #include <cstddef>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX {
 

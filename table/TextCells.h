@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Export.h"
+#include "include/Export.h"
 #include "table/Cell.h"
 
 namespace VX {

@@ -4,10 +4,10 @@
 // while its library unloads (deRegisterVendor).
 #include <vector>
 
-#include "Export.h"
-#include "Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "table/Ptr.h"
 
 namespace VX {

@@ -4,9 +4,9 @@
 #include <map>
 #include <utility>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

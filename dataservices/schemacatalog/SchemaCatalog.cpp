@@ -1,9 +1,9 @@
 #include "dataservices/schemacatalog/SchemaCatalog.h"
 
-#include "LibraryFactory.h"
 #include "dataservices/schemacatalog/DictionaryTypes.h"
 #include "dataservices/schemacatalog/SchemaSet.h"
 #include "dataservices/schemacatalog/Validation.h"
+#include "include/LibraryFactory.h"
 #include "table/Except.h"
 #include "table/Table.h"
 #include "table/TblPath.h"

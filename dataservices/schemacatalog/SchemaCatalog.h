@@ -6,9 +6,9 @@
 //
 // The validation-data table is read by key at item 1: "Dictionary" (the schema table), "Types" (further
 // dictionary types), "Permissive", "Context Validation" (a Validation plug-in's name) and "Context Revision".
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 

@@ -3,11 +3,11 @@
 // of a data table against it. Every failure becomes a row of the error set; validation itself ends OK.
 #include <map>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
 #include "dataservices/schemacatalog/DictionaryTypes.h"
 #include "dataservices/schemacatalog/SchemaItem.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

@@ -1,10 +1,10 @@
 #pragma once
 // Schema types: small validators, each checking one value against one kind, made by name through
 // SchemaTypeFactory. Only the "Template" kind reads the definition table it is given.
-#include "Export.h"
-#include "Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "table/Cell.h"
 #include "table/LibraryBase.h"
 #include "table/Ptr.h"

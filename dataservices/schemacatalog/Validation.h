@@ -3,10 +3,10 @@
 // <Name>Validation.<Revision> in the plug-in location and named by the validation data ("Context
 // Validation", "Context Revision"). A plug-in overrides context and action, or keeps the base ones, which
 // hand over to the ContextValidation and ContextAction registered for the path.
-#include "Export.h"
-#include "Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "table/LibraryBase.h"
 #include "table/Ptr.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The orientation words of tables read from and written to a worksheet.
-#include "Export.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX {
 

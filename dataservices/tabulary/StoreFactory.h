@@ -1,10 +1,10 @@
 #pragma once
 // The named, process-wide stores of tables. Every caller asking for one name shares one store, made empty on the
 // first request and kept until the process ends.
-#include "Export.h"
-#include "Factory.h"
-#include "Store.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
+#include "include/Store.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 

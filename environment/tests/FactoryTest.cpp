@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Factory.h"
+#include "include/Factory.h"
 
 namespace VX {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A plug-in kind declared by the tests, as Stream declares EndPoint and Protocol above the environment.
-#include "Factory.h"
+#include "include/Factory.h"
 #include "table/LibraryBase.h"
 
 namespace VX {

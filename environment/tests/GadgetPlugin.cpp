@@ -1,6 +1,6 @@
 // A plug-in of the test kind: registers "Sprocket" revision 2 while it loads, unregisters while it unloads.
-#include "LibraryFactory.h"
 #include "environment/tests/Gadget.h"
+#include "include/LibraryFactory.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "LibraryFactory.h"
 #include "environment/tests/Gadget.h"
+#include "include/LibraryFactory.h"
 
 using VX::Gadget;
 using VX::LibraryFactory;

@@ -1,7 +1,7 @@
 // A test plug-in of the Gadget kind, built several times under different file names: it registers
 // PLUGIN_NAME with PLUGIN_REVISION while it loads and unregisters while it unloads.
-#include "LibraryFactory.h"
 #include "environment/tests/Gadget.h"
+#include "include/LibraryFactory.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "LibraryFactory.h"
 #include "environment/Inventory.h"
 #include "environment/Logs.h"
 #include "environment/testing/LoadedPlugins.h"
 #include "environment/tests/Gadget.h"
+#include "include/LibraryFactory.h"
 #include "table/Cell.h"
 #include "table/Table.h"
 

@@ -2,11 +2,11 @@
 // Worksheet arguments to the system's types. Every xlOperTo... takes two in-out flags, missing and error: true
 // on entry allows that kind of value, true on return reports it, and then the output keeps the caller's value,
 // which so acts as the default.
-#include "Export.h"
 #include "base/AnalyticDouble.h"
 #include "base/Status.h"
 #include "base/Str.h"
 #include "date/Date.h"
+#include "include/Export.h"
 #include "platform/xlkit/XlfOper.h"
 
 // A missing value: "Missing parameter" at once unless allowed (missing stays true); else missing becomes false.

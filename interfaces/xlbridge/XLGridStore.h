@@ -1,10 +1,10 @@
 #pragma once
 // The add-in's table store: every table a worksheet function hands out by handle, kept in the named store "xl"
 // under the handle without its time. Tables are shared, never copied.
-#include "Export.h"
-#include "Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
+#include "include/Factory.h"
 #include "interfaces/xlbridge/XLMoniker.h"
 #include "table/Ptr.h"
 #include "table/Table.h"

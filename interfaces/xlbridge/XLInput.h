@@ -3,8 +3,8 @@
 // key) and each row an item; row-oriented: each worksheet row is an index. Numbers and booleans (1.0, 0.0)
 // become numeric cells, a handle text a cell sharing the stored table, any other text Cell(Str); empty elements
 // are not written. A new table records its layout as the attribute "Presentation/Orientation".
-#include "Export.h"
 #include "base/Status.h"
+#include "include/Export.h"
 #include "interfaces/xlbridge/XLGridStore.h"
 #include "interfaces/xlbridge/XLMoniker.h"
 #include "platform/xlkit/XlfOper.h"

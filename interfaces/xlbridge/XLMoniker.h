@@ -4,9 +4,9 @@
 // The store key is the handle without its time, so two handles made at different times name one table.
 #include <cstdint>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Moniker.h"
 
 // The bracketed middle of a handle: a domain (a sheet number, "vba", or a caller's domain) and a number.

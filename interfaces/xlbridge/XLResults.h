@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "interfaces/xlbridge/XLGridStore.h"
 #include "interfaces/xlbridge/XLMoniker.h"
 #include "platform/xlkit/CellMatrix.h"

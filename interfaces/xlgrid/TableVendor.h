@@ -2,9 +2,9 @@
 // The add-in's vendor of lookup classes: a class is one table, registered with the lookup factory under the
 // class name. The vendor is the add-in's code, so every class registered through registerClass is withdrawn
 // from the factory when the add-in unloads (the factory lives on in its own library).
-#include "Factory.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Factory.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 

@@ -3,7 +3,7 @@
 // operation's own order, to the envelope with the member's row of the policy table.
 #include <array>
 
-#include "Export.h"
+#include "include/Export.h"
 #include "interfaces/xlbridge/XLArguments.h"
 #include "interfaces/xlgrid/ComparisonArithmetic.h"
 #include "interfaces/xlgrid/CreationAccess.h"

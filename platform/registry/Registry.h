@@ -5,7 +5,7 @@
 //
 // Hive files: $VX_REGISTRY_DIR/{machine,user,classes}.reg when that variable is set; otherwise machine and classes
 // in /etc/vx/registry/ and user in ${XDG_CONFIG_HOME:-$HOME/.config}/vx/registry/ (read at each call).
-#include "Export.h"
+#include "include/Export.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 // The headless host: loads an add-in file, answers its calls through the one callback, keeps its registered
 // functions, calls them with values or references into its workbook, and checks that every value it lent was
 // handed back.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlhost/Value.h"
 #include "platform/xlhost/Workbook.h"
 #include "platform/xlkit/xlvalue.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A1-style cell and range addresses within the host's sheet size.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlhost/Value.h"
 
 #include <cstddef>

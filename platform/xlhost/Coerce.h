@@ -1,6 +1,6 @@
 #pragma once
 // The host's coercion of a value to another kind, with the rules worksheet add-ins depend on.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlhost/Value.h"
 #include "platform/xlhost/Workbook.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Runs a workbook file on a host, top to bottom, once, printing each call and its result.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlhost/AddinHost.h"
 #include "platform/xlhost/WorkbookFile.h"
 

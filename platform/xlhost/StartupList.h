@@ -2,7 +2,7 @@
 // Excel's start-up list as the installer leaves it in the registry store: the classes root's
 // Excel.Application\CurVer names the version, and the current user's Options key of that version holds the
 // entries "OPEN", OPEN1 ... OPEN100, each naming one add-in file that is opened when the host starts.
-#include "Export.h"
+#include "include/Export.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 // The host's own copy of a worksheet value: owns everything it holds, whatever the add-in did with its memory.
-#include "Export.h"
+#include "include/Export.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The host's sheets: names, ids and the constants and results written into their cells. Not a spreadsheet:
 // cells hold values, never formulas.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlhost/Value.h"
 
 #include <cstdint>

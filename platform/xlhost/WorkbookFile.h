@@ -10,7 +10,7 @@
 // An argument is nothing (missing), a number, "text" ("" for a quote), TRUE/FALSE, an error literal, a
 // reference [SHEET!]CELL[:CELL] (SHEET plain or 'quoted') or an inline array {1,2;3,4}. A constant in a put
 // block is empty, a number, TRUE/FALSE, an error literal, 'text (forced text) or any other text.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlhost/Value.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // A rows-by-columns array of worksheet elements: empty, number, text, boolean or error.
-#include "Export.h"
+#include "include/Export.h"
 
 #include <cstddef>
 #include <string>

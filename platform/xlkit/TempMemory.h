@@ -1,7 +1,7 @@
 #pragma once
 // Per-call scratch memory for the values an add-in hands to the host. The outermost entry into an exported
 // function frees what the previous call took, so a returned value stays valid until the next call.
-#include "Export.h"
+#include "include/Export.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // The four entry points every add-in file exports; they come from the kit's static library, so each add-in
 // answers them with its own catalogue.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlkit/TempMemory.h"
 #include "platform/xlkit/XLRegistration.h"
 #include "platform/xlkit/XlfExcel.h"

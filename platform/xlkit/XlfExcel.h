@@ -1,6 +1,6 @@
 #pragma once
 // The add-in's line to its host: every request goes through the one callback the host installed.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlkit/XlfOper.h"
 #include "platform/xlkit/xlvalue.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The kit's one error: a conversion or a host call that was refused where the caller gave no code slot.
-#include "Export.h"
+#include "include/Export.h"
 
 #include <stdexcept>
 #include <string>

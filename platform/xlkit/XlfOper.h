@@ -1,7 +1,7 @@
 #pragma once
 // A view over one value record. Values it makes live in the kit's temporary memory; conversions of another
 // kind go through the host's coercion.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlkit/CellMatrix.h"
 #include "platform/xlkit/XlfRef.h"
 #include "platform/xlkit/xlvalue.h"

@@ -1,6 +1,6 @@
 #pragma once
 // One rectangular area of a sheet: rows and columns from 0, ends exclusive.
-#include "Export.h"
+#include "include/Export.h"
 
 #include <cstdint>
 

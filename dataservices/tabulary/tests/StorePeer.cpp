@@ -1,6 +1,6 @@
 // A module of its own that reaches the "xl" store: it adds a table it made, and reports what it finds.
-#include "Export.h"
 #include "dataservices/tabulary/StoreFactory.h"
+#include "include/Export.h"
 
 extern "C" VX_EXPORT void peerAdd(char const* key, char const* tableName) {
   StoreFactory::get("xl")->add(key, VX::makePtr<VX::Table>(VX::Str(tableName))).ignore();

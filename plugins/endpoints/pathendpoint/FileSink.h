@@ -8,9 +8,9 @@
 #include <istream>
 #include <memory>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "stream/Sink.h"
 
 namespace VX {

@@ -6,9 +6,9 @@
 #include <istream>
 #include <vector>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "stream/EndPoint.h"
 #include "stream/Protocol.h"
 #include "stream/Sink.h"

@@ -4,9 +4,9 @@
 // plug-in loader.
 #include <vector>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 
 namespace VX::PathNames {
 

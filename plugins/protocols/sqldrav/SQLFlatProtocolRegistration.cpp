@@ -1,6 +1,6 @@
 // SQLFlatProtocol.1: registers the single-table SQL protocol while the library loads and takes it away while
 // the library unloads.
-#include "LibraryFactory.h"
+#include "include/LibraryFactory.h"
 #include "plugins/protocols/sqldrav/SQLFlatProtocol.h"
 
 namespace VX {

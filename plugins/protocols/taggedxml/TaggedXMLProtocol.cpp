@@ -1,6 +1,6 @@
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 
-#include "LibraryFactory.h"
+#include "include/LibraryFactory.h"
 #include "stream/Protocol.h"
 #include "table/Cell.h"
 #include "table/Npos.h"

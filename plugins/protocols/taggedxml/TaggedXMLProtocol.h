@@ -1,9 +1,9 @@
 #pragma once
 // The tagged-XML protocol: a table, its nested tables and its attribute table written as a small
 // XML-like document of one element per cell, read back by the stream library's simple tag reader.
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "stream/SimpleXMLParser.h"
 #include "stream/Sink.h"
 #include "stream/XMLProtocol.h"

@@ -1,9 +1,9 @@
 // TestValidation.1: a Validation plug-in ("Test", revision 1) that keeps the base context and action and
 // registers, under the item-free paths they serve, a context validation for "/Trades" (the schema's rules for
 // the trade, then a row of its own) and a context action for "/Trades/Notional" (a row into its errors).
-#include "LibraryFactory.h"
 #include "dataservices/schemacatalog/ContextValidation.h"
 #include "dataservices/schemacatalog/Validation.h"
+#include "include/LibraryFactory.h"
 
 namespace VX {
 

@@ -1,5 +1,5 @@
 // An add-in whose catalogue names an entry point it does not export: its xlAutoOpen must fail.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlkit/TempMemory.h"
 #include "platform/xlkit/XLRegistration.h"
 #include "platform/xlkit/XlfOper.h"

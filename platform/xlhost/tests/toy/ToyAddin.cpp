@@ -1,6 +1,6 @@
 // A small add-in that exercises the host: every argument count from 0 to 8, arrays, the caller, the function
 // wizard, coercions, the status bar, and deliberate breaches of the value-ownership rules.
-#include "Export.h"
+#include "include/Export.h"
 #include "platform/xlkit/TempMemory.h"
 #include "platform/xlkit/XLRegistration.h"
 #include "platform/xlkit/XlfException.h"

@@ -4,9 +4,9 @@
 // genres a hidden folder per table holding its numbered editions.
 #include <vector>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "plugins/endpoints/pathendpoint/PathEndPoint.h"
 #include "stream/Protocol.h"
 #include "stream/Sink.h"

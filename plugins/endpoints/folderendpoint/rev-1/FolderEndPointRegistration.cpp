@@ -1,6 +1,6 @@
 // Makes the folder end point known to the end point factory while this plug-in loads, and takes it away
 // while it unloads.
-#include "LibraryFactory.h"
+#include "include/LibraryFactory.h"
 #include "plugins/endpoints/folderendpoint/rev-1/FolderEndPoint.h"
 
 namespace VX {

@@ -1,7 +1,7 @@
 #pragma once
 // The sink of the folder end point: a file sink on folder/name.suffix.
-#include "Export.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 
 namespace VX {

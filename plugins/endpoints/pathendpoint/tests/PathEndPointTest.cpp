@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "LibraryFactory.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "include/LibraryFactory.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/endpoints/pathendpoint/PathEndPoint.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"

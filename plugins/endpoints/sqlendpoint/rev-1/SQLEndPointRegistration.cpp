@@ -1,9 +1,9 @@
 // OdbcEndPoint.1: while the library loads, every log of the process is sent to sql.log in the maker's log
 // folder of the user's local application data and log "SQL" is raised to level 5; then the end point registers.
 // While the library unloads the end point is taken away again.
-#include "LibraryFactory.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "include/LibraryFactory.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/SQLEndPoint.h"
 
 namespace VX {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Export.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "table/Ptr.h"
 
 namespace VX {

@@ -5,9 +5,9 @@
 // back through the end points.
 #include <istream>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "stream/Protocol.h"
 #include "stream/Sink.h"
 #include "table/Ptr.h"

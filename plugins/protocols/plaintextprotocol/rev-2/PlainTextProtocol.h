@@ -3,9 +3,9 @@
 // its nested tables as a line-oriented text file.
 #include <istream>
 
-#include "Export.h"
 #include "base/Status.h"
 #include "base/Str.h"
+#include "include/Export.h"
 #include "stream/Protocol.h"
 #include "stream/Sink.h"
 #include "table/Ptr.h"

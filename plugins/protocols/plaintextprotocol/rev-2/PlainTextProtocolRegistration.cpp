@@ -1,6 +1,6 @@
 // Makes revision 2 of the plain-text protocol known to the protocol factory while this plug-in loads, and
 // takes it away while it unloads.
-#include "LibraryFactory.h"
+#include "include/LibraryFactory.h"
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextProtocol.h"
 
 namespace VX {

@@ -1,6 +1,6 @@
 // SQLDravelProtocol.1: registers the nested-table SQL protocol while the library loads and takes it away while
 // the library unloads.
-#include "LibraryFactory.h"
+#include "include/LibraryFactory.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 
 namespace VX {

@@ -7,17 +7,17 @@
 #include <cstring>
 #include <string>
 
-#include "LibraryFactory.h"
 #include "environment/Environment.h"
 #include "environment/Inventory.h"
 #include "environment/testing/LoadedPlugins.h"
+#include "include/LibraryFactory.h"
+#include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 #include "stream/Protocol.h"
 #include "stream/SimpleXMLParser.h"
 #include "stream/testing/MemorySink.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
-#include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 
 using namespace VX;
 using VX::xmltest::text;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "LibraryFactory.h"
 #include "environment/Environment.h"
 #include "environment/Inventory.h"
 #include "environment/testing/LoadedPlugins.h"
+#include "include/LibraryFactory.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/pathendpoint/tests/Thrown.h"
 #include "stream/EndPoint.h"
