@@ -2,13 +2,15 @@
 // they are committed.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-
+#include <fstream>
 #include <istream>
 #include <string>
 
@@ -287,5 +289,44 @@ TEST(FileSink, AFailedWriteSaysWhereAndWhy) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(entries(folder), std::set<std::string>{});
+}
+
+namespace {
+
+// Gives the calling process a mount namespace of its own (a user namespace too when it is not root) in which
+// nothing it mounts is seen outside; false where the system allows neither.
+bool privateMounts() {
+  if (::unshare(CLONE_NEWNS) != 0) {
+    uid_t uid = ::geteuid();
+    gid_t gid = ::getegid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  }
+  return ::mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+}  // namespace
+
+// A save onto a full file system (a small one mounted for the child alone) names the file and the reason.
+TEST(FileSink, AFullDiskSaysWhereAndWhy) {
+  std::string folder = freshFolder("full");
+  std::string path = folder + "/T.tbl";
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (!privateMounts() || ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=16k") != 0) ::_exit(77);
+    NamedSink sink(path);
+    Status status = sink.write(Str(std::string(200000, 'x')), false);
+    if (status.ok()) status = sink.commit();
+    ::_exit(status.text == Str("Failed to write to stream " + path + " : No space left on device") ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own can be mounted here";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(entries(folder), std::set<std::string>{});
 }
