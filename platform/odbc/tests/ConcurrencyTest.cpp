@@ -80,7 +80,7 @@ Tally readThenWrite(std::string const& dataSource, int worker, int transactions)
 
 TEST_F(ConcurrencyTest, ReadThenWriteTransactionsOfSeveralProcesses) {
   source->run("create table [C]..[Counter] ([N] int, [Who] int)");
-  constexpr int Workers = 4, Transactions = 100;
+  constexpr int Workers = 4, Transactions = 200;
   std::vector<std::pair<pid_t, int>> children;
   for (int w = 0; w < Workers; ++w) {
     int fds[2];
