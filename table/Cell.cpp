@@ -22,10 +22,10 @@ namespace {
 
 Ptr<CellImplementation> readText(Str const& text) {
   AnalyticDouble number = CellNumeric::read(text);
-  if (number.isValid()) return makePtr<CellNumeric>(number);
+  if (number.isValid()) return makeJointPtr<CellNumeric>(number);
   if (cellforms::isErrorText(text)) return makePtr<CellError>(Status::makeError(text));
   if (text == Cell::EmptyText) return CellEmpty::shared();
-  return makePtr<CellString>(text);
+  return makeJointPtr<CellString>(text);
 }
 
 Ptr<Table> copyOf(Ptr<Table const> const& table) {
@@ -51,10 +51,10 @@ Cell::Cell(Ptr<CellImplementation> const& implementation)
 
 Cell::Cell(Str const& text) : impl(readText(text)) {}
 Cell::Cell(char const* text) : Cell(Str(text)) {}
-Cell::Cell(double value) : impl(makePtr<CellNumeric>(AnalyticDouble(value))) {}
-Cell::Cell(AnalyticDouble const& value) : impl(makePtr<CellNumeric>(value)) {}
+Cell::Cell(double value) : impl(makeJointPtr<CellNumeric>(AnalyticDouble(value))) {}
+Cell::Cell(AnalyticDouble const& value) : impl(makeJointPtr<CellNumeric>(value)) {}
 Cell::Cell(Status const& status) : impl(makePtr<CellError>(status)) {}
-Cell Cell::ofText(Str const& text) { return Cell(Ptr<CellImplementation>(makePtr<CellString>(text))); }
+Cell Cell::ofText(Str const& text) { return Cell(Ptr<CellImplementation>(makeJointPtr<CellString>(text))); }
 Cell::Cell(Ptr<Table> const& table) : impl(makePtr<CellTable>(table)) {}
 Cell::Cell(Ptr<Table const> const& table) : impl(makePtr<CellTable>(copyOf(table))) {}
 

@@ -58,7 +58,7 @@ bool CellNumeric::compare(Ptr<CellImplementation> const& other, bool) const {
   }
 }
 
-Ptr<CellImplementation> CellNumeric::clone() const { return makePtr<CellNumeric>(value); }
+Ptr<CellImplementation> CellNumeric::clone() const { return makeJointPtr<CellNumeric>(value); }
 
 std::ostream& CellNumeric::display(std::ostream& out) const {
   if (!value.isValid()) return out << "[Undefined]";

@@ -35,7 +35,7 @@ bool CellString::compare(Ptr<CellImplementation> const& other, bool ignoreCase) 
   }
 }
 
-Ptr<CellImplementation> CellString::clone() const { return makePtr<CellString>(text); }
+Ptr<CellImplementation> CellString::clone() const { return makeJointPtr<CellString>(text); }
 
 std::ostream& CellString::display(std::ostream& out) const { return out << text; }
 

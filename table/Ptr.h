@@ -5,7 +5,9 @@
 // One thread: the reference count is a plain integer, not atomic. An object shared through Ptr is shared,
 // copied and released on one thread at a time; hand it to another thread only together with every share of it.
 // (The count blocks come from SmallBlocks, whose pools serve the first thread only; other threads use malloc.)
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -59,6 +61,21 @@ template <class D>
   if (!block->canDelete()) throw std::runtime_error("Reference Count non zero");
   if (object) delete static_cast<D*>(object);
   delete block;
+}
+
+// An object made together with its count block: the block first, the object after it, in one allocation.
+template <class D>
+struct JointBlock {
+  static constexpr std::size_t offset = (sizeof(PtrRefCount) + alignof(D) - 1) / alignof(D) * alignof(D);
+  static constexpr std::size_t size = offset + sizeof(D);
+};
+
+template <class D>
+[[gnu::visibility("hidden")]] void jointDeleter(PtrRefCount* block, void* object) {
+  if (!block->canDelete()) throw std::runtime_error("Reference Count non zero");
+  static_cast<D*>(object)->~D();
+  block->~PtrRefCount();
+  SmallBlocks::release(block, JointBlock<D>::size);
 }
 
 template <class T>
@@ -145,6 +162,11 @@ public:
 private:
   template <class U>
   friend class Ptr;
+  template <class D, class... Args>
+  friend Ptr<D> makeJointPtr(Args&&... args);
+
+  // Takes an object and a count block already counting it.
+  Ptr(T* object, PtrRefCount* block) noexcept : m_object(object), m_count(block) {}
 
   // The deleter was made for the object's own type: hand it the whole object's address.
   static void* addressOf(T* object) {
@@ -186,6 +208,22 @@ private:
 template <class D, class... Args>
 Ptr<D> makePtr(Args&&... args) {
   return Ptr<D>(new D(std::forward<Args>(args)...));
+}
+
+// As makePtr, with the object and its count block in one allocation: for small objects made by the
+// million (cells). It ends, as makePtr's does, through this module's code.
+template <class D, class... Args>
+Ptr<D> makeJointPtr(Args&&... args) {
+  static_assert(alignof(D) <= alignof(std::max_align_t));
+  void* raw = SmallBlocks::allocate(JointBlock<D>::size);
+  D* object = nullptr;
+  try {
+    object = ::new (static_cast<char*>(raw) + JointBlock<D>::offset) D(std::forward<Args>(args)...);
+  } catch (...) {
+    SmallBlocks::release(raw, JointBlock<D>::size);
+    throw;
+  }
+  return Ptr<D>(object, ::new (raw) PtrRefCount(moduleTag, &jointDeleter<D>));
 }
 
 }  // namespace VX

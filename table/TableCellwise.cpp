@@ -15,6 +15,15 @@ Status TableImplementation::checkStructure(TableImplementation const& left, Tabl
 
 namespace {
 
+// True when no cell of the template index asks for anything: neither a marker nor a nested template.
+bool unmarked(TableImplementation::Index const& marks) {
+  for (Cell const& mark : marks) {
+    CellType const kind = mark.isA();
+    if ((kind == TableCell && Algebra::nested(mark)) || (kind == StringCell && Algebra::marked(mark))) return false;
+  }
+  return true;
+}
+
 // The tables on the current path of each operand: one met again below itself would never end.
 struct Paths {
   TableWalk left, right, pattern;
@@ -45,6 +54,11 @@ Status operate(TableImplementation const& left, TableImplementation const& right
     auto item = [&none](TableImplementation::Index const& cells, std::size_t j) -> Cell const& {
       return j < cells.size() ? cells[j] : none;
     };
+    // An index the template leaves alone, already as wide as the result, is shared whole.
+    if (lefts.size() == width && unmarked(marks)) {
+      out->shareIndex(left, i);
+      continue;
+    }
     TableImplementation::Index cells;
     cells.reserve(width);
     try {

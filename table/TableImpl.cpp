@@ -30,18 +30,27 @@ Cell& TableImplementation::scratchCell() {
 
 TableImplementation::Index const& TableImplementation::index(std::size_t i) const noexcept {
   static Index const* const none = new Index();
-  return i < cells.size() ? cells[i] : *none;
+  return i < cells.size() && cells[i] ? *cells[i] : *none;
 }
 
 Cell const& TableImplementation::at(std::size_t index, std::size_t item) const noexcept {
   if (index == npos || item == npos) return nposCell();
-  if (index >= cells.size() || item >= cells[index].size()) return outsideCell();
-  return cells[index][item];
+  if (item >= length(index)) return outsideCell();
+  return (*cells[index])[item];
+}
+
+TableImplementation::Index& TableImplementation::own(std::size_t index) {
+  Ptr<Index>& held = cells[index];
+  if (!held)
+    held = makeJointPtr<Index>();
+  else if (held.useCount() > 1)
+    held = makeJointPtr<Index>(*held);
+  return *held;
 }
 
 TableImplementation::Index& TableImplementation::grow(std::size_t index, std::size_t length) {
   if (index >= cells.size()) cells.resize(index + 1);
-  Index& cellsOfIndex = cells[index];
+  Index& cellsOfIndex = own(index);
   if (length > cellsOfIndex.size()) {
     // resize grows the capacity geometrically, so item-by-item growth stays linear; the padding cells
     // all share the one empty value.
@@ -62,8 +71,9 @@ Cell& TableImplementation::at(std::size_t index, std::size_t item) {
 
 Cell& TableImplementation::store(std::size_t index, std::size_t item, Cell const& value) {
   if (index == npos || item == npos) return scratchCell();
-  if (index < cells.size() && item < cells[index].size()) {
-    Cell& cell = cells[index][item];
+  if (item < length(index)) {
+    // A copy made for a shared index leaves the shared one, and so value, as it was.
+    Cell& cell = own(index)[item];
     cell = value;
     return cell;
   }
@@ -76,7 +86,7 @@ Cell& TableImplementation::store(std::size_t index, std::size_t item, Cell const
 
 std::size_t TableImplementation::findIndex(Cell const& probe) const {
   for (std::size_t i = 0; i < cells.size(); ++i)
-    if (!cells[i].empty() && cells[i][0].compare(probe, false)) return i;
+    if (length(i) != 0 && (*cells[i])[0].compare(probe, false)) return i;
   return npos;
 }
 
@@ -88,13 +98,20 @@ std::size_t TableImplementation::addIndex(Cell const& key) { return appendIndex(
 
 std::size_t TableImplementation::appendIndex(Index index) {
   if (index.size() > width) width = index.size();
-  cells.push_back(std::move(index));
+  cells.push_back(index.empty() ? Ptr<Index>() : makeJointPtr<Index>(std::move(index)));
+  return cells.size() - 1;
+}
+
+std::size_t TableImplementation::shareIndex(TableImplementation const& source, std::size_t i) {
+  std::size_t const size = source.length(i);
+  if (size > width) width = size;
+  cells.push_back(size != 0 ? source.cells[i] : Ptr<Index>());
   return cells.size() - 1;
 }
 
 Cell& TableImplementation::append(std::size_t index, Cell const& value) {
   if (index >= cells.size()) cells.resize(index + 1);
-  Index& target = cells[index];
+  Index& target = own(index);
   target.push_back(value);
   if (target.size() > width) width = target.size();
   return target.back();
@@ -104,7 +121,7 @@ void TableImplementation::reserve(std::size_t indices) { cells.reserve(indices);
 
 void TableImplementation::reserveItems(std::size_t index, std::size_t items) {
   if (index >= cells.size()) cells.resize(index + 1);
-  cells[index].reserve(items);
+  own(index).reserve(items);
 }
 
 }  // namespace VX

@@ -10,6 +10,7 @@
 #include "include/Export.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
+#include "table/Ptr.h"
 
 namespace VX {
 
@@ -33,14 +34,17 @@ public:
   // The width: the length of the longest index, its key included (0 when no index holds a cell).
   std::size_t items() const noexcept { return width; }
   // The length of one index; 0 beyond the end.
-  std::size_t length(std::size_t index) const noexcept { return index < cells.size() ? cells[index].size() : 0; }
+  std::size_t length(std::size_t index) const noexcept {
+    return index < cells.size() && cells[index] ? cells[index]->size() : 0;
+  }
   // One whole index; an empty one beyond the end.
   Index const& index(std::size_t index) const noexcept;
 
   // Reading: outside the table (or with npos) a shared empty cell that is no part of any table.
   Cell const& at(std::size_t index, std::size_t item) const noexcept;
   // Growing: index npos appends an index (and item npos then means item 0); item npos appends to the
-  // index; missing indices and items are made as empty cells. The reference lasts until the table grows.
+  // index; missing indices and items are made as empty cells. The reference lasts until the table grows,
+  // or until the index is next changed after an algebra result took a share of it.
   Cell& at(std::size_t index, std::size_t item);
   // Storing: shares value's implementation at (index, item), growing as needed. With npos nothing is
   // stored and the result is a scratch cell, emptied on each such call.
@@ -56,6 +60,9 @@ public:
   std::size_t addIndex(Cell const& key);
   // Appends a whole index at once (moved in); returns its number.
   std::size_t appendIndex(Index index);
+  // Appends a share of the source's index i (an empty index beyond its end); returns its number. The
+  // index is copied when either table next changes it, so neither sees the other's changes.
+  std::size_t shareIndex(TableImplementation const& source, std::size_t i);
   // Appends one cell at the end of an index, growing the table to reach that index.
   Cell& append(std::size_t index, Cell const& value);
 
@@ -93,9 +100,13 @@ public:
 
 private:
   Index& grow(std::size_t index, std::size_t length);
+  // The index to change: made when missing, copied first when another table shares it.
+  Index& own(std::size_t index);
 
   Str tableName;
-  std::vector<Index> cells;
+  // Each index through a share of its own (none for an index without cells), so that an algebra result
+  // can take a whole unchanged index without touching its cells.
+  std::vector<Ptr<Index>> cells;
   std::size_t width = 0;
 };
 
