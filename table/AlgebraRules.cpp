@@ -55,6 +55,10 @@ void Algebra::paddedCopy(TableImplementation const& source, TableImplementation&
   target.reserve(target.indices() + count);
   for (std::size_t i = 0; i < count; ++i) {
     TableImplementation::Index const& cells = source.index(i);
+    if (spare == 0 && cells.size() == width) {
+      target.shareIndex(source, i);  // already as wide: shared whole
+      continue;
+    }
     TableImplementation::Index copy;
     copy.reserve(width + spare);
     copy.insert(copy.end(), cells.begin(), cells.end());

@@ -69,6 +69,13 @@ Status Cell::keyText(Str& value) const {
 
 Str Cell::numberText(double value, bool generalNotation) {
   if (!std::isfinite(value)) return Str::asString(value);
+  // Whole numbers below 10^15 have at most 15 digits: their 16-digit text is the plain integer, and it
+  // reads back.
+  if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
+    char digits[24];
+    auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+    return Str(digits, static_cast<std::size_t>(written.ptr - digits));
+  }
   // The 16 digits are Str::asString's form, written here once into a buffer that the check reads.
   char buffer[40];
   char* const end = buffer + sizeof buffer;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "table/TableImplementation.h"
@@ -102,11 +103,20 @@ std::size_t TableImplementation::appendIndex(Index index) {
   return cells.size() - 1;
 }
 
-std::size_t TableImplementation::shareIndex(TableImplementation const& source, std::size_t i) {
+std::size_t TableImplementation::shareIndex(TableImplementation const& source, std::size_t i, std::size_t at) {
   std::size_t const size = source.length(i);
-  if (size > width) width = size;
-  cells.push_back(size != 0 ? source.cells[i] : Ptr<Index>());
-  return cells.size() - 1;
+  Ptr<Index> shared = size != 0 ? source.cells[i] : Ptr<Index>();
+  if (at == npos) at = cells.size();
+  if (at >= cells.size()) cells.resize(at + 1);
+  std::size_t const replaced = length(at);
+  cells[at] = std::move(shared);
+  if (size > width) {
+    width = size;
+  } else if (replaced == width && size < replaced) {
+    width = 0;
+    for (std::size_t k = 0; k < cells.size(); ++k) width = std::max(width, length(k));
+  }
+  return at;
 }
 
 Cell& TableImplementation::append(std::size_t index, Cell const& value) {

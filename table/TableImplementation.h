@@ -60,9 +60,10 @@ public:
   std::size_t addIndex(Cell const& key);
   // Appends a whole index at once (moved in); returns its number.
   std::size_t appendIndex(Index index);
-  // Appends a share of the source's index i (an empty index beyond its end); returns its number. The
-  // index is copied when either table next changes it, so neither sees the other's changes.
-  std::size_t shareIndex(TableImplementation const& source, std::size_t i);
+  // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
+  // to reach it, or after the last index for npos; returns its number. The index is copied when either
+  // table next changes it, so neither sees the other's changes.
+  std::size_t shareIndex(TableImplementation const& source, std::size_t i, std::size_t at = npos);
   // Appends one cell at the end of an index, growing the table to reach that index.
   Cell& append(std::size_t index, Cell const& value);
 

@@ -27,7 +27,10 @@ Status TableImplementation::merge(Ptr<Table const> const& otherTable, Ptr<Table>
   for (std::size_t k = 0; k < other.indices(); ++k) {
     Index const& cells = other.index(k);
     std::size_t target = overwrite ? keys.find(other.at(k, 0)) : npos;
-    if (target == npos) {
+    if (cells.size() == width && (target == npos || out->length(target) <= width)) {
+      // The index becomes other's index as it is: shared whole.
+      target = out->shareIndex(other, k, target);
+    } else if (target == npos) {
       Index copy;
       copy.reserve(width);
       copy.insert(copy.end(), cells.begin(), cells.end());

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "base/AnalyticDouble.h"
+#include "table/CellNumeric.h"
+#include "table/CellString.h"
 #include "table/CellType.h"
 
 namespace VX::plaintext {
@@ -30,6 +32,32 @@ bool cellText(Cell const& cell, bool lengthForm, Str& text) {
     framed.append(std::to_string(text.size())).append(' ').append(text);
     text = std::move(framed);
   }
+  return true;
+}
+
+bool appendCellText(Cell const& cell, bool lengthForm, std::string& out) {
+  // The usual kinds are read straight from the cell's value; the rest as cellText gives them.
+  CellImplementation const* impl = cell.implementation().get();
+  switch (impl->isA()) {
+    case NumericCell: {
+      AnalyticDouble const& number = static_cast<CellNumeric const*>(impl)->getValue();
+      if (!number.valid) break;
+      out.append(Cell::numberText(number.value).str());
+      return true;
+    }
+    case StringCell:
+    case ErrorCell: {
+      std::string const& text = static_cast<CellString const*>(impl)->getText().str();
+      if (lengthForm && needsLengthForm(text)) break;
+      out.append(text);
+      return true;
+    }
+    default:
+      break;
+  }
+  Str text;
+  if (!cellText(cell, lengthForm, text)) return false;
+  out.append(text.str());
   return true;
 }
 

@@ -2,6 +2,7 @@
 // The words of the plain-text table form and the text a cell is written as. Shared by both revisions'
 // writers and by the reader, so that what one writes the other reads.
 #include <cstddef>
+#include <string>
 
 #include "base/Str.h"
 #include "table/Cell.h"
@@ -31,5 +32,8 @@ inline constexpr int MaximumDepth = 256;
 // table reference or a length form gets "[String]=" + its byte length + " " in front. False when the cell
 // has no text form (it is then left out).
 bool cellText(Cell const& cell, bool lengthForm, Str& text);
+
+// The same text appended to out; false, with nothing appended, when the cell has no text form.
+bool appendCellText(Cell const& cell, bool lengthForm, std::string& out);
 
 }  // namespace VX::plaintext

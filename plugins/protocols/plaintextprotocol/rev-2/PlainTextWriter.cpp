@@ -11,7 +11,7 @@ namespace VX::plaintext {
 
 namespace {
 
-void appendNumber(Str& out, std::size_t value) {
+void appendNumber(std::string& out, std::size_t value) {
   char buffer[24];
   auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
@@ -144,21 +144,25 @@ Status Writer::block(Table const& table, int& number) {
     buffer.append(table.name());
   buffer.append('\n');
 
-  Str text;
   std::size_t nextNested = 0;
+  std::string line;
   for (std::size_t i = table.indices(); i-- > 0;) {
     for (std::size_t j = table.items(); j-- > 0;) {
       Cell const& cell = table.at(i, j);
       if (cell.empty()) continue;
-      if (cell.isA() == TableCell)
-        text = Str(TableFlag).append(std::to_string(nestedNumbers[nextNested++]));
-      else if (!cellText(cell, form.lengthForm, text))
+      line.assign(RowIdentifier).append(1, ' ');
+      appendNumber(line, j);
+      line.append(RowColSeperator).append(1, ' ').append(ColumnIdentifier).append(1, ' ');
+      appendNumber(line, i);
+      line.append(ValueSeperator);
+      if (cell.isA() == TableCell) {
+        line.append(TableFlag);
+        appendNumber(line, static_cast<std::size_t>(nestedNumbers[nextNested++]));
+      } else if (!appendCellText(cell, form.lengthForm, line)) {
         continue;
-      buffer.append(RowIdentifier).append(' ');
-      appendNumber(buffer, j);
-      buffer.append(RowColSeperator).append(' ').append(ColumnIdentifier).append(' ');
-      appendNumber(buffer, i);
-      buffer.append(ValueSeperator).append(text).append('\n');
+      }
+      line.push_back('\n');
+      buffer.append(line);
       if (buffer.size() >= Piece) hand();
     }
   }
