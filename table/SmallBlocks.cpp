@@ -1,5 +1,6 @@
 #include "table/SmallBlocks.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -58,6 +59,20 @@ struct Drain {
     }
   }
 } drain;
+
+// The index vectors of large tables are above malloc's default threshold for mapping fresh pages, so each
+// algebra result would take its pages from the kernel and give them back when dropped (a page fault per
+// page, a shoot-down of the mapping per block). malloc raises the threshold itself once such a block is freed;
+// this sets it at the start to where malloc's own raising ends, so the pages stay in the heap for the next
+// table from the first call on.
+#if !defined(__SANITIZE_ADDRESS__)
+struct KeepLargeBlocks {
+  KeepLargeBlocks() {
+    constexpr int mapped = 32 << 20;
+    if (::mallopt(M_MMAP_THRESHOLD, mapped) == 1) ::mallopt(M_TRIM_THRESHOLD, 2 * mapped);
+  }
+} keepLargeBlocks;
+#endif
 
 }  // namespace
 
