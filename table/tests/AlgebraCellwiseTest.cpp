@@ -138,3 +138,19 @@ TEST(AlgebraWalks, StopAtATableThatContainsItself) {
   result.release();
   loop->at(0, 2, Cell());  // let the table go
 }
+
+// An index the template leaves alone is shared whole with the result; a later change to either table, or a
+// growth of one, stays in that table.
+TEST(AlgebraOperation, SharedIndicesStayApartWhenEitherChanges) {
+  Ptr<Table> left = make("L", {{"A", 1.0, 2.0}, {"B", 3.0, 4.0}});
+  Ptr<Table> right = make("R", {{"A", 10.0, 20.0}, {"B", 30.0, 40.0}});
+  Ptr<Table> marks = make("P", {{Cell(), Cell(), Cell()}, {Cell(), "%D", "%D"}});
+  Ptr<Table> result;
+  ASSERT_TRUE(left->operation(right, "+", marks, result).ok());
+  EXPECT_EQ(show(result), "A,1,2 | B,33,44");
+  left->at(0, 1) = Cell(5.0);
+  result->at(0, 2) = Cell(7.0);
+  left->at(0, 3) = Cell(9.0);
+  EXPECT_EQ(show(left), "A,5,2,9 | B,3,4");
+  EXPECT_EQ(show(result), "A,1,7 | B,33,44");
+}

@@ -245,3 +245,17 @@ TEST(AlgebraResults, ResultMayHoldTheOnlyShareOfThisTable) {
     }
   }
 }
+
+// The result shares whole indices of both tables; a later change to any of the three stays in that table.
+TEST(AlgebraResults, SharedIndicesStayApartWhenEitherChanges) {
+  Ptr<Table> self = make("T", {{"A", 1.0, 2.0}, {"B", 3.0, 4.0}});
+  Ptr<Table> other = make("O", {{"B", 5.0, 6.0}, {"C", 7.0, 8.0}});
+  Ptr<Table> result = merged(self, other, true);
+  EXPECT_EQ(show(result), "A,1,2 | B,5,6 | C,7,8");
+  self->at(0, 1) = Cell(0.0);
+  other->at(1, 2) = Cell(0.0);
+  result->at(1, 1) = Cell(9.0);
+  EXPECT_EQ(show(self), "A,0,2 | B,3,4");
+  EXPECT_EQ(show(other), "B,5,6 | C,7,0");
+  EXPECT_EQ(show(result), "A,1,2 | B,9,6 | C,7,8");
+}

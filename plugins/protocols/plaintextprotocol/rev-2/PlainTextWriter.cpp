@@ -145,24 +145,24 @@ Status Writer::block(Table const& table, int& number) {
   buffer.append('\n');
 
   std::size_t nextNested = 0;
-  std::string line;
+  std::string entry;
   for (std::size_t i = table.indices(); i-- > 0;) {
     for (std::size_t j = table.items(); j-- > 0;) {
       Cell const& cell = table.at(i, j);
       if (cell.empty()) continue;
-      line.assign(RowIdentifier).append(1, ' ');
-      appendNumber(line, j);
-      line.append(RowColSeperator).append(1, ' ').append(ColumnIdentifier).append(1, ' ');
-      appendNumber(line, i);
-      line.append(ValueSeperator);
+      entry.assign(RowIdentifier).append(1, ' ');
+      appendNumber(entry, j);
+      entry.append(RowColSeperator).append(1, ' ').append(ColumnIdentifier).append(1, ' ');
+      appendNumber(entry, i);
+      entry.append(ValueSeperator);
       if (cell.isA() == TableCell) {
-        line.append(TableFlag);
-        appendNumber(line, static_cast<std::size_t>(nestedNumbers[nextNested++]));
-      } else if (!appendCellText(cell, form.lengthForm, line)) {
+        entry.append(TableFlag);
+        appendNumber(entry, static_cast<std::size_t>(nestedNumbers[nextNested++]));
+      } else if (!appendCellText(cell, form.lengthForm, entry)) {
         continue;
       }
-      line.push_back('\n');
-      buffer.append(line);
+      entry.push_back('\n');
+      buffer.append(entry);
       if (buffer.size() >= Piece) hand();
     }
   }
