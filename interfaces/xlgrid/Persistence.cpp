@@ -144,11 +144,11 @@ VX::Status genres(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfO
   if (!status.ok()) return status;
 
   // The short form is tried first, so a bad one is refused before any arena is visited.
-  VX::Ptr<VX::Table> specificationSet = attributeSet ? attributeSet : VX::makePtr<VX::Table>();
-  VX::StreamSpecification specification("", defaults, specificationSet);
-  status = specification.processShortFormSpecification(shortForm);
+  VX::Ptr<VX::Table> settingsSet = attributeSet ? attributeSet : VX::makePtr<VX::Table>();
+  VX::StreamSpecification streamSettings("", defaults, settingsSet);
+  status = streamSettings.processShortFormSpecification(shortForm);
   if (!status.ok()) return status;
-  if (!arenaText.empty()) specification.arena(arenaText).ignore();  // only the listing's own check counts
+  if (!arenaText.empty()) streamSettings.arena(arenaText).ignore();  // only the listing's own check counts
 
   VX::Ptr<VX::Table> listing;
   status = VX::tableGenres(attributeSet, shortForm, arenaText, listing, followFallbacks);
