@@ -55,7 +55,7 @@ VX::Status listingAttributes(xlw::XlfOper const& moniker, VX::Ptr<XLGridStore>& 
   VX::Status status = streamProperties(set);
   if (!status.ok()) return status;
   status = readOptionalText(moniker, shortForm);
-  return status.ok() ? status : prefixed("Invalid short form specification ", status);
+  return status.ok() ? status : prefixed("Invalid short form moniker ", status);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::X
     status = streamProperties(attributeSet);
     if (!status.ok()) return status;
     status = readRequiredText(moniker, shortForm);
-    if (!status.ok()) return prefixed("Invalid short form specification ", status);
+    if (!status.ok()) return prefixed("Invalid short form moniker ", status);
   }
 
   VX::Ptr<VX::Table> table;
@@ -138,7 +138,7 @@ VX::Status genres(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfO
   status = streamProperties(defaults);
   if (!status.ok()) return status;
   status = readOptionalText(moniker, shortForm);
-  if (!status.ok()) return prefixed("Invalid short form specification ", status);
+  if (!status.ok()) return prefixed("Invalid short form moniker ", status);
   bool followFallbacks = true;
   status = readPrefixedBool(includeFallback, followFallbacks, "Invalid flag to include fallback ");
   if (!status.ok()) return status;
