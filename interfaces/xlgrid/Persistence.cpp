@@ -156,29 +156,46 @@ VX::Status genres(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfO
   return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
 }
 
-VX::Status categories(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& moniker,
-                      xlw::XlfOper const& genre, xlw::XlfOper const& categories, xlw::XlfOper const& includeFallback,
-                      xlw::XlfOper const& dravelsType, xlw::XlfOper& result) {
+namespace {
+
+// What Categories and Dravels read alike, in their order: the Moniker, Name, Arena, Genre, Categories, the kind
+// of listing (its own prefix), then IncludeFallback (default TRUE).
+struct ListingReading {
+  VX::Ptr<VX::Table> attributeSet;
+  VX::Str shortForm, arena, genre, categories, type;
+  bool followFallbacks = true;
+};
+
+VX::Status readListing(xlw::XlfOper const& moniker, xlw::XlfOper const& name, xlw::XlfOper const& arena,
+                       xlw::XlfOper const& genre, xlw::XlfOper const& categories, xlw::XlfOper const& type,
+                       char const* typePrefix, xlw::XlfOper const& includeFallback, ListingReading& out) {
   VX::Ptr<XLGridStore> store;
   VX::Status status = takeStore(store);
   if (!status.ok()) return status;
-  VX::Ptr<VX::Table> attributeSet;
-  VX::Str shortForm, nameText, arenaText, genreText, categoryText, typeText;
-  status = listingAttributes(moniker, store, attributeSet, shortForm);
+  status = listingAttributes(moniker, store, out.attributeSet, out.shortForm);
   if (!status.ok()) return status;
+  VX::Str nameText;  // only checked: the value itself names the result
   status = readTexts({{name, nameText, "Invalid table results handle supplied "},
-                      {arena, arenaText, "Invalid arena specified "},
-                      {genre, genreText, "Invalid genre information supplied "},
-                      {categories, categoryText, "Invalid category data supplied"},
-                      {dravelsType, typeText, "Invalid dravel Type - try Dravel/Attributes/Editions "}});
+                      {arena, out.arena, "Invalid arena specified "},
+                      {genre, out.genre, "Invalid genre information supplied "},
+                      {categories, out.categories, "Invalid category data supplied"},
+                      {type, out.type, typePrefix}});
   if (!status.ok()) return status;
-  bool followFallbacks = true;
-  status = readPrefixedBool(includeFallback, followFallbacks, "Invalid flag to include fallback ");
-  if (!status.ok()) return status;
+  return readPrefixedBool(includeFallback, out.followFallbacks, "Invalid flag to include fallback ");
+}
 
+}  // namespace
+
+VX::Status categories(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& moniker,
+                      xlw::XlfOper const& genre, xlw::XlfOper const& categories, xlw::XlfOper const& includeFallback,
+                      xlw::XlfOper const& dravelsType, xlw::XlfOper& result) {
+  ListingReading in;
+  VX::Status status = readListing(moniker, name, arena, genre, categories, dravelsType,
+                                  "Invalid dravel Type - try Dravel/Attributes/Editions ", includeFallback, in);
+  if (!status.ok()) return status;
   VX::Ptr<VX::Table> listing;
-  status = VX::tableCategories(attributeSet, shortForm, arenaText, genreText, categoryText, listing, followFallbacks,
-                               typeText);
+  status = VX::tableCategories(in.attributeSet, in.shortForm, in.arena, in.genre, in.categories, listing,
+                               in.followFallbacks, in.type);
   if (!status.ok()) return status;
   return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
 }
@@ -186,28 +203,16 @@ VX::Status categories(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::
 VX::Status dravels(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& moniker,
                    xlw::XlfOper const& genre, xlw::XlfOper const& categories, xlw::XlfOper const& typeName,
                    xlw::XlfOper const& includeFallback, xlw::XlfOper const& dravelName, xlw::XlfOper& result) {
-  VX::Ptr<XLGridStore> store;
-  VX::Status status = takeStore(store);
+  ListingReading in;
+  VX::Status status =
+      readListing(moniker, name, arena, genre, categories, typeName, "Invalid object type ", includeFallback, in);
   if (!status.ok()) return status;
-  VX::Ptr<VX::Table> attributeSet;
-  VX::Str shortForm, nameText, arenaText, genreText, categoryText, typeText, dravelText;
-  status = listingAttributes(moniker, store, attributeSet, shortForm);
-  if (!status.ok()) return status;
-  status = readTexts({{name, nameText, "Invalid table results handle supplied "},
-                      {arena, arenaText, "Invalid arena specified "},
-                      {genre, genreText, "Invalid genre information supplied "},
-                      {categories, categoryText, "Invalid category data supplied"},
-                      {typeName, typeText, "Invalid object type "}});
-  if (!status.ok()) return status;
-  bool followFallbacks = true;
-  status = readPrefixedBool(includeFallback, followFallbacks, "Invalid flag to include fallback ");
-  if (!status.ok()) return status;
+  VX::Str dravelText;
   status = readTexts({{dravelName, dravelText, "Invalid object name "}});
   if (!status.ok()) return status;
-
   VX::Ptr<VX::Table> listing;
-  status = VX::tableObjects(attributeSet, shortForm, arenaText, genreText, categoryText, typeText, listing,
-                            followFallbacks, dravelText);
+  status = VX::tableObjects(in.attributeSet, in.shortForm, in.arena, in.genre, in.categories, in.type, listing,
+                            in.followFallbacks, dravelText);
   if (!status.ok()) return status;
   return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
 }
