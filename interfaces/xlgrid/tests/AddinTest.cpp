@@ -200,6 +200,23 @@ TEST_F(Addin, ATableLoadedByAPluginIsReleasedAtUnloadAndLoadsAgainAfterwards) {
   EXPECT_EQ(shown.at(2, 0).text(), "USD");
 }
 
+// Attributes given to Save travel with the source: the stored table itself holds them at "Protocol".
+TEST_F(Addin, SaveWithAttributesLeavesThemOnTheStoredSource) {
+  load();
+  Caller const at = Caller::cell("Calc", "B1");
+  Value made = host.call("VXTable_Create", {"Rates", Value::array(2, 2, {"Ccy", "Rate", "EUR", 1.0842})}, at);
+  Value options =
+      host.call("VXTable_Create", {"Opts", Value::array(2, 1, {"Mode", "Fast"})}, Caller::cell("Calc", "B2"));
+  Value saved = host.call("VXTable_Save", {made, "Rates", "\\\\Fx\\Daily", options}, Caller::cell("Calc", "B3"));
+  ASSERT_EQ(saved.text().rfind("Rates saved to 'Rates' at ", 0), 0u) << saved.text();
+  VX::Ptr<VX::Table> source = StoreFactory::get("xl")->map().at(VX::Str(made.text().substr(0, made.text().size() - 8)));
+  VX::Cell const& protocol = source->getAttributes()->get(VX::Str("Protocol"), 1);
+  ASSERT_EQ(protocol.isA(), VX::TableCell);
+  VX::Ptr<VX::Table> carried;
+  ASSERT_TRUE(protocol.get(carried).ok());
+  EXPECT_EQ(carried->get(VX::Str("Mode"), 1).text().str(), "Fast");
+}
+
 TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {
   std::set<std::string> names;
   std::istringstream in(output(std::string("nm -D --defined-only '") + XLGRID_ADDIN + "'"));
