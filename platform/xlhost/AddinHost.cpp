@@ -5,7 +5,6 @@
 #include "platform/xlhost/Coerce.h"
 
 #include <dlfcn.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -271,14 +270,7 @@ struct AddinHost::Lease {
     std::deque<std::vector<XLValue>> arrays;
 };
 
-AddinHost::AddinHost()
-{
-    // A spreadsheet process keeps the memory its calls free for the next ones. Left to its defaults the
-    // allocator hands the top of the heap back to the system after every call that moved a large range, and
-    // the next call pays for fresh pages again (a range of a thousand cells shown costs ten times more).
-    static const bool kept = mallopt(M_TOP_PAD, 16 << 20) != 0;
-    (void)kept;
-}
+AddinHost::AddinHost() = default;
 
 AddinHost::~AddinHost()
 {
