@@ -11,8 +11,6 @@ AnalyticDouble::AnalyticDouble(int low, int high) noexcept
                                   static_cast<std::uint32_t>(low))),
       valid(true) {}
 
-std::ostream& operator<<(std::ostream& out, AnalyticDouble const& number) {
-  return out << number.get();
-}
+std::ostream& operator<<(std::ostream& out, AnalyticDouble const& number) { return out << number.get(); }
 
 }  // namespace VX

@@ -17,8 +17,6 @@ std::ostream& Report::display(std::ostream& out) const {
   return out << " => " << file << '@' << line << std::endl;
 }
 
-std::ostream& operator<<(std::ostream& out, Report const& report) {
-  return report.display(out);
-}
+std::ostream& operator<<(std::ostream& out, Report const& report) { return report.display(out); }
 
 }  // namespace VX

@@ -35,8 +35,7 @@ Status& appendNumber(Status& s, T value) {
 
 Status::Status(Str const& message, State state, int code) : text(message), state(state), code(code) {
   std::string const& m = text.str();
-  if (m.empty() || m[0] != '#')
-    return;
+  if (m.empty() || m[0] != '#') return;
   for (Tag const& tag : tags) {
     if (m.size() >= 1 + tag.length && detail::noCaseEqual(m.data() + 1, tag.text, tag.length)) {
       this->state = tag.state;
@@ -63,8 +62,7 @@ const Status& Status::set(Str const& message, State newState, int newCode) {
 }
 
 Str Status::message(bool full) const {
-  if (!full)
-    return text;
+  if (!full) return text;
   std::ostringstream out;
   display(out);
   return Str(std::move(out).str());
@@ -72,22 +70,15 @@ Str Status::message(bool full) const {
 
 Status& Status::appendText(char const* bytes, std::size_t length) {
   text.append(bytes, length);
-  if (state == OK)
-    state = error;
+  if (state == OK) state = error;
   return *this;
 }
 
-Status& Status::operator<<(Str const& more) {
-  return appendText(more.data(), more.size());
-}
+Status& Status::operator<<(Str const& more) { return appendText(more.data(), more.size()); }
 
-Status& Status::operator<<(std::string const& more) {
-  return appendText(more.data(), more.size());
-}
+Status& Status::operator<<(std::string const& more) { return appendText(more.data(), more.size()); }
 
-Status& Status::operator<<(char const* more) {
-  return more ? appendText(more, std::strlen(more)) : appendText("", 0);
-}
+Status& Status::operator<<(char const* more) { return more ? appendText(more, std::strlen(more)) : appendText("", 0); }
 
 Status& Status::operator<<(int value) { return appendNumber(*this, value); }
 Status& Status::operator<<(long value) { return appendNumber(*this, value); }
@@ -103,16 +94,14 @@ Status& Status::operator<<(State newState) {
 std::ostream& Status::display(std::ostream& out) const {
   switch (state) {
     case OK:
-      if (text.empty())
-        out << "OK";
+      if (text.empty()) out << "OK";
       break;
     case warning: out << "#Warning: "; break;
     case error: out << "#Err: "; break;
     case critical: out << "#Critical Error: "; break;
     default: break;
   }
-  if (code > 0)
-    out << code << ' ';
+  if (code > 0) out << code << ' ';
   if (text.empty())
     out << std::endl;
   else
@@ -120,8 +109,6 @@ std::ostream& Status::display(std::ostream& out) const {
   return out;
 }
 
-std::ostream& operator<<(std::ostream& out, Status const& status) {
-  return status.display(out);
-}
+std::ostream& operator<<(std::ostream& out, Status const& status) { return status.display(out); }
 
 }  // namespace VX

@@ -15,16 +15,14 @@ bool noCaseLess(char const* a, std::size_t na, char const* b, std::size_t nb) no
   for (std::size_t i = 0; i < n; ++i) {
     signed char x = upperSigned(a[i]);
     signed char y = upperSigned(b[i]);
-    if (x != y)
-      return x < y;
+    if (x != y) return x < y;
   }
   return na < nb;
 }
 
 bool noCaseEqual(char const* a, char const* b, std::size_t n) noexcept {
   for (std::size_t i = 0; i < n; ++i)
-    if (upperSigned(a[i]) != upperSigned(b[i]))
-      return false;
+    if (upperSigned(a[i]) != upperSigned(b[i])) return false;
   return true;
 }
 
@@ -39,19 +37,16 @@ int Str::compareNoCase(Str const& other) const noexcept {
   for (std::size_t i = 0; i < n; ++i) {
     signed char x = detail::upperSigned(a[i]);
     signed char y = detail::upperSigned(b[i]);
-    if (x != y)
-      return x < y ? -1 : 1;
+    if (x != y) return x < y ? -1 : 1;
   }
   return na < nb ? -1 : (na > nb ? 1 : 0);
 }
 
 int Str::comparePrefix(Str const& other, bool ignoreCase, std::size_t minimumLength) const noexcept {
   std::size_t n = text_.size();
-  if (n == 0 || other.text_.empty() || n < minimumLength || n > other.text_.size())
-    return -1;
+  if (n == 0 || other.text_.empty() || n < minimumLength || n > other.text_.size()) return -1;
   if (ignoreCase) {
-    if (detail::noCaseEqual(text_.data(), other.text_.data(), n))
-      return 0;
+    if (detail::noCaseEqual(text_.data(), other.text_.data(), n)) return 0;
     return detail::noCaseLess(text_.data(), n, other.text_.data(), n) ? -1 : 1;
   }
   return compareBytes(text_.data(), n, other.text_.data(), n);
@@ -79,27 +74,22 @@ Str Str::readInteger(int& value) const {
     sign = -1;
     ++i;
   }
-  if (i >= n || text_[i] < '0' || text_[i] > '9')
-    return *this;
+  if (i >= n || text_[i] < '0' || text_[i] > '9') return *this;
   // 64-bit accumulation that stops growing once past the int range, so no digit run can overflow.
   long long v = 0;
   bool tooLarge = false;
   for (; i < n && text_[i] >= '0' && text_[i] <= '9'; ++i) {
     if (!tooLarge) {
       v = v * 10 + (text_[i] - '0');
-      if (v > static_cast<long long>(INT_MAX) + 1)
-        tooLarge = true;
+      if (v > static_cast<long long>(INT_MAX) + 1) tooLarge = true;
     }
   }
   v *= sign;
-  if (tooLarge || v > INT_MAX || v < INT_MIN)
-    return *this;
+  if (tooLarge || v > INT_MAX || v < INT_MIN) return *this;
   value = static_cast<int>(v);
   return Str(text_.data() + i, n - i);
 }
 
-std::ostream& operator<<(std::ostream& out, Str const& text) {
-  return out << text.str();
-}
+std::ostream& operator<<(std::ostream& out, Str const& text) { return out << text.str(); }
 
 }  // namespace VX

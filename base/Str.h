@@ -38,7 +38,8 @@ public:
   // Case-sensitive: memcmp's sign over the common length, then the shorter first.
   // Ignoring case: exactly -1, 0 or 1, comparing upper-cased bytes as signed 8-bit numbers.
   int compare(Str const& other, bool ignoreCase) const noexcept {
-    return ignoreCase ? compareNoCase(other) : compareBytes(text_.data(), text_.size(), other.text_.data(), other.text_.size());
+    return ignoreCase ? compareNoCase(other)
+                      : compareBytes(text_.data(), text_.size(), other.text_.data(), other.text_.size());
   }
   bool operator==(Str const& other) const noexcept { return text_ == other.text_; }
   bool operator==(char const* other) const noexcept { return text_ == (other ? other : ""); }
@@ -74,8 +75,7 @@ public:
     return *this;
   }
   Str& append(char const* text) {
-    if (text)
-      text_.append(text);
+    if (text) text_.append(text);
     return *this;
   }
   Str& append(char const* bytes, std::size_t length) {
@@ -100,8 +100,7 @@ private:
     std::size_t n = na < nb ? na : nb;
     if (n != 0) {
       int c = std::memcmp(a, b, n);
-      if (c != 0)
-        return c;
+      if (c != 0) return c;
     }
     return na < nb ? -1 : (na > nb ? 1 : 0);
   }

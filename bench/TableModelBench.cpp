@@ -59,8 +59,7 @@ void BM_LookupByKey(benchmark::State& state) {
   Table const& table = *built(items);
   Str const key = keyOf(indexCount - 1);
   for (auto _ : state) {
-    for (int k = 0; k < lookups; ++k)
-      benchmark::DoNotOptimize(&table.at(key, items - static_cast<std::size_t>(k)));
+    for (int k = 0; k < lookups; ++k) benchmark::DoNotOptimize(&table.at(key, items - static_cast<std::size_t>(k)));
   }
   state.SetComplexityN(state.range(0));
 }
@@ -88,9 +87,25 @@ void BM_Clone(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Build)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
-BENCHMARK(BM_LookupByKey)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::o1);
-BENCHMARK(BM_LookupByPath)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::o1);
-BENCHMARK(BM_Clone)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Build)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_LookupByKey)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::o1);
+BENCHMARK(BM_LookupByPath)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::o1);
+BENCHMARK(BM_Clone)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 BENCHMARK_MAIN();

@@ -103,7 +103,8 @@ void BM_Select(benchmark::State& state) {
 }
 
 void BM_Filter(benchmark::State& state) {
-  Ptr<Table> filter = keys({{"C1", "cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"}});
+  Ptr<Table> filter =
+      keys({{"C1", "cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"}});
   run(state, [&](Data const& d, Ptr<Table>& r) { return d.table->filter(filter, r, false, false); });
 }
 

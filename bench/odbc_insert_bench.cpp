@@ -18,8 +18,8 @@ namespace {
 constexpr int Rows = 100000;
 constexpr int RowsPerInsert = 1000;
 
-using VX::OdbcTest::WText;
 using VX::OdbcTest::wide;
+using VX::OdbcTest::WText;
 
 class Connection {
 public:
@@ -42,8 +42,7 @@ public:
     SQLHSTMT stmt;
     SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt);
     SQLRETURN rc = SQLExecDirectW(stmt, const_cast<SQLWCHAR*>(statement.c_str()), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-      throw std::runtime_error("statement failed");
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw std::runtime_error("statement failed");
     size_t rows = 0;
     if (read) {
       SQLSMALLINT columns = 0;
@@ -64,7 +63,8 @@ public:
 
   void autocommit(bool on) {
     SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT,
-                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
+                       0);
   }
   void commit() { SQLEndTran(SQL_HANDLE_DBC, dbc_, SQL_COMMIT); }
 
@@ -80,8 +80,9 @@ struct Fixture {
     connection->run(wide("exec [Bench]..VX_GetDravelId  'T', 'G', '', 'Dravels', 'SQLDravel', 1, 0, 0"));
     // The insert texts as the protocol builds them: every value a quoted literal, links NULL.
     for (int first = 0; first < Rows; first += RowsPerInsert) {
-      std::string text = "insert into [Bench]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], "
-                         "[RelatedTableId], [AttributeTableId]) values ";
+      std::string text =
+          "insert into [Bench]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], "
+          "[RelatedTableId], [AttributeTableId]) values ";
       for (int i = first; i < first + RowsPerInsert; ++i)
         text += (i == first ? " ('1', '2', 'Column" : ",('1', '2', 'Column") + std::to_string(i % 7) + "', '" +
                 std::to_string(i / 7) + "', 'value number " + std::to_string(i) + "', NULL, NULL)";
@@ -101,18 +102,16 @@ Fixture& fixture() {
 void insertAll(Fixture& f) {
   f.connection->autocommit(false);
   f.connection->run(wide("delete from [Bench]..[TableData] where [DravelId] = 1"));
-  for (WText const& insert : f.inserts)
-    f.connection->run(insert);
+  for (WText const& insert : f.inserts) f.connection->run(insert);
   f.connection->commit();
   f.connection->autocommit(true);
 }
 
 void Insert100000Rows(benchmark::State& state) {
   Fixture& f = fixture();
-  for (auto _ : state)
-    insertAll(f);
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(Rows) * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+  for (auto _ : state) insertAll(f);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(Rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void ReadBack100000Rows(benchmark::State& state) {
@@ -121,14 +120,13 @@ void ReadBack100000Rows(benchmark::State& state) {
   WText load = wide("exec [Bench]..VX_ReadDravel  'T', 'G', '', 'Dravels', 0");
   for (auto _ : state) {
     size_t rows = f.connection->run(load, true);
-    if (rows != Rows)
-      state.SkipWithError("rows missing");
+    if (rows != Rows) state.SkipWithError("rows missing");
   }
-  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(Rows) * state.iterations(),
-                                                benchmark::Counter::kIsRate);
+  state.counters["rows/s"] =
+      benchmark::Counter(static_cast<double>(Rows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-}
+}  // namespace
 
 BENCHMARK(Insert100000Rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadBack100000Rows)->Unit(benchmark::kMillisecond);

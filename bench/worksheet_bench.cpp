@@ -21,9 +21,9 @@ constexpr std::size_t rows = 100;
 
 struct Session {
   xlhost::AddinHost host;
-  Value range;   // the data as a reference to the sheet
-  Value handle;  // the data stored once
-  Value other;   // a second stored table of the same shape
+  Value range;       // the data as a reference to the sheet
+  Value handle;      // the data stored once
+  Value other;       // a second stored table of the same shape
   Value validation;  // validation data whose schema types every column
   Value types;       // the caller's types, so no dictionary arena is read
 
@@ -50,8 +50,8 @@ struct Session {
     range = Value::reference({host.workbook().sheet("Data").id, {0, int(rows) + 1, 0, int(bench::columns)}});
     handle = host.call("VXTable_Create", {"Bench", range}, Caller::cell("Calc", "A1"));
     other = host.call("VXTable_Create", {"Other", range}, Caller::cell("Calc", "A2"));
-    char const* kinds[] = {"Integer", "String", "Integer", "String", "Real",
-                           "String",  "Integer", "String", "Real",    "String"};
+    char const* kinds[] = {"Integer", "String",  "Integer", "String", "Real",
+                           "String",  "Integer", "String",  "Real",   "String"};
     std::vector<Value> schema{"Index", "Type"};
     for (std::size_t c = 0; c < bench::columns; ++c) {
       schema.emplace_back("C" + std::to_string(c));

@@ -4,22 +4,18 @@
 
 namespace VX::calendar {
 
-bool isLeapYear(std::int64_t year) noexcept {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool isLeapYear(std::int64_t year) noexcept { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 int monthLength(std::int64_t year, std::int64_t month) noexcept {
   static constexpr int common[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   static constexpr int leap[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12)
-    return 0;
+  if (month < 1 || month > 12) return 0;
   return isLeapYear(year) ? leap[month] : common[month];
 }
 
 int dayNumber(std::int64_t year, std::int64_t month, std::int64_t day) noexcept {
   // Years this large already lie beyond the int day range; the bound keeps the formula in 64 bits.
-  if (year < 0 || year > 10'000'000 || day < 1 || day > monthLength(year, month))
-    return -1;
+  if (year < 0 || year > 10'000'000 || day < 1 || day > monthLength(year, month)) return -1;
   // Fliegel and Van Flandern.
   std::int64_t a = (14 - month) / 12;
   std::int64_t y = year + 4800 - a;

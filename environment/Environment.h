@@ -41,12 +41,10 @@ public:
 
   // Registry state variables (StateVariables.cpp). Keys are opened, never created; a read or write aimed at the
   // local machine falls back to the current user when the machine's key cannot be used.
-  static Status readStateVariable(HiveType hive, Str const& key, Str const& name, Str& value,
-                                  Str const& defaultValue);
+  static Status readStateVariable(HiveType hive, Str const& key, Str const& name, Str& value, Str const& defaultValue);
   static Status readStateVariable(Str const& key, Str const& name, Str& value, Str const& defaultValue);
   static Status readStateVariable(Str const& key, Str const& name, int& value, int defaultValue);
-  static Status setStateVariable(HiveType hive, Str const& key, Str const& name, Str const& value,
-                                 bool view32 = false);
+  static Status setStateVariable(HiveType hive, Str const& key, Str const& name, Str const& value, bool view32 = false);
   static Status removeStateVariable(HiveType hive, Str const& key, Str const& name, bool view32 = false);
 
   // Locations, the user and links (Locations.cpp).
@@ -58,8 +56,7 @@ public:
   static Str getUserAppDataLocation();
   static Str getUserMachineAppDataLocation();
   static Status expandedPath(Str const& path, Str& expanded);
-  static Status getDefaultStreamDetails(Str& protocol, Str& endPoint, int& protocolRevision,
-                                        int& endPointRevision);
+  static Status getDefaultStreamDetails(Str& protocol, Str& endPoint, int& protocolRevision, int& endPointRevision);
 
   // Listings (Listing.cpp). Appends the full paths of the entries of directory matching prefix + "*." +
   // extension, in path order or by last change.

@@ -68,8 +68,8 @@ public:
   Status load(Str const& directory, int revision) override;
   Status unload() override;
   void abandon() override;
-  Status getVersionInfo(int& release, int& revision, int& build, Str& interfaces, Str& copyright,
-                        Str& description, Str& location, Str& company) override;
+  Status getVersionInfo(int& release, int& revision, int& build, Str& interfaces, Str& copyright, Str& description,
+                        Str& location, Str& company) override;
   Ptr<Library> clone() override;
 
 protected:
@@ -77,7 +77,7 @@ protected:
   Status readStringFileInfo(char* block, Str const& entry, Str const& defaultValue, Str& value);
 
 private:
-  void* m_handle = nullptr;  // null: no module
+  void* m_handle = nullptr;     // null: no module
   std::size_t m_blockSize = 0;  // length of the block readStringFileInfo reads
 };
 

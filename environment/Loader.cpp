@@ -42,9 +42,9 @@ Ptr<IVendor> PluginRegistry::load(Str const& typeText, Str const& name, int revi
   Str kind = shortKindName(typeText);
   Str libraryName = name + kind;
   if (!plainName(name))
-    refuse(Str("Failed to load library : ") + libraryName +
-               " - a library name holds only letters, digits and underscores",
-           __FILE__, __LINE__);
+    refuse(
+        Str("Failed to load library : ") + libraryName + " - a library name holds only letters, digits and underscores",
+        __FILE__, __LINE__);
 
   Ptr<Library> library = Inventory::create(Str(), libraryName, revision);
   if (library.isNull()) refuse(Str("Failed to load library : ") + libraryName, __FILE__, __LINE__);

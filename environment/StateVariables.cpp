@@ -11,12 +11,9 @@ namespace {
 
 Reg::Hive hiveRoot(Environment::HiveType hive) {
   switch (hive) {
-    case Environment::LocalMachine:
-      return Reg::Hive::Machine;
-    case Environment::CurrentUser:
-      return Reg::Hive::User;
-    case Environment::ClassesRoot:
-      return Reg::Hive::Classes;
+    case Environment::LocalMachine: return Reg::Hive::Machine;
+    case Environment::CurrentUser: return Reg::Hive::User;
+    case Environment::ClassesRoot: return Reg::Hive::Classes;
   }
   Status status;
   status.set(Str("Hive Type '") + Str::asString(static_cast<int>(hive)) + "'not found", Status::error, -1);

@@ -68,9 +68,8 @@ Int128 Timer::elapsed(Units units) {
   std::int64_t ticks = m_counter() - start;
   // Whole seconds and the remainder apart, so no product can overflow; with microsecond ticks the
   // microseconds are the ticks themselves.
-  std::int64_t micro = frequency == 1000000
-                           ? ticks
-                           : (ticks / frequency) * 1000000 + (ticks % frequency) * 1000000 / frequency;
+  std::int64_t micro =
+      frequency == 1000000 ? ticks : (ticks / frequency) * 1000000 + (ticks % frequency) * 1000000 / frequency;
   return Int128(micro / static_cast<std::int64_t>(units));
 }
 

@@ -15,7 +15,7 @@ inline constexpr std::size_t HeaderSize = 12;
 // Platform error codes of the lookup, as the version functions report them.
 inline constexpr int FileNotFound = 2;
 inline constexpr int NotFound = 1813;  // the file has no version record
-inline constexpr int BadFormat = 193;   // not an ELF file of this machine
+inline constexpr int BadFormat = 193;  // not an ELF file of this machine
 
 // The bytes of the file's version section; false with the code when there is none.
 bool read(std::string const& path, std::string& block, int& error);

@@ -187,8 +187,8 @@ public:
   }
   // Called on a miss; an answered vendor is registered under its own revision.
   virtual Ptr<Vendor<T>> notFound(Str const& name, int revision) {
-    VX_THROW(Str("Entry not found for ") + name + ":revision " + Str::asString(revision) + " in Factory<" +
-             typeText() + ">");
+    VX_THROW(Str("Entry not found for ") + name + ":revision " + Str::asString(revision) + " in Factory<" + typeText() +
+             ">");
   }
 
   // The static facade over the kind's singleton; create answers empty once the singleton is gone.
@@ -317,15 +317,16 @@ struct SingletonHolder {
 // Defines Factory<T>'s registry as an object of Registry (Factory<T> or a class derived from it), at namespace
 // scope in one source file of the owning library. Its flag is a plain namespace-scope bool: nothing destroys
 // it, so it can be read while libraries unload.
-#define VX_FACTORY_SINGLETON(T, Registry) VX_FACTORY_SINGLETON_FLAG(T, Registry, VX_FACTORY_CAT(vxFactoryAlive, __LINE__))
+#define VX_FACTORY_SINGLETON(T, Registry) \
+  VX_FACTORY_SINGLETON_FLAG(T, Registry, VX_FACTORY_CAT(vxFactoryAlive, __LINE__))
 #define VX_FACTORY_CAT(a, b) VX_FACTORY_CAT2(a, b)
 #define VX_FACTORY_CAT2(a, b) a##b
-#define VX_FACTORY_SINGLETON_FLAG(T, Registry, flag)              \
-  namespace {                                                     \
-  bool flag = false;                                              \
-  }                                                               \
-  template <>                                                     \
-  VX_EXPORT ::VX::Factory<T>* ::VX::Factory<T>::singleton() {     \
-    static ::VX::SingletonHolder<Registry> holder(flag);          \
-    return flag ? &holder.object : nullptr;                       \
+#define VX_FACTORY_SINGLETON_FLAG(T, Registry, flag)          \
+  namespace {                                                 \
+  bool flag = false;                                          \
+  }                                                           \
+  template <>                                                 \
+  VX_EXPORT ::VX::Factory<T>* ::VX::Factory<T>::singleton() { \
+    static ::VX::SingletonHolder<Registry> holder(flag);      \
+    return flag ? &holder.object : nullptr;                   \
   }

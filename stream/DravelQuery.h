@@ -22,8 +22,7 @@ public:
   virtual Status getGenres(Ptr<Table>& result) = 0;
   virtual Status getCategories(Str const& genre, std::vector<Str> const& categories,
                                std::vector<Str> const& categoryPaths, Ptr<Table>& result, Str const& type) = 0;
-  virtual Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result,
-                            Str const& filter) = 0;
+  virtual Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result, Str const& filter) = 0;
   virtual Status getEditions(Ptr<Table const> const& query, Str const& name, Ptr<Table>& result) = 0;
   virtual Status getUsers(Str const& genre, Str const& category, Str const& role, Ptr<Table>& result);
   virtual Status setUser(Str const& a, Str const& b, Str const& c, Str const& d, Str const& e, Str const& f);

@@ -24,8 +24,7 @@ public:
   // Write side: encodes the table, with the persistence attributes merged into its own, onto the sink.
   virtual Status setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table) const;
   // Read side: decodes a table from the sink into result; the flag's meaning is the protocol's.
-  virtual Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& result,
-                                   bool flag) const;
+  virtual Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& result, bool flag) const;
   // Its "EndPoints" entry (item 1, a table) lists under "EndPoint" the end points it can write for.
   virtual Status properties(Ptr<Table>& result) const;
   // The file suffix for an object type: "edt" for exactly "Editions", else "tbl".

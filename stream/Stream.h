@@ -38,9 +38,9 @@ public:
   Status load(Ptr<Table>& attributes, Ptr<Table>& result);
   // Builds the persistence attribute tree; -1 for revision or edition means none is given. The
   // categories table is shared, not copied.
-  static Status setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Table>& attributes,
-                                           Str const& className, Str const& genre, Str const& name,
-                                           Str const& type, int revision, int edition, bool audit);
+  static Status setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Table>& attributes, Str const& className,
+                                           Str const& genre, Str const& name, Str const& type, int revision,
+                                           int edition, bool audit);
   Status listGenres(Ptr<Table>& result);
   Status listCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& categoryPaths,
                         Ptr<Table>& result, Str const& type) const;
@@ -55,8 +55,8 @@ public:
   Status setUserRole(Str const& user, Str const& genre, Str const& category, Ptr<Table> const& roles);
 
 protected:
-  Status setEndPoint(Str const& arena, Str const& endPoint, Str const& root, Str const& protocol,
-                     int endPointRevision, int protocolRevision);
+  Status setEndPoint(Str const& arena, Str const& endPoint, Str const& root, Str const& protocol, int endPointRevision,
+                     int protocolRevision);
   Status setProtocol(Str const& protocol, int revision);
 
 private:

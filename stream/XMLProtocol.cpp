@@ -13,18 +13,18 @@ std::string XMLProtocol::makeXMLSafe(std::string const& text, bool escapeSpaces)
   out.reserve(text.size() + text.size() / 8);
   for (char c : text) {
     switch (c) {
-    case '&': out.append("&amp;"); break;
-    case '<': out.append("&lt;"); break;
-    case '>': out.append("&gt;"); break;
-    case '\'': out.append("&apos;"); break;
-    case '"': out.append("&quot;"); break;
-    case ' ':
-      if (escapeSpaces)
-        out.append("&sp;");
-      else
-        out.push_back(c);
-      break;
-    default: out.push_back(c);
+      case '&': out.append("&amp;"); break;
+      case '<': out.append("&lt;"); break;
+      case '>': out.append("&gt;"); break;
+      case '\'': out.append("&apos;"); break;
+      case '"': out.append("&quot;"); break;
+      case ' ':
+        if (escapeSpaces)
+          out.append("&sp;");
+        else
+          out.push_back(c);
+        break;
+      default: out.push_back(c);
     }
   }
   return out;
@@ -56,25 +56,25 @@ std::string XMLProtocol::restoreFromXML(std::string const& text) {
     // character keeps the '&'. This is the stored format's rule, so it is kept as it is.
     char next = i < n ? text[i] : '\0';
     switch (next) {
-    case 'a':
-      if (take("amp"))
-        out.push_back('&');
-      else if (take("apos"))
-        out.push_back('\'');
-      break;
-    case 'g':
-      if (take("gt")) out.push_back('>');
-      break;
-    case 'l':
-      if (take("lt")) out.push_back('<');
-      break;
-    case 'q':
-      if (take("quot")) out.push_back('"');
-      break;
-    case 's':
-      if (take("sp")) out.push_back(' ');
-      break;
-    default: out.push_back('&');
+      case 'a':
+        if (take("amp"))
+          out.push_back('&');
+        else if (take("apos"))
+          out.push_back('\'');
+        break;
+      case 'g':
+        if (take("gt")) out.push_back('>');
+        break;
+      case 'l':
+        if (take("lt")) out.push_back('<');
+        break;
+      case 'q':
+        if (take("quot")) out.push_back('"');
+        break;
+      case 's':
+        if (take("sp")) out.push_back(' ');
+        break;
+      default: out.push_back('&');
     }
     if (i < n && text[i] == ';') ++i;
   }

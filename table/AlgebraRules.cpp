@@ -152,14 +152,9 @@ void CellBuckets::add(Cell const& cell, std::size_t number) {
       }
       break;
     }
-    case TableCell:
-      put(tables[static_cast<CellTable const*>(impl)->getTable().get()], number);
-      break;
-    case EmptyCell:
-      put(emptyKind, number);
-      break;
-    default:
-      break;
+    case TableCell: put(tables[static_cast<CellTable const*>(impl)->getTable().get()], number); break;
+    case EmptyCell: put(emptyKind, number); break;
+    default: break;
   }
   if (impl->empty()) put(emptyValue, number);
 }

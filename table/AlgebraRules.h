@@ -165,8 +165,7 @@ void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& vis
     case TableCell:
       walk(find(tables, static_cast<void const*>(static_cast<CellTable const*>(impl)->getTable().get())), visit);
       break;
-    default:
-      break;
+    default: break;
   }
   // An empty cell equals every empty value; other kinds never equal an empty cell.
   if (probeFirst) {

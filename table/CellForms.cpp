@@ -1,5 +1,6 @@
 #include "table/CellForms.h"
 
+#include <locale.h>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace VX::cellforms {

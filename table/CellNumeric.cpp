@@ -53,8 +53,7 @@ bool CellNumeric::compare(Ptr<CellImplementation> const& other, bool) const {
       get(mine).ignore();
       return day >= 0 && day == mine.julianDay();
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -121,14 +120,10 @@ Cell CellNumeric::operation(Cell const& other, Str const& op) const {
     return notNumeric();
   if (o.size() != 1) return notNumeric();
   switch (o[0]) {
-    case '+':
-      return Cell(value + right);
-    case '-':
-      return Cell(value - right);
-    case '*':
-      return Cell(value * right);
-    case '/':
-      return Cell(value / right);
+    case '+': return Cell(value + right);
+    case '-': return Cell(value - right);
+    case '*': return Cell(value * right);
+    case '/': return Cell(value / right);
     case '%': {
       int a = cellforms::truncate(value.get());
       int b = cellforms::truncate(right.get());
@@ -136,15 +131,13 @@ Cell CellNumeric::operation(Cell const& other, Str const& op) const {
       if (b == 0 || (a == INT_MIN && b == -1)) return Cell(std::numeric_limits<double>::quiet_NaN());
       return Cell(static_cast<double>(a % b));
     }
-    default:
-      return notNumeric();
+    default: return notNumeric();
   }
 }
 
 bool CellNumeric::lessThan(Ptr<CellImplementation> const& other) const {
   switch (other->isA()) {
-    case NumericCell:
-      return value.value < static_cast<CellNumeric const*>(other.get())->value.value;
+    case NumericCell: return value.value < static_cast<CellNumeric const*>(other.get())->value.value;
     case StringCell: {
       // A text that is no date follows every number; between dates the later comes first.
       int day = dayOfText(*other);
@@ -153,8 +146,7 @@ bool CellNumeric::lessThan(Ptr<CellImplementation> const& other) const {
       get(mine).ignore();
       return day < mine.julianDay();
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -24,14 +24,12 @@ CellString::~CellString() = default;
 bool CellString::compare(Ptr<CellImplementation> const& other, bool ignoreCase) const {
   switch (other->isA()) {
     case StringCell:
-    case ErrorCell:
-      return text.compare(static_cast<CellString const*>(other.get())->text, ignoreCase) == 0;
+    case ErrorCell: return text.compare(static_cast<CellString const*>(other.get())->text, ignoreCase) == 0;
     case NumericCell: {
       int day = dayOf(text);
       return day >= 0 && day == dayOf(*static_cast<CellNumeric const*>(other.get()));
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -58,16 +56,14 @@ Status CellString::get(bool& value) const {
 bool CellString::lessThan(Ptr<CellImplementation> const& other) const {
   switch (other->isA()) {
     case StringCell:
-    case ErrorCell:
-      return text.compare(static_cast<CellString const*>(other.get())->text, false) < 0;
+    case ErrorCell: return text.compare(static_cast<CellString const*>(other.get())->text, false) < 0;
     case NumericCell: {
       // Between a date text and a number the later date comes first.
       int day = dayOf(text);
       if (day < 0) return false;
       return dayOf(*static_cast<CellNumeric const*>(other.get())) < day;
     }
-    default:
-      return true;
+    default: return true;
   }
 }
 

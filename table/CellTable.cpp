@@ -7,9 +7,7 @@
 namespace VX {
 
 namespace {
-Ptr<Table> orNullTable(Ptr<Table> const& table) {
-  return table.isNull() ? makePtr<Table>(Str("Null Table")) : table;
-}
+Ptr<Table> orNullTable(Ptr<Table> const& table) { return table.isNull() ? makePtr<Table>(Str("Null Table")) : table; }
 }  // namespace
 
 CellTable::CellTable(Ptr<Table> const& table) : table(orNullTable(table)) {}

@@ -21,8 +21,8 @@ Status Table::append(Ptr<Table const> const& other, Ptr<Table>& result, bool app
   return self->append(other, result, appendKeys, uniqueItems);
 }
 
-Status Table::overlay(Ptr<Table const> const& other, Ptr<Table>& result, bool overwriteOnly,
-                      bool overwriteWithBlanks, bool extend) const {
+Status Table::overlay(Ptr<Table const> const& other, Ptr<Table>& result, bool overwriteOnly, bool overwriteWithBlanks,
+                      bool extend) const {
   Ptr<TableImplementation> const self = data;
   return self->overlay(other, result, overwriteOnly, overwriteWithBlanks, extend);
 }

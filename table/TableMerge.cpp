@@ -133,13 +133,9 @@ void appendDisplay(std::string& signature, Cell const& cell, std::ostringstream&
   CellImplementation const* impl = cell.implementation().get();
   std::string shown;
   switch (impl->isA()) {
-    case EmptyCell:
-      shown = Cell::EmptyText.str();
-      break;
+    case EmptyCell: shown = Cell::EmptyText.str(); break;
     case StringCell:
-    case ErrorCell:
-      shown = static_cast<CellString const*>(impl)->getText().str();
-      break;
+    case ErrorCell: shown = static_cast<CellString const*>(impl)->getText().str(); break;
     default:
       stream.str(std::string());
       cell.display(stream);

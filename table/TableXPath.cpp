@@ -13,9 +13,7 @@ Ptr<Table> resultsTable(Str const& key) {
   return results;
 }
 
-[[noreturn]] void noValue(Str const& path) {
-  VX_TABLE_THROW(Str("No value at specified xpath '") + path + "'");
-}
+[[noreturn]] void noValue(Str const& path) { VX_TABLE_THROW(Str("No value at specified xpath '") + path + "'"); }
 
 }  // namespace
 

@@ -91,8 +91,8 @@ TEST(Status, SetReadsNoPrefixAndClearResets) {
 
 TEST(Status, AppendingTurnsOkIntoErrorAndKeepsCode) {
   Status s;
-  s << "Failed " << Str("to ") << std::string("read ") << 3 << " " << 4L << " " << 5UL << " "
-    << 6ULL << " " << -7 << " " << 0.5;
+  s << "Failed " << Str("to ") << std::string("read ") << 3 << " " << 4L << " " << 5UL << " " << 6ULL << " " << -7
+    << " " << 0.5;
   EXPECT_EQ(s.state, Status::error);
   EXPECT_EQ(s.code, 0);
   EXPECT_EQ(s.message(false), Str("Failed to read 3 4 5 6 -7 0.5"));
@@ -122,14 +122,10 @@ TEST(Status, DisplayTable) {
     Status status;
     char const* text;
   } cases[] = {
-      {Status("", Status::error, -1), "#Err: \n"},
-      {Status("x", Status::State(3), -1), "x"},
-      {Status("", Status::State(3), 0), "\n"},
-      {Status("done", Status::OK, 0), "done"},
-      {Status("done", Status::OK, 5), "5 done"},
-      {Status("", Status::warning, 12), "#Warning: 12 \n"},
-      {Status("", Status::OK, 12), "OK12 \n"},
-      {Status("boom", Status::critical, 0), "#Critical Error: boom"},
+      {Status("", Status::error, -1), "#Err: \n"}, {Status("x", Status::State(3), -1), "x"},
+      {Status("", Status::State(3), 0), "\n"},     {Status("done", Status::OK, 0), "done"},
+      {Status("done", Status::OK, 5), "5 done"},   {Status("", Status::warning, 12), "#Warning: 12 \n"},
+      {Status("", Status::OK, 12), "OK12 \n"},     {Status("boom", Status::critical, 0), "#Critical Error: boom"},
   };
   for (auto const& c : cases) {
     EXPECT_EQ(shown(c.status), c.text);

@@ -18,8 +18,8 @@ namespace {
 bool selectCommaLocale() {
   char const* sandbox = std::getenv("VX_TEST_SANDBOX");
   std::string dir = std::string(sandbox ? sandbox : "/tmp") + "/locales";
-  std::string command = "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir +
-                        "/de_DE.UTF-8' >/dev/null 2>&1";
+  std::string command =
+      "mkdir -p '" + dir + "' && localedef -i de_DE -f UTF-8 '" + dir + "/de_DE.UTF-8' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return false;
   setenv("LOCPATH", dir.c_str(), 1);
   return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
@@ -39,8 +39,17 @@ TEST(StrLocale, AsStringKeepsThePointUnderACommaLocale) {
 
 TEST(StrLocale, AsStringIsTheStreamsGeneralFormat) {
   // Special values and both ends of the range, as an ostream at precision 16 writes them.
-  double const values[] = {0.0, -0.0, 1.0 / 0.0, -1.0 / 0.0, 5e-324, 1.7976931348623157e308,
-                           2.2250738585072014e-308, 9007199254740993.0, 0.30000000000000004, 1e16, 1e-4};
+  double const values[] = {0.0,
+                           -0.0,
+                           1.0 / 0.0,
+                           -1.0 / 0.0,
+                           5e-324,
+                           1.7976931348623157e308,
+                           2.2250738585072014e-308,
+                           9007199254740993.0,
+                           0.30000000000000004,
+                           1e16,
+                           1e-4};
   for (double v : values) {
     std::ostringstream os;
     os.precision(16);

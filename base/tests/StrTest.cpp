@@ -98,9 +98,15 @@ TEST(Str, ReadIntegerTable) {
     int value;
     char const* rest;
   } cases[] = {
-      {"-12abc", -12, "abc"}, {"42", 42, ""},       {"abc", 0, "abc"},
-      {"-", 0, "-"},          {"-x", 0, "-x"},      {"007", 7, ""},
-      {"", 0, ""},            {"+3M", 0, "+3M"},    {"2147483647x", 2147483647, "x"},
+      {"-12abc", -12, "abc"},
+      {"42", 42, ""},
+      {"abc", 0, "abc"},
+      {"-", 0, "-"},
+      {"-x", 0, "-x"},
+      {"007", 7, ""},
+      {"", 0, ""},
+      {"+3M", 0, "+3M"},
+      {"2147483647x", 2147483647, "x"},
       {"-2147483648", -2147483647 - 1, ""},
       // Beyond the int range the text is not read as a number at all.
       {"2147483648M", 0, "2147483648M"},
@@ -119,12 +125,18 @@ TEST(Str, AsStringTable) {
     double value;
     char const* text;
   } cases[] = {
-      {0.1, "0.1"},     {1.0 / 3.0, "0.3333333333333333"}, {1e20, "1e+20"},   {100.0, "100"},
-      {0.00001, "1e-05"}, {-0.0, "-0"},                    {1e15, "1000000000000000"},   {1e16, "1e+16"},
-      {123456789012345.6, "123456789012345.6"},            {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {1e20, "1e+20"},
+      {100.0, "100"},
+      {0.00001, "1e-05"},
+      {-0.0, "-0"},
+      {1e15, "1000000000000000"},
+      {1e16, "1e+16"},
+      {123456789012345.6, "123456789012345.6"},
+      {-2.5, "-2.5"},
   };
-  for (auto const& c : cases)
-    EXPECT_EQ(Str::asString(c.value), Str(c.text)) << c.text;
+  for (auto const& c : cases) EXPECT_EQ(Str::asString(c.value), Str(c.text)) << c.text;
   // The same as the stream's general format with precision 16.
   for (double v : {3.14159, 1e-300, 6.02214076e23, 0.0001, 2.0 / 3.0}) {
     std::ostringstream os;

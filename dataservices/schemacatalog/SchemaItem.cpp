@@ -261,10 +261,8 @@ void Bound::check(Status& result, Bound const& bound, Str const& text, Table con
                   std::size_t item, bool upper) {
   double limit = bound.number;
   switch (bound.kind) {
-    case None:
-      return;
-    case Number:
-      break;
+    case None: return;
+    case Number: break;
     case Column: {
       Cell const& cell = table.at(bound.column, item);
       if (cell.isA() == NumericCell) {
@@ -273,9 +271,7 @@ void Bound::check(Status& result, Bound const& bound, Str const& text, Table con
       }
       [[fallthrough]];
     }
-    case NoNumber:
-      fail(result, Str("Boundary condition ") + text + "does not evaluate to a number");
-      return;
+    case NoNumber: fail(result, Str("Boundary condition ") + text + "does not evaluate to a number"); return;
   }
   if (upper ? value > limit : value < limit) fail(result, Str("boundary condition not met"));
 }

@@ -50,10 +50,8 @@ void walk(std::string const& t, std::string const& v, Status& result) {
         case 'C':
           if (x < 'A' || x > 'Z') result << code(x) << " is not an upper case letter";
           break;
-        case 's':
-          break;
-        default:
-          result << " Unrecognised template char " << c;
+        case 's': break;
+        default: result << " Unrecognised template char " << c;
       }
     } else if (code(v[q]) != c) {
       result << " " << v << " and template " << t;

@@ -133,8 +133,7 @@ TEST(Date, CalendarRoundTripOverCenturies) {
   int y, m, d, lastY = 1895, lastM = 12, lastD = 31;
   for (int jd = start; jd <= end; ++jd) {
     Date date(Str(std::to_string(jd - 2415019)));  // as a serial, past the phantom day
-    if (jd - 2415019 < 60)
-      continue;
+    if (jd - 2415019 < 60) continue;
     ASSERT_TRUE(date.getDate(y, m, d));
     ASSERT_EQ(date.julianDay(), jd);
     bool next = (y == lastY && m == lastM && d == lastD + 1) || (y == lastY && m == lastM + 1 && d == 1) ||

@@ -31,17 +31,27 @@ TEST(Duration, ParseTable) {
     int years, months, days;
     bool business;
   } cases[] = {
-      {"3M", true, 0, 3, 0, false},       {"3m", true, 0, 3, 0, false},
-      {"3Mo", true, 0, 3, 0, false},      {"3Months", true, 0, 3, 0, false},
-      {"1y", true, 1, 0, 0, false},       {"2W", true, 0, 0, 14, false},
-      {"5D", true, 0, 0, 5, true},        {"5Days", true, 0, 0, 5, true},
-      {"5BUS", true, 0, 0, 5, true},      {"5C", true, 0, 0, 5, false},
+      {"3M", true, 0, 3, 0, false},
+      {"3m", true, 0, 3, 0, false},
+      {"3Mo", true, 0, 3, 0, false},
+      {"3Months", true, 0, 3, 0, false},
+      {"1y", true, 1, 0, 0, false},
+      {"2W", true, 0, 0, 14, false},
+      {"5D", true, 0, 0, 5, true},
+      {"5Days", true, 0, 0, 5, true},
+      {"5BUS", true, 0, 0, 5, true},
+      {"5C", true, 0, 0, 5, false},
       {"5calendar days", true, 0, 0, 5, false},
-      {"-1Y", true, -1, 0, 0, false},     {"0M", true, 0, 0, 0, false},
-      {"3 M", false, 0, 0, 0, false},     {"M", false, 0, 0, 0, false},
-      {"3", false, 0, 0, 0, false},       {"3Monthly", false, 0, 0, 0, false},
-      {"", false, 0, 0, 0, false},        {"3X", false, 0, 0, 0, false},
-      {"+3M", false, 0, 0, 0, false},     {"-M", false, 0, 0, 0, false},
+      {"-1Y", true, -1, 0, 0, false},
+      {"0M", true, 0, 0, 0, false},
+      {"3 M", false, 0, 0, 0, false},
+      {"M", false, 0, 0, 0, false},
+      {"3", false, 0, 0, 0, false},
+      {"3Monthly", false, 0, 0, 0, false},
+      {"", false, 0, 0, 0, false},
+      {"3X", false, 0, 0, 0, false},
+      {"+3M", false, 0, 0, 0, false},
+      {"-M", false, 0, 0, 0, false},
       {"99999999999M", false, 0, 0, 0, false},
       {"999999999W", false, 0, 0, 0, false},
   };
@@ -135,11 +145,8 @@ TEST(Duration, Roll) {
     char const* period;
     char const* to;
   } cases[] = {
-      {"-5C", "05-Mar-2021"},
-      {"0C", "10-Mar-2021"},
-      {"3M", "10-Mar-2021"},
-      {"-1W", "03-Mar-2021"},
-      {"2C", "12-Mar-2021"},  // a positive day count moves forward
+      {"-5C", "05-Mar-2021"}, {"0C", "10-Mar-2021"}, {"3M", "10-Mar-2021"},
+      {"-1W", "03-Mar-2021"}, {"2C", "12-Mar-2021"},  // a positive day count moves forward
   };
   for (auto const& c : cases) {
     int result = 0;

@@ -96,8 +96,8 @@ TEST(FactoryKeys, SplitAtTheLastSlash) {
     char const* key;
     char const* name;
     int revision;
-  } const cases[] = {{"A/B/2", "A/B", 2}, {"Folder", "Folder", -1}, {"X/abc", "X", 7}, {"Folder/1", "Folder", 1},
-                     {"X/", "X", 7},      {"X/2.0", "X", 2}};
+  } const cases[] = {{"A/B/2", "A/B", 2},       {"Folder", "Folder", -1}, {"X/abc", "X", 7},
+                     {"Folder/1", "Folder", 1}, {"X/", "X", 7},           {"X/2.0", "X", 2}};
   for (Case const& c : cases) {
     Str name;
     int revision = 7;  // a tail that is no number leaves what the caller put here

@@ -16,8 +16,8 @@ public:
   VX::Str type() override { return "Gadget"; }
   VX::Str name() override { return "Sprocket"; }
   VX::Status registerVendor() {
-    return VX::LibraryFactory<VX::Gadget>::registerVendor(
-        "Sprocket", 2, "01-Jan-2024", VX::makePtr<VX::DerivedVendor<VX::Gadget, Sprocket>>());
+    return VX::LibraryFactory<VX::Gadget>::registerVendor("Sprocket", 2, "01-Jan-2024",
+                                                          VX::makePtr<VX::DerivedVendor<VX::Gadget, Sprocket>>());
   }
 };
 

@@ -119,6 +119,6 @@ TEST(Inventory, ClearForgetsWithoutUnloading) {
   Inventory::clear("", -1);
   EXPECT_TRUE(names(*inventory()).empty());
   EXPECT_TRUE(isLoaded(pluginFile("WheelGadget.1.so")));  // the library object still holds it
-  library.reset();  // its last share unloads it
+  library.reset();                                        // its last share unloads it
   EXPECT_FALSE(isLoaded(pluginFile("WheelGadget.1.so")));
 }

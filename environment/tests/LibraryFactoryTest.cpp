@@ -53,7 +53,7 @@ TEST(LibraryFactory, APluginsVendorIsSeenByEveryModuleAndMakesItsObjects) {
     ASSERT_FALSE(a.isNull());
     EXPECT_NE(a.get(), b.get());
     EXPECT_EQ(a->what(), Str("sprocket"));
-    EXPECT_EQ(a->version(), 2.0);  // stamped with the vendor's revision
+    EXPECT_EQ(a->version(), 2.0);                    // stamped with the vendor's revision
     EXPECT_STREQ(a.block()->location(), "testdll");  // made, and destroyed, by the plug-in's code
     Dl_info info{};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(a.block()->deleter()), &info), 0);
@@ -72,7 +72,7 @@ TEST(LibraryFactory, RegistrationRevisionsAndClearing) {
   EXPECT_EQ(gadgetKeys(), (std::vector<Str>{"Local", "Local/1"}));
   EXPECT_EQ(LibraryFactory<Gadget>::create("Local", 1)->version(), 1.0);
   EXPECT_EQ(LibraryFactory<Gadget>::create("Local", -1)->version(), 0.0);  // the revision 0 vendor replaced it
-  LibraryFactory<Gadget>::clear("Local");  // only the key without revision
+  LibraryFactory<Gadget>::clear("Local");                                  // only the key without revision
   EXPECT_EQ(gadgetKeys(), (std::vector<Str>{"Local/1"}));
   EXPECT_TRUE(LibraryFactory<Gadget>::unregisterVendor("Local", 1).ok());
   EXPECT_TRUE(LibraryFactory<Gadget>::unregisterVendor("Local", 1).ok());

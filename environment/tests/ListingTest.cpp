@@ -38,11 +38,12 @@ void changedAt(fs::path const& path, long seconds, long milliseconds = 0) {
 }
 
 // The listed paths relative to the folder.
-std::vector<std::string> list(fs::path const& folder, char const* prefix, char const* extension, bool directories = false,
-                              bool recurse = false, bool byDate = false, bool skipHidden = false) {
+std::vector<std::string> list(fs::path const& folder, char const* prefix, char const* extension,
+                              bool directories = false, bool recurse = false, bool byDate = false,
+                              bool skipHidden = false) {
   std::vector<Str> files;
-  EXPECT_TRUE(Environment::listDirectoryContents(files, folder.string(), prefix, extension, directories, recurse, byDate,
-                                                 skipHidden)
+  EXPECT_TRUE(Environment::listDirectoryContents(files, folder.string(), prefix, extension, directories, recurse,
+                                                 byDate, skipHidden)
                   .ok());
   std::vector<std::string> relative;
   for (Str const& file : files) relative.push_back(file.str().substr(folder.string().size() + 1));
@@ -79,7 +80,8 @@ TEST(Listing, MatchesLikeTheFileSearchWithoutCase) {
 
   // The listing appends.
   std::vector<Str> files = {"kept"};
-  EXPECT_TRUE(Environment::listDirectoryContents(files, folder.string(), "Odbc", "so", false, false, false, false).ok());
+  EXPECT_TRUE(
+      Environment::listDirectoryContents(files, folder.string(), "Odbc", "so", false, false, false, false).ok());
   EXPECT_EQ(files, (std::vector<Str>{"kept", Str((folder / "OdbcEndPoint.1.so").string())}));
 }
 
@@ -112,7 +114,8 @@ TEST(Listing, RecursionPutsSubfoldersFirstAndHiddenEntriesAreSkipped) {
   EXPECT_EQ(list(folder, "", "", false, true),
             (Names{"secret/c.so", "sub/inner/b.so", "sub/a.so", "shy.so", "top.so"}));
   // Hidden folders are still searched; hidden entries are left out.
-  EXPECT_EQ(list(folder, "", "", false, true, false, true), (Names{"secret/c.so", "sub/inner/b.so", "sub/a.so", "top.so"}));
+  EXPECT_EQ(list(folder, "", "", false, true, false, true),
+            (Names{"secret/c.so", "sub/inner/b.so", "sub/a.so", "top.so"}));
   EXPECT_EQ(list(folder, "", "", true, false, false, true), (Names{"sub"}));
   EXPECT_EQ(list(folder, "", "", true), (Names{"secret", "sub"}));
 }

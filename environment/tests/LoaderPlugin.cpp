@@ -29,7 +29,7 @@ public:
   VX::Str name() override { return PLUGIN_NAME; }
   VX::Status registerVendor() {
     return VX::LibraryFactory<VX::Gadget>::registerVendor(PLUGIN_NAME, PLUGIN_REVISION, "Feb  1 2026 10:11:12",
-                                                         VX::makePtr<VX::DerivedVendor<VX::Gadget, Part>>());
+                                                          VX::makePtr<VX::DerivedVendor<VX::Gadget, Part>>());
   }
 };
 

@@ -52,7 +52,7 @@ TEST_F(Loader, MissLoadsRegistersCreatesAndUnloadsForReal) {
   Inventory::unload("wheelgadget", 2).ignore();
   EXPECT_TRUE(isLoaded(file));
   Inventory::unload("WHEELGADGET", 1).ignore();
-  EXPECT_FALSE(isLoaded(file));  // dlclose really unloaded it
+  EXPECT_FALSE(isLoaded(file));                   // dlclose really unloaded it
   EXPECT_FALSE(hasKey(gadgetKeys(), "Wheel/1"));  // its registration object unregistered on the way out
   EXPECT_TRUE(contains(log.text(), "Library WheelGadget unloaded "));
 
@@ -115,7 +115,10 @@ TEST_F(Loader, ClearedVendorOfALoadedPluginIsNotRegisteredAgain) {
 }
 
 TEST_F(Loader, NamesThatAreNotPlainAreRefusedBeforeAnyPath) {
-  for (char const* name : {"../WheelGadget", "a/b", "Wheel.1", "x y", "Wh\xC3\xA9" "el", "Wheel\\1"}) {
+  for (char const* name : {"../WheelGadget", "a/b", "Wheel.1", "x y",
+                           "Wh\xC3\xA9"
+                           "el",
+                           "Wheel\\1"}) {
     LogCapture log;
     std::string message = failure([&] { LibraryFactory<Gadget>::create(name, 1); });
     EXPECT_EQ(message.rfind(std::string("Failed to load library : ") + name + "Gadget - ", 0), 0u) << message;

@@ -144,7 +144,7 @@ TEST(Locations, LinksInsidePathsAreExpanded) {
   fs::path root = freshFolder("links");
   fs::create_directories(root / "real" / "deep");
   fs::create_directory_symlink(root / "real", root / "Data.lnk");
-  fs::create_directory_symlink("real", root / "Relative.lnk");          // relative to the link's folder
+  fs::create_directory_symlink("real", root / "Relative.lnk");                   // relative to the link's folder
   fs::create_directory_symlink(root / "Data.lnk" / "deep", root / "Outer.lnk");  // a target inside another link
   fs::create_directory_symlink(root / "Loop.lnk", root / "Loop.lnk");
   fs::create_directory(root / "Plain.lnk");  // a folder, not a link

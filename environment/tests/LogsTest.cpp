@@ -32,7 +32,6 @@ std::vector<Str> logNames() {
   return names;
 }
 
-
 // Every test starts with no logs, the default settings, and standard output captured.
 class LogsTest : public ::testing::Test {
 protected:
@@ -92,8 +91,9 @@ TEST_F(LogsTest, DefaultLevelAppliesToLaterLogsWithTheirBanner) {
   captured.str("");
   Logs::send("VX", Str("detail"), 5).ignore();
   // The time display is applied after the level, so the new log's announcement still carries the time.
-  EXPECT_TRUE(std::regex_match(captured.str(), std::regex(Banner + R"(\d\d:\d\d:\d\d VX-Level 4: Changing Log level to 5\n)" +
-                                                          Banner + "VX-Level 5: detail\n")))
+  EXPECT_TRUE(std::regex_match(
+      captured.str(),
+      std::regex(Banner + R"(\d\d:\d\d:\d\d VX-Level 4: Changing Log level to 5\n)" + Banner + "VX-Level 5: detail\n")))
       << captured.str();
   Logs::setLevel("XL", 2).ignore();
   EXPECT_EQ(Logs::get("XL")->level(), 2);
@@ -149,7 +149,8 @@ TEST_F(LogsTest, FormatFlagsTimeFirst) {
   Logs::setFormat("", false, true).ignore();
   Logs::send("A", Str("dated"), 1).ignore();
   Logs::send("B", Str("dated too"), 1).ignore();
-  std::regex dated(R"(A-Level 1: a\n\d\d-[A-Z][a-z]{2}-\d{4} A-Level 1: dated\n\d\d-[A-Z][a-z]{2}-\d{4} B-Level 1: dated too\n)");
+  std::regex dated(
+      R"(A-Level 1: a\n\d\d-[A-Z][a-z]{2}-\d{4} A-Level 1: dated\n\d\d-[A-Z][a-z]{2}-\d{4} B-Level 1: dated too\n)");
   EXPECT_TRUE(std::regex_match(captured.str(), dated)) << captured.str();
   captured.str("");
   Logs::setFormat("B", true, false).ignore();

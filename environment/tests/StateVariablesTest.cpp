@@ -143,8 +143,8 @@ TEST(StateVariables, ValuesRoundTripWholeAndWritesAreLogged) {
   VX::Logs::setStream("XS", &log, false).ignore();
   VX::Logs::setLevel("XS", 5).ignore();
   std::string long_(2000, 'x');
-  for (Str const& written : {Str("plain"), Str("quote \" back\\slash"), Str("two\nlines"), Str("caf\xC3\xA9 \xE2\x82\xAC"),
-                             Str(""), Str(long_)}) {
+  for (Str const& written : {Str("plain"), Str("quote \" back\\slash"), Str("two\nlines"),
+                             Str("caf\xC3\xA9 \xE2\x82\xAC"), Str(""), Str(long_)}) {
     ASSERT_TRUE(Environment::setStateVariable(Environment::LocalMachine, key("Writable"), "Value", written).ok());
     Str read = "untouched";
     EXPECT_TRUE(Environment::readStateVariable(key("Writable"), "Value", read, "default").ok());
@@ -172,7 +172,8 @@ TEST(StateVariables, RemovalNamesTheReturnCode) {
   EXPECT_TRUE(Environment::removeStateVariable(Environment::CurrentUser, key("Writable"), "Gone").ok());
   EXPECT_EQ(stored(VX::Reg::Hive::User, key("Writable"), "Gone"), "<no value>");
   Status status = Environment::removeStateVariable(Environment::CurrentUser, key("Writable"), "Gone");
-  EXPECT_EQ(status.text, Str("Key Software\\Morvane Software\\Writable\\Gone not removed from registry - return code 2"));
+  EXPECT_EQ(status.text,
+            Str("Key Software\\Morvane Software\\Writable\\Gone not removed from registry - return code 2"));
   EXPECT_EQ(status.code, 0);
   // No fallback: the value exists only for the user.
   status = Environment::removeStateVariable(Environment::LocalMachine, key("UserOnly"), "Name");

@@ -16,10 +16,12 @@ TEST(TextConversion, NarrowTextIsUtf8WhateverTheLocale) {
   } const cases[] = {
       {"", L""},
       {"plain ASCII", L"plain ASCII"},
-      {"\xC3\xA9", L"\u00E9"},                      // é
-      {"Gr\xC3\xBC\xC3\x9F" "e", L"Gr\u00FC\u00DFe"},  // two-byte forms
-      {"\xE2\x82\xAC 5", L"\u20AC 5"},              // € (three bytes)
-      {"\xF0\x9F\x98\x80", L"\U0001F600"},          // four bytes
+      {"\xC3\xA9", L"\u00E9"},  // é
+      {"Gr\xC3\xBC\xC3\x9F"
+       "e",
+       L"Gr\u00FC\u00DFe"},                 // two-byte forms
+      {"\xE2\x82\xAC 5", L"\u20AC 5"},      // € (three bytes)
+      {"\xF0\x9F\x98\x80", L"\U0001F600"},  // four bytes
   };
   for (auto const& c : cases) {
     EXPECT_EQ(Environment::ToWide(c.narrow), std::wstring(c.wide)) << c.narrow;
@@ -36,7 +38,9 @@ TEST(TextConversion, OnlyWhatHasNoFormBecomesTheDefault) {
   EXPECT_EQ(Environment::ToWide("a\xC3"), std::wstring(L"a?"));
   EXPECT_EQ(Environment::ToWide("\xC0\xAF"), std::wstring(L"??"));
   EXPECT_EQ(Environment::ToWide("\xED\xA0\x80"), std::wstring(L"???"));
-  EXPECT_EQ(Environment::ToWide("\xFF" "b"), std::wstring(L"?b"));
+  EXPECT_EQ(Environment::ToWide("\xFF"
+                                "b"),
+            std::wstring(L"?b"));
   // Values that are no Unicode scalar.
   wchar_t const surrogate[] = {L'x', static_cast<wchar_t>(0xD800), 0};
   wchar_t const beyond[] = {static_cast<wchar_t>(0x110000), L'y', 0};

@@ -29,9 +29,7 @@ Ptr<XLGridStore> XLGridStore::get() {
   return registry->internalCreateClass("XL", -1);
 }
 
-Ptr<VX::Vendor<XLGridStore>> XLGridStore::notFound(Str const&, int) {
-  return VX::makePtr<VX::Vendor<XLGridStore>>();
-}
+Ptr<VX::Vendor<XLGridStore>> XLGridStore::notFound(Str const&, int) { return VX::makePtr<VX::Vendor<XLGridStore>>(); }
 
 Status XLGridStore::add(XLMoniker const& handle, Ptr<Table> const& table) {
   if (table.isNull()) VX_THROW("Invalid pointer to table supplied");

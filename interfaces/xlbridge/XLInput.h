@@ -17,8 +17,7 @@
 // allow1x1 false refuses a one-by-one input; notifyWhenFull stops a reference read with the warning "Input Range
 // filled to boundary" at a text met in the range's last row or column.
 VX_EXPORT VX::Status xlInputToTable(xlw::XlfOper const& input, VX::Ptr<XLGridStore>& store, bool columnOriented,
-                                    VX::Ptr<VX::Table>& table, XLMoniker& moniker, bool allow1x1,
-                                    bool notifyWhenFull);
+                                    VX::Ptr<VX::Table>& table, XLMoniker& moniker, bool allow1x1, bool notifyWhenFull);
 
 // A handle text: the stored table itself (not a copy). Anything else: a new table named after the input's text
 // ("tag" when it has none) reads the input column-oriented. Missing and error values are refused.

@@ -62,8 +62,7 @@ Status xlMatrixToTable(xlw::CellMatrix const& matrix, Ptr<XLGridStore>& store, b
           if (element.ErrorValue() == 23) status << " - columns beyond 'IU' cannot be referenced in this version";
           status.code = -1;
           return status;
-        case xlw::CellValue::Kind::Empty:
-          continue;
+        case xlw::CellValue::Kind::Empty: continue;
         case xlw::CellValue::Kind::String:
           if (XLMonikerQualifier::checkMoniker(Str(element.StringValue()))) {
             status = storedTable(element.StringValue(), store, cell);
@@ -72,12 +71,8 @@ Status xlMatrixToTable(xlw::CellMatrix const& matrix, Ptr<XLGridStore>& store, b
             cell = Cell(Str(element.StringValue()));
           }
           break;
-        case xlw::CellValue::Kind::Number:
-          cell = Cell(element.NumericValue());
-          break;
-        case xlw::CellValue::Kind::Boolean:
-          cell = Cell(element.BooleanValue() ? 1.0 : 0.0);
-          break;
+        case xlw::CellValue::Kind::Number: cell = Cell(element.NumericValue()); break;
+        case xlw::CellValue::Kind::Boolean: cell = Cell(element.BooleanValue() ? 1.0 : 0.0); break;
       }
       if (!cell.empty()) write(*table, columnOriented, row, column, std::move(cell));
     }
@@ -85,8 +80,8 @@ Status xlMatrixToTable(xlw::CellMatrix const& matrix, Ptr<XLGridStore>& store, b
   return status;
 }
 
-Status xlReferenceToTable(xlw::XlfRef const& reference, Ptr<XLGridStore>& store, bool columnOriented,
-                          Ptr<Table>& table, XLMoniker const& moniker, bool reject1x1, bool notifyWhenFull) {
+Status xlReferenceToTable(xlw::XlfRef const& reference, Ptr<XLGridStore>& store, bool columnOriented, Ptr<Table>& table,
+                          XLMoniker const& moniker, bool reject1x1, bool notifyWhenFull) {
   std::size_t rows = reference.GetNbRows() > 0 ? std::size_t(reference.GetNbRows()) : 0;
   std::size_t columns = reference.GetNbCols() > 0 ? std::size_t(reference.GetNbCols()) : 0;
   Status status = prepare(rows, columns, reject1x1, table, moniker);

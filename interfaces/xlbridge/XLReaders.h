@@ -19,7 +19,6 @@ VX::Status xlMatrixToTable(xlw::CellMatrix const& matrix, VX::Ptr<XLGridStore>& 
 // Each cell of the reference as the host turns it into text; error and empty cells are skipped, and a range
 // without data fails with "No data found".
 VX::Status xlReferenceToTable(xlw::XlfRef const& reference, VX::Ptr<XLGridStore>& store, bool columnOriented,
-                              VX::Ptr<VX::Table>& table, XLMoniker const& moniker, bool reject1x1,
-                              bool notifyWhenFull);
+                              VX::Ptr<VX::Table>& table, XLMoniker const& moniker, bool reject1x1, bool notifyWhenFull);
 
 }  // namespace xlbridge

@@ -178,7 +178,7 @@ Status xlGridToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOp
   return resultsOrHandle(table, natural, name, out, fit, fill, force);
 }
 
-Status xlGridClonedToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name,
-                                     xlw::XlfOper& out, bool fit, Str const& fill, bool force) {
+Status xlGridClonedToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out,
+                                     bool fit, Str const& fill, bool force) {
   return resultsOrHandle(table.isNull() ? table : table->clone(), natural, name, out, fit, fill, force);
 }

@@ -195,15 +195,13 @@ VX::Status atXPath(xlw::XlfOper const& source, xlw::XlfOper const& xPath, xlw::X
 
   VX::Cell const cell = table->atXPath(path, VX::Cell(0.0), delimiterText.str()[0]);
   switch (cell.isA()) {
-    case VX::EmptyCell:
-      return VX::Status::makeError("No value found");
+    case VX::EmptyCell: return VX::Status::makeError("No value found");
     case VX::TableCell: {
       VX::Ptr<VX::Table> nested;
       if (!cell.get(nested).ok() || !nested) return status << "Unable to convert table to handle";
       return deliverTable(nested, xlw::XlfOper(), result);  // a nameless handle
     }
-    default:
-      return convertCellToXLOper(cell, result);
+    default: return convertCellToXLOper(cell, result);
   }
 }
 

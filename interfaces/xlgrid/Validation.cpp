@@ -8,8 +8,8 @@
 #include "interfaces/xlgrid/Readings.h"
 #include "interfaces/xlgrid/TableArguments.h"
 #include "stream/Stream.h"
-#include "table/Except.h"
 #include "table/Cell.h"
+#include "table/Except.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 

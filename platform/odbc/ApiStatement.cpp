@@ -12,19 +12,15 @@ SQLRETURN putText(Statement* stmt, std::string const& text, SQLPOINTER buffer, S
                   SQLSMALLINT* lengthOut) {
   SQLLEN full = 0;
   bool whole = copyOutBytes(text, buffer, bytes, &full);
-  if (lengthOut)
-    *lengthOut = static_cast<SQLSMALLINT>(full);
-  if (whole)
-    return SQL_SUCCESS;
+  if (lengthOut) *lengthOut = static_cast<SQLSMALLINT>(full);
+  if (whole) return SQL_SUCCESS;
   stmt->diag.add("01004", 0, "String data, right truncated.");
   return SQL_SUCCESS_WITH_INFO;
 }
 
-bool textual(SQLSMALLINT type) {
-  return type == SQL_WVARCHAR || type == SQL_WCHAR || type == SQL_WLONGVARCHAR;
-}
+bool textual(SQLSMALLINT type) { return type == SQL_WVARCHAR || type == SQL_WCHAR || type == SQL_WLONGVARCHAR; }
 
-}
+}  // namespace
 
 extern "C" {
 
@@ -48,32 +44,28 @@ SQLRETURN SQL_API SQLPrepareW(SQLHSTMT StatementHandle, SQLWCHAR* StatementText,
 
 SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
-    if (!stmt->prepared)
-      throw SqlError("HY010", 0, "Function sequence error: no statement is prepared.");
+    if (!stmt->prepared) throw SqlError("HY010", 0, "Function sequence error: no statement is prepared.");
     return stmt->execute(*stmt->prepared);
   });
 }
 
 SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
-    if (ParameterCount)
-      *ParameterCount = 0;
+    if (ParameterCount) *ParameterCount = 0;
     return SQL_SUCCESS;
   });
 }
 
 SQLRETURN SQL_API SQLNumResultCols(SQLHSTMT StatementHandle, SQLSMALLINT* ColumnCount) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
-    if (ColumnCount)
-      *ColumnCount = stmt->cursor ? static_cast<SQLSMALLINT>(stmt->cursor->columns().size()) : 0;
+    if (ColumnCount) *ColumnCount = stmt->cursor ? static_cast<SQLSMALLINT>(stmt->cursor->columns().size()) : 0;
     return SQL_SUCCESS;
   });
 }
 
 SQLRETURN SQL_API SQLRowCount(SQLHSTMT StatementHandle, SQLLEN* RowCount) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
-    if (RowCount)
-      *RowCount = stmt->rowCount;
+    if (RowCount) *RowCount = stmt->rowCount;
     return SQL_SUCCESS;
   });
 }
@@ -83,18 +75,13 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnN
                                   SQLULEN* ColumnSize, SQLSMALLINT* DecimalDigits, SQLSMALLINT* Nullable) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     ColumnInfo const& c = stmt->column(ColumnNumber);
-    if (DataType)
-      *DataType = c.type;
-    if (ColumnSize)
-      *ColumnSize = c.size;
-    if (DecimalDigits)
-      *DecimalDigits = c.digits;
-    if (Nullable)
-      *Nullable = SQL_NULLABLE;
+    if (DataType) *DataType = c.type;
+    if (ColumnSize) *ColumnSize = c.size;
+    if (DecimalDigits) *DecimalDigits = c.digits;
+    if (Nullable) *Nullable = SQL_NULLABLE;
     SQLLEN full = 0;
     bool whole = copyOut(c.name, ColumnName, BufferLength, &full);
-    if (NameLength)
-      *NameLength = static_cast<SQLSMALLINT>(full);
+    if (NameLength) *NameLength = static_cast<SQLSMALLINT>(full);
     if (!whole) {
       stmt->diag.add("01004", 0, "String data, right truncated.");
       return SQL_SUCCESS_WITH_INFO;
@@ -103,13 +90,12 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnN
   });
 }
 
-SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber,
-                                   SQLUSMALLINT FieldIdentifier, SQLPOINTER CharacterAttribute,
-                                   SQLSMALLINT BufferLength, SQLSMALLINT* StringLength, SQLLEN* NumericAttribute) {
+SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLUSMALLINT FieldIdentifier,
+                                   SQLPOINTER CharacterAttribute, SQLSMALLINT BufferLength, SQLSMALLINT* StringLength,
+                                   SQLLEN* NumericAttribute) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     auto number = [&](SQLLEN v) {
-      if (NumericAttribute)
-        *NumericAttribute = v;
+      if (NumericAttribute) *NumericAttribute = v;
       return SQL_SUCCESS;
     };
     if (FieldIdentifier == SQL_DESC_COUNT || FieldIdentifier == SQL_COLUMN_COUNT)
@@ -117,57 +103,40 @@ SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT Column
     ColumnInfo const& c = stmt->column(ColumnNumber);
     bool text = textual(c.type);
     switch (FieldIdentifier) {
-    case SQL_DESC_NAME:
-    case SQL_COLUMN_NAME:
-    case SQL_DESC_LABEL:
-    case SQL_DESC_BASE_COLUMN_NAME:
-      return putText(stmt, c.name, CharacterAttribute, BufferLength, StringLength);
-    case SQL_DESC_TYPE_NAME:
-    case SQL_DESC_LOCAL_TYPE_NAME:
-      return putText(stmt, c.typeName, CharacterAttribute, BufferLength, StringLength);
-    case SQL_DESC_TABLE_NAME:
-    case SQL_DESC_BASE_TABLE_NAME:
-      return putText(stmt, c.table, CharacterAttribute, BufferLength, StringLength);
-    case SQL_DESC_CATALOG_NAME:
-    case SQL_DESC_SCHEMA_NAME:
-      return putText(stmt, "", CharacterAttribute, BufferLength, StringLength);
-    case SQL_DESC_LITERAL_PREFIX:
-    case SQL_DESC_LITERAL_SUFFIX:
-      return putText(stmt, text ? "'" : "", CharacterAttribute, BufferLength, StringLength);
-    case SQL_DESC_DISPLAY_SIZE:
-      return number(c.displaySize);
-    case SQL_DESC_TYPE:
-    case SQL_DESC_CONCISE_TYPE:
-      return number(c.type);
-    case SQL_DESC_LENGTH:
-    case SQL_COLUMN_LENGTH:
-    case SQL_DESC_PRECISION:
-    case SQL_COLUMN_PRECISION:
-      return number(static_cast<SQLLEN>(c.size));
-    case SQL_DESC_OCTET_LENGTH:
-      return number(static_cast<SQLLEN>(text ? c.size * sizeof(SQLWCHAR) : 8));
-    case SQL_DESC_SCALE:
-    case SQL_COLUMN_SCALE:
-      return number(c.digits);
-    case SQL_DESC_NULLABLE:
-    case SQL_COLUMN_NULLABLE:
-      return number(SQL_NULLABLE);
-    case SQL_DESC_UNSIGNED:
-      return number(text ? SQL_TRUE : SQL_FALSE);
-    case SQL_DESC_NUM_PREC_RADIX:
-      return number(text ? 0 : c.type == SQL_DOUBLE ? 2 : 10);
-    case SQL_DESC_AUTO_UNIQUE_VALUE:
-    case SQL_DESC_CASE_SENSITIVE:
-    case SQL_DESC_FIXED_PREC_SCALE:
-      return number(SQL_FALSE);
-    case SQL_DESC_SEARCHABLE:
-      return number(SQL_PRED_SEARCHABLE);
-    case SQL_DESC_UPDATABLE:
-      return number(SQL_ATTR_READWRITE_UNKNOWN);
-    case SQL_DESC_UNNAMED:
-      return number(c.name.empty() ? SQL_UNNAMED : SQL_NAMED);
-    default:
-      throw SqlError("HY091", 0, "Invalid descriptor field identifier.");
+      case SQL_DESC_NAME:
+      case SQL_COLUMN_NAME:
+      case SQL_DESC_LABEL:
+      case SQL_DESC_BASE_COLUMN_NAME: return putText(stmt, c.name, CharacterAttribute, BufferLength, StringLength);
+      case SQL_DESC_TYPE_NAME:
+      case SQL_DESC_LOCAL_TYPE_NAME: return putText(stmt, c.typeName, CharacterAttribute, BufferLength, StringLength);
+      case SQL_DESC_TABLE_NAME:
+      case SQL_DESC_BASE_TABLE_NAME: return putText(stmt, c.table, CharacterAttribute, BufferLength, StringLength);
+      case SQL_DESC_CATALOG_NAME:
+      case SQL_DESC_SCHEMA_NAME: return putText(stmt, "", CharacterAttribute, BufferLength, StringLength);
+      case SQL_DESC_LITERAL_PREFIX:
+      case SQL_DESC_LITERAL_SUFFIX:
+        return putText(stmt, text ? "'" : "", CharacterAttribute, BufferLength, StringLength);
+      case SQL_DESC_DISPLAY_SIZE: return number(c.displaySize);
+      case SQL_DESC_TYPE:
+      case SQL_DESC_CONCISE_TYPE: return number(c.type);
+      case SQL_DESC_LENGTH:
+      case SQL_COLUMN_LENGTH:
+      case SQL_DESC_PRECISION:
+      case SQL_COLUMN_PRECISION: return number(static_cast<SQLLEN>(c.size));
+      case SQL_DESC_OCTET_LENGTH: return number(static_cast<SQLLEN>(text ? c.size * sizeof(SQLWCHAR) : 8));
+      case SQL_DESC_SCALE:
+      case SQL_COLUMN_SCALE: return number(c.digits);
+      case SQL_DESC_NULLABLE:
+      case SQL_COLUMN_NULLABLE: return number(SQL_NULLABLE);
+      case SQL_DESC_UNSIGNED: return number(text ? SQL_TRUE : SQL_FALSE);
+      case SQL_DESC_NUM_PREC_RADIX: return number(text ? 0 : c.type == SQL_DOUBLE ? 2 : 10);
+      case SQL_DESC_AUTO_UNIQUE_VALUE:
+      case SQL_DESC_CASE_SENSITIVE:
+      case SQL_DESC_FIXED_PREC_SCALE: return number(SQL_FALSE);
+      case SQL_DESC_SEARCHABLE: return number(SQL_PRED_SEARCHABLE);
+      case SQL_DESC_UPDATABLE: return number(SQL_ATTR_READWRITE_UNKNOWN);
+      case SQL_DESC_UNNAMED: return number(c.name.empty() ? SQL_UNNAMED : SQL_NAMED);
+      default: throw SqlError("HY091", 0, "Invalid descriptor field identifier.");
     }
   });
 }
@@ -175,12 +144,9 @@ SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT Column
 SQLRETURN SQL_API SQLBindCol(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnNumber, SQLSMALLINT TargetType,
                              SQLPOINTER TargetValue, SQLLEN BufferLength, SQLLEN* StrLen_or_Ind) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
-    if (ColumnNumber < 1)
-      throw SqlError("07009", 0, "Invalid descriptor index: bookmarks are not offered.");
-    if (BufferLength < 0)
-      throw SqlError("HY090", 0, "Invalid string or buffer length.");
-    if (stmt->bindings.size() < ColumnNumber)
-      stmt->bindings.resize(ColumnNumber);
+    if (ColumnNumber < 1) throw SqlError("07009", 0, "Invalid descriptor index: bookmarks are not offered.");
+    if (BufferLength < 0) throw SqlError("HY090", 0, "Invalid string or buffer length.");
+    if (stmt->bindings.size() < ColumnNumber) stmt->bindings.resize(ColumnNumber);
     stmt->bindings[ColumnNumber - 1] = Binding{TargetType, TargetValue, BufferLength, StrLen_or_Ind};
     return SQL_SUCCESS;
   });
@@ -214,8 +180,7 @@ SQLRETURN SQL_API SQLMoreResults(SQLHSTMT StatementHandle) {
 
 SQLRETURN SQL_API SQLCloseCursor(SQLHSTMT StatementHandle) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
-    if (!stmt->cursor)
-      throw SqlError("24000", 0, "Invalid cursor state.");
+    if (!stmt->cursor) throw SqlError("24000", 0, "Invalid cursor state.");
     stmt->close();
     return SQL_SUCCESS;
   });
@@ -230,68 +195,38 @@ SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     auto value = reinterpret_cast<SQLULEN>(Value);
     auto onlyValue = [&](SQLULEN accepted) {
-      if (value == accepted)
-        return SQL_SUCCESS;
+      if (value == accepted) return SQL_SUCCESS;
       stmt->diag.add("01S02", 0, "Option value changed.");
       return SQL_SUCCESS_WITH_INFO;
     };
     switch (Attribute) {
-    case SQL_ATTR_ROW_ARRAY_SIZE:
-    case SQL_ROWSET_SIZE:
-    case SQL_ATTR_PARAMSET_SIZE:
-      return onlyValue(1);
-    case SQL_ATTR_ROW_BIND_TYPE:
-    case SQL_ATTR_PARAM_BIND_TYPE:
-      return onlyValue(SQL_BIND_BY_COLUMN);
-    case SQL_ATTR_CURSOR_TYPE:
-      return onlyValue(SQL_CURSOR_FORWARD_ONLY);
-    case SQL_ATTR_CONCURRENCY:
-      return onlyValue(SQL_CONCUR_READ_ONLY);
-    case SQL_ATTR_CURSOR_SCROLLABLE:
-      return onlyValue(SQL_NONSCROLLABLE);
-    case SQL_ATTR_CURSOR_SENSITIVITY:
-      return onlyValue(SQL_UNSPECIFIED);
-    case SQL_ATTR_USE_BOOKMARKS:
-      return onlyValue(SQL_UB_OFF);
-    case SQL_ATTR_ASYNC_ENABLE:
-      return onlyValue(SQL_ASYNC_ENABLE_OFF);
-    case SQL_ATTR_ENABLE_AUTO_IPD:
-      return onlyValue(SQL_FALSE);
-    case SQL_ATTR_ROWS_FETCHED_PTR:
-      stmt->rowsFetched = static_cast<SQLULEN*>(Value);
-      return SQL_SUCCESS;
-    case SQL_ATTR_ROW_STATUS_PTR:
-      stmt->rowStatus = static_cast<SQLUSMALLINT*>(Value);
-      return SQL_SUCCESS;
-    case SQL_ATTR_ROW_BIND_OFFSET_PTR:
-      stmt->bindOffset = static_cast<SQLLEN*>(Value);
-      return SQL_SUCCESS;
-    case SQL_ATTR_QUERY_TIMEOUT:
-      stmt->queryTimeout = value;
-      return SQL_SUCCESS;
-    case SQL_ATTR_MAX_ROWS:
-      stmt->maxRows = value;
-      return SQL_SUCCESS;
-    case SQL_ATTR_MAX_LENGTH:
-      stmt->maxLength = value;
-      return SQL_SUCCESS;
-    case SQL_ATTR_NOSCAN:
-      stmt->noScan = value;
-      return SQL_SUCCESS;
-    case SQL_ATTR_RETRIEVE_DATA:
-      stmt->retrieveData = value;
-      return SQL_SUCCESS;
-    case SQL_ATTR_METADATA_ID:
-      stmt->metadataId = value;
-      return SQL_SUCCESS;
-    case SQL_ATTR_PARAMS_PROCESSED_PTR:
-    case SQL_ATTR_PARAM_STATUS_PTR:
-    case SQL_ATTR_PARAM_OPERATION_PTR:
-    case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
-    case SQL_ATTR_ROW_OPERATION_PTR:
-      return SQL_SUCCESS;
-    default:
-      throw SqlError("HY092", 0, "Invalid attribute/option identifier.");
+      case SQL_ATTR_ROW_ARRAY_SIZE:
+      case SQL_ROWSET_SIZE:
+      case SQL_ATTR_PARAMSET_SIZE: return onlyValue(1);
+      case SQL_ATTR_ROW_BIND_TYPE:
+      case SQL_ATTR_PARAM_BIND_TYPE: return onlyValue(SQL_BIND_BY_COLUMN);
+      case SQL_ATTR_CURSOR_TYPE: return onlyValue(SQL_CURSOR_FORWARD_ONLY);
+      case SQL_ATTR_CONCURRENCY: return onlyValue(SQL_CONCUR_READ_ONLY);
+      case SQL_ATTR_CURSOR_SCROLLABLE: return onlyValue(SQL_NONSCROLLABLE);
+      case SQL_ATTR_CURSOR_SENSITIVITY: return onlyValue(SQL_UNSPECIFIED);
+      case SQL_ATTR_USE_BOOKMARKS: return onlyValue(SQL_UB_OFF);
+      case SQL_ATTR_ASYNC_ENABLE: return onlyValue(SQL_ASYNC_ENABLE_OFF);
+      case SQL_ATTR_ENABLE_AUTO_IPD: return onlyValue(SQL_FALSE);
+      case SQL_ATTR_ROWS_FETCHED_PTR: stmt->rowsFetched = static_cast<SQLULEN*>(Value); return SQL_SUCCESS;
+      case SQL_ATTR_ROW_STATUS_PTR: stmt->rowStatus = static_cast<SQLUSMALLINT*>(Value); return SQL_SUCCESS;
+      case SQL_ATTR_ROW_BIND_OFFSET_PTR: stmt->bindOffset = static_cast<SQLLEN*>(Value); return SQL_SUCCESS;
+      case SQL_ATTR_QUERY_TIMEOUT: stmt->queryTimeout = value; return SQL_SUCCESS;
+      case SQL_ATTR_MAX_ROWS: stmt->maxRows = value; return SQL_SUCCESS;
+      case SQL_ATTR_MAX_LENGTH: stmt->maxLength = value; return SQL_SUCCESS;
+      case SQL_ATTR_NOSCAN: stmt->noScan = value; return SQL_SUCCESS;
+      case SQL_ATTR_RETRIEVE_DATA: stmt->retrieveData = value; return SQL_SUCCESS;
+      case SQL_ATTR_METADATA_ID: stmt->metadataId = value; return SQL_SUCCESS;
+      case SQL_ATTR_PARAMS_PROCESSED_PTR:
+      case SQL_ATTR_PARAM_STATUS_PTR:
+      case SQL_ATTR_PARAM_OPERATION_PTR:
+      case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+      case SQL_ATTR_ROW_OPERATION_PTR: return SQL_SUCCESS;
+      default: throw SqlError("HY092", 0, "Invalid attribute/option identifier.");
     }
   });
 }
@@ -300,66 +235,39 @@ SQLRETURN SQL_API SQLGetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
                                   SQLINTEGER BufferLength, SQLINTEGER* StringLength) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
     auto put = [&](auto v) {
-      if (Value)
-        std::memcpy(Value, &v, sizeof v);
-      if (StringLength)
-        *StringLength = sizeof v;
+      if (Value) std::memcpy(Value, &v, sizeof v);
+      if (StringLength) *StringLength = sizeof v;
       return SQL_SUCCESS;
     };
     switch (Attribute) {
-    case SQL_ATTR_APP_ROW_DESC:
-      return put(static_cast<SQLHDESC>(&stmt->ard));
-    case SQL_ATTR_APP_PARAM_DESC:
-      return put(static_cast<SQLHDESC>(&stmt->apd));
-    case SQL_ATTR_IMP_ROW_DESC:
-      return put(static_cast<SQLHDESC>(&stmt->ird));
-    case SQL_ATTR_IMP_PARAM_DESC:
-      return put(static_cast<SQLHDESC>(&stmt->ipd));
-    case SQL_ATTR_ROW_ARRAY_SIZE:
-    case SQL_ROWSET_SIZE:
-    case SQL_ATTR_PARAMSET_SIZE:
-      return put(static_cast<SQLULEN>(1));
-    case SQL_ATTR_ROW_BIND_TYPE:
-    case SQL_ATTR_PARAM_BIND_TYPE:
-      return put(static_cast<SQLULEN>(SQL_BIND_BY_COLUMN));
-    case SQL_ATTR_CURSOR_TYPE:
-      return put(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY));
-    case SQL_ATTR_CONCURRENCY:
-      return put(static_cast<SQLULEN>(SQL_CONCUR_READ_ONLY));
-    case SQL_ATTR_CURSOR_SCROLLABLE:
-      return put(static_cast<SQLULEN>(SQL_NONSCROLLABLE));
-    case SQL_ATTR_CURSOR_SENSITIVITY:
-      return put(static_cast<SQLULEN>(SQL_UNSPECIFIED));
-    case SQL_ATTR_USE_BOOKMARKS:
-      return put(static_cast<SQLULEN>(SQL_UB_OFF));
-    case SQL_ATTR_ASYNC_ENABLE:
-      return put(static_cast<SQLULEN>(SQL_ASYNC_ENABLE_OFF));
-    case SQL_ATTR_ENABLE_AUTO_IPD:
-      return put(static_cast<SQLULEN>(SQL_FALSE));
-    case SQL_ATTR_ROWS_FETCHED_PTR:
-      return put(stmt->rowsFetched);
-    case SQL_ATTR_ROW_STATUS_PTR:
-      return put(stmt->rowStatus);
-    case SQL_ATTR_ROW_BIND_OFFSET_PTR:
-      return put(stmt->bindOffset);
-    case SQL_ATTR_QUERY_TIMEOUT:
-      return put(stmt->queryTimeout);
-    case SQL_ATTR_MAX_ROWS:
-      return put(stmt->maxRows);
-    case SQL_ATTR_MAX_LENGTH:
-      return put(stmt->maxLength);
-    case SQL_ATTR_NOSCAN:
-      return put(stmt->noScan);
-    case SQL_ATTR_RETRIEVE_DATA:
-      return put(stmt->retrieveData);
-    case SQL_ATTR_METADATA_ID:
-      return put(stmt->metadataId);
-    case SQL_ATTR_ROW_NUMBER:
-      return put(static_cast<SQLULEN>(stmt->onRow ? stmt->rowsRead : 0));
-    default:
-      throw SqlError("HY092", 0, "Invalid attribute/option identifier.");
+      case SQL_ATTR_APP_ROW_DESC: return put(static_cast<SQLHDESC>(&stmt->ard));
+      case SQL_ATTR_APP_PARAM_DESC: return put(static_cast<SQLHDESC>(&stmt->apd));
+      case SQL_ATTR_IMP_ROW_DESC: return put(static_cast<SQLHDESC>(&stmt->ird));
+      case SQL_ATTR_IMP_PARAM_DESC: return put(static_cast<SQLHDESC>(&stmt->ipd));
+      case SQL_ATTR_ROW_ARRAY_SIZE:
+      case SQL_ROWSET_SIZE:
+      case SQL_ATTR_PARAMSET_SIZE: return put(static_cast<SQLULEN>(1));
+      case SQL_ATTR_ROW_BIND_TYPE:
+      case SQL_ATTR_PARAM_BIND_TYPE: return put(static_cast<SQLULEN>(SQL_BIND_BY_COLUMN));
+      case SQL_ATTR_CURSOR_TYPE: return put(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY));
+      case SQL_ATTR_CONCURRENCY: return put(static_cast<SQLULEN>(SQL_CONCUR_READ_ONLY));
+      case SQL_ATTR_CURSOR_SCROLLABLE: return put(static_cast<SQLULEN>(SQL_NONSCROLLABLE));
+      case SQL_ATTR_CURSOR_SENSITIVITY: return put(static_cast<SQLULEN>(SQL_UNSPECIFIED));
+      case SQL_ATTR_USE_BOOKMARKS: return put(static_cast<SQLULEN>(SQL_UB_OFF));
+      case SQL_ATTR_ASYNC_ENABLE: return put(static_cast<SQLULEN>(SQL_ASYNC_ENABLE_OFF));
+      case SQL_ATTR_ENABLE_AUTO_IPD: return put(static_cast<SQLULEN>(SQL_FALSE));
+      case SQL_ATTR_ROWS_FETCHED_PTR: return put(stmt->rowsFetched);
+      case SQL_ATTR_ROW_STATUS_PTR: return put(stmt->rowStatus);
+      case SQL_ATTR_ROW_BIND_OFFSET_PTR: return put(stmt->bindOffset);
+      case SQL_ATTR_QUERY_TIMEOUT: return put(stmt->queryTimeout);
+      case SQL_ATTR_MAX_ROWS: return put(stmt->maxRows);
+      case SQL_ATTR_MAX_LENGTH: return put(stmt->maxLength);
+      case SQL_ATTR_NOSCAN: return put(stmt->noScan);
+      case SQL_ATTR_RETRIEVE_DATA: return put(stmt->retrieveData);
+      case SQL_ATTR_METADATA_ID: return put(stmt->metadataId);
+      case SQL_ATTR_ROW_NUMBER: return put(static_cast<SQLULEN>(stmt->onRow ? stmt->rowsRead : 0));
+      default: throw SqlError("HY092", 0, "Invalid attribute/option identifier.");
     }
   });
 }
-
 }

@@ -44,8 +44,7 @@ Script parse(std::string_view text) {
   size_t pos = 0;
   while (pos < text.size()) {
     size_t eol = text.find('\n', pos);
-    if (eol == std::string_view::npos)
-      eol = text.size();
+    if (eol == std::string_view::npos) eol = text.size();
     std::string_view line = text.substr(pos, eol - pos);
     if (line.substr(0, marker.size()) == marker) {
       flush(pos);
@@ -64,21 +63,20 @@ Script parse(std::string_view text) {
   return script;
 }
 
-}
+}  // namespace
 
 void runArenaScript(Database& db) {
   static Script const script = parse(ArenaScriptText);
   db.run("BEGIN");
   try {
     db.run(script.setup.c_str());
-    Database::Lease insert = db.prepare("INSERT INTO main.vx_procedures (name, params, body) VALUES (?1, ?2, ?3)",
-                                        false);
+    Database::Lease insert =
+        db.prepare("INSERT INTO main.vx_procedures (name, params, body) VALUES (?1, ?2, ?3)", false);
     for (Procedure const& p : script.procedures) {
       bind(db, insert.get(), 1, Value::ofText(p.name));
       bind(db, insert.get(), 2, Value::ofText(p.params));
       bind(db, insert.get(), 3, Value::ofText(p.body));
-      if (sqlite3_step(insert.get()) != SQLITE_DONE)
-        db.fail();
+      if (sqlite3_step(insert.get()) != SQLITE_DONE) db.fail();
       sqlite3_reset(insert.get());
     }
     insert.release();
@@ -89,4 +87,4 @@ void runArenaScript(Database& db) {
   }
 }
 
-}
+}  // namespace VX::Odbc

@@ -8,4 +8,4 @@ namespace VX::Odbc {
 // Runs the script in a new, empty database, in one transaction. Throws SqlError.
 void runArenaScript(Database& db);
 
-}
+}  // namespace VX::Odbc

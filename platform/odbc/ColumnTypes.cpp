@@ -14,21 +14,17 @@ namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front()))
-    text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back()))
-    text.remove_suffix(1);
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
 // [+-]digits: a whole number as a text column converts to an integer type.
 bool wholeNumber(std::string_view text) {
   size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
-  if (i == text.size())
-    return false;
+  if (i == text.size()) return false;
   for (; i < text.size(); ++i)
-    if (text[i] < '0' || text[i] > '9')
-      return false;
+    if (text[i] < '0' || text[i] > '9') return false;
   return true;
 }
 
@@ -36,34 +32,26 @@ bool wholeNumber(std::string_view text) {
 bool decimalNumber(std::string_view text) {
   size_t i = !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0;
   size_t digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    ++digits;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
   if (i < text.size() && text[i] == '.')
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-      ++digits;
-  if (digits == 0)
-    return false;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+  if (digits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-      ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t exponent = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-      ++exponent;
-    if (exponent == 0)
-      return false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++exponent;
+    if (exponent == 0) return false;
   }
   return i == text.size();
 }
 
 // A decimal text's value; an infinity when it is beyond every double.
 double parsed(std::string_view text) {
-  if (!text.empty() && text[0] == '+')
-    text.remove_prefix(1);
+  if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   double value = 0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec == std::errc::result_out_of_range)
-    return !text.empty() && text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+  if (result.ec == std::errc::result_out_of_range) return !text.empty() && text[0] == '-' ? -HUGE_VAL : HUGE_VAL;
   return value;
 }
 
@@ -76,24 +64,20 @@ std::string baseName(std::string const& declared) {
 // The numbers in the brackets of "decimal(p, s)"; missing ones keep their defaults.
 void precision(std::string const& declared, int& digits, int& scale) {
   size_t open = declared.find('(');
-  if (open == std::string::npos)
-    return;
+  if (open == std::string::npos) return;
   char const* p = declared.data() + open + 1;
   char const* end = declared.data() + declared.size();
-  while (p < end && isBlank(*p))
-    ++p;
+  while (p < end && isBlank(*p)) ++p;
   p = std::from_chars(p, end, digits).ptr;
-  while (p < end && isBlank(*p))
-    ++p;
+  while (p < end && isBlank(*p)) ++p;
   if (p < end && *p == ',') {
     ++p;
-    while (p < end && isBlank(*p))
-      ++p;
+    while (p < end && isBlank(*p)) ++p;
     std::from_chars(p, end, scale);
   }
 }
 
-}
+}  // namespace
 
 ColumnType::ColumnType(std::string const& declared) {
   std::string base = baseName(declared);
@@ -138,17 +122,14 @@ ColumnType::ColumnType(std::string const& declared) {
 
 // The length of a text as the column counts it: UTF-16 units for the national types, else bytes.
 size_t ColumnType::measure(std::string_view text) const {
-  if (name_[0] != 'n')
-    return text.size();
+  if (name_[0] != 'n') return text.size();
   size_t units = 0;
-  for (unsigned char c : text)
-    units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
+  for (unsigned char c : text) units += (c & 0xC0) != 0x80 ? (c >= 0xF0 ? 2 : 1) : 0;
   return units;
 }
 
 Value const& ColumnType::text(Value const& value, Value& scratch) const {
-  if (value.kind != Value::Kind::Text || measure(value.text) <= length_)
-    return value;
+  if (value.kind != Value::Kind::Text || measure(value.text) <= length_) return value;
   // Only blanks beyond the length: they are dropped, as the server does; anything else is refused.
   size_t end = value.text.find_last_not_of(' ') + 1;
   if (measure(std::string_view(value.text).substr(0, end)) > length_)
@@ -177,8 +158,7 @@ Value const& ColumnType::integer(double value, Value& scratch) const {
     return scratch;
   }
   double whole = std::trunc(value);
-  if (!(whole >= low_ && whole <= high_) || whole == 9223372036854775808.0)
-    overflow();
+  if (!(whole >= low_ && whole <= high_) || whole == 9223372036854775808.0) overflow();
   scratch = Value::ofInteger(static_cast<std::int64_t>(whole));
   return scratch;
 }
@@ -191,27 +171,21 @@ Value const& ColumnType::real(double value, Value& scratch) const {
 }
 
 Value const& ColumnType::accept(Value const& value, Value& scratch) const {
-  if (kind_ == Kind::Any)
-    return value;
-  if (kind_ == Kind::Text)
-    return text(value, scratch);
+  if (kind_ == Kind::Any) return value;
+  if (kind_ == Kind::Text) return text(value, scratch);
   switch (value.kind) {
-  case Value::Kind::Null:
-    return value;
-  case Value::Kind::Integer:
-    if (kind_ == Kind::Integer) {
-      if (static_cast<double>(value.integer) < low_ || static_cast<double>(value.integer) > high_)
-        overflow();
+    case Value::Kind::Null: return value;
+    case Value::Kind::Integer:
+      if (kind_ == Kind::Integer) {
+        if (static_cast<double>(value.integer) < low_ || static_cast<double>(value.integer) > high_) overflow();
+        return value;
+      }
+      if (kind_ == Kind::Bit) return integer(static_cast<double>(value.integer), scratch);
+      real(static_cast<double>(value.integer), scratch);
       return value;
-    }
-    if (kind_ == Kind::Bit)
-      return integer(static_cast<double>(value.integer), scratch);
-    real(static_cast<double>(value.integer), scratch);
-    return value;
-  case Value::Kind::Real:
-    return kind_ == Kind::Integer || kind_ == Kind::Bit ? integer(value.real, scratch) : real(value.real, scratch);
-  case Value::Kind::Text:
-    break;
+    case Value::Kind::Real:
+      return kind_ == Kind::Integer || kind_ == Kind::Bit ? integer(value.real, scratch) : real(value.real, scratch);
+    case Value::Kind::Text: break;
   }
   std::string_view text = trimmed(value.text);
   // An empty text holds no number: it is stored as no value, which reads back as an empty text as before.
@@ -227,17 +201,15 @@ Value const& ColumnType::accept(Value const& value, Value& scratch) const {
     std::string_view digits = text[0] == '+' ? text.substr(1) : text;
     std::int64_t whole = 0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), whole);
-    if (result.ec != std::errc() || static_cast<double>(whole) < low_ || static_cast<double>(whole) > high_)
-      overflow();
+    if (result.ec != std::errc() || static_cast<double>(whole) < low_ || static_cast<double>(whole) > high_) overflow();
     scratch = Value::ofInteger(whole);
     return scratch;
   }
   // A bare number of the statement converts like a number; a quoted text only in its own type's form.
-  bool number = value.bareNumber ? decimalNumber(text)
-                                 : (kind_ == Kind::Float || kind_ == Kind::Decimal ? decimalNumber(text)
-                                                                                    : wholeNumber(text));
-  if (!number)
-    notConvertible(value.text);
+  bool number = value.bareNumber
+                    ? decimalNumber(text)
+                    : (kind_ == Kind::Float || kind_ == Kind::Decimal ? decimalNumber(text) : wholeNumber(text));
+  if (!number) notConvertible(value.text);
   double parsedValue = parsed(text);
   return kind_ == Kind::Integer || kind_ == Kind::Bit ? integer(parsedValue, scratch) : real(parsedValue, scratch);
 }
@@ -255,8 +227,7 @@ std::vector<ColumnType> columnTypes(Database& db, std::string const& table, std:
     };
     declared.emplace_back(text(0), text(1));
   }
-  if (rc != SQLITE_DONE)
-    db.fail();
+  if (rc != SQLITE_DONE) db.fail();
   std::vector<ColumnType> types;
   types.reserve(width);
   for (size_t i = 0; i < width; ++i) {
@@ -265,12 +236,12 @@ std::vector<ColumnType> columnTypes(Database& db, std::string const& table, std:
       continue;
     }
     std::string const& name = i < names.size() ? names[i] : std::string();
-    auto found = std::find_if(declared.begin(), declared.end(), [&](auto const& d) { return sameNoCase(d.first, name); });
-    if (found == declared.end())
-      throw SqlError("42S22", 207, "Invalid column name '" + name + "'.");
+    auto found =
+        std::find_if(declared.begin(), declared.end(), [&](auto const& d) { return sameNoCase(d.first, name); });
+    if (found == declared.end()) throw SqlError("42S22", 207, "Invalid column name '" + name + "'.");
     types.emplace_back(found->second);
   }
   return types;
 }
 
-}
+}  // namespace VX::Odbc

@@ -36,7 +36,7 @@ private:
   Value const& real(double value, Value& scratch) const;
 
   Kind kind_ = Kind::Any;
-  std::string name_;         // as the server's messages name it
+  std::string name_;           // as the server's messages name it
   double low_ = 0, high_ = 0;  // the inclusive range of an integer type, the exclusive bound of a decimal
   size_t length_ = 0;          // a text type's length: bytes, or UTF-16 units for the national types
 };
@@ -46,4 +46,4 @@ private:
 std::vector<ColumnType> columnTypes(Database& db, std::string const& table, std::vector<std::string> const& names,
                                     size_t width);
 
-}
+}  // namespace VX::Odbc

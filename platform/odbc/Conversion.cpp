@@ -11,24 +11,17 @@ namespace VX::Odbc {
 
 SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
   switch (sqlType) {
-  case SQL_BIGINT:
-    return SQL_C_SBIGINT;
-  case SQL_DOUBLE:
-    return SQL_C_DOUBLE;
-  default:
-    return SQL_C_WCHAR;
+    case SQL_BIGINT: return SQL_C_SBIGINT;
+    case SQL_DOUBLE: return SQL_C_DOUBLE;
+    default: return SQL_C_WCHAR;
   }
 }
 
 namespace {
 
-[[noreturn]] void invalidCharacter() {
-  throw SqlError("22018", 0, "Invalid character value for the requested type.");
-}
+[[noreturn]] void invalidCharacter() { throw SqlError("22018", 0, "Invalid character value for the requested type."); }
 
-[[noreturn]] void outOfRange() {
-  throw SqlError("22003", 0, "Numeric value out of range.");
-}
+[[noreturn]] void outOfRange() { throw SqlError("22003", 0, "Numeric value out of range."); }
 
 struct Number {
   bool whole = false;
@@ -49,12 +42,9 @@ Number numberOf(Value const& value) {
     return n;
   }
   std::string_view text = value.text;
-  while (!text.empty() && text.front() == ' ')
-    text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ')
-    text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+')
-    text.remove_prefix(1);
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   char const* end = text.data() + text.size();
   auto whole = std::from_chars(text.data(), end, n.integer);
   if (!text.empty() && whole.ec == std::errc() && whole.ptr == end) {
@@ -63,10 +53,8 @@ Number numberOf(Value const& value) {
     return n;
   }
   auto real = std::from_chars(text.data(), end, n.real);
-  if (text.empty() || real.ptr != end)
-    invalidCharacter();
-  if (real.ec != std::errc())
-    outOfRange();
+  if (text.empty() || real.ptr != end) invalidCharacter();
+  if (real.ec != std::errc()) outOfRange();
   return n;
 }
 
@@ -81,8 +69,7 @@ SQLRETURN putInteger(Value const& value, SQLPOINTER target, SQLLEN* indicator, D
           n.integer > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
         outOfRange();
     } else {
-      if (n.integer < 0 || static_cast<std::uint64_t>(n.integer) > std::numeric_limits<T>::max())
-        outOfRange();
+      if (n.integer < 0 || static_cast<std::uint64_t>(n.integer) > std::numeric_limits<T>::max()) outOfRange();
     }
     result = static_cast<T>(n.integer);
   } else {
@@ -96,10 +83,8 @@ SQLRETURN putInteger(Value const& value, SQLPOINTER target, SQLLEN* indicator, D
       rc = SQL_SUCCESS_WITH_INFO;
     }
   }
-  if (target)
-    std::memcpy(target, &result, sizeof result);
-  if (indicator)
-    *indicator = sizeof result;
+  if (target) std::memcpy(target, &result, sizeof result);
+  if (indicator) *indicator = sizeof result;
   return rc;
 }
 
@@ -108,34 +93,28 @@ SQLRETURN putReal(Value const& value, SQLPOINTER target, SQLLEN* indicator) {
   Number n = numberOf(value);
   double d = n.whole ? static_cast<double>(n.integer) : n.real;
   if constexpr (sizeof(T) == sizeof(float)) {
-    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
-      outOfRange();
+    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) outOfRange();
   }
   T result = static_cast<T>(d);
-  if (target)
-    std::memcpy(target, &result, sizeof result);
-  if (indicator)
-    *indicator = sizeof result;
+  if (target) std::memcpy(target, &result, sizeof result);
+  if (indicator) *indicator = sizeof result;
   return SQL_SUCCESS;
 }
 
 // The number of bytes of `bytes` from `offset` that fit in `room`, never splitting a character.
 size_t fitting(std::string const& bytes, size_t offset, size_t room, SQLSMALLINT type) {
   size_t remaining = bytes.size() - offset;
-  if (remaining <= room)
-    return remaining;
+  if (remaining <= room) return remaining;
   size_t n = room;
   if (type == SQL_C_WCHAR) {
     n -= n % sizeof(SQLWCHAR);
     if (n >= sizeof(SQLWCHAR)) {
       SQLWCHAR last;
       std::memcpy(&last, bytes.data() + offset + n - sizeof(SQLWCHAR), sizeof last);
-      if (last >= 0xD800 && last < 0xDC00)
-        n -= sizeof(SQLWCHAR);
+      if (last >= 0xD800 && last < 0xDC00) n -= sizeof(SQLWCHAR);
     }
   } else if (type == SQL_C_CHAR) {
-    while (n > 0 && (static_cast<unsigned char>(bytes[offset + n]) & 0xC0) == 0x80)
-      --n;
+    while (n > 0 && (static_cast<unsigned char>(bytes[offset + n]) & 0xC0) == 0x80) --n;
   }
   return n;
 }
@@ -157,8 +136,7 @@ SQLRETURN putBytes(Value const& value, SQLSMALLINT type, SQLPOINTER target, SQLL
   }
   size_t terminator = type == SQL_C_WCHAR ? sizeof(SQLWCHAR) : type == SQL_C_CHAR ? 1 : 0;
   size_t remaining = chunk.bytes.size() - chunk.offset;
-  if (indicator)
-    *indicator = static_cast<SQLLEN>(remaining);
+  if (indicator) *indicator = static_cast<SQLLEN>(remaining);
   size_t room = length > 0 && static_cast<size_t>(length) >= terminator ? static_cast<size_t>(length) - terminator : 0;
   size_t n = target ? fitting(chunk.bytes, chunk.offset, room, type) : 0;
   if (target && static_cast<size_t>(length) >= terminator && length > 0) {
@@ -173,53 +151,40 @@ SQLRETURN putBytes(Value const& value, SQLSMALLINT type, SQLPOINTER target, SQLL
   return SQL_SUCCESS;
 }
 
-}
+}  // namespace
 
 SQLRETURN convert(Value const& value, SQLSMALLINT type, SQLPOINTER target, SQLLEN length, SQLLEN* indicator,
                   Chunk& chunk, Diagnostics& diag) {
-  if (chunk.finished)
-    return SQL_NO_DATA;
+  if (chunk.finished) return SQL_NO_DATA;
   bool chunked = type == SQL_C_CHAR || type == SQL_C_WCHAR || type == SQL_C_BINARY;
   if (value.isNull()) {
-    if (!indicator)
-      throw SqlError("22002", 0, "Indicator variable required but not supplied.");
+    if (!indicator) throw SqlError("22002", 0, "Indicator variable required but not supplied.");
     *indicator = SQL_NULL_DATA;
     chunk.finished = true;
     return SQL_SUCCESS;
   }
-  if (chunked)
-    return putBytes(value, type, target, length, indicator, chunk, diag);
+  if (chunked) return putBytes(value, type, target, length, indicator, chunk, diag);
   chunk.finished = true;
   switch (type) {
-  case SQL_C_BIT:
-  case SQL_C_UTINYINT:
-    return putInteger<unsigned char>(value, target, indicator, diag);
-  case SQL_C_TINYINT:
-  case SQL_C_STINYINT:
-    return putInteger<signed char>(value, target, indicator, diag);
-  case SQL_C_SHORT:
-  case SQL_C_SSHORT:
-    return putInteger<SQLSMALLINT>(value, target, indicator, diag);
-  case SQL_C_USHORT:
-    return putInteger<SQLUSMALLINT>(value, target, indicator, diag);
-  case SQL_C_LONG:
-  case SQL_C_SLONG:
-    return putInteger<SQLINTEGER>(value, target, indicator, diag);
-  case SQL_C_ULONG:
-    return putInteger<SQLUINTEGER>(value, target, indicator, diag);
-  case SQL_C_SBIGINT:
-    return putInteger<SQLBIGINT>(value, target, indicator, diag);
-  case SQL_C_UBIGINT:
-    return putInteger<SQLUBIGINT>(value, target, indicator, diag);
-  case SQL_C_FLOAT:
-    return putReal<SQLREAL>(value, target, indicator);
-  case SQL_C_DOUBLE:
-    return putReal<SQLDOUBLE>(value, target, indicator);
-  default:
-    chunk.finished = false;
-    throw SqlError("07006", 0, "Restricted data type attribute violation: C type " + std::to_string(type) +
-                                   " is not offered.");
+    case SQL_C_BIT:
+    case SQL_C_UTINYINT: return putInteger<unsigned char>(value, target, indicator, diag);
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT: return putInteger<signed char>(value, target, indicator, diag);
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT: return putInteger<SQLSMALLINT>(value, target, indicator, diag);
+    case SQL_C_USHORT: return putInteger<SQLUSMALLINT>(value, target, indicator, diag);
+    case SQL_C_LONG:
+    case SQL_C_SLONG: return putInteger<SQLINTEGER>(value, target, indicator, diag);
+    case SQL_C_ULONG: return putInteger<SQLUINTEGER>(value, target, indicator, diag);
+    case SQL_C_SBIGINT: return putInteger<SQLBIGINT>(value, target, indicator, diag);
+    case SQL_C_UBIGINT: return putInteger<SQLUBIGINT>(value, target, indicator, diag);
+    case SQL_C_FLOAT: return putReal<SQLREAL>(value, target, indicator);
+    case SQL_C_DOUBLE: return putReal<SQLDOUBLE>(value, target, indicator);
+    default:
+      chunk.finished = false;
+      throw SqlError("07006", 0,
+                     "Restricted data type attribute violation: C type " + std::to_string(type) + " is not offered.");
   }
 }
 
-}
+}  // namespace VX::Odbc

@@ -31,4 +31,4 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType);
 SQLRETURN convert(Value const& value, SQLSMALLINT type, SQLPOINTER target, SQLLEN length, SQLLEN* indicator,
                   Chunk& chunk, Diagnostics& diag);
 
-}
+}  // namespace VX::Odbc

@@ -8,9 +8,7 @@ namespace VX::Odbc {
 
 namespace {
 
-bool has(std::string const& folded, char const* part) {
-  return folded.find(part) != std::string::npos;
-}
+bool has(std::string const& folded, char const* part) { return folded.find(part) != std::string::npos; }
 
 // Columns take their ODBC type from the declared type, as the database's affinity rules read it; a computed
 // column is text.
@@ -28,8 +26,7 @@ void typeFromDeclaration(ColumnInfo& c, char const* declared) {
     if (open != std::string::npos) {
       size_t length = 0;
       auto result = std::from_chars(folded.data() + open + 1, folded.data() + folded.size(), length);
-      if (result.ec == std::errc() && length > 0)
-        c.size = length;
+      if (result.ec == std::errc() && length > 0) c.size = length;
     }
     c.displaySize = static_cast<SQLLEN>(c.size);
   } else {
@@ -39,7 +36,7 @@ void typeFromDeclaration(ColumnInfo& c, char const* declared) {
   }
 }
 
-}
+}  // namespace
 
 std::vector<ColumnInfo> describe(sqlite3_stmt* statement) {
   std::vector<ColumnInfo> columns(static_cast<size_t>(sqlite3_column_count(statement)));
@@ -59,8 +56,7 @@ std::vector<ColumnInfo> describe(sqlite3_stmt* statement) {
 
 void typeComputed(std::vector<ColumnInfo>& columns, Row const& first) {
   for (size_t i = 0; i < columns.size() && i < first.size(); ++i) {
-    if (!columns[i].computed)
-      continue;
+    if (!columns[i].computed) continue;
     if (first[i].kind == Value::Kind::Integer)
       typeFromDeclaration(columns[i], "bigint");
     else if (first[i].kind == Value::Kind::Real)
@@ -70,16 +66,13 @@ void typeComputed(std::vector<ColumnInfo>& columns, Row const& first) {
 
 Value columnValue(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
-  case SQLITE_NULL:
-    return {};
-  case SQLITE_INTEGER:
-    return Value::ofInteger(sqlite3_column_int64(statement, column));
-  case SQLITE_FLOAT:
-    return Value::ofReal(sqlite3_column_double(statement, column));
-  default: {
-    auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(statement, column));
-    return Value::ofText(std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column))));
-  }
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return Value::ofInteger(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT: return Value::ofReal(sqlite3_column_double(statement, column));
+    default: {
+      auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(statement, column));
+      return Value::ofText(std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column))));
+    }
   }
 }
 
@@ -89,24 +82,20 @@ StatementCursor::StatementCursor(Database& db, Database::Lease lease) : db_(db),
   if (pending_ == SQLITE_ROW) {
     Row first(columns_.size());
     for (size_t i = 0; i < first.size(); ++i)
-      if (columns_[i].computed)
-        first[i] = columnValue(lease_.get(), static_cast<int>(i));
+      if (columns_[i].computed) first[i] = columnValue(lease_.get(), static_cast<int>(i));
     typeComputed(columns_, first);
   }
 }
 
 int StatementCursor::step() {
   int rc = sqlite3_step(lease_.get());
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-    db_.fail();
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) db_.fail();
   return rc;
 }
 
 bool StatementCursor::fetch(Row& row) {
-  if (!lease_.get())
-    return false;
-  if (!fresh_)
-    pending_ = step();
+  if (!lease_.get()) return false;
+  if (!fresh_) pending_ = step();
   fresh_ = false;
   if (pending_ != SQLITE_ROW) {
     lease_.release();
@@ -114,22 +103,19 @@ bool StatementCursor::fetch(Row& row) {
   }
   sqlite3_stmt* s = lease_.get();
   row.resize(columns_.size());
-  for (size_t i = 0; i < columns_.size(); ++i)
-    row[i] = columnValue(s, static_cast<int>(i));
+  for (size_t i = 0; i < columns_.size(); ++i) row[i] = columnValue(s, static_cast<int>(i));
   return true;
 }
 
 RowsCursor::RowsCursor(std::vector<ColumnInfo> columns, std::vector<Row> rows) : rows_(std::move(rows)) {
   columns_ = std::move(columns);
-  if (!rows_.empty())
-    typeComputed(columns_, rows_.front());
+  if (!rows_.empty()) typeComputed(columns_, rows_.front());
 }
 
 bool RowsCursor::fetch(Row& row) {
-  if (next_ >= rows_.size())
-    return false;
+  if (next_ >= rows_.size()) return false;
   row = std::move(rows_[next_++]);
   return true;
 }
 
-}
+}  // namespace VX::Odbc

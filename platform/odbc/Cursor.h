@@ -65,4 +65,4 @@ private:
   size_t next_ = 0;
 };
 
-}
+}  // namespace VX::Odbc

@@ -64,4 +64,4 @@ private:
 // Binds a value to a statement's parameter; the text is copied.
 void bind(Database const& db, sqlite3_stmt* statement, int index, Value const& value);
 
-}
+}  // namespace VX::Odbc

@@ -40,4 +40,4 @@ public:
   SQLINTEGER native;
 };
 
-}
+}  // namespace VX::Odbc

@@ -116,12 +116,11 @@ SQLRETURN guarded(Diagnostics& diag, F&& body) {
 template <class H, class F>
 SQLRETURN onHandle(SQLHANDLE handle, F&& body) {
   auto* target = static_cast<H*>(handle);
-  if (!target)
-    return SQL_INVALID_HANDLE;
+  if (!target) return SQL_INVALID_HANDLE;
   return guarded(target->diag, [&]() -> SQLRETURN { return body(target); });
 }
 
 // The handle's diagnostics, or null for an unknown handle type or a null handle.
 Diagnostics* diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle);
 
-}
+}  // namespace VX::Odbc

@@ -5,9 +5,7 @@
 
 namespace VX::Odbc {
 
-bool Token::isWord(std::string_view word) const {
-  return kind == Kind::Word && sameNoCase(text, word);
-}
+bool Token::isWord(std::string_view word) const { return kind == Kind::Word && sameNoCase(text, word); }
 
 namespace {
 
@@ -15,17 +13,13 @@ bool isWordStart(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '@' || c == '#' || c >= 0x80;
 }
 
-bool isWordPart(unsigned char c) {
-  return isWordStart(c) || (c >= '0' && c <= '9') || c == '$';
-}
+bool isWordPart(unsigned char c) { return isWordStart(c) || (c >= '0' && c <= '9') || c == '$'; }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void unterminated(char const* what, size_t offset) {
-  throw SqlError("42000", 105, std::string("Unclosed ") + what + " starting at character " +
-                                  std::to_string(offset + 1) + ".");
+  throw SqlError("42000", 105,
+                 std::string("Unclosed ") + what + " starting at character " + std::to_string(offset + 1) + ".");
 }
 
 // Reads a delimited text whose closing delimiter is escaped by doubling it; `i` is just past the opening one.
@@ -33,8 +27,7 @@ std::string delimited(std::string_view s, size_t& i, char close, char const* wha
   std::string out;
   for (;;) {
     size_t end = s.find(close, i);
-    if (end == std::string_view::npos)
-      unterminated(what, start);
+    if (end == std::string_view::npos) unterminated(what, start);
     out.append(s.substr(i, end - i));
     if (end + 1 < s.size() && s[end + 1] == close) {
       out += close;
@@ -46,7 +39,7 @@ std::string delimited(std::string_view s, size_t& i, char close, char const* wha
   }
 }
 
-}
+}  // namespace
 
 std::vector<Token> tokenize(std::string_view s) {
   std::vector<Token> tokens;
@@ -64,8 +57,7 @@ std::vector<Token> tokenize(std::string_view s) {
     }
     if (c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
       size_t end = s.find("*/", i + 2);
-      if (end == std::string_view::npos)
-        unterminated("comment", i);
+      if (end == std::string_view::npos) unterminated("comment", i);
       i = end + 2;
       continue;
     }
@@ -86,21 +78,17 @@ std::vector<Token> tokenize(std::string_view s) {
       t.text = delimited(s, i, '"', "quoted name", start);
     } else if (isDigit(c) || (c == '.' && i + 1 < s.size() && isDigit(s[i + 1]))) {
       size_t start = i;
-      while (i < s.size() && isDigit(s[i]))
-        ++i;
+      while (i < s.size() && isDigit(s[i])) ++i;
       if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && isDigit(s[i]))
-          ++i;
+        while (i < s.size() && isDigit(s[i])) ++i;
       }
       if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-          ++j;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
         if (j < s.size() && isDigit(s[j])) {
           i = j;
-          while (i < s.size() && isDigit(s[i]))
-            ++i;
+          while (i < s.size() && isDigit(s[i])) ++i;
         }
       }
       if (i < s.size() && isWordStart(static_cast<unsigned char>(s[i])))
@@ -109,8 +97,7 @@ std::vector<Token> tokenize(std::string_view s) {
       t.text = std::string(s.substr(start, i - start));
     } else if (isWordStart(static_cast<unsigned char>(c))) {
       size_t start = i;
-      while (i < s.size() && isWordPart(static_cast<unsigned char>(s[i])))
-        ++i;
+      while (i < s.size() && isWordPart(static_cast<unsigned char>(s[i]))) ++i;
       t.kind = Token::Kind::Word;
       t.text = std::string(s.substr(start, i - start));
     } else {
@@ -136,4 +123,4 @@ std::vector<Token> tokenize(std::string_view s) {
   return tokens;
 }
 
-}
+}  // namespace VX::Odbc

@@ -9,11 +9,11 @@ namespace VX::Odbc {
 
 struct Token {
   enum class Kind {
-    Word,       // a plain name or keyword
-    Name,       // a delimited name: [x] with "]]" escapes, or "x" with doubled quotes
-    String,     // 'x' or N'x' with doubled quotes
-    Number,     // digits with an optional fraction and exponent
-    Symbol,     // punctuation and operators
+    Word,    // a plain name or keyword
+    Name,    // a delimited name: [x] with "]]" escapes, or "x" with doubled quotes
+    String,  // 'x' or N'x' with doubled quotes
+    Number,  // digits with an optional fraction and exponent
+    Symbol,  // punctuation and operators
     End
   };
   Kind kind = Kind::End;
@@ -28,4 +28,4 @@ struct Token {
 // Throws SqlError (a syntax error) for an unterminated literal or name, or a character outside the dialect.
 std::vector<Token> tokenize(std::string_view statement);
 
-}
+}  // namespace VX::Odbc

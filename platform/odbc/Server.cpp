@@ -18,7 +18,8 @@ namespace {
 
 // Only a plain name maps to a file: nothing can reach outside the data source's folder.
 bool plainName(std::string const& name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 [[noreturn]] void noSuchDatabase(std::string const& name) {
@@ -31,37 +32,35 @@ std::string afterPrefix(std::string const& message, std::string_view prefix) {
 
 // The database's own messages for unknown names become the server's, naming the object as the statement wrote it.
 SqlError serverError(SqlError const& e, Plan const& plan) {
-  if (e.state != "HY000")
-    return e;
+  if (e.state != "HY000") return e;
   std::string message = e.what();
   std::string table = afterPrefix(message, "no such table: ");
   if (!table.empty()) {
     std::string bare = table.compare(0, 5, "main.") == 0 ? table.substr(5) : table;
     std::string display = bare;
     for (auto const& [folded, written] : plan.objects)
-      if (folded == foldCase(bare))
-        display = written;
+      if (folded == foldCase(bare)) display = written;
     if (plan.kind == Plan::Kind::DropTable)
-      return SqlError("42S02", 3701, "Cannot drop the table '" + display +
-                                         "', because it does not exist or you do not have permission.");
+      return SqlError(
+          "42S02", 3701,
+          "Cannot drop the table '" + display + "', because it does not exist or you do not have permission.");
     return SqlError("42S02", 208, "Invalid object name '" + display + "'.");
   }
   std::string column = afterPrefix(message, "no such column: ");
   if (!column.empty()) {
     auto dot = column.rfind('.');
-    return SqlError("42S22", 207, "Invalid column name '" + column.substr(dot == std::string::npos ? 0 : dot + 1) + "'.");
+    return SqlError("42S22", 207,
+                    "Invalid column name '" + column.substr(dot == std::string::npos ? 0 : dot + 1) + "'.");
   }
   if (plan.kind == Plan::Kind::CreateTable && message.find("already exists") != std::string::npos)
     return SqlError("42S01", 2714, "There is already an object named '" + plan.objectName + "' in the database.");
-  if ((e.native & 0xFF) == SQLITE_CONSTRAINT)
-    return SqlError("23000", 2627, message);
+  if ((e.native & 0xFF) == SQLITE_CONSTRAINT) return SqlError("23000", 2627, message);
   return e;
 }
 
 void removeDatabaseFiles(fs::path const& path) {
   std::error_code ignored;
-  for (char const* suffix : {"", "-wal", "-shm", "-journal"})
-    fs::remove(path.string() + suffix, ignored);
+  for (char const* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(path.string() + suffix, ignored);
 }
 
 // The catalogue views of an arena, on its own connection, hiding the driver's own tables.
@@ -76,7 +75,7 @@ constexpr char ArenaViews[] =
     "SELECT o.object_id AS object_id, c.name COLLATE NOCASE AS name, c.cid + 1 AS column_id "
     "FROM vx_sys_objects AS o JOIN pragma_table_info(o.name, 'main') AS c;";
 
-}
+}  // namespace
 
 Server::Server(std::string folder) : folder_(std::move(folder)) {
   std::error_code error;
@@ -89,12 +88,10 @@ Server::Server(std::string folder) : folder_(std::move(folder)) {
 Server::~Server() = default;
 
 std::optional<fs::path> Server::findArena(std::string const& name) const {
-  if (!plainName(name))
-    return std::nullopt;
+  if (!plainName(name)) return std::nullopt;
   std::error_code error;
   fs::path exact = folder_ / (name + FileSuffix);
-  if (fs::is_regular_file(exact, error))
-    return exact;
+  if (fs::is_regular_file(exact, error)) return exact;
   std::optional<fs::path> found;
   for (auto const& entry : fs::directory_iterator(folder_, error)) {
     std::string file = entry.path().filename().string();
@@ -109,11 +106,9 @@ std::optional<fs::path> Server::findArena(std::string const& name) const {
 Database& Server::arena(std::string const& name) {
   std::string key = foldCase(name);
   auto open = arenas_.find(key);
-  if (open != arenas_.end())
-    return *open->second;
+  if (open != arenas_.end()) return *open->second;
   auto path = findArena(name);
-  if (!path)
-    noSuchDatabase(name);
+  if (!path) noSuchDatabase(name);
   auto db = std::make_unique<Database>(path->string());
   db->setBusyTimeout(busyTimeout_);
   db->run(ArenaViews);
@@ -123,37 +118,31 @@ Database& Server::arena(std::string const& name) {
 // A transaction takes its write lock when it starts, so that two transactions that read and then write never
 // meet at the upgrade: the second waits before it reads.
 void Server::beginIfManual(Database& db) {
-  if (!autocommit_ && !db.inTransaction())
-    db.run(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
+  if (!autocommit_ && !db.inTransaction()) db.run(readOnly_ ? "BEGIN" : "BEGIN IMMEDIATE");
 }
 
 void Server::setBusyTimeout(unsigned seconds) {
   busyTimeout_ = seconds;
   home_->setBusyTimeout(seconds);
-  for (auto& [name, db] : arenas_)
-    db->setBusyTimeout(seconds);
+  for (auto& [name, db] : arenas_) db->setBusyTimeout(seconds);
 }
 
 void Server::setAutocommit(bool on) {
-  if (on && !autocommit_)
-    endTransaction(true);
+  if (on && !autocommit_) endTransaction(true);
   autocommit_ = on;
 }
 
 void Server::endTransaction(bool commit) {
   std::optional<SqlError> first;
   for (auto& [name, db] : arenas_) {
-    if (!db->inTransaction())
-      continue;
+    if (!db->inTransaction()) continue;
     try {
       db->run(commit ? "COMMIT" : "ROLLBACK");
     } catch (SqlError const& e) {
-      if (!first)
-        first = e;
+      if (!first) first = e;
     }
   }
-  if (first)
-    throw *first;
+  if (first) throw *first;
 }
 
 void Server::refreshCatalog() {
@@ -171,30 +160,22 @@ void Server::refreshCatalog() {
   for (size_t i = 0; i < names.size(); ++i) {
     bind(*home_, add.get(), 1, Value::ofText(names[i]));
     bind(*home_, add.get(), 2, Value::ofInteger(static_cast<std::int64_t>(i + 1)));
-    if (sqlite3_step(add.get()) != SQLITE_DONE)
-      home_->fail();
+    if (sqlite3_step(add.get()) != SQLITE_DONE) home_->fail();
     sqlite3_reset(add.get());
   }
 }
 
 Outcome Server::execute(Plan const& plan) {
   try {
-    if (plan.kind == Plan::Kind::CreateDatabase)
-      return createDatabase(plan);
-    if (plan.catalog)
-      refreshCatalog();
+    if (plan.kind == Plan::Kind::CreateDatabase) return createDatabase(plan);
+    if (plan.catalog) refreshCatalog();
     Database& db = plan.arena.empty() ? *home_ : arena(plan.arena);
-    if (plan.kind != Plan::Kind::CreateTable)
-      requireTables(db, plan);
+    if (plan.kind != Plan::Kind::CreateTable) requireTables(db, plan);
     switch (plan.kind) {
-    case Plan::Kind::Query:
-      return query(db, plan);
-    case Plan::Kind::Insert:
-      return insert(db, plan);
-    case Plan::Kind::Exec:
-      return exec(db, plan);
-    default:
-      return change(db, plan);
+      case Plan::Kind::Query: return query(db, plan);
+      case Plan::Kind::Insert: return insert(db, plan);
+      case Plan::Kind::Exec: return exec(db, plan);
+      default: return change(db, plan);
     }
   } catch (SqlError const& e) {
     // The victim of a conflict loses its whole transaction, as on the server, so that it can run it again.
@@ -216,23 +197,20 @@ void Server::requireTables(Database& db, Plan const& plan) {
         db.prepare("SELECT 1 FROM main.sqlite_schema WHERE type IN ('table', 'view') AND name = ?1 COLLATE NOCASE");
     bind(db, lookup.get(), 1, Value::ofText(folded));
     int rc = sqlite3_step(lookup.get());
-    if (rc == SQLITE_ROW)
-      continue;
-    if (rc != SQLITE_DONE)
-      db.fail();
+    if (rc == SQLITE_ROW) continue;
+    if (rc != SQLITE_DONE) db.fail();
     if (plan.kind == Plan::Kind::DropTable)
-      throw SqlError("42S02", 3701, "Cannot drop the table '" + written +
-                                        "', because it does not exist or you do not have permission.");
+      throw SqlError(
+          "42S02", 3701,
+          "Cannot drop the table '" + written + "', because it does not exist or you do not have permission.");
     throw SqlError("42S02", 208, "Invalid object name '" + written + "'.");
   }
 }
 
 Outcome Server::query(Database& db, Plan const& plan) {
-  if (&db != home_.get())
-    beginIfManual(db);
+  if (&db != home_.get()) beginIfManual(db);
   Database::Lease lease = db.prepare(plan.sql);
-  for (size_t i = 0; i < plan.params.size(); ++i)
-    bind(db, lease.get(), static_cast<int>(i + 1), plan.params[i]);
+  for (size_t i = 0; i < plan.params.size(); ++i) bind(db, lease.get(), static_cast<int>(i + 1), plan.params[i]);
   Outcome outcome;
   outcome.cursor = std::make_unique<StatementCursor>(db, std::move(lease));
   return outcome;
@@ -242,25 +220,20 @@ Outcome Server::query(Database& db, Plan const& plan) {
 // column's declared type first, so that nothing a column cannot hold is stored.
 Outcome Server::insert(Database& db, Plan const& plan) {
   beginIfManual(db);
-  if (!plan.rowwise)
-    return change(db, plan);
+  if (!plan.rowwise) return change(db, plan);
   std::vector<Value> computed;
   if (!plan.values.empty()) {
     Database::Lease rows = db.prepare(plan.values, false);
-    for (size_t i = 0; i < plan.params.size(); ++i)
-      bind(db, rows.get(), static_cast<int>(i + 1), plan.params[i]);
+    for (size_t i = 0; i < plan.params.size(); ++i) bind(db, rows.get(), static_cast<int>(i + 1), plan.params[i]);
     int rc;
     while ((rc = sqlite3_step(rows.get())) == SQLITE_ROW)
-      for (size_t c = 0; c < plan.insertColumns; ++c)
-        computed.push_back(columnValue(rows.get(), static_cast<int>(c)));
-    if (rc != SQLITE_DONE)
-      db.fail();
+      for (size_t c = 0; c < plan.insertColumns; ++c) computed.push_back(columnValue(rows.get(), static_cast<int>(c)));
+    if (rc != SQLITE_DONE) db.fail();
   }
   std::vector<Value> const& values = plan.values.empty() ? plan.params : computed;
   std::vector<ColumnType> const types = columnTypes(db, plan.table, plan.insertColumnNames, plan.insertColumns);
   bool several = plan.insertRows > 1;
-  if (several)
-    db.run("SAVEPOINT vx_insert");
+  if (several) db.run("SAVEPOINT vx_insert");
   try {
     Database::Lease lease = db.prepare(plan.sql);
     sqlite3_stmt* s = lease.get();
@@ -269,17 +242,14 @@ Outcome Server::insert(Database& db, Plan const& plan) {
     for (size_t row = 0; row < plan.insertRows; ++row) {
       for (size_t column = 0; column < plan.insertColumns; ++column)
         bind(db, s, static_cast<int>(column + 1), types[column].accept(values[k++], scratch));
-      if (sqlite3_step(s) != SQLITE_DONE)
-        db.fail();
+      if (sqlite3_step(s) != SQLITE_DONE) db.fail();
       sqlite3_reset(s);
     }
   } catch (...) {
-    if (several)
-      sqlite3_exec(db.handle(), "ROLLBACK TO vx_insert; RELEASE vx_insert", nullptr, nullptr, nullptr);
+    if (several) sqlite3_exec(db.handle(), "ROLLBACK TO vx_insert; RELEASE vx_insert", nullptr, nullptr, nullptr);
     throw;
   }
-  if (several)
-    db.run("RELEASE vx_insert");
+  if (several) db.run("RELEASE vx_insert");
   Outcome outcome;
   outcome.rowCount = static_cast<SQLLEN>(plan.insertRows);
   return outcome;
@@ -289,10 +259,8 @@ Outcome Server::change(Database& db, Plan const& plan) {
   beginIfManual(db);
   bool cache = plan.kind == Plan::Kind::Delete || plan.kind == Plan::Kind::Insert;
   Database::Lease lease = db.prepare(plan.sql, cache);
-  for (size_t i = 0; i < plan.params.size(); ++i)
-    bind(db, lease.get(), static_cast<int>(i + 1), plan.params[i]);
-  if (sqlite3_step(lease.get()) != SQLITE_DONE)
-    db.fail();
+  for (size_t i = 0; i < plan.params.size(); ++i) bind(db, lease.get(), static_cast<int>(i + 1), plan.params[i]);
+  if (sqlite3_step(lease.get()) != SQLITE_DONE) db.fail();
   Outcome outcome;
   if (plan.kind == Plan::Kind::Delete || plan.kind == Plan::Kind::Insert) {
     outcome.rowCount = static_cast<SQLLEN>(sqlite3_changes64(db.handle()));
@@ -326,14 +294,16 @@ std::vector<std::pair<std::string, std::string>> parameters(std::string const& l
   return result;
 }
 
-}
+}  // namespace
 
 // A stored procedure: its body's statements run in a savepoint with the arguments bound by position to the
 // named parameters; the last statement's rows are the result set.
 Outcome Server::exec(Database& db, Plan const& plan) {
   std::string params, body;
   {
-    auto notFound = [&] { return SqlError("42000", 2812, "Could not find stored procedure '" + plan.procedure + "'."); };
+    auto notFound = [&] {
+      return SqlError("42000", 2812, "Could not find stored procedure '" + plan.procedure + "'.");
+    };
     Database::Lease lookup;
     try {
       lookup = db.prepare("SELECT params, body FROM main.vx_procedures WHERE name = ?1");
@@ -341,8 +311,7 @@ Outcome Server::exec(Database& db, Plan const& plan) {
       throw notFound();
     }
     bind(db, lookup.get(), 1, Value::ofText(plan.procedure));
-    if (sqlite3_step(lookup.get()) != SQLITE_ROW)
-      throw notFound();
+    if (sqlite3_step(lookup.get()) != SQLITE_ROW) throw notFound();
     auto text = [&](int column) {
       auto const* t = reinterpret_cast<char const*>(sqlite3_column_text(lookup.get(), column));
       return std::string(t ? t : "");
@@ -360,15 +329,15 @@ Outcome Server::exec(Database& db, Plan const& plan) {
     if (k < arguments.size() && type.numeric()) {
       Value scratch;
       Value const& accepted = type.accept(arguments[k], scratch);
-      if (&accepted == &scratch)
-        arguments[k] = std::move(scratch);
+      if (&accepted == &scratch) arguments[k] = std::move(scratch);
     }
   }
   if (plan.arguments.size() > names.size())
     throw SqlError("42000", 8144, "Procedure or function " + plan.procedure + " has too many arguments specified.");
   if (plan.arguments.size() < names.size())
-    throw SqlError("42000", 201, "Procedure or function '" + plan.procedure + "' expects parameter '" +
-                                     names[plan.arguments.size()] + "', which was not supplied.");
+    throw SqlError("42000", 201,
+                   "Procedure or function '" + plan.procedure + "' expects parameter '" + names[plan.arguments.size()] +
+                       "', which was not supplied.");
   std::vector<std::string> const& statements = db.split(body);
 
   beginIfManual(db);
@@ -382,23 +351,20 @@ Outcome Server::exec(Database& db, Plan const& plan) {
         char const* parameter = sqlite3_bind_parameter_name(s, i);
         auto at = parameter ? std::find(names.begin(), names.end(), foldCase(parameter)) : names.end();
         if (at == names.end())
-          throw SqlError("42000", 137, std::string("Must declare the scalar variable \"") +
-                                           (parameter ? parameter : "?") + "\".");
+          throw SqlError("42000", 137,
+                         std::string("Must declare the scalar variable \"") + (parameter ? parameter : "?") + "\".");
         bind(db, s, i, arguments[static_cast<size_t>(at - names.begin())]);
       }
       bool last = n + 1 == statements.size();
       std::vector<Row> rows;
       int rc;
       while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        if (!last)
-          continue;
+        if (!last) continue;
         Row row(static_cast<size_t>(sqlite3_column_count(s)));
-        for (size_t c = 0; c < row.size(); ++c)
-          row[c] = columnValue(s, static_cast<int>(c));
+        for (size_t c = 0; c < row.size(); ++c) row[c] = columnValue(s, static_cast<int>(c));
         rows.push_back(std::move(row));
       }
-      if (rc != SQLITE_DONE)
-        db.fail();
+      if (rc != SQLITE_DONE) db.fail();
       if (last && sqlite3_column_count(s) > 0)
         outcome.cursor = std::make_unique<RowsCursor>(describe(s), std::move(rows));
     }
@@ -412,16 +378,15 @@ Outcome Server::exec(Database& db, Plan const& plan) {
 
 Outcome Server::createDatabase(Plan const& plan) {
   std::string const& name = plan.arena;
-  if (!plainName(name))
-    throw SqlError("42000", 0, "The database name '" + name + "' is not a plain name.");
+  if (!plainName(name)) throw SqlError("42000", 0, "The database name '" + name + "' is not a plain name.");
   if (findArena(name))
     throw SqlError("42000", 1801, "Database '" + name + "' already exists. Choose a different database name.");
   fs::path path = folder_ / (name + FileSuffix);
   // Made exclusively, so that a database appearing meanwhile is never overwritten.
   int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
   if (fd < 0)
-    throw SqlError("HY000", 0, "Cannot create the database file '" + path.string() + "': " +
-                                   std::system_category().message(errno));
+    throw SqlError("HY000", 0,
+                   "Cannot create the database file '" + path.string() + "': " + std::system_category().message(errno));
   ::close(fd);
   try {
     auto db = std::make_unique<Database>(path.string());
@@ -437,4 +402,4 @@ Outcome Server::createDatabase(Plan const& plan) {
   return {};
 }
 
-}
+}  // namespace VX::Odbc

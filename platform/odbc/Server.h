@@ -16,7 +16,7 @@ namespace VX::Odbc {
 struct Outcome {
   std::unique_ptr<Cursor> cursor;  // empty when the statement yields no result set
   SQLLEN rowCount = -1;
-  bool matchedNothing = false;     // a delete that matched no row
+  bool matchedNothing = false;  // a delete that matched no row
 };
 
 class Server {
@@ -58,4 +58,4 @@ private:
   unsigned busyTimeout_ = 30;
 };
 
-}
+}  // namespace VX::Odbc

@@ -10,27 +10,20 @@ namespace {
 
 void appendText(std::string& out, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-  case SQLITE_NULL:
-    break;
-  case SQLITE_INTEGER:
-    out += numberText(static_cast<std::int64_t>(sqlite3_value_int64(v)));
-    break;
-  case SQLITE_FLOAT:
-    out += numberText(sqlite3_value_double(v));
-    break;
-  default: {
-    auto const* text = reinterpret_cast<char const*>(sqlite3_value_text(v));
-    if (text)
-      out.append(text, static_cast<size_t>(sqlite3_value_bytes(v)));
-    break;
-  }
+    case SQLITE_NULL: break;
+    case SQLITE_INTEGER: out += numberText(static_cast<std::int64_t>(sqlite3_value_int64(v))); break;
+    case SQLITE_FLOAT: out += numberText(sqlite3_value_double(v)); break;
+    default: {
+      auto const* text = reinterpret_cast<char const*>(sqlite3_value_text(v));
+      if (text) out.append(text, static_cast<size_t>(sqlite3_value_bytes(v)));
+      break;
+    }
   }
 }
 
 void concat(sqlite3_context* context, int count, sqlite3_value** values) {
   std::string out;
-  for (int i = 0; i < count; ++i)
-    appendText(out, values[i]);
+  for (int i = 0; i < count; ++i) appendText(out, values[i]);
   sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
@@ -55,7 +48,7 @@ void text(sqlite3_context* context, int, sqlite3_value** values) {
   sqlite3_result_text64(context, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
-}
+}  // namespace
 
 void registerFunctions(sqlite3* db) {
   int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -63,4 +56,4 @@ void registerFunctions(sqlite3* db) {
   sqlite3_create_function_v2(db, "vx_text", 2, flags, nullptr, text, nullptr, nullptr, nullptr);
 }
 
-}
+}  // namespace VX::Odbc

@@ -60,24 +60,20 @@ char32_t nextUtf8(std::string_view text, size_t& i) {
     c = (c << 6) | (n & 0x3F);
   }
   i += extra + 1;
-  if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF)
-    return 0xFFFD;
+  if ((c >= 0xD800 && c < 0xE000) || c > 0x10FFFF) return 0xFFFD;
   return c;
 }
 
-}
+}  // namespace
 
 std::string narrow(SQLWCHAR const* text, SQLLEN length) {
   std::string out;
-  if (!text)
-    return out;
+  if (!text) return out;
   if (length == SQL_NTS) {
     length = 0;
-    while (text[length])
-      ++length;
+    while (text[length]) ++length;
   }
-  if (length < 0)
-    return out;
+  if (length < 0) return out;
   out.reserve(static_cast<size_t>(length));
   for (SQLLEN i = 0; i < length; ++i) {
     char32_t c = text[i];
@@ -93,12 +89,9 @@ std::string narrow(SQLWCHAR const* text, SQLLEN length) {
 }
 
 std::string narrowBytes(SQLCHAR const* text, SQLLEN length) {
-  if (!text)
-    return {};
-  if (length == SQL_NTS)
-    return std::string(reinterpret_cast<char const*>(text));
-  if (length < 0)
-    return {};
+  if (!text) return {};
+  if (length == SQL_NTS) return std::string(reinterpret_cast<char const*>(text));
+  if (length < 0) return {};
   return std::string(reinterpret_cast<char const*>(text), static_cast<size_t>(length));
 }
 
@@ -120,12 +113,9 @@ WText widen(std::string_view text) {
 
 bool copyOut(std::string_view text, SQLWCHAR* buffer, SQLLEN capacity, SQLLEN* lengthOut) {
   WText wide = widen(text);
-  if (lengthOut)
-    *lengthOut = static_cast<SQLLEN>(wide.size());
-  if (!buffer)
-    return true;
-  if (capacity <= 0)
-    return wide.empty();
+  if (lengthOut) *lengthOut = static_cast<SQLLEN>(wide.size());
+  if (!buffer) return true;
+  if (capacity <= 0) return wide.empty();
   size_t n = std::min(wide.size(), static_cast<size_t>(capacity - 1));
   std::memcpy(buffer, wide.data(), n * sizeof(SQLWCHAR));
   buffer[n] = 0;
@@ -134,12 +124,9 @@ bool copyOut(std::string_view text, SQLWCHAR* buffer, SQLLEN capacity, SQLLEN* l
 
 bool copyOutBytes(std::string_view text, SQLPOINTER buffer, SQLLEN bytes, SQLLEN* lengthOut) {
   WText wide = widen(text);
-  if (lengthOut)
-    *lengthOut = static_cast<SQLLEN>(wide.size() * sizeof(SQLWCHAR));
-  if (!buffer)
-    return true;
-  if (bytes < static_cast<SQLLEN>(sizeof(SQLWCHAR)))
-    return wide.empty();
+  if (lengthOut) *lengthOut = static_cast<SQLLEN>(wide.size() * sizeof(SQLWCHAR));
+  if (!buffer) return true;
+  if (bytes < static_cast<SQLLEN>(sizeof(SQLWCHAR))) return wide.empty();
   size_t room = static_cast<size_t>(bytes) / sizeof(SQLWCHAR) - 1;
   size_t n = std::min(wide.size(), room);
   auto* out = static_cast<SQLWCHAR*>(buffer);
@@ -151,22 +138,17 @@ bool copyOutBytes(std::string_view text, SQLPOINTER buffer, SQLLEN bytes, SQLLEN
 std::string foldCase(std::string_view text) {
   std::string out(text);
   for (char& c : out)
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
 bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
+  if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z')
-      x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z')
-      y = static_cast<char>(y - 'A' + 'a');
-    if (x != y)
-      return false;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
   }
   return true;
 }
@@ -183,4 +165,4 @@ std::string numberText(std::int64_t value) {
   return std::string(buffer, result.ptr);
 }
 
-}
+}  // namespace VX::Odbc

@@ -31,4 +31,4 @@ bool sameNoCase(std::string_view a, std::string_view b);
 std::string numberText(double value);
 std::string numberText(std::int64_t value);
 
-}
+}  // namespace VX::Odbc

@@ -15,8 +15,7 @@ std::string quoteName(std::string_view name) {
   out += '"';
   for (char c : name) {
     out += c;
-    if (c == '"')
-      out += '"';
+    if (c == '"') out += '"';
   }
   out += '"';
   return out;
@@ -26,15 +25,13 @@ namespace {
 
 // Words that end an expression or a name list; a plain word among them is never taken as a name.
 constexpr std::array<std::string_view, 44> Reserved = {
-    "select", "from",   "where", "and",    "or",     "not",     "in",     "is",     "null",
-    "as",     "join",   "inner", "on",     "order",  "by",      "distinct", "insert", "into",
-    "values", "delete", "exec",  "execute", "create", "drop",   "table",  "database", "asc",
-    "desc",   "group",  "having", "union", "left",   "right",   "outer",  "cross",  "full",
-    "top",    "set",    "update", "case",  "when",   "like",    "between", "exists"};
+    "select", "from",  "where", "and",      "or",       "not",    "in",    "is",     "null",   "as",      "join",
+    "inner",  "on",    "order", "by",       "distinct", "insert", "into",  "values", "delete", "exec",    "execute",
+    "create", "drop",  "table", "database", "asc",      "desc",   "group", "having", "union",  "left",    "right",
+    "outer",  "cross", "full",  "top",      "set",      "update", "case",  "when",   "like",   "between", "exists"};
 
 bool reserved(Token const& t) {
-  if (t.kind != Token::Kind::Word)
-    return false;
+  if (t.kind != Token::Kind::Word) return false;
   return std::any_of(Reserved.begin(), Reserved.end(), [&](std::string_view w) { return sameNoCase(t.text, w); });
 }
 
@@ -85,8 +82,7 @@ public:
     else
       throw SqlError("42000", 102, "Incorrect syntax near '" + t.text + "'." + Accepted);
     accept(";");
-    if (peek().kind != Token::Kind::End)
-      syntaxError(peek());
+    if (peek().kind != Token::Kind::End) syntaxError(peek());
     return std::move(plan_);
   }
 
@@ -96,41 +92,33 @@ private:
   Plan plan_;
   std::string& out_ = plan_.sql;
 
-  Token const& peek(size_t ahead = 0) const {
-    return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)];
-  }
+  Token const& peek(size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
   Token const& next() {
     Token const& t = peek();
-    if (pos_ < tokens_.size() - 1)
-      ++pos_;
+    if (pos_ < tokens_.size() - 1) ++pos_;
     return t;
   }
   bool accept(std::string_view symbol) {
-    if (!peek().is(symbol))
-      return false;
+    if (!peek().is(symbol)) return false;
     next();
     return true;
   }
   void expect(std::string_view symbol) {
-    if (!accept(symbol))
-      syntaxError(peek(), "'" + std::string(symbol) + "'");
+    if (!accept(symbol)) syntaxError(peek(), "'" + std::string(symbol) + "'");
   }
   bool acceptWord(std::string_view word) {
-    if (!peek().isWord(word))
-      return false;
+    if (!peek().isWord(word)) return false;
     next();
     return true;
   }
   void expectWord(std::string_view word) {
-    if (!acceptWord(word))
-      syntaxError(peek(), std::string(word));
+    if (!acceptWord(word)) syntaxError(peek(), std::string(word));
   }
 
   [[noreturn]] static void syntaxError(Token const& t, std::string const& expected = {}) {
     std::string message = t.kind == Token::Kind::End ? "Incorrect syntax near the end of the statement."
                                                      : "Incorrect syntax near '" + t.text + "'.";
-    if (!expected.empty())
-      message += " Expected " + expected + ".";
+    if (!expected.empty()) message += " Expected " + expected + ".";
     throw SqlError("42000", 102, message);
   }
 
@@ -140,8 +128,7 @@ private:
     return t.kind == Token::Kind::Name || (t.kind == Token::Kind::Word && !reserved(t));
   }
   std::string name(char const* what) {
-    if (!atName())
-      syntaxError(peek(), what);
+    if (!atName()) syntaxError(peek(), what);
     std::string text = next().text;
     if (text.empty() || text.find('\0') != std::string::npos)
       throw SqlError("42000", 1038, "An object or column name is missing or empty or holds a zero character.");
@@ -155,8 +142,7 @@ private:
   }
 
   void useCatalog() {
-    if (!plan_.arena.empty())
-      throw SqlError("42000", 0, "A statement may address only one database.");
+    if (!plan_.arena.empty()) throw SqlError("42000", 0, "A statement may address only one database.");
     plan_.catalog = true;
   }
 
@@ -175,8 +161,7 @@ private:
   static std::string joined(std::vector<std::string> const& parts) {
     std::string out;
     for (size_t i = 0; i < parts.size(); ++i) {
-      if (i)
-        out += '.';
+      if (i) out += '.';
       out += parts[i];
     }
     return out;
@@ -196,8 +181,7 @@ private:
       ref.defaultAlias = "databases";
       return ref;
     }
-    if (parts.size() != 3 || parts[0].empty() || parts[2].empty())
-      invalidObject(ref.display);
+    if (parts.size() != 3 || parts[0].empty() || parts[2].empty()) invalidObject(ref.display);
     std::string const& schema = parts[1];
     if (sameNoCase(schema, "sys")) {
       if (sameNoCase(parts[2], "databases")) {
@@ -216,12 +200,12 @@ private:
     }
     // The engine's own tables and the driver's (the stored procedures among them) are system objects that no
     // statement of the dialect reads or writes.
-    if (!schema.empty() && !sameNoCase(schema, "dbo"))
-      invalidObject(ref.display);
+    if (!schema.empty() && !sameNoCase(schema, "dbo")) invalidObject(ref.display);
     if (internalName(parts[2])) {
       if (plan_.kind == Plan::Kind::DropTable)
-        throw SqlError("42S02", 3701, "Cannot drop the table '" + ref.display +
-                                          "', because it does not exist or you do not have permission.");
+        throw SqlError(
+            "42S02", 3701,
+            "Cannot drop the table '" + ref.display + "', because it does not exist or you do not have permission.");
       invalidObject(ref.display);
     }
     useArena(parts[0]);
@@ -241,12 +225,10 @@ private:
   void select() {
     expectWord("select");
     out_ += "SELECT ";
-    if (acceptWord("distinct"))
-      out_ += "DISTINCT ";
+    if (acceptWord("distinct")) out_ += "DISTINCT ";
     bool first = true;
     do {
-      if (!first)
-        out_ += ", ";
+      if (!first) out_ += ", ";
       first = false;
       selectItem();
     } while (accept(","));
@@ -255,11 +237,9 @@ private:
       tableSource();
       for (;;) {
         if (acceptWord("inner")) {
-          if (!peek().isWord("join"))
-            syntaxError(peek(), "join");
+          if (!peek().isWord("join")) syntaxError(peek(), "join");
         }
-        if (!acceptWord("join"))
-          break;
+        if (!acceptWord("join")) break;
         out_ += " JOIN ";
         tableSource();
         expectWord("on");
@@ -276,8 +256,7 @@ private:
       out_ += " ORDER BY ";
       bool firstKey = true;
       do {
-        if (!firstKey)
-          out_ += ", ";
+        if (!firstKey) out_ += ", ";
         firstKey = false;
         expression();
         if (acceptWord("desc"))
@@ -324,8 +303,7 @@ private:
       alias = name("an alias");
     else if (atName())
       alias = next().text;
-    if (alias.empty())
-      alias = ref.defaultAlias;
+    if (alias.empty()) alias = ref.defaultAlias;
     if (!alias.empty()) {
       out_ += " AS ";
       out_ += quoteName(alias);
@@ -382,14 +360,12 @@ private:
       return;
     }
     bool negated = acceptWord("not");
-    if (!acceptWord("in"))
-      syntaxError(peek(), negated ? "in" : "a comparison");
+    if (!acceptWord("in")) syntaxError(peek(), negated ? "in" : "a comparison");
     out_ += negated ? " NOT IN (" : " IN (";
     expect("(");
     bool first = true;
     do {
-      if (!first)
-        out_ += ", ";
+      if (!first) out_ += ", ";
       first = false;
       expression();
     } while (accept(","));
@@ -464,8 +440,7 @@ private:
     out_ += '(';
     if (!peek().is(")")) {
       do {
-        if (arguments++)
-          out_ += ", ";
+        if (arguments++) out_ += ", ";
         expression();
       } while (accept(","));
     }
@@ -535,8 +510,7 @@ private:
   }
 
   static void checkArity(size_t columns, size_t values) {
-    if (columns == 0 || columns == values)
-      return;
+    if (columns == 0 || columns == values) return;
     if (columns > values)
       throw SqlError("21S01", 109,
                      "There are more columns in the INSERT statement than values specified in the VALUES clause. "
@@ -567,15 +541,14 @@ private:
         ++count;
       } while (accept(","));
       expect(")");
-      if (width == 0)
-        width = count;
+      if (width == 0) width = count;
       if (columns)
         checkArity(columns, count);
       else if (count != width)
-        throw SqlError("42000", 10709, "The number of columns for each row in a table value constructor must be "
-                                       "the same.");
-      if (++rows > MaxInsertRows)
-        tooManyRows();
+        throw SqlError("42000", 10709,
+                       "The number of columns for each row in a table value constructor must be "
+                       "the same.");
+      if (++rows > MaxInsertRows) tooManyRows();
     } while (accept(","));
     plan_.rowwise = true;
     plan_.insertRows = rows;
@@ -587,8 +560,7 @@ private:
 
   void rowMarkers(size_t width) {
     out_ += " VALUES (";
-    for (size_t i = 0; i < width; ++i)
-      out_ += i ? ",?" : "?";
+    for (size_t i = 0; i < width; ++i) out_ += i ? ",?" : "?";
     out_ += ')';
   }
 
@@ -604,8 +576,7 @@ private:
     if (accept("(")) {
       out_ += " (";
       do {
-        if (columns++)
-          out_ += ", ";
+        if (columns++) out_ += ", ";
         std::string column = name("a column name");
         out_ += quoteName(column);
         plan_.insertColumnNames.push_back(std::move(column));
@@ -614,24 +585,20 @@ private:
       out_ += ')';
     }
     expectWord("values");
-    if (plainRows(columns))
-      return;
+    if (plainRows(columns)) return;
     // Other rows are computed first, so that their values are checked against the columns as plain ones are.
     std::string head = std::move(out_);
     out_ = "VALUES ";
     size_t rows = 0;
     size_t width = 0;
     do {
-      if (rows)
-        out_ += ", ";
-      if (++rows > MaxInsertRows)
-        tooManyRows();
+      if (rows) out_ += ", ";
+      if (++rows > MaxInsertRows) tooManyRows();
       expect("(");
       out_ += '(';
       size_t count = 0;
       do {
-        if (count++)
-          out_ += ", ";
+        if (count++) out_ += ", ";
         expression();
       } while (accept(","));
       expect(")");
@@ -640,8 +607,9 @@ private:
       if (width == 0)
         width = count;
       else if (count != width)
-        throw SqlError("42000", 10709, "The number of columns for each row in a table value constructor must be "
-                                       "the same.");
+        throw SqlError("42000", 10709,
+                       "The number of columns for each row in a table value constructor must be "
+                       "the same.");
     } while (accept(","));
     plan_.values = std::move(out_);
     out_ = std::move(head);
@@ -668,17 +636,14 @@ private:
     next();
     plan_.kind = Plan::Kind::Exec;
     std::vector<std::string> parts = dottedName("a procedure name");
-    if (parts.size() != 3 || parts[0].empty() || parts[2].empty() ||
-        !(parts[1].empty() || sameNoCase(parts[1], "dbo")))
+    if (parts.size() != 3 || parts[0].empty() || parts[2].empty() || !(parts[1].empty() || sameNoCase(parts[1], "dbo")))
       throw SqlError("42000", 2812, "Could not find stored procedure '" + joined(parts) + "'.");
     plan_.arena = parts[0];
     plan_.procedure = parts[2];
-    if (peek().kind == Token::Kind::End || peek().is(";"))
-      return;
+    if (peek().kind == Token::Kind::End || peek().is(";")) return;
     do {
       Value v;
-      if (!plainValue(v, false))
-        syntaxError(peek(), "a string, a number or null as a procedure argument");
+      if (!plainValue(v, false)) syntaxError(peek(), "a string, a number or null as a procedure argument");
       plan_.arguments.push_back(std::move(v));
     } while (accept(","));
   }
@@ -700,8 +665,7 @@ private:
     expect("(");
     size_t count = 0;
     do {
-      if (count++)
-        out_ += ", ";
+      if (count++) out_ += ", ";
       out_ += quoteName(name("a column name"));
       out_ += ' ';
       columnType(count);
@@ -722,13 +686,14 @@ private:
     Token const& t = peek();
     std::string type = t.kind == Token::Kind::Word ? foldCase(t.text) : std::string();
     static constexpr std::string_view textTypes[] = {"nvarchar", "varchar", "nchar", "char", "text", "ntext"};
-    static constexpr std::string_view numberTypes[] = {"int",  "integer", "bigint",  "smallint", "tinyint",
-                                                       "bit",  "float",   "real",    "decimal",  "numeric"};
+    static constexpr std::string_view numberTypes[] = {"int", "integer", "bigint", "smallint", "tinyint",
+                                                       "bit", "float",   "real",   "decimal",  "numeric"};
     bool text = std::find(std::begin(textTypes), std::end(textTypes), type) != std::end(textTypes);
     bool number = std::find(std::begin(numberTypes), std::end(numberTypes), type) != std::end(numberTypes);
     if (!text && !number)
-      throw SqlError("42000", 2715, "Column, parameter, or variable #" + std::to_string(position) +
-                                        ": Cannot find data type " + t.text + ".");
+      throw SqlError(
+          "42000", 2715,
+          "Column, parameter, or variable #" + std::to_string(position) + ": Cannot find data type " + t.text + ".");
     next();
     out_ += type;
     if (accept("(")) {
@@ -736,13 +701,11 @@ private:
       if (text && acceptWord("max")) {
         expect(")");
       } else {
-        if (peek().kind != Token::Kind::Number)
-          syntaxError(peek(), "a length");
+        if (peek().kind != Token::Kind::Number) syntaxError(peek(), "a length");
         out_ += '(';
         out_ += next().text;
         if (accept(",")) {
-          if (peek().kind != Token::Kind::Number)
-            syntaxError(peek(), "a scale");
+          if (peek().kind != Token::Kind::Number) syntaxError(peek(), "a scale");
           out_ += ',';
           out_ += next().text;
         }
@@ -750,8 +713,7 @@ private:
         out_ += ')';
       }
     }
-    if (text)
-      out_ += " COLLATE NOCASE";
+    if (text) out_ += " COLLATE NOCASE";
   }
 
   void drop() {
@@ -765,10 +727,8 @@ private:
   }
 };
 
-}
+}  // namespace
 
-Plan translate(std::string_view statement) {
-  return Translator(statement).run();
-}
+Plan translate(std::string_view statement) { return Translator(statement).run(); }
 
-}
+}  // namespace VX::Odbc

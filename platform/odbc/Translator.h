@@ -14,9 +14,9 @@ namespace VX::Odbc {
 struct Plan {
   enum class Kind { Query, Insert, Delete, Exec, CreateDatabase, CreateTable, DropTable };
   Kind kind = Kind::Query;
-  std::string arena;           // the database the statement works in; empty when it names none
-  bool catalog = false;        // reads the list of databases
-  std::string sql;             // the database's text; ?N stand for params[N-1]
+  std::string arena;     // the database the statement works in; empty when it names none
+  bool catalog = false;  // reads the list of databases
+  std::string sql;       // the database's text; ?N stand for params[N-1]
   std::vector<Value> params;
   // An insert of plain values runs `sql` (one row of ? markers) once per row over `params`.
   bool rowwise = false;
@@ -27,9 +27,9 @@ struct Plan {
   std::string table;
   std::vector<std::string> insertColumnNames;
   std::string values;
-  std::string procedure;       // Exec: the procedure's name and its arguments
+  std::string procedure;  // Exec: the procedure's name and its arguments
   std::vector<Value> arguments;
-  std::string objectName;      // CreateTable, DropTable: the table as written (A..T)
+  std::string objectName;  // CreateTable, DropTable: the table as written (A..T)
   // Tables the statement names, folded, with the name as written, for "Invalid object name" messages.
   std::vector<std::pair<std::string, std::string>> objects;
 };
@@ -42,4 +42,4 @@ std::string quoteName(std::string_view name);
 
 inline constexpr size_t MaxInsertRows = 1000;
 
-}
+}  // namespace VX::Odbc

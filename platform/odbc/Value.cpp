@@ -11,8 +11,7 @@ Value Value::ofNumber(std::string const& digits) {
   if (digits.find_first_of(".eE") == std::string::npos) {
     std::int64_t i = 0;
     auto result = std::from_chars(digits.data(), digits.data() + digits.size(), i);
-    if (result.ec == std::errc() && result.ptr == digits.data() + digits.size())
-      return ofInteger(i);
+    if (result.ec == std::errc() && result.ptr == digits.data() + digits.size()) return ofInteger(i);
   }
   // from_chars ignores the process locale, which a host may have changed.
   double d = 0;
@@ -24,16 +23,12 @@ Value Value::ofNumber(std::string const& digits) {
 
 std::string Value::asText() const {
   switch (kind) {
-  case Kind::Null:
-    return {};
-  case Kind::Integer:
-    return numberText(integer);
-  case Kind::Real:
-    return numberText(real);
-  case Kind::Text:
-    return text;
+    case Kind::Null: return {};
+    case Kind::Integer: return numberText(integer);
+    case Kind::Real: return numberText(real);
+    case Kind::Text: return text;
   }
   return {};
 }
 
-}
+}  // namespace VX::Odbc

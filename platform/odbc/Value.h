@@ -40,4 +40,4 @@ struct Value {
   std::string asText() const;
 };
 
-}
+}  // namespace VX::Odbc

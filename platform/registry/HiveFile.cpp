@@ -1,15 +1,15 @@
 #include "platform/registry/HiveFile.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,10 +28,8 @@ int fromErrno(int err, int otherwise) {
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ENOTDIR:
-      return AccessDenied;
-    default:
-      return otherwise;
+    case ENOTDIR: return AccessDenied;
+    default: return otherwise;
   }
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/registry/Registry.h"
 
+#include <locale.h>
 #include <clocale>
 #include <cwctype>
-#include <locale.h>
 
 namespace VX::Reg::detail {
 
@@ -202,8 +202,7 @@ std::vector<std::string> HiveData::children(std::string_view path) const {
   std::vector<std::string> names;
   for (auto it = keys.lower_bound(prefix); it != keys.end() && it->first.starts_with(prefix); ++it) {
     std::string_view rest = std::string_view(it->first).substr(prefix.size());
-    if (!rest.empty() && rest.find('\\') == std::string_view::npos)
-      names.emplace_back(lastSegment(it->second.path));
+    if (!rest.empty() && rest.find('\\') == std::string_view::npos) names.emplace_back(lastSegment(it->second.path));
   }
   return names;
 }

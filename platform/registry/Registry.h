@@ -19,15 +19,15 @@ enum class Access : int { Read, Write };
 
 // Windows error codes, as the registry functions return them.
 inline constexpr int Ok = 0;
-inline constexpr int NotFound = 2;          // ERROR_FILE_NOT_FOUND: no such key or value
-inline constexpr int AccessDenied = 5;      // ERROR_ACCESS_DENIED: hive cannot be opened or replaced
-inline constexpr int InvalidHandle = 6;     // ERROR_INVALID_HANDLE: a key that was never opened
-inline constexpr int InvalidParameter = 87; // ERROR_INVALID_PARAMETER: unknown hive, closed handle, root removal
-inline constexpr int BadPathname = 161;     // ERROR_BAD_PATHNAME: ".." or empty segment or control byte in a key path
-inline constexpr int BadDatabase = 1009;    // ERROR_BADDB: the hive file cannot be parsed
-inline constexpr int CantRead = 1012;       // ERROR_CANTREAD
-inline constexpr int CantWrite = 1013;      // ERROR_CANTWRITE
-inline constexpr int KeyDeleted = 1018;     // ERROR_KEY_DELETED: the opened key has gone since
+inline constexpr int NotFound = 2;           // ERROR_FILE_NOT_FOUND: no such key or value
+inline constexpr int AccessDenied = 5;       // ERROR_ACCESS_DENIED: hive cannot be opened or replaced
+inline constexpr int InvalidHandle = 6;      // ERROR_INVALID_HANDLE: a key that was never opened
+inline constexpr int InvalidParameter = 87;  // ERROR_INVALID_PARAMETER: unknown hive, closed handle, root removal
+inline constexpr int BadPathname = 161;      // ERROR_BAD_PATHNAME: ".." or empty segment or control byte in a key path
+inline constexpr int BadDatabase = 1009;     // ERROR_BADDB: the hive file cannot be parsed
+inline constexpr int CantRead = 1012;        // ERROR_CANTREAD
+inline constexpr int CantWrite = 1013;       // ERROR_CANTWRITE
+inline constexpr int KeyDeleted = 1018;      // ERROR_KEY_DELETED: the opened key has gone since
 
 // An opened key: which hive file, the key's path as stored, and the access it was opened with. Holds no resource;
 // every operation re-reads the hive, so changes made by other processes are seen at once.

@@ -2,12 +2,12 @@
 // this tool does, so a test can lay out the registry it expects before its process starts.
 #include "platform/registry/Registry.h"
 
+#include <strings.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
-#include <strings.h>
 #include <system_error>
 
 namespace {
@@ -32,10 +32,14 @@ void usage() {
 
 bool parseHive(std::string const& text, Hive& hive) {
   char const* c = text.c_str();
-  if (!strcasecmp(c, "machine") || !strcasecmp(c, "HKLM")) hive = Hive::Machine;
-  else if (!strcasecmp(c, "user") || !strcasecmp(c, "HKCU")) hive = Hive::User;
-  else if (!strcasecmp(c, "classes") || !strcasecmp(c, "HKCR")) hive = Hive::Classes;
-  else return false;
+  if (!strcasecmp(c, "machine") || !strcasecmp(c, "HKLM"))
+    hive = Hive::Machine;
+  else if (!strcasecmp(c, "user") || !strcasecmp(c, "HKCU"))
+    hive = Hive::User;
+  else if (!strcasecmp(c, "classes") || !strcasecmp(c, "HKCR"))
+    hive = Hive::Classes;
+  else
+    return false;
   return true;
 }
 
@@ -54,7 +58,8 @@ int list(Key const& key, std::string& out) {
   if (rc != Ok) return rc;
   if (!key.path().empty() || !values.empty()) {
     out += "[" + key.path() + "]\n";
-    for (auto const& [name, data] : values) out += (name.empty() ? std::string("@") : VX::Reg::quoted(name)) + "=" + VX::Reg::quoted(data) + "\n";
+    for (auto const& [name, data] : values)
+      out += (name.empty() ? std::string("@") : VX::Reg::quoted(name)) + "=" + VX::Reg::quoted(data) + "\n";
     out += "\n";
   }
   for (std::string const& child : children) {

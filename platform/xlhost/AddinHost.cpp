@@ -141,7 +141,7 @@ Value readValue(const XLValue& v)
     case XLT_REF: {
         Ref r;
         r.sheetId = v.v.ref.sheetId;
-        r.area = Area{v.v.ref.rowFirst, v.v.ref.rowEnd, v.v.ref.colFirst, v.v.ref.colEnd};
+        r.area = Area {v.v.ref.rowFirst, v.v.ref.rowEnd, v.v.ref.colFirst, v.v.ref.colEnd};
         return Value::reference(r);
     }
     case XLT_MULTI: {
@@ -163,10 +163,10 @@ Value readValue(const XLValue& v)
     }
 }
 
-void ValueBlock::build(const Value& value, XLValue& out, std::deque<std::string>& texts,
-    std::deque<std::vector<XLValue>>& arrays)
+void ValueBlock::build(
+    const Value& value, XLValue& out, std::deque<std::string>& texts, std::deque<std::vector<XLValue>>& arrays)
 {
-    out = XLValue{};
+    out = XLValue {};
     switch (value.kind()) {
     case Value::Kind::Nil: out.type = XLT_NIL; break;
     case Value::Kind::Missing:
@@ -340,7 +340,7 @@ bool AddinHost::load(const std::string& path, const LoadOptions& options)
     }
     auto open = reinterpret_cast<int (*)()>(dlsym(module_, "xlAutoOpen"));
     int opened = 0;
-    context_ = Context{};
+    context_ = Context {};
     context_.function = "xlAutoOpen";
     if (!open) {
         loadError_ = path + ": no xlAutoOpen";
@@ -354,7 +354,7 @@ bool AddinHost::load(const std::string& path, const LoadOptions& options)
             loadError_ = path + ": xlAutoOpen failed";
     }
     checkLeases("xlAutoOpen");
-    context_ = Context{};
+    context_ = Context {};
     if (!opened || !violations_.empty()) {
         functions_.clear();
         uninstall();
@@ -378,7 +378,7 @@ void AddinHost::unload(bool remove)
     }
     if (!module_)
         return;
-    context_ = Context{};
+    context_ = Context {};
     if (remove) {
         if (auto r = reinterpret_cast<int (*)()>(dlsym(module_, "xlAutoRemove"))) {
             context_.function = "xlAutoRemove";
@@ -397,7 +397,7 @@ void AddinHost::unload(bool remove)
             violation("xlAutoClose let an exception escape");
         }
     }
-    context_ = Context{};
+    context_ = Context {};
     functions_.clear(); // whatever xlAutoClose did: the file is going
     uninstall();
     dlclose(module_);
@@ -442,8 +442,8 @@ Value AddinHost::call(const std::string& name, const std::vector<Value>& args, c
     if (!r)
         throw HostError("unknown function " + name);
     if (static_cast<int>(args.size()) > r->arity)
-        throw HostError(r->excelName + " takes " + std::to_string(r->arity) + " argument"
-            + (r->arity == 1 ? "" : "s") + ", " + std::to_string(args.size()) + " given");
+        throw HostError(r->excelName + " takes " + std::to_string(r->arity) + " argument" + (r->arity == 1 ? "" : "s")
+            + ", " + std::to_string(args.size()) + " given");
     std::string excelName = r->excelName;
     Value result = invoke(r->symbol, r->arity, excelName, args, caller, wizard);
     if (caller.mode == Caller::Mode::Cell && !wizard)
@@ -451,8 +451,8 @@ Value AddinHost::call(const std::string& name, const std::vector<Value>& args, c
     return result;
 }
 
-Value AddinHost::callExport(const std::string& symbol, const std::vector<Value>& args, const Caller& caller,
-    bool wizard)
+Value AddinHost::callExport(
+    const std::string& symbol, const std::vector<Value>& args, const Caller& caller, bool wizard)
 {
     if (!module_ && !inProcess_)
         throw HostError("no add-in loaded");
@@ -464,8 +464,8 @@ Value AddinHost::callExport(const std::string& symbol, const std::vector<Value>&
     return invoke(f, static_cast<int>(args.size()), symbol, args, caller, wizard);
 }
 
-Value AddinHost::invoke(void* symbol, int arity, const std::string& name, const std::vector<Value>& args,
-    const Caller& caller, bool wizard)
+Value AddinHost::invoke(
+    void* symbol, int arity, const std::string& name, const std::vector<Value>& args, const Caller& caller, bool wizard)
 {
     std::vector<Value> padded = args;
     padded.resize(size_t(arity), Value::missing()); // what the formula left out arrives as missing
@@ -500,7 +500,7 @@ Value AddinHost::invoke(void* symbol, int arity, const std::string& name, const 
 
 void AddinHost::beginCall(const Caller& caller, bool wizard)
 {
-    context_ = Context{};
+    context_ = Context {};
     context_.active = true;
     context_.caller = caller;
     context_.wizard = wizard;
@@ -513,7 +513,7 @@ void AddinHost::beginCall(const Caller& caller, bool wizard)
 void AddinHost::endCall()
 {
     checkLeases(context_.function);
-    context_ = Context{};
+    context_ = Context {};
     throwViolations();
 }
 
@@ -525,8 +525,7 @@ void AddinHost::checkLeases(const std::string& when)
     if (leases_.empty())
         return;
     size_t n = leases_.size();
-    violation(when + " did not hand back " + std::to_string(n) + " value" + (n == 1 ? "" : "s")
-        + " lent by the host");
+    violation(when + " did not hand back " + std::to_string(n) + " value" + (n == 1 ? "" : "s") + " lent by the host");
     leases_.clear();
 }
 
@@ -613,7 +612,7 @@ int AddinHost::answer(int fn, XLValue* result, int argc, const XLValue* const* a
     case XLFN_FUNC_WIZARD:
         if (argc != 0 || !result)
             return XLRET_INVALID_COUNT;
-        *result = XLValue{};
+        *result = XLValue {};
         result->type = XLT_BOOL;
         result->v.boolean = context_.active && context_.wizard ? 1 : 0;
         return XLRET_SUCCESS;
@@ -636,7 +635,7 @@ int AddinHost::doCaller(XLValue* result, int argc)
     }
     case Caller::Mode::NotReference: lend(Value("not a reference"), *result); return XLRET_SUCCESS;
     default:
-        *result = XLValue{};
+        *result = XLValue {};
         result->type = XLT_ERR;
         result->v.err = XLERR_REF;
         return XLRET_SUCCESS;
@@ -655,7 +654,7 @@ int AddinHost::doWorkspace(XLValue* result, int argc, const XLValue* const* argv
     if (fromCell)
         return XLRET_FAILED;
     if (result) {
-        *result = XLValue{};
+        *result = XLValue {};
         result->type = XLT_BOOL;
     }
     return XLRET_SUCCESS;
@@ -775,7 +774,7 @@ int AddinHost::doRegister(XLValue* result, int argc, const XLValue* const* argv)
         functions_.push_back(r);
     }
     if (result) {
-        *result = XLValue{};
+        *result = XLValue {};
         result->type = XLT_NUM;
         result->v.num = r.id;
     }
@@ -797,7 +796,7 @@ int AddinHost::doUnregister(XLValue* result, int argc, const XLValue* const* arg
             break;
         }
     if (result) {
-        *result = XLValue{};
+        *result = XLValue {};
         result->type = XLT_BOOL;
         result->v.boolean = found ? 1 : 0;
     }

@@ -37,10 +37,10 @@ public:
 // Who is calling.
 struct VX_EXPORT Caller {
     enum class Mode {
-        Cell,         // a formula in `area` of `sheet`
-        Macro,        // no calling cell: the caller is #REF!, the cell test succeeds
-        CallerError,  // test mode: the cell test fails and the caller is #REF!
-        NotReference  // test mode: the cell test fails and the caller is a text
+        Cell, // a formula in `area` of `sheet`
+        Macro, // no calling cell: the caller is #REF!, the cell test succeeds
+        CallerError, // test mode: the cell test fails and the caller is #REF!
+        NotReference // test mode: the cell test fails and the caller is a text
     };
     Mode mode = Mode::Macro;
     std::string sheet;
@@ -84,8 +84,8 @@ public:
     XLValue** pointers() { return pointers_.data(); }
 
     // Fills `out` from `value`, keeping texts and arrays in `texts` and `arrays`.
-    static void build(const Value& value, XLValue& out, std::deque<std::string>& texts,
-        std::deque<std::vector<XLValue>>& arrays);
+    static void build(
+        const Value& value, XLValue& out, std::deque<std::string>& texts, std::deque<std::vector<XLValue>>& arrays);
 
 private:
     std::vector<XLValue> records_;
@@ -138,8 +138,8 @@ public:
     // Throws ProtocolError when the add-in broke the rules during the call.
     Value call(const std::string& name, const std::vector<Value>& args, const Caller& caller, bool wizard = false);
     // Calls an exported symbol that was not registered, with the given number of arguments.
-    Value callExport(const std::string& symbol, const std::vector<Value>& args, const Caller& caller,
-        bool wizard = false);
+    Value callExport(
+        const std::string& symbol, const std::vector<Value>& args, const Caller& caller, bool wizard = false);
 
     // For code that calls the kit directly: the call context by hand. endCall throws ProtocolError when lent
     // values were not handed back (they are dropped all the same).
@@ -166,8 +166,8 @@ private:
         std::string function;
     };
 
-    Value invoke(void* symbol, int arity, const std::string& name, const std::vector<Value>& args,
-        const Caller& caller, bool wizard);
+    Value invoke(void* symbol, int arity, const std::string& name, const std::vector<Value>& args, const Caller& caller,
+        bool wizard);
     void install();
     void uninstall();
     void lend(const Value& value, XLValue& out);

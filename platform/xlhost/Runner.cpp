@@ -65,8 +65,8 @@ void printFunctions(std::ostream& out, const AddinHost& host)
     }
 }
 
-int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, std::ostream& err,
-    const RunOptions& options)
+int runWorkbook(
+    AddinHost& host, const WorkbookFile& file, std::ostream& out, std::ostream& err, const RunOptions& options)
 {
     Workbook& book = host.workbook();
     for (const auto& [name, id] : file.sheets)
@@ -77,7 +77,8 @@ int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, st
             continue;
         if (s.kind == Statement::Kind::Put) {
             uint64_t sheet = book.sheet(s.sheet).id;
-            forEachConstant(s, [&](int row, int col, const Value& value) { book.set(sheet, s.row + row, s.col + col, value); });
+            forEachConstant(
+                s, [&](int row, int col, const Value& value) { book.set(sheet, s.row + row, s.col + col, value); });
             continue;
         }
         std::vector<Value> args;
@@ -86,7 +87,7 @@ int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, st
             case Argument::Kind::Missing: args.push_back(Value::missing()); break;
             case Argument::Kind::Constant: args.push_back(a.constant); break;
             case Argument::Kind::Reference:
-                args.push_back(Value::reference(Ref{book.sheet(a.sheet).id, a.area}));
+                args.push_back(Value::reference(Ref {book.sheet(a.sheet).id, a.area}));
                 break;
             }
         }
@@ -101,8 +102,8 @@ int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, st
         if (!f || static_cast<int>(args.size()) > f->arity) {
             out.flush();
             err << where
-                << (f ? f->excelName + " takes " + std::to_string(f->arity) + " argument"
-                            + (f->arity == 1 ? "" : "s") + ", " + std::to_string(args.size()) + " given"
+                << (f ? f->excelName + " takes " + std::to_string(f->arity) + " argument" + (f->arity == 1 ? "" : "s")
+                               + ", " + std::to_string(args.size()) + " given"
                       : "unknown function " + s.function)
                 << '\n';
             return RunSyntaxError;

@@ -17,8 +17,8 @@ enum RunResult { RunComplete = 0, RunSyntaxError = 1, RunLoadFailed = 2, RunProt
 
 // Returns RunComplete, RunSyntaxError for an unknown or over-long call, or RunProtocolViolation; the message
 // ("file:line: ...") goes to err.
-VX_EXPORT int runWorkbook(AddinHost& host, const WorkbookFile& file, std::ostream& out, std::ostream& err,
-    const RunOptions& options = {});
+VX_EXPORT int runWorkbook(
+    AddinHost& host, const WorkbookFile& file, std::ostream& out, std::ostream& err, const RunOptions& options = {});
 
 // Prints a result as the run shows it: "  -> value", or "  -> {RxC}" and one line of tab-separated elements
 // per row.

@@ -26,9 +26,8 @@ int slotOf(const std::string& name)
     std::string digits = name.substr(4);
     if (digits.empty())
         return 0;
-    if (digits.size() > 3 || digits[0] == '0' || !std::all_of(digits.begin(), digits.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (digits.size() > 3 || digits[0] == '0'
+        || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return -1;
     int slot = std::stoi(digits);
     return slot <= kLastSlot ? slot : -1;
@@ -57,16 +56,15 @@ StartupList readStartupList()
     StartupList list;
     Reg::Key curVer;
     std::string version;
-    if (Reg::openKey(Reg::Hive::Classes, kCurVer, Reg::Access::Read, curVer) != Reg::Ok ||
-        Reg::queryValue(curVer, "", version) != Reg::Ok) {
+    if (Reg::openKey(Reg::Hive::Classes, kCurVer, Reg::Access::Read, curVer) != Reg::Ok
+        || Reg::queryValue(curVer, "", version) != Reg::Ok) {
         list.error = std::string("no installed Excel: the classes root has no ") + kCurVer + " version";
         return list;
     }
     size_t dot = version.rfind('.');
     std::string major = dot == std::string::npos ? std::string() : version.substr(dot + 1);
-    if (major.empty() || major.size() > 9 || !std::all_of(major.begin(), major.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        })) {
+    if (major.empty() || major.size() > 9
+        || !std::all_of(major.begin(), major.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         list.error = std::string("the version \"") + version + "\" in " + kCurVer + " names no major version";
         return list;
     }
@@ -78,8 +76,8 @@ StartupList readStartupList()
     if (rc == Reg::Ok)
         rc = Reg::enumValues(options, values);
     if (rc != Reg::Ok) {
-        list.error = "the current user has no start-up list: HKCU\\" + list.optionsKey + " cannot be read (" +
-                     Reg::codeName(rc) + ")";
+        list.error = "the current user has no start-up list: HKCU\\" + list.optionsKey + " cannot be read ("
+            + Reg::codeName(rc) + ")";
         return list;
     }
     std::vector<std::pair<int, std::string>> entries;
@@ -88,8 +86,7 @@ StartupList readStartupList()
         if (slot >= 0 && !value.empty())
             entries.emplace_back(slot, std::move(value));
     }
-    std::sort(entries.begin(), entries.end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [slot, value] : entries) {
         std::string file = startupEntryFile(value);
         if (isXll(file))

@@ -10,10 +10,10 @@
 namespace xlhost {
 
 struct VX_EXPORT StartupList {
-    std::string optionsKey;            // the Options key read, under the current user's hive
-    std::vector<std::string> addins;   // the files of the .xll entries, in slot order
-    std::vector<std::string> skipped;  // every other entry as written, in slot order
-    std::string error;                 // why the list could not be read; empty when it was
+    std::string optionsKey; // the Options key read, under the current user's hive
+    std::vector<std::string> addins; // the files of the .xll entries, in slot order
+    std::vector<std::string> skipped; // every other entry as written, in slot order
+    std::string error; // why the list could not be read; empty when it was
 };
 
 // Reads the list afresh from the registry store.

@@ -118,8 +118,8 @@ std::string Value::literal() const
 
 namespace {
 
-const std::pair<int, const char*> kErrors[] = {
-    {0, "#NULL!"}, {7, "#DIV/0!"}, {15, "#VALUE!"}, {23, "#REF!"}, {29, "#NAME?"}, {36, "#NUM!"}, {42, "#N/A"}};
+const std::pair<int, const char*> kErrors[]
+    = {{0, "#NULL!"}, {7, "#DIV/0!"}, {15, "#VALUE!"}, {23, "#REF!"}, {29, "#NAME?"}, {36, "#NUM!"}, {42, "#N/A"}};
 
 // "1e+20" -> "1E+20": the exponent as the host writes it.
 std::string excelExponent(std::string s)

@@ -41,10 +41,7 @@ Workbook::Sheet* Workbook::find(const std::string& name)
     return nullptr;
 }
 
-const Workbook::Sheet* Workbook::find(const std::string& name) const
-{
-    return const_cast<Workbook*>(this)->find(name);
-}
+const Workbook::Sheet* Workbook::find(const std::string& name) const { return const_cast<Workbook*>(this)->find(name); }
 
 Workbook::Sheet* Workbook::findById(uint64_t id)
 {

@@ -212,8 +212,8 @@ private:
             fail("a call before any sheet line");
         s.sheet = current_;
         size_t pos = 0;
-        while (pos < call.size() && (std::isalnum(static_cast<unsigned char>(call[pos])) || call[pos] == '_'
-                   || call[pos] == '.'))
+        while (pos < call.size()
+            && (std::isalnum(static_cast<unsigned char>(call[pos])) || call[pos] == '_' || call[pos] == '.'))
             ++pos;
         s.function = call.substr(0, pos);
         if (s.function.empty() || std::isdigit(static_cast<unsigned char>(s.function[0])))
@@ -305,7 +305,10 @@ private:
         }
     }
 
-    static bool wordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$'; }
+    static bool wordChar(char c)
+    {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '$';
+    }
 
     std::string token(const std::string& s, size_t& pos, const char* stops)
     {

@@ -47,9 +47,9 @@ struct VX_EXPORT Statement {
     Kind kind = Kind::Sheet;
     int line = 0;
     std::string sheet; // the sheet selected, filled or called from
-    int row = 0, col = 0;                   // put: the anchor
-    std::string constants;                  // put: the block's lines as written, each ended by '\n'
-    Area area;                              // call: the calling range
+    int row = 0, col = 0; // put: the anchor
+    std::string constants; // put: the block's lines as written, each ended by '\n'
+    Area area; // call: the calling range
     std::string function;
     std::vector<Argument> arguments;
 };

@@ -12,17 +12,17 @@
 
 namespace {
 
-const char* const kUsage =
-    "usage: xlrun [--addin PATH | --startup] [--home DIR] [--mask-times] [--list] [--remove] [--verbose] FILE\n"
-    "  --addin PATH   the add-in file (default: xlGrid.xll beside xlrun)\n"
-    "  --startup      the .xll add-in of Excel's start-up list in the registry (a bare name: beside xlrun)\n"
-    "  --home DIR     HOME, XDG_CONFIG_HOME and XDG_DATA_HOME for the add-in, set before it loads\n"
-    "  --mask-times   print every hh:mm:ss as \"hh:mm:ss\"\n"
-    "  --list         print the registered functions and stop\n"
-    "  --remove       remove the add-in (xlAutoRemove) before closing it\n"
-    "  --verbose      print status-bar texts to the error stream\n"
-    "exit codes: 0 run complete, 1 syntax error, 2 add-in failed to load or open (or no single .xll in the\n"
-    "  start-up list), 3 host rules broken\n";
+const char* const kUsage
+    = "usage: xlrun [--addin PATH | --startup] [--home DIR] [--mask-times] [--list] [--remove] [--verbose] FILE\n"
+      "  --addin PATH   the add-in file (default: xlGrid.xll beside xlrun)\n"
+      "  --startup      the .xll add-in of Excel's start-up list in the registry (a bare name: beside xlrun)\n"
+      "  --home DIR     HOME, XDG_CONFIG_HOME and XDG_DATA_HOME for the add-in, set before it loads\n"
+      "  --mask-times   print every hh:mm:ss as \"hh:mm:ss\"\n"
+      "  --list         print the registered functions and stop\n"
+      "  --remove       remove the add-in (xlAutoRemove) before closing it\n"
+      "  --verbose      print status-bar texts to the error stream\n"
+      "exit codes: 0 run complete, 1 syntax error, 2 add-in failed to load or open (or no single .xll in the\n"
+      "  start-up list), 3 host rules broken\n";
 
 std::string besideSelf(const std::string& file)
 {
@@ -121,8 +121,8 @@ int main(int argc, char** argv)
 
     LoadOptions options;
     if (!home.empty()) {
-        options.environment = {
-            {"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", home + "/.local/share"}};
+        options.environment
+            = {{"HOME", home}, {"XDG_CONFIG_HOME", home + "/.config"}, {"XDG_DATA_HOME", home + "/.local/share"}};
     }
     AddinHost host;
     if (verbose)
@@ -141,7 +141,7 @@ int main(int argc, char** argv)
     if (list)
         printFunctions(std::cout, host);
     else
-        code = runWorkbook(host, book, std::cout, std::cerr, RunOptions{mask});
+        code = runWorkbook(host, book, std::cout, std::cerr, RunOptions {mask});
     std::cout.flush();
     try {
         host.unload(remove);

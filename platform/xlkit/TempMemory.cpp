@@ -15,8 +15,8 @@ constexpr size_t kAlign = alignof(std::max_align_t);
 
 struct Arena {
     std::vector<std::unique_ptr<char[]>> blocks; // bump blocks of kBlockSize; the last one is current
-    std::vector<std::unique_ptr<char[]>> large;  // one block per large request
-    size_t used = 0;                             // bytes taken from the current block
+    std::vector<std::unique_ptr<char[]>> large; // one block per large request
+    size_t used = 0; // bytes taken from the current block
     size_t held = 0;
     int depth = 0;
 

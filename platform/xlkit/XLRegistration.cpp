@@ -19,7 +19,7 @@ char letterOf(const std::string& type)
 
 XLValue text(const std::string& s)
 {
-    XLValue v{};
+    XLValue v {};
     v.type = XLT_STR;
     v.v.str.bytes = s.c_str();
     v.v.str.len = static_cast<uint32_t>(s.size());
@@ -69,7 +69,7 @@ bool ExcelFunctionRegistrationRegistry::DoTheRegistrations()
         values.reserve(9 + r.argumentDescriptions.size());
         for (const std::string& s : texts)
             values.push_back(text(s));
-        XLValue macroType{};
+        XLValue macroType {};
         macroType.type = XLT_NUM;
         macroType.v.num = 1; // a worksheet function
         values.push_back(macroType);
@@ -83,7 +83,7 @@ bool ExcelFunctionRegistrationRegistry::DoTheRegistrations()
         std::vector<const XLValue*> args;
         for (const XLValue& v : values)
             args.push_back(&v);
-        XLValue id{};
+        XLValue id {};
         int code = excel.Call(XLFN_REGISTER, &id, static_cast<int>(args.size()), args.data());
         double number = (id.type & XLT_KIND_MASK) == XLT_NUM ? id.v.num : 0;
         excel.Free(id);
@@ -100,10 +100,10 @@ void ExcelFunctionRegistrationRegistry::DoTheDeRegistrations()
 {
     const XlfExcel& excel = XlfExcel::Instance();
     for (double number : ids_) {
-        XLValue id{};
+        XLValue id {};
         id.type = XLT_NUM;
         id.v.num = number;
-        XLValue answer{};
+        XLValue answer {};
         excel.Call(XLFN_UNREGISTER, &answer, {&id});
         excel.Free(answer);
     }

@@ -16,7 +16,7 @@ struct Arg {
 
 struct FunctionRecord {
     std::string functionName; // the exported entry point
-    std::string excelName;    // the name a formula calls
+    std::string excelName; // the name a formula calls
     std::string description;
     std::string category;
     std::vector<std::string> argumentNames;
@@ -66,10 +66,10 @@ public:
         bool clusterSafe = false);
 
 private:
-    static void record(const std::string& functionName, const std::string& excelName,
-        const std::string& description, const std::string& category, const Arg* args, int count, bool isVolatile,
-        bool threadSafe, const std::string& returnType, const std::string& helpTopic, bool asynchronous,
-        bool macroSheetEquivalent, bool clusterSafe);
+    static void record(const std::string& functionName, const std::string& excelName, const std::string& description,
+        const std::string& category, const Arg* args, int count, bool isVolatile, bool threadSafe,
+        const std::string& returnType, const std::string& helpTopic, bool asynchronous, bool macroSheetEquivalent,
+        bool clusterSafe);
 };
 
 } // namespace XLRegistration

@@ -17,7 +17,7 @@ bool g_removing = false;
 // Puts the add-in's own folder in front of PATH, where a Windows host would look for its companions.
 void addOwnFolderToPath()
 {
-    Dl_info info{};
+    Dl_info info {};
     if (!dladdr(reinterpret_cast<void*>(&addOwnFolderToPath), &info) || !info.dli_fname)
         return;
     std::string file = info.dli_fname;

@@ -38,13 +38,13 @@ void XlfExcel::Free(XLValue& value) const
         return;
     const XLValue* arg = &value;
     Call(XLFN_FREE, nullptr, 1, &arg);
-    value = XLValue{};
+    value = XLValue {};
     value.type = XLT_MISSING;
 }
 
 XlfOper XlfExcel::Caller() const
 {
-    XLValue answer{};
+    XLValue answer {};
     XlfOper out;
     if (Call(XLFN_CALLER, &answer, 0, nullptr) != XLRET_SUCCESS) {
         out.SetError(XLERR_REF);
@@ -62,7 +62,7 @@ XlfOper XlfExcel::Caller() const
 
 bool XlfExcel::IsCalledFromCell() const
 {
-    XLValue four{};
+    XLValue four {};
     four.type = XLT_INT;
     four.v.w = 4;
     return Call(XLFN_GET_WORKSPACE, nullptr, {&four}) != XLRET_SUCCESS;
@@ -70,7 +70,7 @@ bool XlfExcel::IsCalledFromCell() const
 
 bool XlfExcel::IsCalledByFuncWiz() const
 {
-    XLValue answer{};
+    XLValue answer {};
     if (Call(XLFN_FUNC_WIZARD, &answer, 0, nullptr) != XLRET_SUCCESS)
         return false;
     bool wizard = (answer.type & XLT_KIND_MASK) == XLT_BOOL && answer.v.boolean != 0;
@@ -81,10 +81,10 @@ bool XlfExcel::IsCalledByFuncWiz() const
 
 void XlfExcel::StatusBar(const std::string& text) const
 {
-    XLValue show{};
+    XLValue show {};
     show.type = XLT_BOOL;
     show.v.boolean = 1;
-    XLValue message{};
+    XLValue message {};
     message.type = XLT_STR;
     message.v.str.bytes = text.c_str();
     message.v.str.len = static_cast<uint32_t>(text.size());
@@ -93,7 +93,7 @@ void XlfExcel::StatusBar(const std::string& text) const
 
 void XlfExcel::ClearStatusBar() const
 {
-    XLValue show{};
+    XLValue show {};
     show.type = XLT_BOOL;
     show.v.boolean = 0;
     Call(XLFN_MESSAGE, nullptr, {&show});

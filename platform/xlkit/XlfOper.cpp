@@ -14,7 +14,7 @@ namespace {
 
 XLValue* newValue()
 {
-    XLValue* v = new (TempMemory::GetBytes(sizeof(XLValue))) XLValue{};
+    XLValue* v = new (TempMemory::GetBytes(sizeof(XLValue))) XLValue {};
     v->type = XLT_MISSING;
     return v;
 }
@@ -30,14 +30,14 @@ const char* copyText(const char* bytes, size_t len)
 
 // A value the host answered with; handed back whatever happens while it is read.
 struct HostAnswer {
-    XLValue value{};
+    XLValue value {};
     ~HostAnswer() { XlfExcel::Instance().Free(value); }
 };
 
 // Asks the host for `in` as `target`; 0 on success with the answer in `out`.
 int coerce(const XLValue* in, uint32_t target, HostAnswer& out)
 {
-    XLValue kind{};
+    XLValue kind {};
     kind.type = XLT_INT;
     kind.v.w = static_cast<int16_t>(target);
     int code = XlfExcel::Instance().Call(XLFN_COERCE, &out.value, {in, &kind});
@@ -46,8 +46,7 @@ int coerce(const XLValue* in, uint32_t target, HostAnswer& out)
     return code;
 }
 
-template <class T>
-T refuse(int* code, int why, const char* what, T fallback)
+template <class T> T refuse(int* code, int why, const char* what, T fallback)
 {
     if (code) {
         *code = why;
@@ -90,9 +89,7 @@ void copyInto(XLValue& to, const XLValue& from)
     to.type &= ~static_cast<uint32_t>(XLBIT_HOSTFREE);
     to.lease = 0;
     switch (from.type & XLT_KIND_MASK) {
-    case XLT_STR:
-        to.v.str.bytes = copyText(from.v.str.bytes ? from.v.str.bytes : "", from.v.str.len);
-        break;
+    case XLT_STR: to.v.str.bytes = copyText(from.v.str.bytes ? from.v.str.bytes : "", from.v.str.len); break;
     case XLT_MULTI: {
         if (from.v.multi.rows < 0 || from.v.multi.cols < 0)
             throw XlfException("malformed array value");
@@ -108,14 +105,12 @@ void copyInto(XLValue& to, const XLValue& from)
         to.v.multi.items = items;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
 // Adds the caller's name for the value to a conversion error.
-template <class F>
-auto named(const std::string& identifier, F convert) -> decltype(convert())
+template <class F> auto named(const std::string& identifier, F convert) -> decltype(convert())
 {
     try {
         return convert();
@@ -273,7 +268,7 @@ int XlfOper::AsErrorCode(const std::string& id, int* code) const
 void XlfOper::reset(uint32_t type)
 {
     FreeIfHostOwned();
-    *value_ = XLValue{};
+    *value_ = XLValue {};
     value_->type = type;
 }
 

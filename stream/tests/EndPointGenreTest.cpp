@@ -206,9 +206,9 @@ TEST(Audit, OnlyAuditedObjectsAreStamped) {
     char const* type;
     bool stamped;
   } const cases[] = {
-      {Cell(), "Dravels", false},          {Cell(0.0), "Dravels", false},    {Cell(Str("no")), "Dravels", false},
-      {Cell(1.0), "Dravels", true},        {Cell(Str("true")), "dravels", true}, {Cell(2.0), "D", true},
-      {Cell(1.0), "Attributes", false},    {Cell(1.0), "Editions", false},   {Cell(1.0), "", false},
+      {Cell(), "Dravels", false},       {Cell(0.0), "Dravels", false},        {Cell(Str("no")), "Dravels", false},
+      {Cell(1.0), "Dravels", true},     {Cell(Str("true")), "dravels", true}, {Cell(2.0), "D", true},
+      {Cell(1.0), "Attributes", false}, {Cell(1.0), "Editions", false},       {Cell(1.0), "", false},
   };
   for (auto const& c : cases) {
     GenreEndPoint endPoint;

@@ -52,7 +52,7 @@ TEST(Protocol, FileSuffixByObjectType) {
   struct Case {
     char const* type;
     char const* suffix;
-  } const cases[] = {{"Editions", "edt"}, {"editions", "tbl"}, {"Edit", "tbl"},
+  } const cases[] = {{"Editions", "edt"}, {"editions", "tbl"},   {"Edit", "tbl"},
                      {"Dravels", "tbl"},  {"Attributes", "tbl"}, {"", "tbl"}};
   for (auto const& c : cases) EXPECT_EQ(protocol.getType(Str(c.type)), Str(c.suffix)) << c.type;
 }

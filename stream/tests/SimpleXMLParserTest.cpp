@@ -93,7 +93,11 @@ TEST(SimpleXMLParser, WordsSplitAtEveryWhiteSpace) {
       {"T\r", "T", true, nullptr},
       {"&lt;T&gt; ", "<T>", true, nullptr},
       {" \t\n", "Kept", false, nullptr},
-      {"T\xa0" "a=\"1\"", "T\xa0" "a=\"1\"", false, nullptr},  // not white space in the classic table
+      {"T\xa0"
+       "a=\"1\"",
+       "T\xa0"
+       "a=\"1\"",
+       false, nullptr},  // not white space in the classic table
   };
   for (auto const& c : cases) {
     std::istringstream in("<" + c.tag + ">");
@@ -135,8 +139,13 @@ TEST(SimpleXMLParser, AttributeWords) {
     bool taken;
     char const* value;
   } const cases[] = {
-      {"", false, ""},      {"a", false, ""},         {"a=", false, ""},   {"a=\"\"", false, ""},
-      {"a=x", true, "x"},   {"a=\"x", true, "x"},     {"a=\"&lt;b&gt;\"", true, "<b>"},
+      {"", false, ""},
+      {"a", false, ""},
+      {"a=", false, ""},
+      {"a=\"\"", false, ""},
+      {"a=x", true, "x"},
+      {"a=\"x", true, "x"},
+      {"a=\"&lt;b&gt;\"", true, "<b>"},
   };
   for (auto const& c : cases) {
     Ptr<Table> table = makePtr<Table>(Str("T"));

@@ -14,7 +14,7 @@ namespace {
 // What the recording end point was asked, in order, and what it answers.
 struct Script {
   std::vector<std::string> calls;
-  Status open;         // answer of open(false); open(true) always refuses
+  Status open;  // answer of open(false); open(true) always refuses
   Status save;
   Status load;
   Status close = refusal("Close failed");
@@ -50,8 +50,8 @@ public:
   Status getGenres(Ptr<Table>&) const override { return note("getGenres"), Status(); }
   Status getCategories(Str const& genre, std::vector<Str> const& a, std::vector<Str> const& b, Ptr<Table>&,
                        Str const& type) const override {
-    return note("getCategories:" + genre.str() + "," + std::to_string(a.size()) + "," + std::to_string(b.size()) +
-                "," + type.str()),
+    return note("getCategories:" + genre.str() + "," + std::to_string(a.size()) + "," + std::to_string(b.size()) + "," +
+                type.str()),
            Status();
   }
   Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>&, Str const& filter) const override {
@@ -130,8 +130,8 @@ TEST_F(StreamTest, ConstructionBindsEndPointAndProtocol) {
             "Protocol Elsewhere not supported by EndPoint Recorder");
   EXPECT_EQ(constructionFailure([this] { return make("simple"); }),
             "Protocol simple not supported by EndPoint Recorder");
-  std::string noEndPoint = constructionFailure(
-      [] { return Stream(Str("Arena"), Str("/root"), Str("Simple"), Str("Nowhere"), 1, 1); });
+  std::string noEndPoint =
+      constructionFailure([] { return Stream(Str("Arena"), Str("/root"), Str("Simple"), Str("Nowhere"), 1, 1); });
   EXPECT_EQ(noEndPoint.rfind("Unable to create EndPoint Failed to load library : NowhereEndPoint", 0), 0u)
       << noEndPoint;
   // A listed protocol whose revision has no plug-in fails in the factory.
@@ -151,8 +151,8 @@ TEST_F(StreamTest, SaveChecksItsArgumentsFirst) {
   EXPECT_TRUE(calls().empty());
 
   // A failing open, or a mere warning, stops the save before the end point saves or closes.
-  for (Status opened : {refusal("Cannot make folder"), Status(Str("Odd folder"), Status::warning, 0),
-                        Status(Str(), Status::OK, 3)}) {
+  for (Status opened :
+       {refusal("Cannot make folder"), Status(Str("Odd folder"), Status::warning, 0), Status(Str(), Status::OK, 3)}) {
     script.calls.clear();
     script.open = opened;
     Status result = stream.save(data, attributeTree());
@@ -275,10 +275,8 @@ TEST_F(StreamTest, ListObjectsOrEditions) {
     char const* type;
     char const* call;
   } const cases[] = {
-      {"Ed", "getEditions:Prices,Today"},
-      {"Editions", "getEditions:Prices,Today"},
-      {"ed", "getObjects:Prices,ed,"},
-      {"Dravels", "getObjects:Prices,Dravels,"},
+      {"Ed", "getEditions:Prices,Today"},    {"Editions", "getEditions:Prices,Today"},
+      {"ed", "getObjects:Prices,ed,"},       {"Dravels", "getObjects:Prices,Dravels,"},
       {"", "getObjects:Prices,Attributes,"},  // from the persistence table
   };
   for (auto const& c : cases) {

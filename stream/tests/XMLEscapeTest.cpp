@@ -29,12 +29,12 @@ TEST(XMLEscape, RestoreFollowsTheStoredRules) {
   } const cases[] = {
       {"&amp;lt;", "&lt;"},  // one pass only
       {"&lt;&gt;&quot;&apos;&sp;&amp;", "<>\"' &"},
-      {"&amp", "&"},         // the terminator is optional
+      {"&amp", "&"},  // the terminator is optional
       {"&ltx", "<x"},
-      {"&go;", "go;"},       // unknown name after a, g, l, q or s: the '&' goes, the rest stays
+      {"&go;", "go;"},  // unknown name after a, g, l, q or s: the '&' goes, the rest stays
       {"&ap;", "ap;"},
       {"&s", "s"},
-      {"&x;", "&x;"},        // any other character keeps the '&'
+      {"&x;", "&x;"},  // any other character keeps the '&'
       {"&;", "&"},
       {"a&", "a&"},
       {"&&amp;", "&&"},

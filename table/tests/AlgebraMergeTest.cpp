@@ -117,8 +117,7 @@ TEST(AlgebraAppend, UniqueItemsKeepTheFirstOfRowsThatDisplayAlike) {
     char const* expected;
   } const cases[] = {
       // A row equal to the key row goes, like a repeated row; the first of each stays in place.
-      {make("T", {{"K", "x"}, {"L", 1.0}}), make("O", {{"K", "K", "x", "y"}, {"L", "L", 1.0, 2.0}}),
-       "K,x,y | L,1,2"},
+      {make("T", {{"K", "x"}, {"L", 1.0}}), make("O", {{"K", "K", "x", "y"}, {"L", "L", 1.0, 2.0}}), "K,x,y | L,1,2"},
       // Rows are alike only when every cell displays alike, whatever the texts contain.
       {make("T", {{"K", "a:"}, {"L", "b"}}), make("O", {{"K", "K", "a"}, {"L", "L", ":b"}}), "K,a:,a | L,b,:b"},
       {make("T", {{"K", 1234567.0}}), make("O", {{"K", 1234568.0}}), "K,1234567,1234568"},

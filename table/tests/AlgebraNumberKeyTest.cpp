@@ -68,9 +68,7 @@ TEST(AlgebraNumberKey, AppendAndMergeKeepTheRows) {
   Ptr<Table> result;
   for (bool appendKeys : {false, true}) {
     ASSERT_TRUE(self->append(other, result, appendKeys, false).ok());
-    EXPECT_EQ(show(result),
-              "0.3,a,1,x | 1,b,2,y | 1.234567890123457e+18,c,3,w | 2.5,d,4")
-        << appendKeys;
+    EXPECT_EQ(show(result), "0.3,a,1,x | 1,b,2,y | 1.234567890123457e+18,c,3,w | 2.5,d,4") << appendKeys;
   }
   ASSERT_TRUE(self->merge(other, result, true).ok());
   EXPECT_EQ(show(result), "0.3,x,1 | 1,y,2 | 1.234567890123457e+18,w,3 | 2.5,d,4");

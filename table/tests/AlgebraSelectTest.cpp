@@ -48,7 +48,8 @@ TEST(AlgebraSelect, DistinctDropsRowsThatRepeatAnEarlierRowOrTheKeyRow) {
   EXPECT_EQ(result->name(), Str("Distinct"));
   EXPECT_EQ(show(result), "K,a,b,a | L,1,2,2");
   // Equality is Cell::compare from the kept row's side: one unit in the last place is equal.
-  ASSERT_TRUE(make("T", {{"N", 1.0, 1.0000000000000002, 3.0}})->select(make("S", {{"N"}}), result, false, true, false).ok());
+  ASSERT_TRUE(
+      make("T", {{"N", 1.0, 1.0000000000000002, 3.0}})->select(make("S", {{"N"}}), result, false, true, false).ok());
   EXPECT_EQ(show(result), "N,1,3");
 }
 

@@ -82,11 +82,10 @@ TEST(AlgebraSort, EveryRowLandsInExactlyOneGroup) {
     Ptr<Table> self;
     char const* rows;
   } const cases[] = {
-      {make("T", {{"K", Cell(), text(""), 3.0, Cell(AnalyticDouble()), Cell(), 1.0},
-                  {"R", 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}}),
+      {make("T",
+            {{"K", Cell(), text(""), 3.0, Cell(AnalyticDouble()), Cell(), 1.0}, {"R", 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}}),
        "R,1,2,4,5,6,3"},
-      {make("T", {{"K", 1.0000000000000002, 1.0, 1.0000000000000002, 0.5}, {"R", 1.0, 2.0, 3.0, 4.0}}),
-       "R,4,2,1,3"},
+      {make("T", {{"K", 1.0000000000000002, 1.0, 1.0000000000000002, 0.5}, {"R", 1.0, 2.0, 3.0, 4.0}}), "R,4,2,1,3"},
   };
   for (Case const& c : cases) {
     Ptr<Table> result;

@@ -26,8 +26,7 @@ inline Ptr<Table> make(char const* name, std::initializer_list<std::initializer_
 // One cell: "~" an empty cell, "''" an empty text, "{name}" a nested table, else its text.
 inline std::string show(Cell const& cell) {
   switch (cell.isA()) {
-    case EmptyCell:
-      return "~";
+    case EmptyCell: return "~";
     case TableCell: {
       Ptr<Table> nested;
       cell.get(nested).ignore();

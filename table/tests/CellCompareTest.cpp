@@ -7,10 +7,10 @@
 #include <tuple>
 #include <vector>
 
-#include "table/tests/TestCells.h"
 #include "table/Cell.h"
 #include "table/CellString.h"
 #include "table/Table.h"
+#include "table/tests/TestCells.h"
 
 using namespace VX;
 using VX::test::textOf;

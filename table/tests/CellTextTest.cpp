@@ -252,8 +252,10 @@ TEST(CellText, BoolConversion) {
     Cell cell;
     bool expected;
   } const cases[] = {
-      {Cell("TRUE"), true},   {Cell("true"), true}, {Cell("True"), true},  {Cell("yes"), false},
-      {Cell("TRUE "), false}, {Cell(1.0), true},    {Cell(0.0), false},    {Cell(notANumber), true},
+      {Cell("TRUE"), true},   {Cell("true"), true},
+      {Cell("True"), true},   {Cell("yes"), false},
+      {Cell("TRUE "), false}, {Cell(1.0), true},
+      {Cell(0.0), false},     {Cell(notANumber), true},
       {Cell(), false},        {Cell(Status("TRUE", Status::error, -1)), false},
   };
   for (Case const& c : cases) {

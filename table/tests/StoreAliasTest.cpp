@@ -3,12 +3,11 @@
 
 #include <string>
 
-#include "table/tests/TestCells.h"
 #include "table/Table.h"
+#include "table/tests/TestCells.h"
 
 using namespace VX;
 using VX::test::textOf;
-
 
 TEST(StoreAlias, ValueFromTheIndexThatGrows) {
   Table table;

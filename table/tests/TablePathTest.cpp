@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "table/tests/TestCells.h"
 #include "table/Except.h"
 #include "table/Table.h"
 #include "table/TblPath.h"
+#include "table/tests/TestCells.h"
 
 using namespace VX;
-using VX::test::textOf;
 using VX::test::tableIn;
+using VX::test::textOf;
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "table/tests/TestCells.h"
 #include "table/Table.h"
+#include "table/tests/TestCells.h"
 
 using namespace VX;
 using VX::test::textOf;
@@ -167,10 +167,16 @@ TEST(TableStorage, KeyLookup) {
     char const* key;
     std::string found;
   } const cases[] = {
-      {"Name", "n"},          {"name", ""},        {"12", "twelve"},     {"12.0", "twelve"},
-      {" 12", "twelve"},      {"44260", "serial"}, {"05-Mar-2021", "serial"},
+      {"Name", "n"},
+      {"name", ""},
+      {"12", "twelve"},
+      {"12.0", "twelve"},
+      {" 12", "twelve"},
+      {"44260", "serial"},
+      {"05-Mar-2021", "serial"},
       {"[Empty]", "empty key"},  // the empty key cell matches an empty probe
-      {"", "empty key"},      {"13", ""},
+      {"", "empty key"},
+      {"13", ""},
   };
   for (Case const& c : cases) EXPECT_EQ(textOf(view.at(Str(c.key), 1)), c.found) << c.key;
 

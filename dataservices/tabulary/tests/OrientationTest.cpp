@@ -11,8 +11,8 @@ TEST(OrientationTest, WordsAndTheirFlags) {
   struct Case {
     char const* word;
     bool column;
-  } const cases[] = {{"", true}, {"c", true}, {"COL", true}, {"Column", true}, {"r", false}, {"Row", false},
-                     {"rOW", false}};
+  } const cases[] = {{"", true},   {"c", true},    {"COL", true}, {"Column", true},
+                     {"r", false}, {"Row", false}, {"rOW", false}};
   for (Case const& c : cases) EXPECT_EQ(VX::isColumnOriented(c.word), c.column) << c.word;
   EXPECT_EQ(VX::getOrientation(true), Str("Column"));
   EXPECT_EQ(VX::getOrientation(false), Str("Row"));

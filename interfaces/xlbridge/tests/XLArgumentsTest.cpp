@@ -27,8 +27,8 @@ TEST_F(XLArgumentsTest, TextFlagMatrix) {
       {"plain", false, true, "plain", "", false, false},
       {Value::error(7), false, true, "default", "", false, false},  // allowed: no text, flag cleared
       {Value::error(7), false, false, "default", "input is Excel error", false, false},
-      {"#Err - Failed to save", false, true, "#Err - Failed to save",
-       "input '#Err - Failed to save' is Varnelt Error", false, false},
+      {"#Err - Failed to save", false, true, "#Err - Failed to save", "input '#Err - Failed to save' is Varnelt Error",
+       false, false},
       {ref("Data", "A1"), false, false, "default", "Conversion to string failed : code 32", false, false},
   };
   for (auto const& c : cases) {
@@ -73,8 +73,8 @@ TEST_F(XLArgumentsTest, NumbersFlagsAndDates) {
     Value in;
     char const* date;  // the date after the call, from 01-Jan-2000
   } const dates[] = {
-      {45000.7, "15-Mar-2023"}, {0.0, "01-Jan-2000"}, {"", "01-Jan-2000"}, {1e12, "01-Jan-2000"},
-      {1e300, "01-Jan-2000"},
+      {45000.7, "15-Mar-2023"}, {0.0, "01-Jan-2000"},   {"", "01-Jan-2000"},
+      {1e12, "01-Jan-2000"},    {1e300, "01-Jan-2000"},
   };
   for (auto const& d : dates) {
     VX::Date date(Str("01-Jan-2000"));

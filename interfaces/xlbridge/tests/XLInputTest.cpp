@@ -137,8 +137,8 @@ TEST_F(XLInputTest, AnUnnamedReadGetsTheCallersHandle) {
   table.reset();
   XLMoniker unnamed;
   ASSERT_TRUE(xlInputToTable(arg(Value::array(1, 2, {1, 2})), store, true, table, unnamed, false, false).ok());
-  EXPECT_EQ(unnamed.moniker(false), Str("::[") + Str::asString(int(host.workbook().sheet("Calc").id)) +
-                                        "@300002]::[TBL]");
+  EXPECT_EQ(unnamed.moniker(false),
+            Str("::[") + Str::asString(int(host.workbook().sheet("Calc").id)) + "@300002]::[TBL]");
 }
 
 TEST_F(XLInputTest, HandlesOrInlineData) {

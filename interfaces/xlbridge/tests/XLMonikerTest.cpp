@@ -26,11 +26,11 @@ TEST(XLMonikerTest, ReadsHandlesAndBases) {
   } const cases[] = {
       {"Prices::[3@100001]::[TBL]14:05:09", "Prices", "3", 100001},
       {"Prices::[3@100001]::[TBL]", "Prices", "3", 100001},
-      {"A::[B@12]", "A", "B", 12},                      // no marker: read as a base
-      {"A::[B@12", "A", "B", 1},                        // the last character is dropped, whatever it is
-      {"A::[B@C@7]::[TBL]", "A", "B", 0},               // the first "@" ends the domain: "C@7" is no number
-      {"A::[x::[B@7]::[TBL]", "A", "x::[B", 7},         // the name is cut at the first "::["
-      {"T::[-1@-5]::[TBL]", "T", "-1", -5},             // numbers as read, not redrawn
+      {"A::[B@12]", "A", "B", 12},               // no marker: read as a base
+      {"A::[B@12", "A", "B", 1},                 // the last character is dropped, whatever it is
+      {"A::[B@C@7]::[TBL]", "A", "B", 0},        // the first "@" ends the domain: "C@7" is no number
+      {"A::[x::[B@7]::[TBL]", "A", "x::[B", 7},  // the name is cut at the first "::["
+      {"T::[-1@-5]::[TBL]", "T", "-1", -5},      // numbers as read, not redrawn
       {"Big::[1@9007199254740992]::[TBL]", "Big", "1", 9007199254740992},
   };
   for (auto const& c : cases) {

@@ -25,9 +25,7 @@ protected:
   }
   std::int64_t sheetNumber(char const* sheet) { return std::int64_t(host.workbook().sheet(sheet).id); }
   static std::size_t stored() { return StoreFactory::get("xl")->map().size(); }
-  static std::string keyOf(Value const& handle) {
-    return handle.text().substr(0, handle.text().find("::[TBL]") + 7);
-  }
+  static std::string keyOf(Value const& handle) { return handle.text().substr(0, handle.text().find("::[TBL]") + 7); }
 };
 
 TEST_F(XLResultsTest, CallerModes) {

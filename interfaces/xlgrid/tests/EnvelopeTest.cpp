@@ -50,34 +50,23 @@ VX::Status act(Does what, xlw::XlfOper* result) {
     case Does::Succeed:
       if (result) result->Set(7.0);
       return VX::Status();
-    case Does::Warn:
-      return VX::Status("careful", VX::Status::warning, -1);
-    case Does::Fail:
-      return VX::Status("broke", VX::Status::error, -1);
-    case Does::FailGravely:
-      return VX::Status("grave", VX::Status::critical, -1);
-    case Does::FailSilently:
-      return VX::Status("", VX::Status::error, -1);
-    case Does::ThrowError:
-      throw except(VX::Status("thrown", VX::Status::error, -1));
-    case Does::ThrowOk:
-      throw except(VX::Status());
-    case Does::ThrowStd:
-      throw std::runtime_error("plain");
-    case Does::ThrowString:
-      throw std::string("text thrown");
-    case Does::ThrowChars:
-      throw "chars thrown";
+    case Does::Warn: return VX::Status("careful", VX::Status::warning, -1);
+    case Does::Fail: return VX::Status("broke", VX::Status::error, -1);
+    case Does::FailGravely: return VX::Status("grave", VX::Status::critical, -1);
+    case Does::FailSilently: return VX::Status("", VX::Status::error, -1);
+    case Does::ThrowError: throw except(VX::Status("thrown", VX::Status::error, -1));
+    case Does::ThrowOk: throw except(VX::Status());
+    case Does::ThrowStd: throw std::runtime_error("plain");
+    case Does::ThrowString: throw std::string("text thrown");
+    case Does::ThrowChars: throw "chars thrown";
     case Does::ThrowMatrix: {
       xlw::CellMatrix matrix(1, 2);
       matrix(0, 0) = 1.0;
       matrix(0, 1) = "x";
       throw matrix;
     }
-    case Does::ThrowOther:
-      throw 5;
-    case Does::ThrowKit:
-      throw xlw::XlfException("kit");
+    case Does::ThrowOther: throw 5;
+    case Does::ThrowKit: throw xlw::XlfException("kit");
   }
   return VX::Status();
 }

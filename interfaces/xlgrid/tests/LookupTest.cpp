@@ -29,9 +29,9 @@ bool listed(char const* name) {
 class LookupClasses : public ::testing::Test {
 protected:
   void SetUp() override {
-    home = fs::path(std::getenv("VX_TEST_SANDBOX")) /
-           (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(getpid()));
+    home =
+        fs::path(std::getenv("VX_TEST_SANDBOX")) /
+        (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" + std::to_string(getpid()));
     fs::remove_all(home);
     fs::create_directories(home);
   }
@@ -48,7 +48,8 @@ protected:
   }
   // SetLookup of a column "Currency" with the given value as the type Major of Currencies.
   Value setMajor(char const* value) {
-    Value data = host.call("VXTable_Create", {"Ccy", Value::array(2, 1, {"Currency", value})}, Caller::cell("Calc", "A1"));
+    Value data =
+        host.call("VXTable_Create", {"Ccy", Value::array(2, 1, {"Currency", value})}, Caller::cell("Calc", "A1"));
     return host.call("VXTable_SetLookup", {"Currencies", "Major", data, true}, Caller::cell("Calc", "B1"));
   }
   // The Currency of type Major as the class shows it.
@@ -79,8 +80,9 @@ TEST_F(LookupClasses, GoWhenTheAddinUnloadsAndComeBackWhenSetAgain) {
   EXPECT_TRUE(LK::LookupFactory::deRegisterVendor("Programs", -1).ok());
 
   load();
-  EXPECT_EQ(major(), "\"#Err - Unable to access Static data: Entry not found for Currencies:revision -1 in "
-                     "Factory<class VX::Table>\"");
+  EXPECT_EQ(major(),
+            "\"#Err - Unable to access Static data: Entry not found for Currencies:revision -1 in "
+            "Factory<class VX::Table>\"");
   ASSERT_TRUE(setMajor("USD").flag());
   EXPECT_EQ(major(), "\"USD\"");
   // Left registered: the unload in TearDown withdraws it, and the process then ends cleanly.

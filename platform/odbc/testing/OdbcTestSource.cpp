@@ -25,9 +25,8 @@ std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
   SQLINTEGER native = 0;
   SQLCHAR message[1024];
   SQLSMALLINT length = 0;
-  for (SQLSMALLINT i = 1; SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length) ==
-                          SQL_SUCCESS;
-       ++i) {
+  for (SQLSMALLINT i = 1;
+       SQLGetDiagRec(type, handle, i, state, &native, message, sizeof message, &length) == SQL_SUCCESS; ++i) {
     out += reinterpret_cast<char const*>(state);
     out += ' ';
     out += reinterpret_cast<char const*>(message);
@@ -43,14 +42,10 @@ struct Session {
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   bool connected = false;
   ~Session() {
-    if (stmt)
-      SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-    if (connected)
-      SQLDisconnect(dbc);
-    if (dbc)
-      SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    if (env)
-      SQLFreeHandle(SQL_HANDLE_ENV, env);
+    if (stmt) SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (connected) SQLDisconnect(dbc);
+    if (dbc) SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    if (env) SQLFreeHandle(SQL_HANDLE_ENV, env);
   }
 };
 
@@ -59,7 +54,7 @@ void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle, std::string const& 
     throw std::runtime_error(what + " failed: " + diagnostics(type, handle));
 }
 
-}
+}  // namespace
 
 OdbcTestSource::OdbcTestSource(std::string dataSource) : dataSource_(std::move(dataSource)) {
   char const* sandbox = std::getenv("VX_TEST_SANDBOX");
@@ -68,8 +63,7 @@ OdbcTestSource::OdbcTestSource(std::string dataSource) : dataSource_(std::move(d
   std::string pattern = (base / "odbc-XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  if (!mkdtemp(name.data()))
-    throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+  if (!mkdtemp(name.data())) throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
   root_ = name.data();
   databases_ = root_ + "/databases";
   fs::create_directory(databases_);
@@ -79,8 +73,7 @@ OdbcTestSource::OdbcTestSource(std::string dataSource) : dataSource_(std::move(d
     out << "[" << dataSource_ << "]\n"
         << "Driver = " << driverName() << "\n"
         << "Database = " << databases_ << "\n";
-    if (!out)
-      throw std::runtime_error("cannot write " + ini);
+    if (!out) throw std::runtime_error("cannot write " + ini);
   }
   setenv("ODBCSYSINI", VX_ODBC_SYSINI_DIR, 1);
   setenv("ODBCINI", ini.c_str(), 1);
@@ -91,9 +84,7 @@ OdbcTestSource::~OdbcTestSource() {
   fs::remove_all(root_, ignored);
 }
 
-std::string OdbcTestSource::driverName() {
-  return VX_ODBC_DRIVER_NAME;
-}
+std::string OdbcTestSource::driverName() { return VX_ODBC_DRIVER_NAME; }
 
 void OdbcTestSource::run(std::string const& statement) const {
   Session s;
@@ -114,10 +105,9 @@ void OdbcTestSource::createDatabase(std::string const& name) const {
   std::string bracketed = "[";
   for (char c : name) {
     bracketed += c;
-    if (c == ']')
-      bracketed += ']';
+    if (c == ']') bracketed += ']';
   }
   run("create database " + bracketed + "]");
 }
 
-}
+}  // namespace VX

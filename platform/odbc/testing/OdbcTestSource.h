@@ -39,4 +39,4 @@ private:
   std::string databases_;
 };
 
-}
+}  // namespace VX

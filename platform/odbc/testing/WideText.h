@@ -14,4 +14,4 @@ WText wide(std::string const& text);
 // The first `length` UTF-16 units of `text` as UTF-8.
 std::string narrow(SQLWCHAR const* text, std::size_t length);
 
-}
+}  // namespace VX::OdbcTest

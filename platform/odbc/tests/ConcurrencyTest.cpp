@@ -50,8 +50,7 @@ Tally readThenWrite(std::string const& dataSource, int worker, int transactions)
     if (state == "40001" || state == "HYT00") {
       ++tally.retry;
     } else {
-      if (!tally.unexpected++)
-        tally.first = state + " " + r.message();
+      if (!tally.unexpected++) tally.first = state + " " + r.message();
     }
     session.endTransaction(false);
   };
@@ -69,8 +68,7 @@ Tally readThenWrite(std::string const& dataSource, int worker, int transactions)
       continue;
     }
     if (session.endTransaction(true) != SQL_SUCCESS) {
-      if (!tally.unexpected++)
-        tally.first = "commit failed";
+      if (!tally.unexpected++) tally.first = "commit failed";
       continue;
     }
     ++tally.committed;
@@ -103,8 +101,7 @@ TEST_F(ConcurrencyTest, ReadThenWriteTransactionsOfSeveralProcesses) {
   for (auto [pid, fd] : children) {
     std::string line;
     char buffer[512];
-    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
-      line.append(buffer, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) line.append(buffer, static_cast<size_t>(n));
     close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -120,8 +117,7 @@ TEST_F(ConcurrencyTest, ReadThenWriteTransactionsOfSeveralProcesses) {
   Result rows = session.ok("select [N] from [C]..[Counter]");
   ASSERT_EQ(rows.rows.size(), static_cast<size_t>(committed));
   std::set<long> numbers;
-  for (auto const& row : rows.rows)
-    numbers.insert(std::stol(*row[0]));
+  for (auto const& row : rows.rows) numbers.insert(std::stol(*row[0]));
   EXPECT_EQ(numbers.size(), static_cast<size_t>(committed));
   EXPECT_EQ(*numbers.rbegin(), committed);
 }
@@ -150,9 +146,9 @@ TEST_F(ConcurrencyTest, ABusyDatabaseIsWaitedForUpToTheTimeout) {
 TEST_F(ConcurrencyTest, AConflictOfAReadOnlyTransactionIsRetryable) {
   source->run("create table [C]..[Conflict] ([N] int)");
   Session reader(source->dataSource()), writer(source->dataSource());
-  ASSERT_EQ(SQLSetConnectAttrW(reader.handle(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY),
-                               0),
-            SQL_SUCCESS);
+  ASSERT_EQ(
+      SQLSetConnectAttrW(reader.handle(), SQL_ATTR_ACCESS_MODE, reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0),
+      SQL_SUCCESS);
   ASSERT_EQ(reader.setAutocommit(false), SQL_SUCCESS);
   reader.ok("select count(*) as N from [C]..[Conflict]");
   writer.ok("insert into [C]..[Conflict] ([N]) values  (1)");

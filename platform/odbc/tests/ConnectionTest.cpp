@@ -80,7 +80,8 @@ TEST_F(ConnectionTest, DatabasesAreFilesOfTheFolder) {
   EXPECT_EQ(texts(session.ok("select name from sys.databases")), (Rows{{"Main"}, {"Second"}}));
   // A new database comes with the arena script's tables and procedures.
   session.ok("create database [New One]");
-  EXPECT_EQ(texts(session.ok("select name from [new one].sys.objects where name = 'TableIndex'")), Rows{{"TableIndex"}});
+  EXPECT_EQ(texts(session.ok("select name from [new one].sys.objects where name = 'TableIndex'")),
+            Rows{{"TableIndex"}});
   EXPECT_EQ(session.ok("exec [New One]..VX_GetGenres").columns, std::vector<std::string>{"Genre"});
   EXPECT_EQ(texts(session.ok("select name from sys.databases where name = 'new one'")), Rows{{"New One"}});
 }
@@ -202,4 +203,4 @@ TEST_F(ConnectionTest, PreparedStatementsAndTypedValues) {
   SQLFreeHandle(SQL_HANDLE_STMT, stmt);
 }
 
-}
+}  // namespace

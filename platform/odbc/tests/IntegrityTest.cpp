@@ -77,8 +77,9 @@ TEST_F(IntegrityTest, SystemTablesAreNoObjectsOfAStatement) {
 
 TEST_F(IntegrityTest, TypedColumnsTakeOnlyWhatTheyHold) {
   Session session(source->dataSource());
-  session.ok("create table [A]..[Typed] ([K] nvarchar(10), [I] int, [B] bigint, [S] tinyint, [F] float, "
-             "[D] decimal(5, 2), [X] bit, [V] varchar(3), [N] nvarchar(4))");
+  session.ok(
+      "create table [A]..[Typed] ([K] nvarchar(10), [I] int, [B] bigint, [S] tinyint, [F] float, "
+      "[D] decimal(5, 2), [X] bit, [V] varchar(3), [N] nvarchar(4))");
   struct Case {
     std::string column, value, state;
     SQLINTEGER native;
@@ -112,19 +113,19 @@ TEST_F(IntegrityTest, TypedColumnsTakeOnlyWhatTheyHold) {
   };
   for (Case const& c : cases) {
     // A good row before the bad one: nothing of the statement is stored.
-    refused(session,
-            "insert into [A]..[Typed] ([K], [" + c.column + "]) values  ('good', 1),('bad', " + c.value + ")",
+    refused(session, "insert into [A]..[Typed] ([K], [" + c.column + "]) values  ('good', 1),('bad', " + c.value + ")",
             c.state, c.native, c.message);
   }
   EXPECT_EQ(texts(session.ok("select count(*) as N from [A]..[Typed]")), Rows{{"0"}});
 
   // What the types hold goes in converted as the server converts it, quoted or bare.
   // Blanks beyond a text's length are cut off, as the server does.
-  session.ok("insert into [A]..[Typed] ([K], [I], [B], [S], [F], [D], [X], [V], [N]) values "
-             " ('edges', '-2147483648', '-9223372036854775808', 255, '2.5e10', 999.99, 'TRUE', 'abc', "
-             "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'),"
-             "('cut', 7.9, 9223372036854775807, ' 12 ', '-0.1', '-999.99', 2, 'ab    ', '\xF0\x9F\x98\x80\xF0\x9F\x98\x80'),"
-             "('computed', concat('4', '2'), NULL, '', 1e10, 0, 'false', NULL, concat('ab', 'cd   '))");
+  session.ok(
+      "insert into [A]..[Typed] ([K], [I], [B], [S], [F], [D], [X], [V], [N]) values "
+      " ('edges', '-2147483648', '-9223372036854775808', 255, '2.5e10', 999.99, 'TRUE', 'abc', "
+      "'\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9'),"
+      "('cut', 7.9, 9223372036854775807, ' 12 ', '-0.1', '-999.99', 2, 'ab    ', '\xF0\x9F\x98\x80\xF0\x9F\x98\x80'),"
+      "('computed', concat('4', '2'), NULL, '', 1e10, 0, 'false', NULL, concat('ab', 'cd   '))");
   Result r = session.ok("select [K], [I], [B], [S], [F], [D], [X], [V], [N] from [A]..[Typed] order by [K]");
   EXPECT_EQ(texts(r), (Rows{{"computed", "42", "<null>", "<null>", "1e+10", "0", "0", "<null>", "abcd"},
                             {"cut", "7", "9223372036854775807", "12", "-0.1", "-999.99", "1", "ab ",
@@ -145,8 +146,7 @@ TEST_F(IntegrityTest, ProcedureArgumentsTakeOnlyWhatTheirTypesHold) {
           "Conversion failed when converting the varchar value '1e400' to data type int.");
   EXPECT_EQ(texts(session.ok("select count(*) as N from [A]..[TableIndex] where [Name] = 'Args'")), Rows{{"0"}});
   // Converted as a column converts: a quoted whole number, a bare number cut toward zero, '' as no value.
-  for (char const* edition : {"'3'", "4.9", "''"})
-    EXPECT_EQ(session.ok(call + edition).rows.size(), 1u) << edition;
+  for (char const* edition : {"'3'", "4.9", "''"}) EXPECT_EQ(session.ok(call + edition).rows.size(), 1u) << edition;
   EXPECT_EQ(texts(session.ok("select [Edition] from [A]..[TableIndex] where [Name] = 'Args' order by [Edition]")),
             (Rows{{"0"}, {"3"}, {"4"}}));
 }

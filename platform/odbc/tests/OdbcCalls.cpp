@@ -14,8 +14,7 @@ std::vector<Diag> diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
     SQLWCHAR message[512] = {};
     SQLSMALLINT length = 0;
     SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, message, 512, &length);
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
-      break;
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     out.push_back({narrow(state, 5), native, narrow(message, std::min<size_t>(static_cast<size_t>(length), 511))});
   }
   return out;
@@ -23,8 +22,7 @@ std::vector<Diag> diagnostics(SQLSMALLINT type, SQLHANDLE handle) {
 
 std::string Result::message() const {
   std::string out;
-  for (Diag const& d : errors)
-    out += d.message + "\n";
+  for (Diag const& d : errors) out += d.message + "\n";
   return out;
 }
 
@@ -36,21 +34,19 @@ Session::Session(std::string const& dataSource) {
   WText name = wide(dataSource);
   SQLRETURN rc = SQLConnectW(dbc_, name.data(), static_cast<SQLSMALLINT>(name.size()), nullptr, 0, nullptr, 0);
   connected_ = SQL_SUCCEEDED(rc);
-  if (!connected_)
-    connectErrors_ = diagnostics(SQL_HANDLE_DBC, dbc_);
+  if (!connected_) connectErrors_ = diagnostics(SQL_HANDLE_DBC, dbc_);
 }
 
 Session::~Session() {
-  if (connected_)
-    SQLDisconnect(dbc_);
+  if (connected_) SQLDisconnect(dbc_);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc_);
   SQLFreeHandle(SQL_HANDLE_ENV, env_);
 }
 
 SQLRETURN Session::setAutocommit(bool on) {
-  return SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT,
-                            reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
-                            0);
+  return SQLSetConnectAttrW(
+      dbc_, SQL_ATTR_AUTOCOMMIT,
+      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)), 0);
 }
 
 SQLRETURN Session::endTransaction(bool commit) {
@@ -66,11 +62,9 @@ std::vector<Diag> statementErrors(SQLHSTMT stmt) {
     SQLWCHAR state[6] = {};
     SQLINTEGER native = 0;
     SQLWCHAR message[2000] = {};
-    if (SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, record, state, &native, message, 2000, nullptr) != SQL_SUCCESS)
-      break;
+    if (SQLGetDiagRecW(SQL_HANDLE_STMT, stmt, record, state, &native, message, 2000, nullptr) != SQL_SUCCESS) break;
     size_t length = 0;
-    while (length < 2000 && message[length])
-      ++length;
+    while (length < 2000 && message[length]) ++length;
     out.push_back({narrow(state, 5), native, narrow(message, length)});
   }
   return out;
@@ -84,8 +78,7 @@ void readBound(SQLHSTMT stmt, SQLSMALLINT columns, Result& result) {
   std::vector<Column> bound(static_cast<size_t>(columns));
   for (SQLSMALLINT c = 1; c <= columns; ++c) {
     SQLLEN size = result.displaySizes[static_cast<size_t>(c - 1)];
-    if (size == 0 || size > 500)
-      size = 500;
+    if (size == 0 || size > 500) size = 500;
     Column& column = bound[static_cast<size_t>(c - 1)];
     column.buffer.assign(static_cast<size_t>(size + 1), 0);
     EXPECT_TRUE(SQL_SUCCEEDED(SQLBindCol(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_WCHAR, column.buffer.data(),
@@ -93,11 +86,9 @@ void readBound(SQLHSTMT stmt, SQLSMALLINT columns, Result& result) {
   }
   for (;;) {
     SQLRETURN rc = SQLFetch(stmt);
-    if (rc == SQL_NO_DATA)
-      break;
+    if (rc == SQL_NO_DATA) break;
     EXPECT_TRUE(SQL_SUCCEEDED(rc)) << diagnostics(SQL_HANDLE_STMT, stmt).front().message;
-    if (!SQL_SUCCEEDED(rc))
-      break;
+    if (!SQL_SUCCEEDED(rc)) break;
     result.truncated = result.truncated || rc == SQL_SUCCESS_WITH_INFO;
     std::vector<Cell> row;
     for (Column& column : bound) {
@@ -105,8 +96,7 @@ void readBound(SQLHSTMT stmt, SQLSMALLINT columns, Result& result) {
         row.emplace_back();
       } else {
         size_t length = 0;
-        while (length + 1 < column.buffer.size() && column.buffer[length])
-          ++length;
+        while (length + 1 < column.buffer.size() && column.buffer[length]) ++length;
         row.emplace_back(narrow(column.buffer.data(), length));
       }
       std::fill(column.buffer.begin(), column.buffer.end(), 0);
@@ -119,11 +109,9 @@ void readChunked(SQLHSTMT stmt, SQLSMALLINT columns, size_t chunk, Result& resul
   std::vector<SQLWCHAR> buffer(chunk + 1);
   for (;;) {
     SQLRETURN rc = SQLFetch(stmt);
-    if (rc == SQL_NO_DATA)
-      break;
+    if (rc == SQL_NO_DATA) break;
     EXPECT_TRUE(SQL_SUCCEEDED(rc));
-    if (!SQL_SUCCEEDED(rc))
-      break;
+    if (!SQL_SUCCEEDED(rc)) break;
     std::vector<Cell> row;
     for (SQLSMALLINT c = 1; c <= columns; ++c) {
       std::string value;
@@ -132,21 +120,17 @@ void readChunked(SQLHSTMT stmt, SQLSMALLINT columns, size_t chunk, Result& resul
         SQLLEN indicator = 0;
         SQLRETURN got = SQLGetData(stmt, static_cast<SQLUSMALLINT>(c), SQL_C_WCHAR, buffer.data(),
                                    static_cast<SQLLEN>(buffer.size() * sizeof(SQLWCHAR)), &indicator);
-        if (got == SQL_NO_DATA)
-          break;
+        if (got == SQL_NO_DATA) break;
         EXPECT_TRUE(SQL_SUCCEEDED(got));
-        if (!SQL_SUCCEEDED(got))
-          break;
+        if (!SQL_SUCCEEDED(got)) break;
         if (indicator == SQL_NULL_DATA) {
           null = true;
           break;
         }
         size_t length = 0;
-        while (length < chunk && buffer[length])
-          ++length;
+        while (length < chunk && buffer[length]) ++length;
         value += narrow(buffer.data(), length);
-        if (got == SQL_SUCCESS)
-          break;
+        if (got == SQL_SUCCESS) break;
       }
       row.push_back(null ? Cell() : Cell(value));
     }
@@ -154,7 +138,7 @@ void readChunked(SQLHSTMT stmt, SQLSMALLINT columns, size_t chunk, Result& resul
   }
 }
 
-}
+}  // namespace
 
 Result Session::run(std::string const& statement, Read read, size_t chunk) {
   Result result;
@@ -181,7 +165,8 @@ Result Session::run(std::string const& statement, Read read, size_t chunk) {
         char name[8000] = {};
         SQLSMALLINT length = 0;
         SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME, name, sizeof name, &length, nullptr);
-        result.columns.push_back(narrow(reinterpret_cast<SQLWCHAR*>(name), static_cast<size_t>(length) / sizeof(SQLWCHAR)));
+        result.columns.push_back(
+            narrow(reinterpret_cast<SQLWCHAR*>(name), static_cast<size_t>(length) / sizeof(SQLWCHAR)));
       }
       if (read == Read::Bound)
         readBound(stmt, columns, result);
@@ -204,11 +189,10 @@ std::vector<std::vector<std::string>> texts(Result const& result) {
   std::vector<std::vector<std::string>> out;
   for (auto const& row : result.rows) {
     std::vector<std::string> line;
-    for (Cell const& cell : row)
-      line.push_back(cell ? *cell : "<null>");
+    for (Cell const& cell : row) line.push_back(cell ? *cell : "<null>");
     out.push_back(std::move(line));
   }
   return out;
 }
 
-}
+}  // namespace VX::OdbcTest

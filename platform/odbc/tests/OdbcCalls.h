@@ -24,15 +24,15 @@ std::vector<Diag> diagnostics(SQLSMALLINT type, SQLHANDLE handle);
 using Cell = std::optional<std::string>;  // nullopt: SQL NULL
 
 struct Result {
-  SQLRETURN rc = SQL_SUCCESS;           // of SQLExecDirectW
-  std::vector<Diag> errors;             // the statement's diagnostics after a failed execution
-  std::vector<std::string> columns;     // names from SQLColAttributeW(SQL_DESC_NAME)
-  std::vector<SQLLEN> displaySizes;     // from SQLColAttributeW(SQL_DESC_DISPLAY_SIZE)
+  SQLRETURN rc = SQL_SUCCESS;        // of SQLExecDirectW
+  std::vector<Diag> errors;          // the statement's diagnostics after a failed execution
+  std::vector<std::string> columns;  // names from SQLColAttributeW(SQL_DESC_NAME)
+  std::vector<SQLLEN> displaySizes;  // from SQLColAttributeW(SQL_DESC_DISPLAY_SIZE)
   std::vector<std::vector<Cell>> rows;
-  SQLLEN rowCount = -1;                 // SQLRowCount for statements without columns
-  bool truncated = false;               // a fetch answered SQL_SUCCESS_WITH_INFO
+  SQLLEN rowCount = -1;    // SQLRowCount for statements without columns
+  bool truncated = false;  // a fetch answered SQL_SUCCESS_WITH_INFO
   bool ok() const { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO || rc == SQL_NO_DATA; }
-  std::string message() const;          // every error's message, one per line
+  std::string message() const;  // every error's message, one per line
 };
 
 // How values come back: bound buffers of the column's display size (at most 500 characters, as the sink
@@ -68,4 +68,4 @@ private:
 // The rows of a result as texts, NULL as "<null>".
 std::vector<std::vector<std::string>> texts(Result const& result);
 
-}
+}  // namespace VX::OdbcTest

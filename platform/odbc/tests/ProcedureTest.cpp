@@ -33,12 +33,13 @@ protected:
   std::string save(std::string const& arguments, std::vector<std::string> const& values) {
     Result id = exec("GetDravelId", arguments);
     EXPECT_EQ(id.columns, std::vector<std::string>{"TableId"});
-    if (id.rows.size() != 1)
-      return {};
+    if (id.rows.size() != 1) return {};
     std::string dravelId = *id.rows[0][0];
     session->run("delete from [" + arena + "]..[TableData] where [DravelId] = " + dravelId);
-    std::string insert = "insert into [" + arena + "]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], "
-                         "[RelatedTableId], [AttributeTableId]) values  ('" + dravelId + "', '1', 'Attributes', '1', 'T', '2', NULL)";
+    std::string insert = "insert into [" + arena +
+                         "]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], "
+                         "[RelatedTableId], [AttributeTableId]) values  ('" +
+                         dravelId + "', '1', 'Attributes', '1', 'T', '2', NULL)";
     for (size_t i = 0; i < values.size(); ++i)
       insert += ",('" + dravelId + "', '2', 'V', '" + std::to_string(i) + "', '" + values[i] + "', NULL, NULL)";
     session->ok(insert);
@@ -48,12 +49,11 @@ protected:
   // The values a load reads back, in order.
   std::vector<std::string> read(std::string const& arguments) {
     Result r = exec("ReadDravel", arguments);
-    EXPECT_EQ(r.columns, (std::vector<std::string>{"TableId", "Tag", "Item", "Value", "RelatedTableId",
-                                                   "AttributeTableId"}));
+    EXPECT_EQ(r.columns,
+              (std::vector<std::string>{"TableId", "Tag", "Item", "Value", "RelatedTableId", "AttributeTableId"}));
     std::vector<std::string> values;
     for (auto const& row : r.rows)
-      if (row[1] == "V")
-        values.push_back(row[3].value_or("<null>"));
+      if (row[1] == "V") values.push_back(row[3].value_or("<null>"));
     return values;
   }
 
@@ -71,8 +71,10 @@ TEST_F(ProcedureTest, IdsAreIssuedPerSaveAndReused) {
   // The same genre, path, name, type and edition, in any case, keeps its id and loses its earlier rows.
   Result again = exec("GetDravelId", "'t', 'CITIES', 'europe\\west', 'dravels', 'SQLDravel', 1, 0, 0");
   EXPECT_EQ(texts(again), Rows{{first}});
-  EXPECT_EQ(session->run("select [Value] from [" + arena + "]..[TableData] where [DravelId] = " + first).rows.size(), 0u);
-  EXPECT_EQ(session->run("select [Value] from [" + arena + "]..[TableData] where [DravelId] = " + other).rows.size(), 2u);
+  EXPECT_EQ(session->run("select [Value] from [" + arena + "]..[TableData] where [DravelId] = " + first).rows.size(),
+            0u);
+  EXPECT_EQ(session->run("select [Value] from [" + arena + "]..[TableData] where [DravelId] = " + other).rows.size(),
+            2u);
   // A NULL text argument means an empty text.
   std::string unfiled = save("'T', 'Cities', null, 'Dravels', 'SQLDravel', 1, 0, 0", {"x"});
   EXPECT_EQ(texts(exec("GetDravelId", "'T', 'Cities', '', 'Dravels', 'SQLDravel', 1, 0, 0")), Rows{{unfiled}});
@@ -83,12 +85,14 @@ TEST_F(ProcedureTest, IdsAreIssuedPerSaveAndReused) {
 TEST_F(ProcedureTest, RowsComeBackInTheOrderTheyWereInserted) {
   std::string id = save("'T', 'G', '', 'Dravels', 'SQLDravel', 1, 0, 0", {});
   // Two growing batches, as the protocol writes them: each replaces the rows written so far.
-  std::string head = "insert into [" + arena + "]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], "
-                     "[RelatedTableId], [AttributeTableId]) values  ('" + id + "', '1', 'Attributes', '1', 'T', '2', '3')";
+  std::string head = "insert into [" + arena +
+                     "]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], "
+                     "[RelatedTableId], [AttributeTableId]) values  ('" +
+                     id + "', '1', 'Attributes', '1', 'T', '2', '3')";
   std::string batch1 = head + ",('" + id + "', '3', 'Note', '0', 'Note', NULL, NULL),('" + id +
                        "', '2', 'A', '0', 'A', NULL, NULL),('" + id + "', '2', 'A', '1', 'Nested', '4', NULL)";
-  std::string batch2 = batch1 + ",('" + id + "', '4', 'X', '0', 'X', NULL, NULL),('" + id +
-                       "', '2', 'A', '2', 'after', NULL, NULL)";
+  std::string batch2 =
+      batch1 + ",('" + id + "', '4', 'X', '0', 'X', NULL, NULL),('" + id + "', '2', 'A', '2', 'after', NULL, NULL)";
   for (std::string const& batch : {batch1, batch2}) {
     session->ok("delete from [" + arena + "]..[TableData] where [DravelId] = " + id);
     session->ok(batch);
@@ -170,8 +174,9 @@ TEST_F(ProcedureTest, ArgumentsAreCheckedAgainstTheParameters) {
   EXPECT_EQ(many.errors[0].message, "[vx][SQLite]Procedure or function VX_GetGenres has too many arguments specified.");
   Result few = session->run("exec [" + arena + "]..VX_ReadDravel  'T', 'G'");
   ASSERT_EQ(few.rc, SQL_ERROR);
-  EXPECT_EQ(few.errors[0].message,
-            "[vx][SQLite]Procedure or function 'VX_ReadDravel' expects parameter '@categories', which was not supplied.");
+  EXPECT_EQ(
+      few.errors[0].message,
+      "[vx][SQLite]Procedure or function 'VX_ReadDravel' expects parameter '@categories', which was not supplied.");
   Result named = session->run("exec [" + arena + "]..VX_GetGenres  @x = 1");
   EXPECT_EQ(named.rc, SQL_ERROR);
   // Procedure names compare without case, as every name does.
@@ -190,4 +195,4 @@ TEST_F(ProcedureTest, ARolledBackSaveLeavesNothing) {
   ASSERT_EQ(session->setAutocommit(true), SQL_SUCCESS);
 }
 
-}
+}  // namespace

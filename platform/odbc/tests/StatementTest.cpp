@@ -19,9 +19,9 @@ struct Case {
   std::vector<std::vector<std::string>> rows;  // NULL as "<null>"
   bool anyOrder = false;
   SQLRETURN rc = SQL_SUCCESS;
-  SQLLEN rowCount = -2;                        // -2: not checked
-  std::string state;                           // an expected error's SQLSTATE
-  std::string message;                         // and its message
+  SQLLEN rowCount = -2;  // -2: not checked
+  std::string state;     // an expected error's SQLSTATE
+  std::string message;   // and its message
 };
 
 Case query(std::string statement, std::vector<std::string> columns, std::vector<std::vector<std::string>> rows,
@@ -113,8 +113,8 @@ TEST_F(StatementTest, EveryConstructOfTheProtocols) {
       query("select name from sys.databases where name = 'ARENA'", {"name"}, {{"Arena"}}),
       query("select name from sys.databases where name = 'O''Brien'", {"name"}, {}),
       // Reading an object: select * with a literal and a bare number; text compares without case.
-      query("select * from [Arena]..[Cities] where [City] = 'London' and [Year] = 2020",
-            {"City", "Year", "Population"}, {{"London", "2020", "8.9"}}),
+      query("select * from [Arena]..[Cities] where [City] = 'London' and [Year] = 2020", {"City", "Year", "Population"},
+            {{"London", "2020", "8.9"}}),
       query("select * from [Arena]..[Cities] where [City] = 'LONDON'", {"City", "Year", "Population"},
             {{"London", "2020", "8.9"}}),
       query("select [City], [Population] from [Arena]..[Cities] where [Year] is null", {"City", "Population"},
@@ -167,8 +167,8 @@ TEST_F(StatementTest, EveryConstructOfTheProtocols) {
             {"TableId", "Tag", "Item", "Value", "RelatedTableId", "AttributeTableId"}, {}),
       query("exec [Arena]..VX_GetGenres", {"Genre"}, {}),
       // Names come back exactly as aliased; an unnamed computed column has no name.
-      query("select [City] as [my ]] name], count(*) from [Arena]..[Cities] where [City] = 'Paris'",
-            {"my ] name", ""}, {{"Paris", "1"}}),
+      query("select [City] as [my ]] name], count(*) from [Arena]..[Cities] where [City] = 'Paris'", {"my ] name", ""},
+            {{"Paris", "1"}}),
       // The unused object-id lookup names a column that does not exist.
       fails("select * from [Arena]..[TableIndex] where [T] = 'T' and [Genre] = 'G' and [Categories] = 'a\\b' and "
             "[Name] = 'T' and [Type] = 'Dravels' and [Edition] = 0",
@@ -195,8 +195,7 @@ TEST_F(StatementTest, EveryConstructOfTheProtocols) {
       fails("select upper([City]) as U from [Arena]..[Cities]", "42000",
             "'upper' is not a recognized built-in function name."),
   };
-  for (Case const& c : cases)
-    check(session, c);
+  for (Case const& c : cases) check(session, c);
   source->run("delete from [Arena]..[Cities]");
 }
 
@@ -204,16 +203,26 @@ TEST_F(StatementTest, EveryConstructOfTheProtocols) {
 TEST_F(StatementTest, LiteralsAndNamesArriveUnchanged) {
   Session session(source->dataSource());
   session.ok("create table [Arena]..[Odd]]Name] ([Col]]1] nvarchar(50), [N] int)");
-  std::vector<std::string> values = {"it's",   "a]b",        "''",       "-- not a comment", "/* x */",
-                                     "[y]",    "\"quoted\"", "?1 ?",     "'; drop table [Arena]..[Cities]; --",
-                                     "Zürich", "日本",        "😀 emoji", "",                 "  padded  "};
+  std::vector<std::string> values = {"it's",
+                                     "a]b",
+                                     "''",
+                                     "-- not a comment",
+                                     "/* x */",
+                                     "[y]",
+                                     "\"quoted\"",
+                                     "?1 ?",
+                                     "'; drop table [Arena]..[Cities]; --",
+                                     "Zürich",
+                                     "日本",
+                                     "😀 emoji",
+                                     "",
+                                     "  padded  "};
   std::string insert = "insert into [Arena]..[Odd]]Name] ([Col]]1], [N]) values ";
   for (size_t i = 0; i < values.size(); ++i) {
     std::string literal;
     for (char ch : values[i]) {
       literal += ch;
-      if (ch == '\'')
-        literal += '\'';
+      if (ch == '\'') literal += '\'';
     }
     insert += (i ? ",('" : " ('") + literal + "', " + std::to_string(i) + ")";
   }
@@ -221,10 +230,10 @@ TEST_F(StatementTest, LiteralsAndNamesArriveUnchanged) {
   Result r = session.ok("select [Col]]1] from [Arena]..[Odd]]Name] order by [N]");
   ASSERT_EQ(r.columns, std::vector<std::string>{"Col]1"});
   ASSERT_EQ(r.rows.size(), values.size());
-  for (size_t i = 0; i < values.size(); ++i)
-    EXPECT_EQ(r.rows[i][0], values[i]);
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(r.rows[i][0], values[i]);
   // Each literal also finds its row again.
-  for (std::string const& v : {std::string("it''s"), std::string("a]b"), std::string("''; drop table [Arena]..[Cities]; --")})
+  for (std::string const& v :
+       {std::string("it''s"), std::string("a]b"), std::string("''; drop table [Arena]..[Cities]; --")})
     EXPECT_EQ(session.ok("select [N] from [Arena]..[Odd]]Name] where [Col]]1] = '" + v + "'").rows.size(), 1u) << v;
   EXPECT_EQ(texts(session.ok("select name from [Arena].sys.objects where name = 'odd]name'")),
             (std::vector<std::vector<std::string>>{{"Odd]Name"}}));
@@ -236,18 +245,20 @@ TEST_F(StatementTest, LiteralsAndNamesArriveUnchanged) {
 TEST_F(StatementTest, NumbersComeBackInTheirShortestText) {
   Session session(source->dataSource());
   session.ok("create table [Arena]..[Numbers] ([Id] int, [F] float, [I] bigint, [T] nvarchar(40))");
-  session.ok("insert into [Arena]..[Numbers] ([Id], [F], [I], [T]) values  ('1', '0.1', '9007199254740993', '0.1'),"
-             "('2', '2.5e10', '-42', '007'),(3, -2.5e-7, 1.0, 1e3),('4', '0.30000000000000004', NULL, NULL),"
-             "(5, 123456789.125, '', 'x')");
+  session.ok(
+      "insert into [Arena]..[Numbers] ([Id], [F], [I], [T]) values  ('1', '0.1', '9007199254740993', '0.1'),"
+      "('2', '2.5e10', '-42', '007'),(3, -2.5e-7, 1.0, 1e3),('4', '0.30000000000000004', NULL, NULL),"
+      "(5, 123456789.125, '', 'x')");
   Result r = session.ok("select [F], [I], [T] from [Arena]..[Numbers] order by [Id]");
   EXPECT_EQ(texts(r), (std::vector<std::vector<std::string>>{{"0.1", "9007199254740993", "0.1"},
-                                                           {"2.5e+10", "-42", "007"},
-                                                           {"-2.5e-07", "1", "1e3"},
-                                                           {"0.30000000000000004", "<null>", "<null>"},
-                                                           // An empty text holds no number: no value.
-                                                           {"123456789.125", "<null>", "x"}}));
-  EXPECT_EQ(texts(session.ok("select max([F]) as M, cast([I] as nvarchar(2)) as C from [Arena]..[Numbers] where [Id] = 1")),
-            (std::vector<std::vector<std::string>>{{"0.1", "90"}}));
+                                                             {"2.5e+10", "-42", "007"},
+                                                             {"-2.5e-07", "1", "1e3"},
+                                                             {"0.30000000000000004", "<null>", "<null>"},
+                                                             // An empty text holds no number: no value.
+                                                             {"123456789.125", "<null>", "x"}}));
+  EXPECT_EQ(
+      texts(session.ok("select max([F]) as M, cast([I] as nvarchar(2)) as C from [Arena]..[Numbers] where [Id] = 1")),
+      (std::vector<std::vector<std::string>>{{"0.1", "90"}}));
   session.ok("drop table [Arena]..[Numbers]");
 }
 
@@ -266,9 +277,9 @@ TEST_F(StatementTest, AnInsertTakesAtMostAThousandRows) {
     Result refused = session.run(insert(1001, expression));
     ASSERT_EQ(refused.rc, SQL_ERROR);
     EXPECT_EQ(refused.errors[0].native, 10738);
-    EXPECT_EQ(refused.errors[0].message,
-              std::string(Prefix) + "The number of row value expressions in the INSERT statement exceeds the "
-                                    "maximum allowed number of 1000 row values.");
+    EXPECT_EQ(refused.errors[0].message, std::string(Prefix) +
+                                             "The number of row value expressions in the INSERT statement exceeds the "
+                                             "maximum allowed number of 1000 row values.");
   }
   EXPECT_EQ(texts(session.ok("select count(*) as N from [Arena]..[Many]")),
             (std::vector<std::vector<std::string>>{{"1000"}}));
@@ -287,8 +298,7 @@ TEST_F(StatementTest, LongValuesReadWholeInChunks) {
   Session session(source->dataSource());
   session.ok("create table [Arena]..[Long] ([V] nvarchar(max), [W] nvarchar(20))");
   std::string longText;
-  for (int i = 0; longText.size() < 5000; ++i)
-    longText += "é" + std::to_string(i) + "😀";
+  for (int i = 0; longText.size() < 5000; ++i) longText += "é" + std::to_string(i) + "😀";
   session.ok("insert into [Arena]..[Long] ([V], [W]) values  ('" + longText + "', NULL),('', 'short')");
   Result chunked = session.run("select [V], [W] from [Arena]..[Long]", Read::Chunked, 100);
   ASSERT_EQ(chunked.rows.size(), 2u);
@@ -309,4 +319,4 @@ TEST_F(StatementTest, LongValuesReadWholeInChunks) {
   session.ok("drop table [Arena]..[Long]");
 }
 
-}
+}  // namespace

@@ -23,7 +23,8 @@ protected:
     std::string out = source->folder() + "/../tool-output.txt";
     // A sanitized driver needs its runtime loaded first in programs that are not sanitized themselves.
     char const* preload = std::getenv("VX_ODBC_PRELOAD");
-    std::string prefix = preload && *preload ? std::string("LD_PRELOAD=") + preload + " ASAN_OPTIONS=detect_leaks=0 " : "";
+    std::string prefix =
+        preload && *preload ? std::string("LD_PRELOAD=") + preload + " ASAN_OPTIONS=detect_leaks=0 " : "";
     status = std::system((prefix + command + " > '" + out + "' 2>&1").c_str());
     std::ifstream in(out);
     std::stringstream text;
@@ -53,9 +54,10 @@ TEST_F(ToolsTest, IsqlConnectsAndRunsStatements) {
 
 TEST_F(ToolsTest, PyodbcConnectsAndReadsTypedResults) {
   int status = 0;
-  std::string output = shell("/usr/bin/python3 '" VX_ODBC_TESTS_DIR "/pyodbc_check.py' " + source->dataSource(), status);
+  std::string output =
+      shell("/usr/bin/python3 '" VX_ODBC_TESTS_DIR "/pyodbc_check.py' " + source->dataSource(), status);
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("pyodbc ok"), std::string::npos) << output;
 }
 
-}
+}  // namespace

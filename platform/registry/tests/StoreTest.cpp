@@ -2,12 +2,12 @@
 #include "TestDir.h"
 #include "platform/registry/Registry.h"
 
-#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <filesystem>
+#include <thread>
 
 namespace VX::Reg::test {
 namespace {
@@ -114,7 +114,8 @@ TEST_F(Store, MissingKeysAndValuesAnswerNotFound) {
 }
 
 TEST_F(Store, RefusesBadPathsHivesAndHandles) {
-  for (char const* path : {"..", "Software\\..\\Other", "Software\\\\Maker", "\\Software", "Software\\", "a\nb", "a\x01"}) {
+  for (char const* path :
+       {"..", "Software\\..\\Other", "Software\\\\Maker", "\\Software", "Software\\", "a\nb", "a\x01"}) {
     Key key;
     EXPECT_EQ(openKey(Hive::User, path, Access::Read, key), BadPathname) << path;
     EXPECT_EQ(createKey(Hive::User, path), BadPathname) << path;

@@ -3,10 +3,10 @@
 #include "platform/registry/Registry.h"
 
 #include <fcntl.h>
-#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 
 extern char** environ;
 
@@ -95,8 +95,10 @@ TEST_F(Tool, ReportsFailuresByExitStatus) {
   EXPECT_EQ(vxreg({"delete", "user", "Software", "Name"}).exit, 2);
   EXPECT_EQ(vxreg({"set", "user", "Software\\..\\Etc", "Name", "value"}).exit, 1);
   EXPECT_FALSE(fs::exists(file("user")));
-  for (std::vector<std::string> bad : {std::vector<std::string>{}, {"set", "user", "Software", "Name"},
-                                       {"get", "nowhere", "Software", "Name"}, {"frobnicate", "user"}})
+  for (std::vector<std::string> bad : {std::vector<std::string>{},
+                                       {"set", "user", "Software", "Name"},
+                                       {"get", "nowhere", "Software", "Name"},
+                                       {"frobnicate", "user"}})
     EXPECT_EQ(vxreg(bad).exit, 64);
 }
 

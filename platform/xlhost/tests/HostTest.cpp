@@ -30,10 +30,13 @@ protected:
         EXPECT_EQ(host.outstanding(), 0u);
         EXPECT_NO_THROW(host.unload());
     }
-    Value call(const std::string& f, const std::vector<Value>& args = {}) { return host.call(f, args, Caller::macro()); }
+    Value call(const std::string& f, const std::vector<Value>& args = {})
+    {
+        return host.call(f, args, Caller::macro());
+    }
     Value ref(const char* sheet, const char* range)
     {
-        Ref r{host.workbook().sheet(sheet).id, {}};
+        Ref r {host.workbook().sheet(sheet).id, {}};
         EXPECT_TRUE(parseArea(range, r.area));
         return Value::reference(r);
     }
@@ -50,7 +53,7 @@ TEST_F(AddinHostTest, OpeningRegistersTheCatalogue)
     EXPECT_EQ(join->procedure, "Toy_Join");
     EXPECT_EQ(join->typeText, "RRRRRRRRR");
     EXPECT_EQ(join->arity, 8);
-    EXPECT_EQ(join->argumentNames, (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H"}));
+    EXPECT_EQ(join->argumentNames, (std::vector<std::string> {"A", "B", "C", "D", "E", "F", "G", "H"}));
     EXPECT_EQ(join->category, "Toy Functions");
     EXPECT_EQ(join->description, " Joins up to eight values as texts with '|'.");
     EXPECT_EQ(join->argumentDescriptions.size(), 8u);
@@ -71,14 +74,14 @@ TEST_F(AddinHostTest, OpeningRegistersTheCatalogue)
     EXPECT_EQ(host.function("Toy_Again")->description, " Second.");
     EXPECT_EQ(call("Toy_Again"), Value("second"));
 
-    EXPECT_EQ(host.statusHistory(), (std::vector<std::string>{"Registering library...", ""}));
+    EXPECT_EQ(host.statusHistory(), (std::vector<std::string> {"Registering library...", ""}));
 }
 
 TEST_F(AddinHostTest, ArgumentsFromNoneToEightArePaddedWithMissing)
 {
     EXPECT_EQ(call("Toy_Answer"), Value(42));
-    EXPECT_EQ(call("Toy_Join", {"a", 1, true, Value::missing(), Value::nil(), 2.5, "", "h"}),
-        Value("a|1|TRUE|||2.5||h"));
+    EXPECT_EQ(
+        call("Toy_Join", {"a", 1, true, Value::missing(), Value::nil(), 2.5, "", "h"}), Value("a|1|TRUE|||2.5||h"));
     EXPECT_EQ(call("Toy_Join", {"only"}), Value("only|||||||"));
     EXPECT_EQ(call("Toy_Describe"), Value("missing"));
     EXPECT_THROW(call("Toy_Answer", {1}), HostError);
@@ -256,7 +259,7 @@ TEST(AddinHostLifecycle, FilesThatDoNotOpen)
     EXPECT_NE(host.loadError().find("XLHost_Install"), std::string::npos) << host.loadError();
 
     ASSERT_TRUE(host.load(TOY_ADDIN)) << host.loadError(); // the host is still usable
-    EXPECT_FALSE(host.load(TOY_ADDIN));                    // one add-in at a time
+    EXPECT_FALSE(host.load(TOY_ADDIN)); // one add-in at a time
     host.unload();
 }
 
@@ -264,7 +267,7 @@ TEST(AddinHostLifecycle, LoadSetsTheEnvironmentFirst)
 {
     AddinHost host;
     std::string home = std::string(getenv("VX_TEST_SANDBOX") ? getenv("VX_TEST_SANDBOX") : "/tmp") + "/addin-home";
-    ASSERT_TRUE(host.load(TOY_ADDIN, LoadOptions{{{"XLHOST_TEST_HOME", home}}})) << host.loadError();
+    ASSERT_TRUE(host.load(TOY_ADDIN, LoadOptions {{{"XLHOST_TEST_HOME", home}}})) << host.loadError();
     EXPECT_EQ(std::string(getenv("XLHOST_TEST_HOME")), home);
     // xlAutoOpen put the add-in's folder in front of PATH.
     std::string folder = std::string(TOY_ADDIN).substr(0, std::string(TOY_ADDIN).rfind('/'));
@@ -285,8 +288,8 @@ TEST(AddinHostLifecycle, AnAddinExportsItsEntryPointsAndNothingElse)
         names.insert(s.substr(s.rfind(' ') + 1));
     }
     ASSERT_EQ(pclose(p), 0);
-    std::set<std::string> expected = {"xlAutoOpen", "xlAutoClose", "xlAutoRemove", "xlwGenDoc", "Toy_Hidden",
-        "Toy_Again1", "Toy_Again2"};
+    std::set<std::string> expected
+        = {"xlAutoOpen", "xlAutoClose", "xlAutoRemove", "xlwGenDoc", "Toy_Hidden", "Toy_Again1", "Toy_Again2"};
     AddinHost host;
     ASSERT_TRUE(host.load(TOY_ADDIN)) << host.loadError();
     for (const Registration& r : host.functions())

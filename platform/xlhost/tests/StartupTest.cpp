@@ -88,8 +88,8 @@ TEST_F(Startup, ListsTheEntriesInSlotOrderAndSplitsOffTheXll)
     xlhost::StartupList list = xlhost::readStartupList();
     EXPECT_EQ(list.error, "");
     EXPECT_EQ(list.optionsKey, kOptions);
-    EXPECT_EQ(list.addins, (std::vector<std::string>{"/opt/a.xll", "/opt/b.XLL"}));
-    EXPECT_EQ(list.skipped, (std::vector<std::string>{"\"/opt/c.xlam\""}));
+    EXPECT_EQ(list.addins, (std::vector<std::string> {"/opt/a.xll", "/opt/b.XLL"}));
+    EXPECT_EQ(list.skipped, (std::vector<std::string> {"\"/opt/c.xlam\""}));
     EXPECT_EQ(xlhost::startupEntryFile("/R \"xlGrid.xll\""), "xlGrid.xll");
     EXPECT_EQ(xlhost::startupEntryFile("/opt/a b.xll"), "/opt/a b.xll");
 }
@@ -132,8 +132,8 @@ TEST_F(Startup, ExitsTwoWithoutExactlyOneLoadableXll)
     set(Reg::Hive::Classes, "Excel.Application\\CurVer", "", "Excel.Application.16");
     Outcome r = xlrun("--startup " + kBook);
     EXPECT_EQ(r.exit, 2);
-    EXPECT_EQ(r.err, "xlrun: the current user has no start-up list: HKCU\\" + kOptions +
-                         " cannot be read (ERROR_FILE_NOT_FOUND)\n");
+    EXPECT_EQ(r.err,
+        "xlrun: the current user has no start-up list: HKCU\\" + kOptions + " cannot be read (ERROR_FILE_NOT_FOUND)\n");
 }
 
 } // namespace

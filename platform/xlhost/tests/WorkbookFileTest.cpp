@@ -20,21 +20,22 @@ WorkbookFile parse(const std::string& text)
 
 TEST(WorkbookFile, StatementsArgumentsAndEcho)
 {
-    WorkbookFile f = parse("# a comment\n"
-                           "\n"
-                           "sheet Data\r\n"
-                           "put B2\n"
-                           "Key\t1.5\tTRUE\t#N/A\t'12\t\t text \n"
-                           "\n"
-                           "x\n"
-                           "end\n"
-                           "sheet 'Q''s book' id=40\n"
-                           "  c3:b2 = Toy_Join( \"a\"\"b\" , , -2.5e1, false, #div/0!, {1,\"x\";TRUE,#N/A}, b7, Data!$A$1:C2 )\n"
-                           "wizard A1 = Toy.Wiz()\n"
-                           "macro Toy_Answer()\n"
-                           "A2 = F(Other!A1,'Q''s book'!B1)\n");
+    WorkbookFile f
+        = parse("# a comment\n"
+                "\n"
+                "sheet Data\r\n"
+                "put B2\n"
+                "Key\t1.5\tTRUE\t#N/A\t'12\t\t text \n"
+                "\n"
+                "x\n"
+                "end\n"
+                "sheet 'Q''s book' id=40\n"
+                "  c3:b2 = Toy_Join( \"a\"\"b\" , , -2.5e1, false, #div/0!, {1,\"x\";TRUE,#N/A}, b7, Data!$A$1:C2 )\n"
+                "wizard A1 = Toy.Wiz()\n"
+                "macro Toy_Answer()\n"
+                "A2 = F(Other!A1,'Q''s book'!B1)\n");
     ASSERT_EQ(f.statements.size(), 7u);
-    EXPECT_EQ(f.sheets, (std::vector<std::pair<std::string, uint64_t>>{{"Data", 1}, {"Q's book", 40}, {"Other", 3}}));
+    EXPECT_EQ(f.sheets, (std::vector<std::pair<std::string, uint64_t>> {{"Data", 1}, {"Q's book", 40}, {"Other", 3}}));
 
     const Statement& put = f.statements[1];
     EXPECT_EQ(put.kind, Statement::Kind::Put);
@@ -43,16 +44,15 @@ TEST(WorkbookFile, StatementsArgumentsAndEcho)
     EXPECT_EQ(put.col, 1);
     std::vector<std::tuple<int, int, Value>> constants;
     forEachConstant(put, [&](int row, int col, const Value& value) { constants.emplace_back(row, col, value); });
-    EXPECT_EQ(constants, (std::vector<std::tuple<int, int, Value>>{{0, 0, "Key"}, {0, 1, 1.5}, {0, 2, true},
-                                                                   {0, 3, Value::error(42)}, {0, 4, "12"},
-                                                                   {0, 5, Value()}, {0, 6, " text "}, {1, 0, Value()},
-                                                                   {2, 0, "x"}}));
+    EXPECT_EQ(constants,
+        (std::vector<std::tuple<int, int, Value>> {{0, 0, "Key"}, {0, 1, 1.5}, {0, 2, true}, {0, 3, Value::error(42)},
+            {0, 4, "12"}, {0, 5, Value()}, {0, 6, " text "}, {1, 0, Value()}, {2, 0, "x"}}));
 
     const Statement& call = f.statements[3];
     EXPECT_EQ(call.kind, Statement::Kind::Call);
     EXPECT_EQ(call.line, 10);
     EXPECT_EQ(call.sheet, "Q's book");
-    EXPECT_EQ(call.area, (Area{1, 3, 1, 3}));
+    EXPECT_EQ(call.area, (Area {1, 3, 1, 3}));
     ASSERT_EQ(call.arguments.size(), 8u);
     EXPECT_EQ(call.arguments[0].constant, Value("a\"b"));
     EXPECT_EQ(call.arguments[1].kind, Argument::Kind::Missing);
@@ -63,9 +63,9 @@ TEST(WorkbookFile, StatementsArgumentsAndEcho)
     EXPECT_EQ(call.arguments[6].kind, Argument::Kind::Reference);
     EXPECT_EQ(call.arguments[6].sheet, "Q's book"); // the current sheet
     EXPECT_EQ(call.arguments[7].sheet, "Data");
-    EXPECT_EQ(call.arguments[7].area, (Area{0, 2, 0, 3}));
-    EXPECT_EQ(f.echo(call),
-        "'Q''s book'!B2:C3 = Toy_Join(\"a\"\"b\",,-25,FALSE,#DIV/0!,{1,\"x\";TRUE,#N/A},B7,Data!A1:C2)");
+    EXPECT_EQ(call.arguments[7].area, (Area {0, 2, 0, 3}));
+    EXPECT_EQ(
+        f.echo(call), "'Q''s book'!B2:C3 = Toy_Join(\"a\"\"b\",,-25,FALSE,#DIV/0!,{1,\"x\";TRUE,#N/A},B7,Data!A1:C2)");
     EXPECT_EQ(f.echo(f.statements[4]), "wizard 'Q''s book'!A1 = Toy.Wiz()");
     EXPECT_EQ(f.echo(f.statements[5]), "macro Toy_Answer()");
     EXPECT_TRUE(f.statements[5].arguments.empty());

@@ -37,12 +37,12 @@ protected:
     // A host value as the add-in receives it.
     XlfOper arg(const Value& v)
     {
-        blocks.push_back(std::make_unique<xlhost::ValueBlock>(std::vector<Value>{v}));
+        blocks.push_back(std::make_unique<xlhost::ValueBlock>(std::vector<Value> {v}));
         return XlfOper((*blocks.back())[0]);
     }
     Value ref(const char* sheet, const char* range)
     {
-        xlhost::Ref r{host.workbook().sheet(sheet).id, {}};
+        xlhost::Ref r {host.workbook().sheet(sheet).id, {}};
         xlhost::parseArea(range, r.area);
         return Value::reference(r);
     }
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(Kit, TypeBitsAreTestedOneByOneAndTextIgnoresTheMarks)
 {
-    XLValue v{};
+    XLValue v {};
     v.type = XLT_STR | XLBIT_HOSTFREE;
     XlfOper text(&v);
     EXPECT_TRUE(text.IsString());
@@ -155,7 +155,7 @@ TEST_F(Kit, ReferencesConvertThroughTheirCells)
 {
     EXPECT_EQ(arg(ref("Data", "A1")).AsDouble(), 1.5);
     EXPECT_EQ(arg(ref("Data", "B1:C2")).AsString(), "two"); // top-left cell
-    EXPECT_EQ(arg(ref("Data", "Z99")).AsString(), "");      // never written
+    EXPECT_EQ(arg(ref("Data", "Z99")).AsString(), ""); // never written
     int code = 0;
     arg(ref("Data", "A2")).AsString(&code); // #N/A in the cell
     EXPECT_EQ(code, XLRET_FAILED);
@@ -210,14 +210,13 @@ TEST_F(Kit, MakersWriteIntoTemporaryMemory)
     EXPECT_EQ(xlhost::readValue(*v.SetInt(70000).get()), Value::integer(4464));
     EXPECT_EQ(xlhost::readValue(*v.SetInt(-32768).get()), Value::integer(-32768));
     EXPECT_EQ(xlhost::readValue(*v.Set(XlfRef(0, 1, 1, 2, 9)).get()),
-        Value::reference(xlhost::Ref{9, xlhost::Area{0, 1, 1, 2}}));
+        Value::reference(xlhost::Ref {9, xlhost::Area {0, 1, 1, 2}}));
 
     CellMatrix m(2, 2);
     m(0, 0) = 1;
     m(0, 1) = "x";
     m(1, 0) = CellValue::Error(36);
-    EXPECT_EQ(xlhost::readValue(*v.Set(m).get()),
-        Value::array(2, 2, {1, "x", Value::error(36), Value::nil()}));
+    EXPECT_EQ(xlhost::readValue(*v.Set(m).get()), Value::array(2, 2, {1, "x", Value::error(36), Value::nil()}));
     EXPECT_EQ(xlhost::readValue(*v.Set(CellMatrix(0, 0)).get()), Value::array(0, 0, {}));
     EXPECT_FALSE(v.IsHostOwned());
 }
@@ -252,24 +251,24 @@ TEST_F(Kit, CallerCellTestWizardAndStatusBar)
     EXPECT_EQ(host.statusText(), "Working...");
     excel.ClearStatusBar();
     EXPECT_EQ(host.statusText(), "");
-    EXPECT_EQ(host.statusHistory(), (std::vector<std::string>{"Working...", ""}));
+    EXPECT_EQ(host.statusHistory(), (std::vector<std::string> {"Working...", ""}));
 }
 
 TEST_F(Kit, UnknownHostFunctionIsRefused)
 {
-    XLValue r{};
+    XLValue r {};
     EXPECT_EQ(XlfExcel::Instance().Call(12345, &r, {}), XLRET_INVALID_FUNCTION);
 }
 
 TEST_F(Kit, LentValuesMustBeHandedBackOnce)
 {
     XlfExcel& excel = XlfExcel::Instance();
-    XLValue kind{};
+    XLValue kind {};
     kind.type = XLT_INT;
     kind.v.w = XLT_STR;
     XlfOper in = arg(12.0);
 
-    XLValue answer{};
+    XLValue answer {};
     ASSERT_EQ(excel.Call(XLFN_COERCE, &answer, {in.get(), &kind}), XLRET_SUCCESS);
     XlfOper lent(&answer);
     EXPECT_TRUE(lent.IsHostOwned());
@@ -283,14 +282,14 @@ TEST_F(Kit, LentValuesMustBeHandedBackOnce)
 
     // Kept: the end of the call reports it and drops it.
     host.beginCall(xlhost::Caller::macro());
-    XLValue kept{};
+    XLValue kept {};
     excel.Call(XLFN_COERCE, &kept, {in.get(), &kind});
     EXPECT_THROW(host.endCall(), xlhost::ProtocolError);
     EXPECT_EQ(host.outstanding(), 0u);
 
     // Handed back twice.
     host.beginCall(xlhost::Caller::macro());
-    XLValue twice{};
+    XLValue twice {};
     excel.Call(XLFN_COERCE, &twice, {in.get(), &kind});
     const XLValue* p = &twice;
     excel.Call(XLFN_FREE, nullptr, 1, &p);
@@ -307,7 +306,7 @@ TEST_F(Kit, LentValuesMustBeHandedBackOnce)
 TEST_F(Kit, MakersHandBackALentValueBeforeOverwritingIt)
 {
     XlfExcel& excel = XlfExcel::Instance();
-    XLValue kind{};
+    XLValue kind {};
     kind.type = XLT_INT;
     kind.v.w = XLT_MULTI;
     XlfOper in = arg(ref("Data", "A1:B1"));
@@ -375,7 +374,7 @@ TEST_F(Kit, RegistrationRecordsAndTheirRefusals)
     // In process the procedures are looked up among the process's symbols; any exported one will do here.
     auto reg = [&](std::vector<Value> texts) {
         xlhost::ValueBlock args(texts);
-        XLValue id{};
+        XLValue id {};
         int code = XlfExcel::Instance().Call(XLFN_REGISTER, &id, static_cast<int>(args.size()), args.pointers());
         return std::make_pair(code, id.v.num);
     };
@@ -386,12 +385,12 @@ TEST_F(Kit, RegistrationRecordsAndTheirRefusals)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->arity, 1);
     EXPECT_TRUE(r->isVolatile);
-    EXPECT_EQ(r->argumentDescriptions, std::vector<std::string>{transpose}); // passed whole
+    EXPECT_EQ(r->argumentDescriptions, std::vector<std::string> {transpose}); // passed whole
     EXPECT_EQ(r->id, id);
 
     EXPECT_EQ(reg({"XLHost_Install", "RR", "Probe", "Other", 1}).second, id); // replaced, same id
     EXPECT_EQ(host.functions().size(), 1u);
-    EXPECT_EQ(host.function("Probe")->argumentNames, std::vector<std::string>{"Other"});
+    EXPECT_EQ(host.function("Probe")->argumentNames, std::vector<std::string> {"Other"});
 
     struct Refused {
         std::vector<Value> args;
@@ -410,10 +409,10 @@ TEST_F(Kit, RegistrationRecordsAndTheirRefusals)
         EXPECT_EQ(reg(c.args).first, c.code) << c.args[1].literal();
     EXPECT_EQ(host.functions().size(), 1u);
 
-    XLValue number{};
+    XLValue number {};
     number.type = XLT_NUM;
     number.v.num = id;
-    XLValue found{};
+    XLValue found {};
     EXPECT_EQ(XlfExcel::Instance().Call(XLFN_UNREGISTER, &found, {&number}), XLRET_SUCCESS);
     EXPECT_EQ(found.v.boolean, 1);
     EXPECT_EQ(host.function("Probe"), nullptr);

@@ -216,7 +216,8 @@ Status FileSink::commit(bool replace) {
       return result << "Unable to save file " << m_path << " : " << std::string(strerror(error));
     }
     static unsigned counter = 0;
-    std::string const stem = folderOf(m_target.str()) + "/." + leafOf(m_target.str()) + "." + std::to_string(::getpid());
+    std::string const stem =
+        folderOf(m_target.str()) + "/." + leafOf(m_target.str()) + "." + std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = stem + "." + std::to_string(counter++);
       moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
@@ -226,8 +227,7 @@ Status FileSink::commit(bool replace) {
       }
       if (errno != EEXIST) break;
     }
-    if (m_temporary.empty())
-      return result << "Unable to save file " << m_path << " : " << std::string(strerror(errno));
+    if (m_temporary.empty()) return result << "Unable to save file " << m_path << " : " << std::string(strerror(errno));
   }
   ::close(fd);
   fd = -1;

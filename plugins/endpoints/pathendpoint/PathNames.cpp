@@ -6,7 +6,8 @@ namespace VX::PathNames {
 
 Status checkName(Str const& name, char const* what) {
   std::string const& text = name.str();
-  bool refused = text.empty() || text == "." || text == ".." || text.find_first_of(std::string("/\\\r\n\0", 5)) != std::string::npos;
+  bool refused = text.empty() || text == "." || text == ".." ||
+                 text.find_first_of(std::string("/\\\r\n\0", 5)) != std::string::npos;
   Status result;
   if (refused) result << what << " name '" << name << "' cannot be used as a file name";
   return result;

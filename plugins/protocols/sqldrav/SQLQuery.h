@@ -26,13 +26,11 @@ public:
   Status getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& columns,
                        Ptr<Table>& result, Str const& type) override;
   // The objects one level down from the genre table's categories, under "DravelId".
-  Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result,
-                    Str const& filter) override;
+  Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result, Str const& filter) override;
   Status getEditions(Ptr<Table const> const& query, Str const& name, Ptr<Table>& result) override;
   Status getUsers(Str const& genre, Str const& category, Str const& role, Ptr<Table>& result) override;
   using DravelQuery::setUser;
-  virtual Status setUser(Str const& user, Str const& role, Str const& genre, Str const& category,
-                         Str const& action);
+  virtual Status setUser(Str const& user, Str const& role, Str const& genre, Str const& category, Str const& action);
   virtual Ptr<DravelQuery> getQuery(Ptr<Sink>& sink, Str const& arena);
 
 protected:

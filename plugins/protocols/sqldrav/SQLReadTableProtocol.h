@@ -21,8 +21,7 @@ public:
 
   // Selects the object's rows through the sink into data (a new "SQLReadTable" when empty); an Except thrown
   // by the sink becomes the returned status.
-  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data,
-                           bool flag) const override;
+  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data, bool flag) const override;
   // Appends the table "EndPoints" naming "Odbc" to result (a new "Protocol Properties" when empty).
   Status properties(Ptr<Table>& result) const override;
   Str getType(Str const& objectType) const override;

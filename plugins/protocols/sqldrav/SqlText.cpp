@@ -78,16 +78,14 @@ Str literal(Str const& text) { return enclosed(text, '\'', '\''); }
 Str cellText(Cell const& cell) {
   Str text;
   switch (cell.isA()) {
-    case TableCell:
-      return text;
+    case TableCell: return text;
     case NumericCell: {
       AnalyticDouble n;
       cell.get(n).ignore();
       if (n.isValid()) return Cell::numberText(n.value, true);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   cell.get(text, 0).ignore();
   return text;

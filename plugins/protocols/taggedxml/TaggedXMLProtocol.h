@@ -25,8 +25,7 @@ public:
   // carry is refused before anything is written.
   Status setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table) const override;
   // Reads one table from a stream that the end point has read past the root start tag.
-  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table,
-                           bool flag) const override;
+  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table, bool flag) const override;
   // "Protocol Properties" naming the folder end point under "EndPoints".
   Status properties(Ptr<Table>& properties) const override;
 

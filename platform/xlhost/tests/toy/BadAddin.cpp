@@ -6,10 +6,10 @@
 
 namespace {
 
-xlw::XLRegistration::XLFunctionRegistrationHelper regPresent("Bad_Present", "Bad_Present", " Exported.", "Bad",
-    nullptr, 0);
-xlw::XLRegistration::XLFunctionRegistrationHelper regAbsent("Bad_Absent", "Bad_Absent", " Not exported.", "Bad",
-    nullptr, 0);
+xlw::XLRegistration::XLFunctionRegistrationHelper regPresent(
+    "Bad_Present", "Bad_Present", " Exported.", "Bad", nullptr, 0);
+xlw::XLRegistration::XLFunctionRegistrationHelper regAbsent(
+    "Bad_Absent", "Bad_Absent", " Not exported.", "Bad", nullptr, 0);
 
 } // namespace
 

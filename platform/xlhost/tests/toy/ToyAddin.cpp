@@ -21,8 +21,7 @@ namespace {
 const char* const kCategory = "Toy Functions";
 
 // Temporary memory around the call; the kit's exception gives no value, others a text.
-template <class Body>
-XLValue* envelope(Body body)
+template <class Body> XLValue* envelope(Body body)
 {
     xlw::TempMemory::EnterExportedFunction();
     try {
@@ -81,16 +80,16 @@ const Arg kEight[] = {{"A", " 1", nullptr}, {"B", " 2", nullptr}, {"C", " 3", nu
 const Arg kGrid[] = {{"Rows", " Number of rows", nullptr}, {"Columns", " Number of columns", nullptr}};
 
 XLFunctionRegistrationHelper regAnswer("Toy_Answer", "Toy_Answer", " Returns 42.", kCategory, nullptr, 0);
-XLFunctionRegistrationHelper regJoin("Toy_Join", "Toy_Join", " Joins up to eight values as texts with '|'.",
-    kCategory, kEight, 8);
-XLFunctionRegistrationHelper regAdd("Toy_Add", "Toy_Add", " Adds two numbers; no value when one is none.",
-    kCategory, kTwo, 2);
-XLFunctionRegistrationHelper regDescribe("Toy_Describe", "Toy_Describe", " Says what the host passed.", kCategory,
-    kOne, 1);
-XLFunctionRegistrationHelper regGrid("Toy_Grid", "Toy_Grid", " An array whose element (r, c) is 10r + c.",
-    kCategory, kGrid, 2);
-XLFunctionRegistrationHelper regWizard("Toy_Wizard", "Toy_Wizard", " TRUE in the function wizard.", kCategory,
-    nullptr, 0);
+XLFunctionRegistrationHelper regJoin(
+    "Toy_Join", "Toy_Join", " Joins up to eight values as texts with '|'.", kCategory, kEight, 8);
+XLFunctionRegistrationHelper regAdd(
+    "Toy_Add", "Toy_Add", " Adds two numbers; no value when one is none.", kCategory, kTwo, 2);
+XLFunctionRegistrationHelper regDescribe(
+    "Toy_Describe", "Toy_Describe", " Says what the host passed.", kCategory, kOne, 1);
+XLFunctionRegistrationHelper regGrid(
+    "Toy_Grid", "Toy_Grid", " An array whose element (r, c) is 10r + c.", kCategory, kGrid, 2);
+XLFunctionRegistrationHelper regWizard(
+    "Toy_Wizard", "Toy_Wizard", " TRUE in the function wizard.", kCategory, nullptr, 0);
 XLFunctionRegistrationHelper regCaller("Toy_Caller", "Toy_Caller", " Who is calling.", kCategory, nullptr, 0);
 XLFunctionRegistrationHelper regText("Toy_Text", "Toy_Text", " The value as text.", kCategory, kOne, 1);
 XLFunctionRegistrationHelper regNumber("Toy_Number", "Toy_Number", " The value as a number.", kCategory, kOne, 1);
@@ -98,23 +97,21 @@ XLFunctionRegistrationHelper regBool("Toy_Bool", "Toy_Bool", " The value as a bo
 XLFunctionRegistrationHelper regInt("Toy_Int", "Toy_Int", " The value as a 16-bit integer.", kCategory, kOne, 1);
 XLFunctionRegistrationHelper regRef("Toy_Ref", "Toy_Ref", " The value as a reference.", kCategory, kOne, 1);
 XLFunctionRegistrationHelper regMatrix("Toy_Matrix", "Toy_Matrix", " The value as an array.", kCategory, kOne, 1);
-XLFunctionRegistrationHelper regStatus("Toy_Status", "Toy_Status", " Shows a text on the status bar.", kCategory,
-    kOne, 1);
-XLFunctionRegistrationHelper regNow("Toy_Volatile", "Toy_Volatile", " Volatile; returns 1.", kCategory, nullptr,
-    0, true);
+XLFunctionRegistrationHelper regStatus(
+    "Toy_Status", "Toy_Status", " Shows a text on the status bar.", kCategory, kOne, 1);
+XLFunctionRegistrationHelper regNow(
+    "Toy_Volatile", "Toy_Volatile", " Volatile; returns 1.", kCategory, nullptr, 0, true);
 XLFunctionRegistrationHelper regLeak("Toy_Leak", "Toy_Leak", " Keeps a value the host lent.", kCategory, kOne, 1);
-XLFunctionRegistrationHelper regLent("Toy_Lent", "Toy_Lent", " Returns the host's own value.", kCategory,
-    nullptr, 0);
-XLFunctionRegistrationHelper regTwice("Toy_FreeTwice", "Toy_FreeTwice", " Hands a value back twice.", kCategory,
-    kOne, 1);
-XLFunctionRegistrationHelper regDangling("Toy_Dangling", "Toy_Dangling",
-    " Returns a text the host lent, after handing it back.", kCategory, kOne, 1);
-XLFunctionRegistrationHelper regAddinFree("Toy_AddinFree", "Toy_AddinFree",
-    " Returns a value marked for the add-in to free.", kCategory, nullptr, 0);
+XLFunctionRegistrationHelper regLent("Toy_Lent", "Toy_Lent", " Returns the host's own value.", kCategory, nullptr, 0);
+XLFunctionRegistrationHelper regTwice(
+    "Toy_FreeTwice", "Toy_FreeTwice", " Hands a value back twice.", kCategory, kOne, 1);
+XLFunctionRegistrationHelper regDangling(
+    "Toy_Dangling", "Toy_Dangling", " Returns a text the host lent, after handing it back.", kCategory, kOne, 1);
+XLFunctionRegistrationHelper regAddinFree(
+    "Toy_AddinFree", "Toy_AddinFree", " Returns a value marked for the add-in to free.", kCategory, nullptr, 0);
 XLFunctionRegistrationHelper regMarkedElement("Toy_MarkedElement", "Toy_MarkedElement",
     " Returns an array with an element marked as the host's.", kCategory, nullptr, 0);
-XLFunctionRegistrationHelper regEscape("Toy_Escape", "Toy_Escape", " Lets an exception out.", kCategory, nullptr,
-    0);
+XLFunctionRegistrationHelper regEscape("Toy_Escape", "Toy_Escape", " Lets an exception out.", kCategory, nullptr, 0);
 // The same name twice: the later record replaces the earlier, as the host requires.
 XLFunctionRegistrationHelper regAgain1("Toy_Again1", "Toy_Again", " First.", kCategory, nullptr, 0);
 XLFunctionRegistrationHelper regAgain2("Toy_Again2", "Toy_Again", " Second.", kCategory, nullptr, 0);
@@ -123,10 +120,13 @@ XLFunctionRegistrationHelper regAgain2("Toy_Again2", "Toy_Again", " Second.", kC
 
 extern "C" {
 
-VX_EXPORT XLValue* Toy_Answer() { return envelope([](XlfOper& r) { r.Set(42.0); }); }
+VX_EXPORT XLValue* Toy_Answer()
+{
+    return envelope([](XlfOper& r) { r.Set(42.0); });
+}
 
-VX_EXPORT XLValue* Toy_Join(XLValue* a, XLValue* b, XLValue* c, XLValue* d, XLValue* e, XLValue* f, XLValue* g,
-    XLValue* h)
+VX_EXPORT XLValue* Toy_Join(
+    XLValue* a, XLValue* b, XLValue* c, XLValue* d, XLValue* e, XLValue* f, XLValue* g, XLValue* h)
 {
     return envelope([&](XlfOper& r) {
         std::string s;
@@ -145,7 +145,10 @@ VX_EXPORT XLValue* Toy_Add(XLValue* a, XLValue* b)
     return envelope([&](XlfOper& r) { r.Set(XlfOper(a).AsDouble() + XlfOper(b).AsDouble()); });
 }
 
-VX_EXPORT XLValue* Toy_Describe(XLValue* x) { return envelope([&](XlfOper& r) { r.Set(describe(XlfOper(x))); }); }
+VX_EXPORT XLValue* Toy_Describe(XLValue* x)
+{
+    return envelope([&](XlfOper& r) { r.Set(describe(XlfOper(x))); });
+}
 
 VX_EXPORT XLValue* Toy_Grid(XLValue* rows, XLValue* cols)
 {
@@ -255,12 +258,15 @@ VX_EXPORT XLValue* Toy_Status(XLValue* x)
     });
 }
 
-VX_EXPORT XLValue* Toy_Volatile() { return envelope([](XlfOper& r) { r.Set(1.0); }); }
+VX_EXPORT XLValue* Toy_Volatile()
+{
+    return envelope([](XlfOper& r) { r.Set(1.0); });
+}
 
 VX_EXPORT XLValue* Toy_Leak(XLValue* x)
 {
     return envelope([&](XlfOper& r) {
-        XLValue kind{};
+        XLValue kind {};
         kind.type = XLT_INT;
         kind.v.w = XLT_STR;
         XLValue* answer = reinterpret_cast<XLValue*>(xlw::TempMemory::GetBytes(sizeof(XLValue)));
@@ -281,10 +287,10 @@ VX_EXPORT XLValue* Toy_Lent()
 VX_EXPORT XLValue* Toy_FreeTwice(XLValue* x)
 {
     return envelope([&](XlfOper& r) {
-        XLValue kind{};
+        XLValue kind {};
         kind.type = XLT_INT;
         kind.v.w = XLT_STR;
-        XLValue answer{};
+        XLValue answer {};
         const XlfExcel& excel = XlfExcel::Instance();
         excel.Call(XLFN_COERCE, &answer, {x, &kind});
         const XLValue* arg = &answer;
@@ -297,7 +303,7 @@ VX_EXPORT XLValue* Toy_FreeTwice(XLValue* x)
 VX_EXPORT XLValue* Toy_Dangling(XLValue* x)
 {
     xlw::TempMemory::EnterExportedFunction();
-    XLValue kind{};
+    XLValue kind {};
     kind.type = XLT_INT;
     kind.v.w = XLT_STR;
     XLValue* answer = reinterpret_cast<XLValue*>(xlw::TempMemory::GetBytes(sizeof(XLValue)));
@@ -327,11 +333,20 @@ VX_EXPORT XLValue* Toy_MarkedElement()
 
 VX_EXPORT XLValue* Toy_Escape() { throw std::runtime_error("escaped"); }
 
-VX_EXPORT XLValue* Toy_Again1() { return envelope([](XlfOper& r) { r.Set("first"); }); }
+VX_EXPORT XLValue* Toy_Again1()
+{
+    return envelope([](XlfOper& r) { r.Set("first"); });
+}
 
-VX_EXPORT XLValue* Toy_Again2() { return envelope([](XlfOper& r) { r.Set("second"); }); }
+VX_EXPORT XLValue* Toy_Again2()
+{
+    return envelope([](XlfOper& r) { r.Set("second"); });
+}
 
 // Exported but not registered: reachable only by its symbol.
-VX_EXPORT XLValue* Toy_Hidden() { return envelope([](XlfOper& r) { r.Set("hidden"); }); }
+VX_EXPORT XLValue* Toy_Hidden()
+{
+    return envelope([](XlfOper& r) { r.Set("hidden"); });
+}
 
 } // extern "C"

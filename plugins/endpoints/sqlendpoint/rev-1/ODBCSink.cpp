@@ -75,11 +75,8 @@ Status ODBCSink::run(Str const& statementText, Ptr<Table>& result) const {
         }
         break;
       }
-      case SQL_NO_DATA:
-        break;
-      default:
-        status << "Unexpected return code " << static_cast<int>(rc);
-        break;
+      case SQL_NO_DATA: break;
+      default: status << "Unexpected return code " << static_cast<int>(rc); break;
     }
   } catch (std::bad_alloc const&) {
     status = Status::makeError(Str("Out of memory!"));

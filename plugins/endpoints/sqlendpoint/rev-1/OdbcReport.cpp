@@ -24,8 +24,8 @@ Status report(short returnCode, std::size_t handleType, void* handle) {
     SQLINTEGER native = 0;
     SQLWCHAR message[512] = {0};
     SQLSMALLINT length = 0;
-    SQLRETURN rc = SQLGetDiagRecW(static_cast<SQLSMALLINT>(handleType), handle, record, state, &native, message,
-                                  512, &length);
+    SQLRETURN rc =
+        SQLGetDiagRecW(static_cast<SQLSMALLINT>(handleType), handle, record, state, &native, message, 512, &length);
     if (rc != SQL_NO_DATA && length > 0) {
       message[511] = 0;
       result << narrowed(message) << "\n";

@@ -46,8 +46,7 @@ public:
 
 protected:
   // The highest edition in the arena's TableIndex that the condition selects; 0 when none.
-  Status getLatestEdition(Str const& condition, Str const& name, Ptr<Protocol> protocol,
-                          int& edition) const override;
+  Status getLatestEdition(Str const& condition, Str const& name, Ptr<Protocol> protocol, int& edition) const override;
 
   // Opens the connection to the data source server and checks that the arena exists there. Returns OK at once
   // when already connected. A failed connection releases both handles, so the next call tries again.

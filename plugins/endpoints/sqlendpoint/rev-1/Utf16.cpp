@@ -31,12 +31,14 @@ std::u16string widen(Str const& text) {
     bool good = i + extra < n;  // the continuation bytes are all there
     for (std::size_t k = 1; good && k <= extra; ++k) {
       unsigned char t = static_cast<unsigned char>(s[i + k]);
-      if ((t & 0xC0) != 0x80) good = false;
-      else c = (c << 6) | (t & 0x3F);
+      if ((t & 0xC0) != 0x80)
+        good = false;
+      else
+        c = (c << 6) | (t & 0x3F);
     }
     // Overlong forms, surrogates and values above U+10FFFF are not UTF-8.
-    if (good && ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-                 (c >= 0xD800 && c <= 0xDFFF)))
+    if (good &&
+        ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF)))
       good = false;
     if (!good) {
       out.push_back(u'?');

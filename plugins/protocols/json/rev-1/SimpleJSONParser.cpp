@@ -116,8 +116,7 @@ bool SimpleJSONParser::processObject(Str& name, std::size_t& position, Cell& val
         }
         continue;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 }

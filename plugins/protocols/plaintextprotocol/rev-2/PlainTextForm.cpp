@@ -52,8 +52,7 @@ bool appendCellText(Cell const& cell, bool lengthForm, std::string& out) {
       out.append(text);
       return true;
     }
-    default:
-      break;
+    default: break;
   }
   Str text;
   if (!cellText(cell, lengthForm, text)) return false;

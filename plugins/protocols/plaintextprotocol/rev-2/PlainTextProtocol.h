@@ -31,8 +31,7 @@ public:
   // "Persistence" (the caller's table keeps it) and written with the table.
   Status setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table) const override;
   // Reads the whole file (the sink has been read past its first line) into table.
-  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table,
-                           bool flag) const override;
+  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table, bool flag) const override;
   // "Protocol Properties" naming the folder end point under "EndPoints".
   Status properties(Ptr<Table>& properties) const override;
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <istream>
 #include <map>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Status.h"
@@ -69,8 +69,8 @@ private:
 
   std::istream& in;
   std::string line;
-  std::size_t at = 0;        // next unread character of line
-  bool inLine = false;       // line holds unread text (its line end included)
+  std::size_t at = 0;         // next unread character of line
+  bool inLine = false;        // line holds unread text (its line end included)
   std::size_t lineCount = 0;  // lines read so far
   bool revisionOne;
   // Cells the tables read so far have grown to, across the whole read.

@@ -76,8 +76,14 @@ TEST(SQLFlatProtocol, MakeSafeStringTakesOnlyOneWholeLiteralAsIs) {
   OpenFlat flat;
   struct Case {
     char const *in, *out;
-  } cases[] = {{"'abc'", "'abc'"}, {"it's", "'it''s'"}, {"'", "''''"},       {"''", "''"},
-               {"'a'b'", "'''a''b'''"}, {"'a''b'", "'a''b'"}, {"'''", "''''''''"}, {"", "''"},
+  } cases[] = {{"'abc'", "'abc'"},
+               {"it's", "'it''s'"},
+               {"'", "''''"},
+               {"''", "''"},
+               {"'a'b'", "'''a''b'''"},
+               {"'a''b'", "'a''b'"},
+               {"'''", "''''''''"},
+               {"", "''"},
                {"'); delete from [x] --", "'''); delete from [x] --'"}};
   for (auto const& c : cases) EXPECT_EQ(flat.makeSafeString(Str(c.in), Str("'")).str(), c.out) << c.in;
 }

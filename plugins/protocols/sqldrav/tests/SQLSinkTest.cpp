@@ -99,7 +99,9 @@ TEST_F(SQLSinkText, KeysOnlyWriteEmptiesTheSlice) {
 }
 
 TEST_F(SQLSinkText, ReadSelectsByNameAndTheOtherNonEmptyPairs) {
-  Ptr<Table> pairs = filter({{Cell("City"), Cell("Paris")}, {Cell("Year"), Cell("")}, {Cell("Kind"), Cell("b'c")},
+  Ptr<Table> pairs = filter({{Cell("City"), Cell("Paris")},
+                             {Cell("Year"), Cell("")},
+                             {Cell("Kind"), Cell("b'c")},
                              {Cell("Year"), Cell(2020.0)}});
   EXPECT_EQ(SQLSink::selectText(arena, Str("G"), Str("London[City]"), pairs).str(),
             "select * from [A]..[G] where [City] = 'London' and [Kind] = 'b''c' and [Year] = 2020");
@@ -114,9 +116,12 @@ TEST_F(SQLSinkText, ReadSelectsByNameAndTheOtherNonEmptyPairs) {
 TEST_F(SQLSinkText, NameSplit) {
   struct Case {
     char const *name, *value, *column;
-  } cases[] = {{"London[City]", "London", "City"}, {"London", "London", "London"},
-               {"a[b", "a", "b"},                  {"x]y[z", "x]y", "z"},
-               {"v[c]tail", "v", "c"},             {"[c]", "", "c"},
+  } cases[] = {{"London[City]", "London", "City"},
+               {"London", "London", "London"},
+               {"a[b", "a", "b"},
+               {"x]y[z", "x]y", "z"},
+               {"v[c]tail", "v", "c"},
+               {"[c]", "", "c"},
                {"O'B]r[Ci'ty]", "O'B]r", "Ci'ty"}};
   for (auto const& c : cases) {
     Str value, column;

@@ -30,8 +30,7 @@ public:
   Status setAttributes(Ptr<Table> persistence) override;
   Status setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data) const override;
   // Loads into data (a new "SQLDravel" table when empty); an Except becomes the returned status.
-  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data,
-                           bool flag) const override;
+  Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data, bool flag) const override;
   Str getType(Str const& objectType) const override;
   Ptr<DravelQuery> getQuery(Ptr<Sink>& sink, Str const& arena) const override;
 

@@ -19,8 +19,7 @@ public:
   // The category names one level below the requested path, each once, in the order met.
   Status getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& columns,
                        Ptr<Table>& result, Str const& type) override;
-  Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result,
-                    Str const& filter) override;
+  Status getObjects(Ptr<Table const> const& query, Str const& type, Ptr<Table>& result, Str const& filter) override;
   Status getEditions(Ptr<Table const> const& query, Str const& name, Ptr<Table>& result) override;
   Status getUsers(Str const& genre, Str const& category, Str const& role, Ptr<Table>& result) override;
   using SQLQuery::setUser;

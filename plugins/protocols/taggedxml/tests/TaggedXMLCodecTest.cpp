@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
+#include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 #include "stream/SimpleXMLParser.h"
 #include "stream/testing/MemorySink.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
-#include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 
 using namespace VX;
+using VX::testing::MemorySink;
 using VX::xmltest::at;
 using VX::xmltest::table;
 using VX::xmltest::text;
-using VX::testing::MemorySink;
 
 namespace {
 
@@ -164,7 +164,8 @@ TEST(TaggedXMLWriter, WritesEachBodyShape) {
       {"no indices", table("Empty"), "<Table Name=\"Empty\">\n</Table>\n"},
       {"keys only", keysOnly, "<Table Name=\"Keys\">\n<a></a><b></b></Table>\n"},
       {"blanks and reserved characters", words,
-       "<Table Name=\"two&sp;words\">\n<two&sp;words>a b &lt; c &amp; d &gt; &apos;e&apos; &quot;f&quot;</two&sp;words>\n"
+       "<Table Name=\"two&sp;words\">\n<two&sp;words>a b &lt; c &amp; d &gt; &apos;e&apos; "
+       "&quot;f&quot;</two&sp;words>\n"
        "</Table>\n"},
       {"numbers and kinds", numbers,
        "<Table Name=\"N\">\n<two>2</two>\n<tenth>## -1717986918 1069128089</tenth>\n"
@@ -172,7 +173,8 @@ TEST(TaggedXMLWriter, WritesEachBodyShape) {
        "<two></two>\n<tenth></tenth>\n<nearly></nearly>\n<nan></nan>\n<error></error>\n<empty>second</empty>\n"
        "</Table>\n"},
       {"empty keys", emptyKey,
-       "<Table Name=\"E\">\n<a>1</a>\n<__Empty1></__Empty1>\n<__Empty2></__Empty2>\n<__Empty3>x</__Empty3>\n</Table>\n"},
+       "<Table "
+       "Name=\"E\">\n<a>1</a>\n<__Empty1></__Empty1>\n<__Empty2></__Empty2>\n<__Empty3>x</__Empty3>\n</Table>\n"},
   };
   for (Case const& c : cases) EXPECT_EQ(block(c.table), c.expected) << c.what;
 }
@@ -370,7 +372,7 @@ TEST(TaggedXMLReader, ReadsHandMadeDocuments) {
   EXPECT_EQ(read.at(2, 0).isA(), StringCell);
   EXPECT_EQ(text(read.at(2, 0)), Str(""));
   EXPECT_EQ(text(read.at(2, 1)), Str("x"));
-  EXPECT_EQ(text(at(t, "b", 1)), Str("2"));  // stored under the open key, not the one the end tag names
+  EXPECT_EQ(text(at(t, "b", 1)), Str("2"));   // stored under the open key, not the one the end tag names
   EXPECT_EQ(read.at(1, 0).isA(), EmptyCell);  // passed over by the empty key's number
 
   // A stream that still begins with the declaration, and a document without a table, read nothing.

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 #include "stream/Stream.h"
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
-#include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 
 using namespace VX;
 using VX::xmltest::at;

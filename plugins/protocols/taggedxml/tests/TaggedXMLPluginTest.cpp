@@ -20,8 +20,8 @@
 #include "table/Table.h"
 
 using namespace VX;
-using VX::xmltest::text;
 using VX::testing::MemorySink;
+using VX::xmltest::text;
 
 namespace {
 

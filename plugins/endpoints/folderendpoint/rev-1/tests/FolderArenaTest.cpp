@@ -57,9 +57,9 @@ protected:
     categories->at(Str("Categories"), 0);
     for (char const* level : levels) categories->at(Str("Categories"), npos) = Cell(Str(level));
     Ptr<Table> result;
-    EXPECT_TRUE(Stream::setupPersistenceAttributes(categories, result, Str("Dravel"), genre, name, type, -1, edition,
-                                                   audit)
-                    .ok());
+    EXPECT_TRUE(
+        Stream::setupPersistenceAttributes(categories, result, Str("Dravel"), genre, name, type, -1, edition, audit)
+            .ok());
     return result;
   }
   Ptr<Table> persistenceOf(Ptr<Table> const& attributes) {
@@ -261,14 +261,16 @@ TEST_F(FolderArena, RevisionOneIsWrittenNotRead) {
   Ptr<Table> back;
   Ptr<Table> request = attributes(Str("Shop"), {}, Str("Prices"));
   Status status = stream().load(request, back);
-  EXPECT_EQ(status.text, Str("Protocol::getProtocolStream - not overridden" "Dravel not created using Protocol PlainText:1"));
+  EXPECT_EQ(status.text, Str("Protocol::getProtocolStream - not overridden"
+                             "Dravel not created using Protocol PlainText:1"));
 }
 
 TEST_F(FolderArena, FirstLineNamesTheProtocol) {
   // A file as a Windows peer writes it, and the same with Linux line ends: both load without a hint.
-  std::string windows = "TableProtocol PlainText 2\r\nAttributes\r\nAttributes End\r\nData\r\n"
-                        "Table TBL##1 Name Peer\r\nRow 1: Col 0 - [String]=3 a\r\nb\r\nRow 0: Col 0 - Key\r\nEnd\r\n"
-                        "Data End\r\n";
+  std::string windows =
+      "TableProtocol PlainText 2\r\nAttributes\r\nAttributes End\r\nData\r\n"
+      "Table TBL##1 Name Peer\r\nRow 1: Col 0 - [String]=3 a\r\nb\r\nRow 0: Col 0 - Key\r\nEnd\r\n"
+      "Data End\r\n";
   std::string linux = windows;
   linux.erase(std::remove(linux.begin(), linux.end(), '\r'), linux.end());
   ::mkdir((root + "/Peer").c_str(), 0777);

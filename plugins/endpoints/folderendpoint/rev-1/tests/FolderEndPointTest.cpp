@@ -72,10 +72,18 @@ TEST(FolderEndPoint, Suffixes) {
     bool withProtocol;
     char const* suffix;
   };
-  Case const cases[] = {{"attr", true, "att"},  {"ATTRIBUTES", false, "att"}, {"c", true, "csv"},
-                        {"Dravels", true, "tbl"}, {"Editions", true, "edt"},  {"Ed", true, "tbl"},
-                        {"Editions", false, "edt"}, {"e", false, "edt"},     {"Drav", false, "tbl"},
-                        {"Zed", false, ""},        {"", false, ""},          {"", true, "tbl"}};
+  Case const cases[] = {{"attr", true, "att"},
+                        {"ATTRIBUTES", false, "att"},
+                        {"c", true, "csv"},
+                        {"Dravels", true, "tbl"},
+                        {"Editions", true, "edt"},
+                        {"Ed", true, "tbl"},
+                        {"Editions", false, "edt"},
+                        {"e", false, "edt"},
+                        {"Drav", false, "tbl"},
+                        {"Zed", false, ""},
+                        {"", false, ""},
+                        {"", true, "tbl"}};
   for (Case const& c : cases)
     EXPECT_EQ(FolderEndPoint::fileSuffix(Str(c.type), c.withProtocol ? protocol : Ptr<Protocol>()), Str(c.suffix))
         << c.type << " " << c.withProtocol;
@@ -129,7 +137,8 @@ TEST(FolderEndPoint, FoldersAndArena) {
   Probe probe;
   probe.setRoot(Str("A"), Str(root + "/arena")).ignore();
   Status missing = probe.checkArena();
-  EXPECT_EQ(missing.text, Str("Unable to access Arena : cannot open directory : " + root + "/arena through FolderEndPoint"));
+  EXPECT_EQ(missing.text,
+            Str("Unable to access Arena : cannot open directory : " + root + "/arena through FolderEndPoint"));
   EXPECT_EQ(missing.state, Status::error);
   EXPECT_EQ(missing.code, 0);
 
@@ -160,7 +169,8 @@ TEST(FolderEndPoint, LatestEdition) {
   EXPECT_EQ(edition, 0);
 
   ::mkdir((root + "/T").c_str(), 0777);
-  for (char const* name : {"T.2.edt", "T.10.edt", "T.x.edt", "T.tbl", "Other.30.edt"}) writeBytes(root + "/T/" + name, "");
+  for (char const* name : {"T.2.edt", "T.10.edt", "T.x.edt", "T.tbl", "Other.30.edt"})
+    writeBytes(root + "/T/" + name, "");
   std::ostringstream lines;
   Logs::setStream(Str("VX"), &lines, false).ignore();
   Status found = probe.getLatestEdition(Str(root), Str("T"), Ptr<Protocol>(), edition);
@@ -180,7 +190,8 @@ TEST(FolderEndPoint, Listings) {
   EXPECT_EQ(listing->name(), Str("Genres"));
   EXPECT_TRUE(listed(listing).empty());
 
-  for (char const* folder : {"/Curves", "/2021", "/Curves/EUR", "/Curves/EUR/Rates"}) ::mkdir((root + folder).c_str(), 0777);
+  for (char const* folder : {"/Curves", "/2021", "/Curves/EUR", "/Curves/EUR/Rates"})
+    ::mkdir((root + folder).c_str(), 0777);
   writeBytes(root + "/Curves/EUR/.hidden", "Rates\n");
   writeBytes(root + "/.hidden", "Secret\n");
   ::mkdir((root + "/Secret").c_str(), 0777);

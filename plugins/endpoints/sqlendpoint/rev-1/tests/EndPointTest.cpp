@@ -72,9 +72,10 @@ TEST_F(SQLEndPointTest, LatestEdition) {
   Str condition("[Genre] = 'Ed''s' and [name] = 'Book'");
   ASSERT_TRUE(endPoint.getLatestEdition(condition, Str(), Ptr<Protocol>(), edition).ok());
   EXPECT_EQ(edition, 0);
-  source().run("insert into [Arena]..[TableIndex] ([Genre], [Categories], [Name], [Type], [Edition], [SaveNumber]) "
-               "values ('Ed''s', '', 'Book', 'Editions', 3, 1), ('Ed''s', 'x', 'book', 'Editions', 4, 2), "
-               "('Other', '', 'Book', 'Editions', 9, 3)");
+  source().run(
+      "insert into [Arena]..[TableIndex] ([Genre], [Categories], [Name], [Type], [Edition], [SaveNumber]) "
+      "values ('Ed''s', '', 'Book', 'Editions', 3, 1), ('Ed''s', 'x', 'book', 'Editions', 4, 2), "
+      "('Other', '', 'Book', 'Editions', 9, 3)");
   ASSERT_TRUE(endPoint.getLatestEdition(condition, Str(), Ptr<Protocol>(), edition).ok());
   EXPECT_EQ(edition, 4);
 
@@ -87,8 +88,8 @@ TEST_F(SQLEndPointTest, QueryResultsAreReadWhole) {
   source().run("create table [Arena]..[Long] ([Id] int, [Text] nvarchar(max))");
   std::string long600(600, 'x'), long9000(9000, 'y');
   std::string unicode = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";  // été € and an emoji
-  source().run("insert into [Arena]..[Long] ([Id], [Text]) values (1, '" + long600 + "'), (2, NULL), (3, '" +
-               long9000 + "'), (4, '" + unicode + "'), (5, '00012'), (6, 'it''s')");
+  source().run("insert into [Arena]..[Long] ([Id], [Text]) values (1, '" + long600 + "'), (2, NULL), (3, '" + long9000 +
+               "'), (4, '" + unicode + "'), (5, '00012'), (6, 'it''s')");
   OpenEndPoint endPoint;
   Ptr<Table> result;
   ASSERT_TRUE(endPoint.runQuery(Str("select [Id], [Text] as [Value] from [Arena]..[Long] order by [Id]"), result).ok());
@@ -123,8 +124,9 @@ TEST_F(SQLEndPointTest, SinkStatementsAgainstTheDatabase) {
   Ptr<Table> filter = categories({{"City", Cell(Str("London"))}, {"Year", Cell(2020.0)}});
   Ptr<Sink> sink = endPoint.createSink(Str("VxTest"), endPoint.arena(), Str("Cities"), filter, Str("London[City]"));
   // Slices of other cities and years stay.
-  source().run("insert into [Arena]..[Cities] ([City], [Year], [Size]) values ('Paris', 2020, 1), ('London', 2019, 2), "
-               "('London', 2020, 3)");
+  source().run(
+      "insert into [Arena]..[Cities] ([City], [Year], [Size]) values ('Paris', 2020, 1), ('London', 2019, 2), "
+      "('London', 2020, 3)");
   Ptr<Table> rows = table({{Cell("City"), Cell("London"), Cell("London")},
                            {Cell("Year"), Cell(2020.0), Cell(2020.0)},
                            {Cell("Size"), Cell(0.1 + 0.2), Cell(2.5)},
@@ -220,8 +222,9 @@ TEST_F(SQLEndPointTest, SaveOrderAndRefusals) {
 TEST_F(SQLEndPointTest, AuditedSaveHandsTheProtocolTheNextEdition) {
   RecordingRegistered registered;
   recorded.clear();
-  source().run("insert into [Arena]..[TableIndex] ([Genre], [Categories], [Name], [Type], [Edition], [SaveNumber]) "
-               "values ('Audited', '', 'Book', 'Editions', 4, 10)");
+  source().run(
+      "insert into [Arena]..[TableIndex] ([Genre], [Categories], [Name], [Type], [Edition], [SaveNumber]) "
+      "values ('Audited', '', 'Book', 'Editions', 4, 10)");
   OpenEndPoint endPoint;
   ASSERT_TRUE(endPoint.setWriteProtocol(Str("Recording"), 1).ok());
   Ptr<Table> p = persistence(categories({}), "Audited", "Book", true);

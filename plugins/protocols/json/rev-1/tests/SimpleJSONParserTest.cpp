@@ -50,12 +50,9 @@ TEST(SimpleJSONParser, IsJSON) {
     char const* text;
     bool json;
   } const cases[] = {
-      {"{ \"Dravel\" : {}}", true},
-      {"  {\n\"Dravel\"\n", true},
-      {"{\"Dravel\": {}}", false},
-      {"{ \"Dravel\"", false},  // nothing after the second word
-      {"{ \"Other\" : 1", false},
-      {"", false},
+      {"{ \"Dravel\" : {}}", true}, {"  {\n\"Dravel\"\n", true},
+      {"{\"Dravel\": {}}", false},  {"{ \"Dravel\"", false},  // nothing after the second word
+      {"{ \"Other\" : 1", false},   {"", false},
   };
   for (auto const& c : cases) {
     std::stringstream s(c.text);
@@ -84,7 +81,7 @@ TEST(SimpleJSONParser, GrowsItsTokensUntilTheDocumentFits) {
 
 TEST(SimpleJSONParser, RejectsMalformedDocumentsWithTheTokenizerCode) {
   std::string const prefix = "Invalid format JSON document reported from JSMN parser : ";
-  EXPECT_EQ(failure("", true), prefix + "-3");               // the unterminated wrap prefix alone
+  EXPECT_EQ(failure("", true), prefix + "-3");  // the unterminated wrap prefix alone
   EXPECT_EQ(failure("{\"a\": tr\x01ue}", false), prefix + "-2");
   EXPECT_EQ(failure("{\"a\": [1, 2}", false), prefix + "-2");
   EXPECT_EQ(failure("{\"a\": \"open", false), prefix + "-3");
@@ -122,7 +119,7 @@ TEST(SimpleJSONParser, TableValuesAndAttributes) {
   EXPECT_EQ(pairs[0].name, "Dravel");
   EXPECT_EQ(pairs[1].name, "Attributes");  // claimed: the value is the object's first value
   EXPECT_EQ(pairs[1].value, "v");
-  EXPECT_EQ(pairs[2].name, "a");           // the array's first element starts the next pair
+  EXPECT_EQ(pairs[2].name, "a");  // the array's first element starts the next pair
   EXPECT_EQ(pairs[2].value, "b");
   // "TableValues" with an object instead of an array ends the walk.
 }

@@ -84,7 +84,8 @@ TEST(PlainTextRevisionOne, FailuresStopTheFile) {
   Ptr<Table> table = prices();
   auto failing = makePtr<MemorySink>();
   failing->failAfter = 0;
-  EXPECT_EQ(protocol.setProtocolStream(Ptr<Sink>(failing), persistence(), table).text, Str("Failed to write to stream"));
+  EXPECT_EQ(protocol.setProtocolStream(Ptr<Sink>(failing), persistence(), table).text,
+            Str("Failed to write to stream"));
   EXPECT_TRUE(failing->text.empty());
   auto whole = makePtr<MemorySink>();
   ASSERT_TRUE(protocol.setProtocolStream(Ptr<Sink>(whole), persistence(), table).ok());

@@ -199,8 +199,19 @@ TEST(PlainTextWriter, RefusesWhatCannotBeReadBack) {
 }
 
 TEST(PlainTextWriter, NumbersReadBackExactly) {
-  double const values[] = {3.0, 0.5, 0.1, 0.1 + 0.2, 1.0 / 3.0, 2.0 / 3.0, 1e300, -1e-300, 5e-324,
-                           std::numeric_limits<double>::max(), 123456789012345678.0, -0.0, 9007199254740993.0};
+  double const values[] = {3.0,
+                           0.5,
+                           0.1,
+                           0.1 + 0.2,
+                           1.0 / 3.0,
+                           2.0 / 3.0,
+                           1e300,
+                           -1e-300,
+                           5e-324,
+                           std::numeric_limits<double>::max(),
+                           123456789012345678.0,
+                           -0.0,
+                           9007199254740993.0};
   for (double value : values) {
     Str text = Cell::numberText(value);
     Cell back(text);

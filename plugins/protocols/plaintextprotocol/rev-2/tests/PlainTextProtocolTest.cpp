@@ -78,7 +78,8 @@ TEST(PlainTextProtocol, FailuresAndRefusals) {
   Ptr<Table> table = makePtr<Table>(Str("T"));
   auto failing = makePtr<MemorySink>();
   failing->failAfter = 0;
-  EXPECT_EQ(protocol.setProtocolStream(Ptr<Sink>(failing), persistence(), table).text, Str("Failed to write to stream"));
+  EXPECT_EQ(protocol.setProtocolStream(Ptr<Sink>(failing), persistence(), table).text,
+            Str("Failed to write to stream"));
   Cell stored;
   table->getAttribute(Str("Persistence"), stored).ignore();
   EXPECT_EQ(stored.isA(), EmptyCell);

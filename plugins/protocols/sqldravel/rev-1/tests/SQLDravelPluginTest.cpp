@@ -35,8 +35,8 @@ struct SQLDravelPlugin : ::testing::Test {
 TEST_F(SQLDravelPlugin, NestedTablesWithAttributesRoundTrip) {
   Ptr<Table> deepest = table({{Cell("z"), Cell(Str(std::string(800, 'z')))}}, "Deepest");
   deepest->setAttribute(Str("Level"), Cell(2.0)).ignore();
-  Ptr<Table> inner = table({{Cell("i"), Cell(deepest), Cell(0.1 + 0.2)}, {Cell("t"), Cell("0042"), Cell("it's")}},
-                           "Inner");
+  Ptr<Table> inner =
+      table({{Cell("i"), Cell(deepest), Cell(0.1 + 0.2)}, {Cell("t"), Cell("0042"), Cell("it's")}}, "Inner");
   inner->setAttribute(Str("Note"), Cell(Str("n'1"))).ignore();
   Ptr<Table> data = table({{Cell("k"), Cell(inner), Cell("v")},
                            {Cell("n"), Cell(7.0), Cell(Status(Str("bad"), Status::error, -1))},
@@ -93,8 +93,9 @@ TEST_F(SQLDravelPlugin, AuditedGenreKeepsEditionsAndReadsTheLatest) {
   EXPECT_EQ(text(at(load(attributes(filter, "Ledger", "Book", "Dravels", false, 1)), "v")).str(), "1");
 
   Ptr<Table> editions;
-  ASSERT_TRUE(stream.listObjects(Str("Ledger"), {}, {}, attributes(filter, "Ledger", "Book", "Editions"), editions,
-                                 Str("Editions"))
+  ASSERT_TRUE(stream
+                  .listObjects(Str("Ledger"), {}, {}, attributes(filter, "Ledger", "Book", "Editions"), editions,
+                               Str("Editions"))
                   .ok());
   EXPECT_EQ(column(editions, "DravelId"), (std::vector<std::string>{"Book.1", "Book.2"}));
 
@@ -109,9 +110,10 @@ TEST_F(SQLDravelPlugin, HostileNamesAndValuesRoundTrip) {
   Ptr<Table> filter = categories({{"Sh]elf'", Cell("A'] \\ ''")}, {"Row", Cell("'x'")}});
   Ptr<Table> keep = table({{Cell("v"), Cell("kept")}}, "Keep");
   ASSERT_TRUE(stream.save(keep, attributes(filter, genre, "other'")).ok());
-  Ptr<Table> data = table({{Cell("k]'"), Cell("'quoted'"), Cell("'"), Cell("''"), Cell("'); exec [Arena]..VX_GetGenres --")},
-                           {Cell("[n]"), Cell("]]"), Cell("a'', 'b")}},
-                          "'Name'");
+  Ptr<Table> data =
+      table({{Cell("k]'"), Cell("'quoted'"), Cell("'"), Cell("''"), Cell("'); exec [Arena]..VX_GetGenres --")},
+             {Cell("[n]"), Cell("]]"), Cell("a'', 'b")}},
+            "'Name'");
   Status saved = stream.save(data, attributes(filter, genre, "T'o]me"));
   ASSERT_TRUE(saved.ok()) << saved.text;
   Ptr<Table> loaded = load(attributes(filter, genre, "T'o]me"));
@@ -132,9 +134,8 @@ TEST_F(SQLDravelPlugin, HostileNamesAndValuesRoundTrip) {
 TEST_F(SQLDravelPlugin, ListingsThroughTheProcedures) {
   for (auto const& [name, shelf, row] : {std::tuple{"One", "A", "B"}, {"Two", "A", "C"}, {"Three", "X", "Y"}}) {
     Ptr<Table> data = table({{Cell("a"), Cell(1.0)}}, name);
-    ASSERT_TRUE(stream.save(data, attributes(categories({{"Shelf", Cell(shelf)}, {"Row", Cell(row)}}), "Library",
-                                              name))
-                    .ok());
+    ASSERT_TRUE(
+        stream.save(data, attributes(categories({{"Shelf", Cell(shelf)}, {"Row", Cell(row)}}), "Library", name)).ok());
   }
   Ptr<Table> genres;
   ASSERT_TRUE(stream.listGenres(genres).ok());
@@ -149,9 +150,10 @@ TEST_F(SQLDravelPlugin, ListingsThroughTheProcedures) {
   EXPECT_EQ(column(below, "Categories"), (std::vector<std::string>{"B", "C"}));
 
   Ptr<Table> objects;
-  ASSERT_TRUE(stream.listObjects(Str("Library"), {}, {},
-                                 attributes(categories({{"Shelf", Cell("A")}, {"Row", Cell("C")}}), "Library", "x"),
-                                 objects, Str())
+  ASSERT_TRUE(stream
+                  .listObjects(Str("Library"), {}, {},
+                               attributes(categories({{"Shelf", Cell("A")}, {"Row", Cell("C")}}), "Library", "x"),
+                               objects, Str())
                   .ok());
   EXPECT_EQ(column(objects, "DravelId"), (std::vector<std::string>{"Two"}));
 

@@ -158,9 +158,7 @@ struct SQLDravelLoad : ::testing::Test {
       return Status();
     };
   }
-  Status load(Ptr<Table>& data) {
-    return protocol.getProtocolStream(Ptr<Sink>(sink), Ptr<Table>(), data, true);
-  }
+  Status load(Ptr<Table>& data) { return protocol.getProtocolStream(Ptr<Sink>(sink), Ptr<Table>(), data, true); }
 };
 
 TEST_F(SQLDravelLoad, RebuildsNestedTablesWithTheirAttributes) {
@@ -211,7 +209,8 @@ TEST_F(SQLDravelLoad, StoredNestingCannotRunAway) {
   texts.push_back({"1", "Attributes", "1", "T", "2", ""});
   for (int i = 2; i < 3000; ++i) texts.push_back({std::to_string(i), "k", "1", "n", std::to_string(i + 1), ""});
   std::vector<std::vector<char const*>> rows;
-  for (auto const& r : texts) rows.push_back({r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str(), r[4].c_str(), r[5].c_str()});
+  for (auto const& r : texts)
+    rows.push_back({r[0].c_str(), r[1].c_str(), r[2].c_str(), r[3].c_str(), r[4].c_str(), r[5].c_str()});
   stored = storedRows(rows);
   Ptr<Table> data;
   EXPECT_FALSE(load(data).ok());
