@@ -16,23 +16,23 @@ Ptr<Table> criterion(char const* name, char const* key, Str const& value) {
   return table;
 }
 
-// The streamSettings of an arena service: the arena as its name, an empty attribute set, the genre given.
+// The specification of an arena service: the arena as its name, an empty attribute set, the genre given.
 StreamSpecification arenaSpecification(Str const& arena, Str const& genre, Status& status) {
   Ptr<Table> definitions;
   status = service::arenaDefinitions(definitions);
   Ptr<Table> attributes = makePtr<Table>();
-  StreamSpecification streamSettings(arena, definitions, attributes);
-  streamSettings.genre(genre);
-  return streamSettings;
+  StreamSpecification specification(arena, definitions, attributes);
+  specification.genre(genre);
+  return specification;
 }
 
 // A given arena must be defined: a change must never land in another arena.
-void requireArena(StreamSpecification& streamSettings, Str const& arena, Status& status) {
+void requireArena(StreamSpecification& specification, Str const& arena, Status& status) {
   if (arena.empty()) {
     status << "Arena not specified";
     return;
   }
-  Status resolved = streamSettings.setArena(arena, true);
+  Status resolved = specification.setArena(arena, true);
   if (status.ok() && !resolved.ok()) status = resolved;
 }
 
@@ -84,52 +84,52 @@ Status tableArenas(Str const& arena, Str const& selection, Ptr<Table>& result, b
 
 Status arenaProperties(Str const& arena, Ptr<Table>& result) {
   Status status;
-  StreamSpecification streamSettings = arenaSpecification(arena, Str("Placeholder"), status);
+  StreamSpecification specification = arenaSpecification(arena, Str("Placeholder"), status);
   result = makePtr<Table>(arena + " Properties");
   if (!arena.empty()) {
-    Status resolved = streamSettings.setArena(arena, true);
+    Status resolved = specification.setArena(arena, true);
     if (status.ok() && !resolved.ok()) status = resolved;
   }
   if (!status.ok()) return status;
-  Stream stream = service::streamFor(streamSettings);
+  Stream stream = service::streamFor(specification);
   return stream.arenaProperties(result);
 }
 
 Status arenaCheck(Str const& arena, Ptr<Table>& arenaTable) {
   Status status;
-  StreamSpecification streamSettings = arenaSpecification(arena, Str("Placeholder"), status);
+  StreamSpecification specification = arenaSpecification(arena, Str("Placeholder"), status);
   if (!arena.empty()) {
-    status = streamSettings.setArena(arena, streamSettings.type() == EndPoint::CSV);
+    status = specification.setArena(arena, specification.type() == EndPoint::CSV);
   } else if (arenaTable.isNull()) {
     return Status() << "Arena not specified";
   } else {
     // The caller's definition is checked as the selected arena.
     arenaTable->at(Str("Selection"), 1) = Cell(Str("Selected"));
     Ptr<Table> attributes = makePtr<Table>();
-    streamSettings = StreamSpecification(Str("TestAccess"), arenaTable, attributes);
-    streamSettings.genre(Str("Placeholder"));
+    specification = StreamSpecification(Str("TestAccess"), arenaTable, attributes);
+    specification.genre(Str("Placeholder"));
   }
   if (!status.ok()) return status;
-  Stream stream = service::streamFor(streamSettings);
+  Stream stream = service::streamFor(specification);
   return stream.check();
 }
 
 Status arenaUsers(Str const& arena, Str const& role, Str const& genre, Str const& category, Ptr<Table>& result) {
   Status status;
-  StreamSpecification streamSettings = arenaSpecification(arena, genre, status);
-  requireArena(streamSettings, arena, status);
+  StreamSpecification specification = arenaSpecification(arena, genre, status);
+  requireArena(specification, arena, status);
   if (!status.ok()) return status;
-  Stream stream = service::streamFor(streamSettings);
+  Stream stream = service::streamFor(specification);
   // The end point reads its texts by position as category, role and genre.
   return stream.listArenaUsers(category, role, genre, result);
 }
 
 Status setUserRole(Str const& arena, Str const& genre, Str const& category, Str const& user, Ptr<Table> const& roles) {
   Status status;
-  StreamSpecification streamSettings = arenaSpecification(arena, genre, status);
-  requireArena(streamSettings, arena, status);
+  StreamSpecification specification = arenaSpecification(arena, genre, status);
+  requireArena(specification, arena, status);
   if (!status.ok()) return status;
-  Stream stream = service::streamFor(streamSettings);
+  Stream stream = service::streamFor(specification);
   return stream.setUserRole(user, genre, category, roles);
 }
 

@@ -1,4 +1,4 @@
-// The genre's category levels against a streamSettings: their table paths, and the saved table's values.
+// The genre's category levels against a stream specification: their table paths, and the saved table's values.
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "dataservices/propertyservice/StreamSpecification.h"
 #include "table/Table.h"

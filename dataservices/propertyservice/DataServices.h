@@ -29,9 +29,9 @@ VX_EXPORT Status tableSave(Ptr<Table> attributeSet, Str const& moniker, Str cons
 // the selected one) or its fallbacks, genre and categories.
 VX_EXPORT Status loadValidationData(Ptr<Table> attributeSet, int edition, Str const& arena, Str const& genre,
                                     Str const& categories, Str const& name, Ptr<Table>& types, Ptr<Table>& schema);
-// types: every table of genre "Types" in the streamSettings's arena, merged with keys; loaded by the first call
+// types: every table of genre "Types" in the specification's arena, merged with keys; loaded by the first call
 // that finds one and kept for the life of the process.
-VX_EXPORT Status getDictionaryTypes(StreamSpecification streamSettings, Ptr<Table>& types);
+VX_EXPORT Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types);
 
 // Listings of the arena (given, else the moniker's, else the selected one) and, when followFallbacks, of its
 // fallback chain, appended under the same keys. An arena that is given but not defined fails with

@@ -15,38 +15,38 @@ using Lister = std::function<Status(Stream&, StreamSpecification&, Ptr<Table>&)>
 
 Str const NoArena("No Arena specified in request and no Selected Arena available");
 
-// The streamSettings of a listing: the definitions, the attribute set, the moniker. status: the moniker's.
+// The specification of a listing: the definitions, the attribute set, the moniker. status: the moniker's.
 StreamSpecification listingSpecification(Ptr<Table>& attributeSet, Str const& moniker, Status& status) {
   Ptr<Table> definitions;
   service::arenaDefinitions(definitions).ignore();  // missing definitions show when the arena is resolved
-  StreamSpecification streamSettings(Str(), definitions, attributeSet);
-  status = streamSettings.processShortFormSpecification(moniker);
-  return streamSettings;
+  StreamSpecification specification(Str(), definitions, attributeSet);
+  status = specification.processShortFormSpecification(moniker);
+  return specification;
 }
 
 // The arena given to a listing overrides the moniker's; with mustExist an undefined one is a failure.
-void applyArena(StreamSpecification& streamSettings, Str const& arena, bool mustExist, Status& status) {
+void applyArena(StreamSpecification& specification, Str const& arena, bool mustExist, Status& status) {
   if (arena.empty()) return;
-  Status resolved = streamSettings.setArena(arena, true);
+  Status resolved = specification.setArena(arena, true);
   if (mustExist && status.ok() && !resolved.ok()) status = resolved;
 }
 
 // Lists the arena and, while followFallbacks, each fallback arena not seen before, appending each listing under
 // the keys of the first. result keeps what was listed when a later arena fails.
-Status walk(StreamSpecification& streamSettings, Ptr<Table>& result, bool followFallbacks, Lister const& list) {
+Status walk(StreamSpecification& specification, Ptr<Table>& result, bool followFallbacks, Lister const& list) {
   Status status;
   service::ArenaVisits visits;
   Str next;
   do {
-    visits.visit(streamSettings.arena());
-    Stream stream = service::streamFor(streamSettings);
+    visits.visit(specification.arena());
+    Stream stream = service::streamFor(specification);
     Ptr<Table> found;
-    status = list(stream, streamSettings, found);
+    status = list(stream, specification, found);
     if (!status.ok()) break;
-    next = streamSettings.fallbackArena();
+    next = specification.fallbackArena();
     if (!next.empty() && !visits.visit(next)) next = Str();
     if (!next.empty()) {
-      streamSettings.setArena(next, streamSettings.type() == EndPoint::CSV)
+      specification.setArena(next, specification.type() == EndPoint::CSV)
           .ignore();  // an undefined fallback keeps the previous arena's settings under the new name
     }
     if (result.isNull() || result->items() == 0) {
@@ -68,28 +68,28 @@ Status listObjects(Ptr<Table> attributeSet, Str const& moniker, Str const& arena
                    Str const& categories, Str const& type, Ptr<Table>& result, bool followFallbacks, Str const& name,
                    bool arenaMustExist) {
   Status status;
-  StreamSpecification streamSettings = listingSpecification(attributeSet, moniker, status);
+  StreamSpecification specification = listingSpecification(attributeSet, moniker, status);
   if (status.ok()) {
-    applyArena(streamSettings, arena, arenaMustExist, status);
-    if (!genre.empty()) streamSettings.genre(genre);
+    applyArena(specification, arena, arenaMustExist, status);
+    if (!genre.empty()) specification.genre(genre);
     if (!categories.empty()) {
-      streamSettings.categories(categories).ignore();
+      specification.categories(categories).ignore();
     }
-    if (!name.empty()) streamSettings.name(name);
+    if (!name.empty()) specification.name(name);
   }
   if (!status.ok()) return status;
   // A protocol the moniker named serves every arena of the walk.
-  bool const overridden = streamSettings.overridden();
-  Str const protocol = streamSettings.protocolName();
-  int const protocolRevision = streamSettings.protocolRevision();
-  return walk(streamSettings, result, followFallbacks,
-              [&](Stream& stream, StreamSpecification& spec, Ptr<Table>& found) {
-                if (overridden) spec.protocol(protocol, protocolRevision);
+  bool const overridden = specification.overridden();
+  Str const protocol = specification.protocolName();
+  int const protocolRevision = specification.protocolRevision();
+  return walk(specification, result, followFallbacks,
+              [&](Stream& stream, StreamSpecification& specification, Ptr<Table>& found) {
+                if (overridden) specification.protocol(protocol, protocolRevision);
                 Ptr<Table> attributes;
-                Status made = spec.getAttributeSet(attributes);
+                Status made = specification.getAttributeSet(attributes);
                 if (!made.ok()) return made;
-                return stream.listObjects(spec.genre(), spec.categories(), spec.categoryPaths(),
-                                          Ptr<Table const>(attributes), found, type);
+                return stream.listObjects(specification.genre(), specification.categories(),
+                                          specification.categoryPaths(), Ptr<Table const>(attributes), found, type);
               });
 }
 
@@ -98,10 +98,10 @@ Status listObjects(Ptr<Table> attributeSet, Str const& moniker, Str const& arena
 Status tableGenres(Ptr<Table> attributeSet, Str const& moniker, Str const& arena, Ptr<Table>& result,
                    bool followFallbacks) {
   Status status;
-  StreamSpecification streamSettings = listingSpecification(attributeSet, moniker, status);
-  applyArena(streamSettings, arena, true, status);
-  if (status.ok() && !streamSettings.arena().empty())
-    status = walk(streamSettings, result, followFallbacks,
+  StreamSpecification specification = listingSpecification(attributeSet, moniker, status);
+  applyArena(specification, arena, true, status);
+  if (status.ok() && !specification.arena().empty())
+    status = walk(specification, result, followFallbacks,
                   [](Stream& stream, StreamSpecification&, Ptr<Table>& found) { return stream.listGenres(found); });
   else if (status.ok())
     status << NoArena;
@@ -111,19 +111,20 @@ Status tableGenres(Ptr<Table> attributeSet, Str const& moniker, Str const& arena
 Status tableCategories(Ptr<Table> attributeSet, Str const& moniker, Str const& arena, Str const& genre,
                        Str const& categories, Ptr<Table>& result, bool followFallbacks, Str const& type) {
   Status status;
-  StreamSpecification streamSettings = listingSpecification(attributeSet, moniker, status);
+  StreamSpecification specification = listingSpecification(attributeSet, moniker, status);
   if (status.ok()) {
-    applyArena(streamSettings, arena, true, status);
-    if (!genre.empty()) streamSettings.genre(genre);
+    applyArena(specification, arena, true, status);
+    if (!genre.empty()) specification.genre(genre);
     if (!categories.empty()) {
-      streamSettings.categories(categories).ignore();
+      specification.categories(categories).ignore();
     }
   }
   if (result.isNull()) result = makePtr<Table>(Str("Categories"));
-  if (status.ok() && !streamSettings.arena().empty())
-    status = walk(streamSettings, result, followFallbacks,
-                  [&type](Stream& stream, StreamSpecification& spec, Ptr<Table>& found) {
-                    return stream.listCategories(spec.genre(), spec.categories(), spec.categoryPaths(), found, type);
+  if (status.ok() && !specification.arena().empty())
+    status = walk(specification, result, followFallbacks,
+                  [&type](Stream& stream, StreamSpecification& specification, Ptr<Table>& found) {
+                    return stream.listCategories(specification.genre(), specification.categories(),
+                                                 specification.categoryPaths(), found, type);
                   });
   else if (status.ok())
     status << NoArena;

@@ -140,7 +140,7 @@ Status StreamSpecification::categories(Str const& text) {
       if (close == std::string::npos)
         result << "Missing trailing ']' in category";
       else if (close + 1 != path.size())
-        result << "Category streamSettings has trailing data after location data";
+        result << "Category specification has trailing data after location data";
       else
         path.erase(close);
     }

@@ -16,13 +16,13 @@ Status arenaDefinitions(Ptr<Table>& definitions) {
   return Properties::getDefaults(definitions, Str("Stream"), Str(), false);
 }
 
-Stream streamFor(StreamSpecification const& streamSettings) {
-  return Stream(streamSettings.arena(), streamSettings.arenaLocation(), streamSettings.protocolName(),
-                streamSettings.endPointName(), streamSettings.endPointRevision(), streamSettings.protocolRevision());
+Stream streamFor(StreamSpecification const& specification) {
+  return Stream(specification.arena(), specification.arenaLocation(), specification.protocolName(),
+                specification.endPointName(), specification.endPointRevision(), specification.protocolRevision());
 }
 
-Status definedArena(StreamSpecification const& streamSettings, Str const& name) {
-  Ptr<Table> const& definitions = streamSettings.defaults();
+Status definedArena(StreamSpecification const& specification, Str const& name) {
+  Ptr<Table> const& definitions = specification.defaults();
   if (!definitions.isNull()) {
     Table const& rows = *definitions;
     for (std::size_t j = 1; j < rows.items(); ++j)
@@ -39,9 +39,9 @@ bool ArenaVisits::visit(Str const& arena) {
 
 }  // namespace service
 
-Status loadWithFallback(StreamSpecification streamSettings, Ptr<Table>& table) {
+Status loadWithFallback(StreamSpecification specification, Ptr<Table>& table) {
   Status none;
-  if (streamSettings.arena().empty()) {
+  if (specification.arena().empty()) {
     none << "No Arena specified in request and no Selected Arena available";
     return none;
   }
@@ -49,21 +49,21 @@ Status loadWithFallback(StreamSpecification streamSettings, Ptr<Table>& table) {
   Status attributeStatus;
   Status loadStatus;
   while (true) {
-    visits.visit(streamSettings.arena());
+    visits.visit(specification.arena());
     loadStatus = Status();
     try {
-      Stream stream = service::streamFor(streamSettings);
+      Stream stream = service::streamFor(specification);
       Ptr<Table> attributes;
-      attributeStatus = streamSettings.getAttributeSet(attributes);
+      attributeStatus = specification.getAttributeSet(attributes);
       if (attributeStatus.ok()) loadStatus = stream.load(attributes, table);
     } catch (Except const& e) {
       loadStatus = e.report;
     }
     if (loadStatus.ok() || !attributeStatus.ok()) break;
-    Str next = streamSettings.fallbackArena();
+    Str next = specification.fallbackArena();
     // Each arena once: a chain that comes back to an arena it tried ends there.
-    if (next.empty() || next.compare(streamSettings.arena(), true) == 0 || !visits.visit(next)) break;
-    streamSettings.setArena(next, streamSettings.type() == EndPoint::CSV)
+    if (next.empty() || next.compare(specification.arena(), true) == 0 || !visits.visit(next)) break;
+    specification.setArena(next, specification.type() == EndPoint::CSV)
         .ignore();  // an undefined fallback keeps the previous arena's settings under the new name
   }
   return attributeStatus.ok() ? loadStatus : attributeStatus;

@@ -1,5 +1,5 @@
 #pragma once
-// What the data services share: the arena definitions, a Stream for a streamSettings, the arenas one call has
+// What the data services share: the arena definitions, a Stream for a stream specification, the arenas one call has
 // visited, and the load that walks the fallback arenas. Internal to PropertyService.
 #include <set>
 #include <string>
@@ -18,11 +18,11 @@ namespace service {
 
 // The "Stream" property set of the user's property files (default location, references merged), read now.
 Status arenaDefinitions(Ptr<Table>& definitions);
-// The streamSettings's arena, location, protocol, end point and revisions; throws when the end point or the
+// The specification's arena, location, protocol, end point and revisions; throws when the end point or the
 // protocol cannot be made.
-Stream streamFor(StreamSpecification const& streamSettings);
+Stream streamFor(StreamSpecification const& specification);
 // "Arena '<name>' not found" unless the arena definitions have a row named name.
-Status definedArena(StreamSpecification const& streamSettings, Str const& name);
+Status definedArena(StreamSpecification const& specification, Str const& name);
 
 // The walk of tableObjects; arenaMustExist false lets an undefined arena stand for the selected one (the
 // dictionary look-ups, whose default arena "Dictionary" is usually not defined).
@@ -42,8 +42,8 @@ private:
 
 }  // namespace service
 
-// Loads the Dravel the streamSettings describes from its arena or the first fallback arena that has it; each
+// Loads the Dravel the specification describes from its arena or the first fallback arena that has it; each
 // arena is tried once. The attribute set's failure, else the last arena's status.
-Status loadWithFallback(StreamSpecification streamSettings, Ptr<Table>& table);
+Status loadWithFallback(StreamSpecification specification, Ptr<Table>& table);
 
 }  // namespace VX

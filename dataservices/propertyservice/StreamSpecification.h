@@ -39,7 +39,7 @@ public:
   virtual Status setAttributeSet(Ptr<Table>& attributes);
   // Writes the attribute set ("Attribute Set" when out is empty) with its "Persistence" tree; always OK.
   virtual Status getAttributeSet(Ptr<Table>& out) const;
-  // Parses a whole moniker over this streamSettings; the first failure stands, later steps still run.
+  // Parses a whole moniker over this specification; the first failure stands, later steps still run.
   virtual Status processShortFormSpecification(Str const& moniker);
 
   Str const& arena() const { return m_arena; }

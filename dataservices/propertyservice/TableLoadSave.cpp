@@ -1,4 +1,4 @@
-// Loading and saving through a streamSettings: the arena and its fallbacks, and on save the genre's checks.
+// Loading and saving through a stream specification: the arena and its fallbacks, and on save the genre's checks.
 #include "base/Report.h"
 #include "dataservices/propertyservice/DataServices.h"
 #include "dataservices/propertyservice/Properties.h"
@@ -38,20 +38,20 @@ Status validationFailure(Table const& errors) {
 
 // Step 6 of a save: the genre's categories against the table, then its schema. OK also when validation cannot
 // run; refused only for a category mismatch or a failed validation.
-Status validateForSave(StreamSpecification& streamSettings, Stream& stream, Ptr<Table> const& attributeSet,
+Status validateForSave(StreamSpecification& specification, Stream& stream, Ptr<Table> const& attributeSet,
                        Ptr<Table>& attributes, Ptr<Table> const& table) {
   try {
     Str dictionary = Properties::dictionaryArena();
     Str genreClass;
-    Str schemaName = streamSettings.genre();
+    Str schemaName = specification.genre();
     int schemaEdition = -1;
     Ptr<Table> categories;
     Status can = stream.canValidate(attributes, categories, dictionary, genreClass, schemaName, schemaEdition);
     Ptr<Table> paths = categories;
-    streamSettings.setCategoryPath(paths)
+    specification.setCategoryPath(paths)
         .ignore();  // a genre whose levels differ from the moniker's is caught by checkCategories
     if (!categories.isNull() && categories->items() > 1) {
-      Status checked = streamSettings.checkCategories(categories, table);
+      Status checked = specification.checkCategories(categories, table);
       if (!checked.ok()) return checked;
     }
     if (!can.ok()) return Status();  // no validation data: saved unvalidated
@@ -76,34 +76,34 @@ Status tableLoad(Ptr<Table> attributeSet, Str const& moniker, Str const& name, P
   Ptr<Table> definitions;
   Status status = service::arenaDefinitions(definitions);
   if (!status.ok()) return status;
-  StreamSpecification streamSettings(name, definitions, attributeSet);
-  status = streamSettings.processShortFormSpecification(moniker);
+  StreamSpecification specification(name, definitions, attributeSet);
+  status = specification.processShortFormSpecification(moniker);
   if (!status.ok()) return status;
-  return loadWithFallback(streamSettings, table);
+  return loadWithFallback(specification, table);
 }
 
 Status tableSave(Ptr<Table> attributeSet, Str const& moniker, Str const& name, Ptr<Table>& table) {
   Ptr<Table> definitions;
   service::arenaDefinitions(definitions).ignore();  // missing definitions show in the arena resolution below
-  StreamSpecification streamSettings(name, definitions, attributeSet);
-  Status status = streamSettings.processShortFormSpecification(moniker);
+  StreamSpecification specification(name, definitions, attributeSet);
+  Status status = specification.processShortFormSpecification(moniker);
   if (!status.ok()) return status;
   try {
-    Stream stream = service::streamFor(streamSettings);
+    Stream stream = service::streamFor(specification);
     if (table.isNull()) return stream.save(table, Ptr<Table>());  // "Missing Table to save"
     int revision = ownGenreRevision(*table);
-    if (revision != -1) streamSettings.genreRevision(revision);
+    if (revision != -1) specification.genreRevision(revision);
 
     Ptr<Table> attributes;
-    status = streamSettings.getAttributeSet(attributes);
+    status = specification.getAttributeSet(attributes);
     if (!status.ok()) return status;
-    if (streamSettings.type() == EndPoint::Object) {
-      status = validateForSave(streamSettings, stream, attributeSet, attributes, table);
+    if (specification.type() == EndPoint::Object) {
+      status = validateForSave(specification, stream, attributeSet, attributes, table);
       if (!status.ok()) return status;
     }
-    // Written again: the genre's category paths are now in the streamSettings.
+    // Written again: the genre's category paths are now in the specification.
     attributes = Ptr<Table>();
-    streamSettings.getAttributeSet(attributes).ignore();  // always OK
+    specification.getAttributeSet(attributes).ignore();  // always OK
     return stream.save(table, attributes);
   } catch (Except const& e) {
     return e.report;

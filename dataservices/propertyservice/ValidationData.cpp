@@ -18,16 +18,16 @@ Ptr<Table>& dictionaryTypesCache() {
 
 }  // namespace
 
-Status getDictionaryTypes(StreamSpecification streamSettings, Ptr<Table>& types) {
+Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types) {
   Ptr<Table>& cache = dictionaryTypesCache();
   if (!cache.isNull()) {
     types = cache;
     return Status();
   }
-  streamSettings.genre(Str("Types"));
-  Stream stream = service::streamFor(streamSettings);
+  specification.genre(Str("Types"));
+  Stream stream = service::streamFor(specification);
   Ptr<Table> list;
-  Status status = service::listObjects(Ptr<Table>(), Str(), streamSettings.arena(), Str("Types"), Str(), Str(), list,
+  Status status = service::listObjects(Ptr<Table>(), Str(), specification.arena(), Str("Types"), Str(), Str(), list,
                                        true, Str(), false);
   if (!status.ok()) {
     types = cache;
@@ -37,10 +37,10 @@ Status getDictionaryTypes(StreamSpecification streamSettings, Ptr<Table>& types)
     // The names are the listing's first index, whatever an end point calls it.
     Table const& names = *list;
     for (std::size_t k = 1; k < names.items(); ++k) {
-      streamSettings.name(names.at(size_t(0), k).text());
+      specification.name(names.at(size_t(0), k).text());
       Ptr<Table> attributes;
       Ptr<Table> loaded;
-      if (!streamSettings.getAttributeSet(attributes).ok() || !stream.load(attributes, loaded).ok() || loaded.isNull())
+      if (!specification.getAttributeSet(attributes).ok() || !stream.load(attributes, loaded).ok() || loaded.isNull())
         continue;
       Ptr<Table> copy = loaded->clone();
       if (cache.isNull()) {
@@ -61,25 +61,25 @@ Status loadValidationData(Ptr<Table> attributeSet, int edition, Str const& arena
                           Str const& categories, Str const& name, Ptr<Table>& types, Ptr<Table>& schema) {
   Ptr<Table> definitions;
   Status read = service::arenaDefinitions(definitions);
-  StreamSpecification streamSettings(name, definitions, attributeSet);
+  StreamSpecification specification(name, definitions, attributeSet);
   // An undefined arena (the default dictionary arena "Dictionary" as a rule) keeps the selected arena's settings.
-  streamSettings.setArena(arena, streamSettings.type() == EndPoint::CSV).ignore();
-  streamSettings.genre(genre);
+  specification.setArena(arena, specification.type() == EndPoint::CSV).ignore();
+  specification.genre(genre);
   // The schema itself, whatever the attribute set names.
-  streamSettings.name(name);
-  streamSettings.type(EndPoint::Object);
-  streamSettings.edition(-1);
+  specification.name(name);
+  specification.type(EndPoint::Object);
+  specification.edition(-1);
   if (!read.ok()) return Status();
 
-  Status status = getDictionaryTypes(streamSettings, types);
+  Status status = getDictionaryTypes(specification, types);
   if (!status.ok()) return status;
-  streamSettings.categories(categories).ignore();
-  if (edition != 0) streamSettings.edition(edition);
+  specification.categories(categories).ignore();
+  if (edition != 0) specification.edition(edition);
   Ptr<Table> attributes;
-  status = streamSettings.getAttributeSet(attributes);
+  status = specification.getAttributeSet(attributes);
   if (!status.ok()) return status;
   schema = Ptr<Table>();
-  return loadWithFallback(streamSettings, schema);
+  return loadWithFallback(specification, schema);
 }
 
 }  // namespace VX

@@ -469,7 +469,7 @@ const Arg kCategoriesArgs[] = {
      nullptr},
     {"IncludeFallback",
      " Include Categories in matching Genres in fallback Arena if specified. Optional : default = True "
-     "- lists Categories matching the search criteria in fallback Arenas",
+     "- lists Categories matching the search specification in fallback Arenas",
      nullptr},
     {"DravelsType",
      " (Advanced) Type of Dravel being searched for - Dravel/Attribute/Edition. Optional : default = "
@@ -485,7 +485,7 @@ XLFunctionRegistrationHelper regCategories(
 
 const Arg kCheckArenaArgs[] = {
     {"Arena",
-     " Name of Arena to check access to or Handle to Arena definition : default =  - Displays "
+     " Name of Arena to check access to or Handle to Arena specification : default =  - Displays "
      "connectivity to default Arena",
      nullptr},
 };

@@ -55,7 +55,7 @@ VX::Status listingAttributes(xlw::XlfOper const& moniker, VX::Ptr<XLGridStore>& 
   VX::Status status = streamProperties(set);
   if (!status.ok()) return status;
   status = readOptionalText(moniker, shortForm);
-  return status.ok() ? status : prefixed("Invalid short form moniker ", status);
+  return status.ok() ? status : prefixed("Invalid short form specification ", status);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::X
     status = streamProperties(attributeSet);
     if (!status.ok()) return status;
     status = readRequiredText(moniker, shortForm);
-    if (!status.ok()) return prefixed("Invalid short form moniker ", status);
+    if (!status.ok()) return prefixed("Invalid short form specification ", status);
   }
 
   VX::Ptr<VX::Table> table;
@@ -138,17 +138,17 @@ VX::Status genres(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfO
   status = streamProperties(defaults);
   if (!status.ok()) return status;
   status = readOptionalText(moniker, shortForm);
-  if (!status.ok()) return prefixed("Invalid short form moniker ", status);
+  if (!status.ok()) return prefixed("Invalid short form specification ", status);
   bool followFallbacks = true;
   status = readPrefixedBool(includeFallback, followFallbacks, "Invalid flag to include fallback ");
   if (!status.ok()) return status;
 
   // The short form is tried first, so a bad one is refused before any arena is visited.
-  VX::Ptr<VX::Table> settingsSet = attributeSet ? attributeSet : VX::makePtr<VX::Table>();
-  VX::StreamSpecification streamSettings("", defaults, settingsSet);
-  status = streamSettings.processShortFormSpecification(shortForm);
+  VX::Ptr<VX::Table> attributes = attributeSet ? attributeSet : VX::makePtr<VX::Table>();
+  VX::StreamSpecification specification("", defaults, attributes);
+  status = specification.processShortFormSpecification(shortForm);
   if (!status.ok()) return status;
-  if (!arenaText.empty()) streamSettings.arena(arenaText).ignore();  // only the listing's own check counts
+  if (!arenaText.empty()) specification.arena(arenaText).ignore();  // only the listing's own check counts
 
   VX::Ptr<VX::Table> listing;
   status = VX::tableGenres(attributeSet, shortForm, arenaText, listing, followFallbacks);

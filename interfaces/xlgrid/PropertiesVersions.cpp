@@ -61,7 +61,7 @@ VX::Status properties(xlw::XlfOper const& name, xlw::XlfOper const& propertySet,
   VX::Str nameText, locationText, setText;
   VX::Status status = readTexts({{name, nameText, "Invalid Handle supplied "},
                                  {location, locationText, "Invalid Location supplied "},
-                                 {propertySet, setText, "Invalid Attribute Set name"}});
+                                 {propertySet, setText, "Invalid specification of Attribute Set"}});
   if (!status.ok()) return status;
   bool localOnly = false;
   status = readPrefixedBool(local, localOnly, "Invalid Local flag supplied ");

@@ -49,17 +49,16 @@ VX::Status schemaFromMoniker(VX::Str const& text, TablePtr& validationData) {
   if (!status.ok()) return status;
   // Read over the selected arena, as the data services read a moniker: one without an arena names that one.
   TablePtr noAttributes;
-  VX::StreamSpecification streamSettings(VX::Str(), defaults, noAttributes);
-  VX::Status parsed = streamSettings.processShortFormSpecification(text);
+  VX::StreamSpecification specification(VX::Str(), defaults, noAttributes);
+  VX::Status parsed = specification.processShortFormSpecification(text);
   if (!parsed.ok()) throw VX::Except(VX::Report(parsed, __FILE__, __LINE__));
   VX::Str dictionary = VX::Properties::dictionaryArena();
   VX::Str genreClass;
-  VX::Str schemaName = streamSettings.genre();
+  VX::Str schemaName = specification.genre();
   TablePtr attributes;
-  streamSettings.getAttributeSet(attributes).ignore();  // always OK
-  VX::Stream stream(streamSettings.arena(), streamSettings.arenaLocation(), streamSettings.protocolName(),
-                    streamSettings.endPointName(), streamSettings.endPointRevision(),
-                    streamSettings.protocolRevision());
+  specification.getAttributeSet(attributes).ignore();  // always OK
+  VX::Stream stream(specification.arena(), specification.arenaLocation(), specification.protocolName(),
+                    specification.endPointName(), specification.endPointRevision(), specification.protocolRevision());
   TablePtr categories;
   int schemaEdition = -1;
   VX::Status can = stream.canValidate(attributes, categories, dictionary, genreClass, schemaName, schemaEdition);
@@ -68,7 +67,7 @@ VX::Status schemaFromMoniker(VX::Str const& text, TablePtr& validationData) {
     return VX::loadValidationData(attributes, schemaEdition, dictionary, "Dictionary", genreClass, schemaName, types,
                                   validationData);
   }
-  if (streamSettings.genreRevision() == 0) return VX::Status::makeWarning("No validation on Genre Revision 0");
+  if (specification.genreRevision() == 0) return VX::Status::makeWarning("No validation on Genre Revision 0");
   return status << " Unable to extract Dictionary for object in " << text;
 }
 
@@ -80,9 +79,9 @@ VX::Status dictionaryTypes(TablePtr& types) {
   // The dictionary arena is known once the defaults are read; one that is not defined keeps the selected
   // arena's settings, as the data services take it.
   TablePtr noAttributes;
-  VX::StreamSpecification streamSettings(VX::Str(), defaults, noAttributes);
-  streamSettings.setArena(VX::Properties::dictionaryArena(), false).ignore();
-  return VX::getDictionaryTypes(streamSettings, types);
+  VX::StreamSpecification specification(VX::Str(), defaults, noAttributes);
+  specification.setArena(VX::Properties::dictionaryArena(), false).ignore();
+  return VX::getDictionaryTypes(specification, types);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Arena definitions made by hand for the stream streamSettings's tests.
+// Arena definitions made by hand for the stream specification's tests.
 #include <initializer_list>
 #include <string>
 #include <vector>

@@ -37,9 +37,9 @@ TEST_F(DictionaryTypes, LoadedOnceAndMergedWithKeys) {
   }
   Ptr<Table> arenas;
   ASSERT_TRUE(Properties::getDefaults(arenas, Str("Stream"), Str(), false).ok());
-  StreamSpecification streamSettings(Str(R"(Schemas:\\Anything)"), arenas);
+  StreamSpecification specification(Str(R"(Schemas:\\Anything)"), arenas);
   Ptr<Table> types;
-  Status status = getDictionaryTypes(streamSettings, types);
+  Status status = getDictionaryTypes(specification, types);
   ASSERT_TRUE(status.ok()) << status.text;
   ASSERT_FALSE(types.isNull());
   std::vector<std::string> names;

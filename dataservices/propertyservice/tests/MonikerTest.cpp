@@ -1,4 +1,4 @@
-// The moniker grammar over a streamSettings that starts from the selected arena.
+// The moniker grammar over a stream specification that starts from the selected arena.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -113,7 +113,7 @@ Case const cases[] = {
      .categories = "E",
      .paths = "P"},
     {.moniker = R"(\\Prices\E[P]x)",
-     .message = "Category streamSettings has trailing data after location data",
+     .message = "Category specification has trailing data after location data",
      .genre = "Prices",
      .categories = "E",
      .paths = "P]x"},
@@ -147,24 +147,24 @@ TEST_P(Moniker, SetsFieldsAndReportsTheFirstFailure) {
   Case const& c = GetParam();
   Ptr<Table> arenas = definitions();
   Ptr<Table> none;
-  StreamSpecification spec(Str("Start"), arenas, none);
-  Status status = spec.processShortFormSpecification(Str(c.moniker));
+  StreamSpecification specification(Str("Start"), arenas, none);
+  Status status = specification.processShortFormSpecification(Str(c.moniker));
   SCOPED_TRACE(c.moniker);
   EXPECT_EQ(status.ok(), *c.message == 0);
   EXPECT_EQ(status.text.str(), c.message);
-  EXPECT_EQ(spec.arena().str(), c.arena);
-  EXPECT_EQ(spec.genre().str(), c.genre);
-  EXPECT_EQ(spec.genreRevision(), c.genreRevision);
-  EXPECT_EQ(joined(spec.categories()), c.categories);
-  EXPECT_EQ(joined(spec.categoryPaths()), c.paths);
-  EXPECT_EQ(spec.categories().size(), spec.categoryPaths().size());
-  EXPECT_EQ(spec.name().str(), c.name);
-  EXPECT_EQ(spec.edition(), c.edition);
-  EXPECT_EQ(spec.type().str(), c.type);
-  EXPECT_EQ(spec.fallbackArena().str(), c.fallback);
-  EXPECT_EQ(spec.protocolName().str(), c.protocol);
-  EXPECT_EQ(spec.protocolRevision(), c.protocolRevision);
-  EXPECT_EQ(spec.overridden(), c.overridden);
+  EXPECT_EQ(specification.arena().str(), c.arena);
+  EXPECT_EQ(specification.genre().str(), c.genre);
+  EXPECT_EQ(specification.genreRevision(), c.genreRevision);
+  EXPECT_EQ(joined(specification.categories()), c.categories);
+  EXPECT_EQ(joined(specification.categoryPaths()), c.paths);
+  EXPECT_EQ(specification.categories().size(), specification.categoryPaths().size());
+  EXPECT_EQ(specification.name().str(), c.name);
+  EXPECT_EQ(specification.edition(), c.edition);
+  EXPECT_EQ(specification.type().str(), c.type);
+  EXPECT_EQ(specification.fallbackArena().str(), c.fallback);
+  EXPECT_EQ(specification.protocolName().str(), c.protocol);
+  EXPECT_EQ(specification.protocolRevision(), c.protocolRevision);
+  EXPECT_EQ(specification.overridden(), c.overridden);
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, Moniker, ::testing::ValuesIn(cases));
@@ -191,7 +191,7 @@ TEST(MonikerCategories, AnEmptyMonikerKeepsTheAttributeSetsCategories) {
 TEST(MonikerConstructor, ThrowsTheParsersFailure) {
   Ptr<Table> arenas = definitions();
   try {
-    StreamSpecification spec(Str(R"(\Prices)"), arenas);
+    StreamSpecification specification(Str(R"(\Prices)"), arenas);
     FAIL() << "no exception";
   } catch (Except const& e) {
     EXPECT_EQ(e.report.text.str(), R"(Missing Genre in moniker '\Prices')");

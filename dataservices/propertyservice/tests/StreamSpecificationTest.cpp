@@ -1,4 +1,4 @@
-// Arena resolution, the attribute set, and the genre's categories against a streamSettings.
+// Arena resolution, the attribute set, and the genre's categories against a stream specification.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,17 +23,17 @@ StreamSpecification fromDefaults(Ptr<Table> arenas) {
 }
 
 TEST(ArenaResolution, TheLastMatchingRowWins) {
-  StreamSpecification spec = fromDefaults(arenaTable({
+  StreamSpecification specification = fromDefaults(arenaTable({
       {"Local", "/first", "Folder", 1, "PlainText", 2, "Selected", "Shared"},
       {"Shared", "/shared", "Folder", 1, "PlainText", 1},
       {"Local", "/second", "Folder", 3, "TaggedXML", 1, "Selected", "local"},
   }));
-  EXPECT_EQ(spec.arena().str(), "Local");
-  EXPECT_EQ(spec.arenaLocation().str(), "/second");
-  EXPECT_EQ(spec.endPointRevision(), 3);
-  EXPECT_EQ(spec.protocolName().str(), "TaggedXML");
+  EXPECT_EQ(specification.arena().str(), "Local");
+  EXPECT_EQ(specification.arenaLocation().str(), "/second");
+  EXPECT_EQ(specification.endPointRevision(), 3);
+  EXPECT_EQ(specification.protocolName().str(), "TaggedXML");
   // The row names the arena itself (in another case) as its fallback: no fallback.
-  EXPECT_EQ(spec.fallbackArena().str(), "");
+  EXPECT_EQ(specification.fallbackArena().str(), "");
 }
 
 TEST(ArenaResolution, TheProtocolFollowsTheEndPoint) {
@@ -42,25 +42,25 @@ TEST(ArenaResolution, TheProtocolFollowsTheEndPoint) {
       {"B", "/b", "Folder", 1, "TaggedXML", 1},
       {"C", "dsn=c", "Odbc", 1, "SQLDravel", 1},
   });
-  StreamSpecification spec = fromDefaults(arenas);
-  ASSERT_TRUE(spec.setArena(Str("B"), false).ok());
-  EXPECT_EQ(spec.protocolName().str(), "PlainText") << "same end point: the protocol in force stays";
-  ASSERT_TRUE(spec.setArena(Str("B"), true).ok());
-  EXPECT_EQ(spec.protocolName().str(), "TaggedXML") << "the flag takes the row's";
-  ASSERT_TRUE(spec.setArena(Str("C"), false).ok());
-  EXPECT_EQ(spec.endPointName().str(), "Odbc");
-  EXPECT_EQ(spec.protocolName().str(), "SQLDravel") << "another end point takes the row's";
-  EXPECT_EQ(spec.protocolRevision(), 1);
+  StreamSpecification specification = fromDefaults(arenas);
+  ASSERT_TRUE(specification.setArena(Str("B"), false).ok());
+  EXPECT_EQ(specification.protocolName().str(), "PlainText") << "same end point: the protocol in force stays";
+  ASSERT_TRUE(specification.setArena(Str("B"), true).ok());
+  EXPECT_EQ(specification.protocolName().str(), "TaggedXML") << "the flag takes the row's";
+  ASSERT_TRUE(specification.setArena(Str("C"), false).ok());
+  EXPECT_EQ(specification.endPointName().str(), "Odbc");
+  EXPECT_EQ(specification.protocolName().str(), "SQLDravel") << "another end point takes the row's";
+  EXPECT_EQ(specification.protocolRevision(), 1);
 }
 
 TEST(ArenaResolution, MissingArenasAndDefaults) {
-  StreamSpecification spec = fromDefaults(arenaTable({{"A", "/a", "Folder", 1, "PlainText", 2}}));
-  EXPECT_EQ(spec.arena().str(), "") << "nothing is selected";
-  Status status = spec.setArena(Str(""), false);
+  StreamSpecification specification = fromDefaults(arenaTable({{"A", "/a", "Folder", 1, "PlainText", 2}}));
+  EXPECT_EQ(specification.arena().str(), "") << "nothing is selected";
+  Status status = specification.setArena(Str(""), false);
   EXPECT_EQ(status.text.str(), "Arena '' not found");
-  status = spec.arena(Str("Typo"));
+  status = specification.arena(Str("Typo"));
   EXPECT_EQ(status.text.str(), "Arena 'Typo' not found");
-  EXPECT_EQ(spec.arena().str(), "Typo");
+  EXPECT_EQ(specification.arena().str(), "Typo");
 
   Ptr<Table> none;
   StreamSpecification bare(Str("Rates"), none, none);
@@ -99,10 +99,10 @@ TEST(ArenaResolution, UnreadableRevisionsAndFallbackFallBack) {
   arenas->at(Str("EndPoint Revision"), 1) = Cell(Str("one"));
   arenas->at(Str("Protocol Revision"), 1) = Cell(2.5);
   arenas->at(Str("Fallback Arena"), 1) = Cell(makePtr<Table>());
-  StreamSpecification spec = fromDefaults(arenas);
-  EXPECT_EQ(spec.endPointRevision(), -1);
-  EXPECT_EQ(spec.protocolRevision(), -1);
-  EXPECT_EQ(spec.fallbackArena().str(), "");
+  StreamSpecification specification = fromDefaults(arenas);
+  EXPECT_EQ(specification.endPointRevision(), -1);
+  EXPECT_EQ(specification.protocolRevision(), -1);
+  EXPECT_EQ(specification.fallbackArena().str(), "");
 }
 
 Ptr<Table> localArena() { return arenaTable({{"Local", "/a", "Folder", 1, "PlainText", 2, "Selected"}}); }
@@ -191,25 +191,25 @@ Ptr<Table> levels(std::initializer_list<std::pair<char const*, char const*>> row
 
 StreamSpecification withCategories(char const* moniker) {
   Ptr<Table> arenas = localArena();
-  StreamSpecification spec = fromDefaults(arenas);
-  EXPECT_TRUE(spec.processShortFormSpecification(Str(moniker)).ok());
-  return spec;
+  StreamSpecification specification = fromDefaults(arenas);
+  EXPECT_TRUE(specification.processShortFormSpecification(Str(moniker)).ok());
+  return specification;
 }
 
 TEST(CategoryPath, TheGenresNonEmptyPathsWin) {
-  StreamSpecification spec = withCategories(R"(\\Prices\Equity[Mine]\Europe[Kept])");
+  StreamSpecification specification = withCategories(R"(\\Prices\Equity[Mine]\Europe[Kept])");
   Ptr<Table> paths = levels({{"Market", "Header/Market"}, {"Region", ""}});
-  ASSERT_TRUE(spec.setCategoryPath(paths).ok());
-  EXPECT_EQ(joined(spec.categoryPaths()), "Header/Market|Kept");
+  ASSERT_TRUE(specification.setCategoryPath(paths).ok());
+  EXPECT_EQ(joined(specification.categoryPaths()), "Header/Market|Kept");
   EXPECT_EQ(paths->name().str(), "CategoryPaths");
   EXPECT_EQ(textOf(paths->get(Str("XPath"), 2)), "Kept");
 
   Ptr<Table> three = levels({{"A", "a"}, {"B", "b"}, {"C", "c"}});
-  Status status = spec.setCategoryPath(three);
+  Status status = specification.setCategoryPath(three);
   EXPECT_EQ(status.text.str(), "Mismatch in items in category path and categories");
   EXPECT_EQ(three->name().str(), "CategoryPaths");
   EXPECT_EQ(three->indices(), 0u);
-  EXPECT_EQ(joined(spec.categoryPaths()), "Header/Market|Kept");
+  EXPECT_EQ(joined(specification.categoryPaths()), "Header/Market|Kept");
 }
 
 TEST(CheckCategories, Messages) {
@@ -241,8 +241,8 @@ TEST(CheckCategories, Messages) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.moniker);
-    StreamSpecification spec = withCategories(c.moniker);
-    Status status = spec.checkCategories(levels(c.levels), table);
+    StreamSpecification specification = withCategories(c.moniker);
+    Status status = specification.checkCategories(levels(c.levels), table);
     EXPECT_EQ(status.text.str(), c.message);
     EXPECT_EQ(status.ok(), *c.message == 0);
   }
