@@ -4,7 +4,8 @@
 Usage: /usr/bin/python3 bench/peer/report.py --build BUILD_FOLDER [--quick] [--rounds 3]
 
 Prints one tab-separated table: operation, rows, this system's seconds, pandas' seconds and their ratio (this
-system's time over pandas' time: below 1 is faster), each time the median of the rounds. Every round runs each
+system's time over pandas' time: below 1 is faster; the "SQLDravel save/sqlite3" line sets the nested save against
+SQLite's own executemany of the rows it stores instead), each time the median of the rounds. Every round runs each
 benchmark program once and then times pandas on the same operations, so a machine busy for a while slows both
 sides alike. --quick runs the 100k-row lines alone.
 """
@@ -23,7 +24,10 @@ from common import best_of, ensure_pandas, frame
 # (label, benchmark name) per program, and the sizes of the full and the quick report.
 FILES = [("PlainText save", "save"), ("PlainText load", "load"),
          ("TaggedXML save", "xml_save"), ("TaggedXML load", "xml_load")]
-SQL = [("SQLFlat save", "sql_flat_save"), ("SQLDravel save", "sql_nested_save")]
+SQL = [("SQLFlat save", "sql_flat_save"), ("SQLDravel save", "sql_nested_save"),
+       ("SQLDravel save/sqlite3", "sql_nested_save_sqlite3")]
+# Lines that set one of this system's times against another peer: the benchmark they take their time from.
+OTHER_PEER = {"sql_nested_save_sqlite3": "sql_nested_save"}
 ALGEBRA = [(name, name) for name in
            ["Merge", "Append", "Select", "Filter", "SortTwoKeys", "Transpose", "Compare", "Add"]]
 GROUPS = [("files_bench", FILES, [100000, 1000000]),
@@ -67,6 +71,9 @@ class Peers:
     def add_sql(self, rows):
         save = sql.saver(frame(self.pd, rows), os.path.join(self.folder, "T.sqlite"))
         self.calls[("sql_flat_save", rows)] = self.calls[("sql_nested_save", rows)] = save
+        # SQLite's own executemany of the rows the nested save stores.
+        self.calls[("sql_nested_save_sqlite3", rows)] = sql.nested_saver(
+            frame(self.pd, rows), os.path.join(self.folder, "N.sqlite"))
 
     def add_algebra(self, rows):
         for name, call in algebra.operations(self.pd, *algebra.build(self.pd, rows)).items():
@@ -108,7 +115,8 @@ def main():
     for _, operations, sizes in groups:
         for label, name in operations:
             for rows in sizes:
-                project = statistics.median(mine[(name, rows)]) if (name, rows) in mine else None
+                key = (OTHER_PEER.get(name, name), rows)
+                project = statistics.median(mine[key]) if key in mine else None
                 peer = statistics.median(theirs[(name, rows)])
                 shown = f"{project:.4f}" if project is not None else "failed"
                 ratio = f"{project / peer:.2f}" if project is not None else "-"

@@ -5,8 +5,9 @@ Usage: /usr/bin/python3 bench/peer/sql.py [--bench build/bench/sql_bench] [--siz
 
 The data are those of bench/BenchData.h: N rows by 10 columns C0..C9 of texts and numbers. pandas replaces
 the table's rows in one transaction, as the flat save replaces its slice; the nested save stores one row per
-cell and has no pandas counterpart, so both saves are set against the same to_sql. pandas is a benchmark
-peer only; it is installed (Debian python3-pandas) when missing.
+cell and has no pandas counterpart, so both saves are set against the same to_sql; nested_saver times
+SQLite's own executemany of the rows the nested save stores. pandas is a benchmark peer only; it is installed
+(Debian python3-pandas) when missing.
 """
 import argparse
 import os
@@ -22,6 +23,58 @@ def saver(table, path):
     def save():
         with sqlite3.connect(path) as connection:
             table.to_sql("T", connection, if_exists="replace", index=False)
+        connection.close()
+    return save
+
+
+# The nested save's table and index, as the arena script makes them.
+NESTED_SCHEMA = [
+    "create table if not exists TableData (RowNumber integer primary key, DravelId integer not null, "
+    "TableId integer not null, Tag text collate nocase, Item integer, Value text collate nocase, "
+    "RelatedTableId integer, AttributeTableId integer)",
+    "create index if not exists TableDataByDravel on TableData (DravelId, RowNumber)",
+]
+
+
+def number_text(value):
+    """A number as the nested save stores it: whole numbers plain, else 16 digits when they read back."""
+    if value == int(value) and abs(value) < 1e15:
+        return str(int(value))
+    sixteen = f"{value:.16g}"
+    return sixteen if float(sixteen) == value else repr(value)
+
+
+def nested_rows(table, dravel_id=1):
+    """The rows the nested save stores for the table named T: a head row, then per column its key (item 0)
+    and its values, each with the save's id, the table's number, the column, the item and the value's text."""
+    rows = [(dravel_id, 1, "Attributes", 1, "T", 2, None)]
+    for column in table.columns:
+        rows.append((dravel_id, 2, column, 0, column, None, None))
+        for item, value in enumerate(table[column].tolist(), start=1):
+            text = number_text(value) if isinstance(value, float) else value
+            rows.append((dravel_id, 2, column, item, text, None, None))
+    return rows
+
+
+def nested_saver(table, path):
+    """SQLite's own executemany of the rows the nested save stores, replacing the save's earlier rows in one
+    transaction, as the nested save does."""
+    rows = nested_rows(table)
+    with sqlite3.connect(path) as connection:
+        # The journal the project's driver keeps its arenas in.
+        connection.execute("pragma journal_mode=WAL")
+        for statement in NESTED_SCHEMA:
+            connection.execute(statement)
+    connection.close()
+
+    def save():
+        connection = sqlite3.connect(path)
+        connection.execute("pragma synchronous=NORMAL")
+        with connection:
+            connection.execute("delete from TableData where DravelId = ?", (1,))
+            connection.executemany(
+                "insert into TableData (DravelId, TableId, Tag, Item, Value, RelatedTableId, AttributeTableId) "
+                "values (?, ?, ?, ?, ?, ?, ?)", rows)
         connection.close()
     return save
 

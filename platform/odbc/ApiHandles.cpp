@@ -130,7 +130,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
     switch (Option) {
       case SQL_CLOSE: stmt->close(); break;
       case SQL_UNBIND: stmt->bindings.clear(); break;
-      case SQL_RESET_PARAMS: break;
+      case SQL_RESET_PARAMS: stmt->parameters.clear(); break;
       default: throw SqlError("HY092", 0, "Invalid attribute/option identifier.");
     }
     return SQL_SUCCESS;

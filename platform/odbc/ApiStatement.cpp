@@ -3,6 +3,7 @@
 #include "platform/odbc/Text.h"
 
 #include <cstring>
+#include <string>
 
 using namespace VX::Odbc;
 
@@ -51,7 +52,30 @@ SQLRETURN SQL_API SQLExecute(SQLHSTMT StatementHandle) {
 
 SQLRETURN SQL_API SQLNumParams(SQLHSTMT StatementHandle, SQLSMALLINT* ParameterCount) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
-    if (ParameterCount) *ParameterCount = 0;
+    if (ParameterCount) *ParameterCount = stmt->prepared ? static_cast<SQLSMALLINT>(stmt->prepared->markers.size()) : 0;
+    return SQL_SUCCESS;
+  });
+}
+
+// Input parameters of text, as wide or narrow characters; the value's SQL type is the column's to check.
+SQLRETURN SQL_API SQLBindParameter(SQLHSTMT StatementHandle, SQLUSMALLINT ParameterNumber, SQLSMALLINT InputOutputType,
+                                   SQLSMALLINT ValueType, SQLSMALLINT ParameterType, SQLULEN ColumnSize,
+                                   SQLSMALLINT DecimalDigits, SQLPOINTER ParameterValuePtr, SQLLEN BufferLength,
+                                   SQLLEN* StrLen_or_IndPtr) {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
+    (void)ParameterType;
+    (void)ColumnSize;
+    (void)DecimalDigits;
+    if (ParameterNumber < 1) throw SqlError("07009", 0, "Invalid descriptor index.");
+    if (InputOutputType != SQL_PARAM_INPUT) throw SqlError("HY105", 0, "Invalid parameter type.");
+    if (ValueType != SQL_C_WCHAR && ValueType != SQL_C_CHAR)
+      throw SqlError("HYC00", 0,
+                     "Optional feature not implemented: parameters of C type " + std::to_string(ValueType) + ".");
+    if (BufferLength < 0) throw SqlError("HY090", 0, "Invalid string or buffer length.");
+    if (!ParameterValuePtr && !StrLen_or_IndPtr) throw SqlError("HY009", 0, "Invalid use of null pointer.");
+    if (stmt->parameters.size() < ParameterNumber) stmt->parameters.resize(ParameterNumber);
+    stmt->parameters[ParameterNumber - 1] =
+        ParameterBinding{ValueType, ParameterValuePtr, BufferLength, StrLen_or_IndPtr};
     return SQL_SUCCESS;
   });
 }
@@ -201,8 +225,11 @@ SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
     };
     switch (Attribute) {
       case SQL_ATTR_ROW_ARRAY_SIZE:
-      case SQL_ROWSET_SIZE:
-      case SQL_ATTR_PARAMSET_SIZE: return onlyValue(1);
+      case SQL_ROWSET_SIZE: return onlyValue(1);
+      case SQL_ATTR_PARAMSET_SIZE:
+        if (value < 1) throw SqlError("HY024", 0, "Invalid attribute value.");
+        stmt->paramsetSize = value;
+        return SQL_SUCCESS;
       case SQL_ATTR_ROW_BIND_TYPE:
       case SQL_ATTR_PARAM_BIND_TYPE: return onlyValue(SQL_BIND_BY_COLUMN);
       case SQL_ATTR_CURSOR_TYPE: return onlyValue(SQL_CURSOR_FORWARD_ONLY);
@@ -221,10 +248,10 @@ SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
       case SQL_ATTR_NOSCAN: stmt->noScan = value; return SQL_SUCCESS;
       case SQL_ATTR_RETRIEVE_DATA: stmt->retrieveData = value; return SQL_SUCCESS;
       case SQL_ATTR_METADATA_ID: stmt->metadataId = value; return SQL_SUCCESS;
-      case SQL_ATTR_PARAMS_PROCESSED_PTR:
-      case SQL_ATTR_PARAM_STATUS_PTR:
-      case SQL_ATTR_PARAM_OPERATION_PTR:
-      case SQL_ATTR_PARAM_BIND_OFFSET_PTR:
+      case SQL_ATTR_PARAMS_PROCESSED_PTR: stmt->paramsProcessed = static_cast<SQLULEN*>(Value); return SQL_SUCCESS;
+      case SQL_ATTR_PARAM_STATUS_PTR: stmt->paramStatus = static_cast<SQLUSMALLINT*>(Value); return SQL_SUCCESS;
+      case SQL_ATTR_PARAM_OPERATION_PTR: stmt->paramOperation = static_cast<SQLUSMALLINT*>(Value); return SQL_SUCCESS;
+      case SQL_ATTR_PARAM_BIND_OFFSET_PTR: stmt->paramOffset = static_cast<SQLLEN*>(Value); return SQL_SUCCESS;
       case SQL_ATTR_ROW_OPERATION_PTR: return SQL_SUCCESS;
       default: throw SqlError("HY092", 0, "Invalid attribute/option identifier.");
     }
@@ -245,8 +272,12 @@ SQLRETURN SQL_API SQLGetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
       case SQL_ATTR_IMP_ROW_DESC: return put(static_cast<SQLHDESC>(&stmt->ird));
       case SQL_ATTR_IMP_PARAM_DESC: return put(static_cast<SQLHDESC>(&stmt->ipd));
       case SQL_ATTR_ROW_ARRAY_SIZE:
-      case SQL_ROWSET_SIZE:
-      case SQL_ATTR_PARAMSET_SIZE: return put(static_cast<SQLULEN>(1));
+      case SQL_ROWSET_SIZE: return put(static_cast<SQLULEN>(1));
+      case SQL_ATTR_PARAMSET_SIZE: return put(stmt->paramsetSize);
+      case SQL_ATTR_PARAMS_PROCESSED_PTR: return put(stmt->paramsProcessed);
+      case SQL_ATTR_PARAM_STATUS_PTR: return put(stmt->paramStatus);
+      case SQL_ATTR_PARAM_OPERATION_PTR: return put(stmt->paramOperation);
+      case SQL_ATTR_PARAM_BIND_OFFSET_PTR: return put(stmt->paramOffset);
       case SQL_ATTR_ROW_BIND_TYPE:
       case SQL_ATTR_PARAM_BIND_TYPE: return put(static_cast<SQLULEN>(SQL_BIND_BY_COLUMN));
       case SQL_ATTR_CURSOR_TYPE: return put(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY));

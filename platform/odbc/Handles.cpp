@@ -1,6 +1,9 @@
 #include "platform/odbc/Handles.h"
 
+#include "platform/odbc/Text.h"
+
 #include <algorithm>
+#include <string>
 
 namespace VX::Odbc {
 
@@ -25,10 +28,39 @@ void Statement::close() {
   chunk.reset();
 }
 
+namespace {
+
+template <class T>
+T* offsetBy(T* pointer, SQLLEN* offset) {
+  if (!pointer || !offset) return pointer;
+  return reinterpret_cast<T*>(reinterpret_cast<char*>(pointer) + *offset);
+}
+
+// Element `set` of a bound parameter, as a value of the statement: texts as quoted literals are, so that
+// the column checks them alike.
+Value parameterValue(ParameterBinding const& b, SQLULEN set, SQLLEN* offset) {
+  SQLLEN const* indicator = offsetBy(b.indicator, offset);
+  SQLLEN length = indicator ? indicator[set] : SQL_NTS;
+  if (length == SQL_NULL_DATA) return Value();
+  if (length == SQL_DATA_AT_EXEC || length <= SQL_LEN_DATA_AT_EXEC_OFFSET)
+    throw SqlError("HYC00", 0, "Optional feature not implemented: parameters sent at execution.");
+  if (length < 0 && length != SQL_NTS) throw SqlError("HY090", 0, "Invalid string or buffer length.");
+  auto* base = static_cast<char*>(offsetBy(b.value, offset));
+  if (!base) throw SqlError("HY009", 0, "Invalid use of null pointer.");
+  char* element = base + static_cast<SQLLEN>(set) * b.length;
+  if (b.type == SQL_C_WCHAR)
+    return Value::ofText(
+        narrow(reinterpret_cast<SQLWCHAR*>(element), length == SQL_NTS ? SQL_NTS : length / SQLLEN(sizeof(SQLWCHAR))));
+  return Value::ofText(narrowBytes(reinterpret_cast<SQLCHAR*>(element), length));
+}
+
+}  // namespace
+
 SQLRETURN Statement::execute(Plan const& plan) {
   close();
   rowCount = -1;
   if (!dbc->server) throw SqlError("08003", 0, "Connection not open.");
+  if (!plan.markers.empty()) return executeSets(plan);
   Outcome outcome = dbc->server->execute(plan);
   cursor = std::move(outcome.cursor);
   rowCount = outcome.rowCount;
@@ -38,21 +70,52 @@ SQLRETURN Statement::execute(Plan const& plan) {
   return SQL_SUCCESS;
 }
 
+// The rows of every set go in as one insert, so a value that a column refuses leaves none of them stored.
+SQLRETURN Statement::executeSets(Plan const& plan) {
+  if (paramsProcessed) *paramsProcessed = 0;
+  size_t markers = plan.markers.size();
+  for (size_t k = 0; k < markers; ++k)
+    if (k >= parameters.size() || !parameters[k])
+      throw SqlError("07002", 0, "COUNT field incorrect: parameter " + std::to_string(k + 1) + " is not bound.");
+  Plan rows = plan;
+  rows.params.clear();
+  rows.params.reserve(plan.params.size() * paramsetSize);
+  rows.markers.clear();
+  SQLULEN used = 0;
+  for (SQLULEN set = 0; set < paramsetSize; ++set) {
+    if (paramOperation && paramOperation[set] == SQL_PARAM_IGNORE) continue;
+    ++used;
+    size_t start = rows.params.size();
+    rows.params.insert(rows.params.end(), plan.params.begin(), plan.params.end());
+    for (size_t k = 0; k < markers; ++k)
+      rows.params[start + plan.markers[k]] = parameterValue(*parameters[k], set, paramOffset);
+  }
+  rows.insertRows = plan.insertRows * used;
+  auto report = [&](SQLUSMALLINT done) {
+    if (paramsProcessed) *paramsProcessed = used;
+    if (paramStatus)
+      for (SQLULEN set = 0; set < paramsetSize; ++set)
+        paramStatus[set] = paramOperation && paramOperation[set] == SQL_PARAM_IGNORE ? SQL_PARAM_UNUSED : done;
+  };
+  Outcome outcome;
+  try {
+    outcome = used ? dbc->server->execute(rows) : Outcome{};
+  } catch (SqlError const&) {
+    // The sets succeed or fail together: no set can be named as the one that failed.
+    report(SQL_PARAM_DIAG_UNAVAILABLE);
+    throw;
+  }
+  report(SQL_PARAM_SUCCESS);
+  rowCount = used ? outcome.rowCount : 0;
+  diag.rowCount = rowCount;
+  return SQL_SUCCESS;
+}
+
 ColumnInfo const& Statement::column(SQLUSMALLINT number) const {
   if (!cursor) throw SqlError("07005", 0, "Prepared statement does not return rows.");
   if (number < 1 || number > cursor->columns().size()) throw SqlError("07009", 0, "Invalid descriptor index.");
   return cursor->columns()[number - 1];
 }
-
-namespace {
-
-template <class T>
-T* offsetBy(T* pointer, SQLLEN* offset) {
-  if (!pointer || !offset) return pointer;
-  return reinterpret_cast<T*>(reinterpret_cast<char*>(pointer) + *offset);
-}
-
-}  // namespace
 
 SQLRETURN Statement::fetch() {
   if (!cursor) throw SqlError("24000", 0, "Invalid cursor state.");

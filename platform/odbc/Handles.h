@@ -56,6 +56,15 @@ struct Binding {
   SQLLEN* indicator = nullptr;
 };
 
+// An input parameter as SQLBindParameter gives it: column-wise arrays, element k of the value at
+// value + k * length bytes and its length or SQL_NULL_DATA at indicator[k].
+struct ParameterBinding {
+  SQLSMALLINT type = 0;  // SQL_C_WCHAR or SQL_C_CHAR
+  SQLPOINTER value = nullptr;
+  SQLLEN length = 0;
+  SQLLEN* indicator = nullptr;
+};
+
 struct Statement {
   explicit Statement(Connection* dbc);
   Connection* dbc;
@@ -67,6 +76,13 @@ struct Statement {
   SQLLEN rowCount = -1;
   std::optional<Plan> prepared;
   std::vector<Binding> bindings;
+  std::vector<std::optional<ParameterBinding>> parameters;
+  // Sets of parameters per execution, and where their outcome goes.
+  SQLULEN paramsetSize = 1;
+  SQLULEN* paramsProcessed = nullptr;
+  SQLUSMALLINT* paramStatus = nullptr;
+  SQLUSMALLINT* paramOperation = nullptr;
+  SQLLEN* paramOffset = nullptr;
   // SQLGetData's place within the current column.
   SQLUSMALLINT dataColumn = 0;
   Chunk chunk;
@@ -83,7 +99,9 @@ struct Statement {
   Descriptor ard, apd, ird, ipd;
 
   void close();
+  // A plan with parameter markers runs once over every set of bound parameters, all or nothing.
   SQLRETURN execute(Plan const& plan);
+  SQLRETURN executeSets(Plan const& plan);
   SQLRETURN fetch();
   SQLRETURN getData(SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER target, SQLLEN length, SQLLEN* indicator);
   ColumnInfo const& column(SQLUSMALLINT number) const;

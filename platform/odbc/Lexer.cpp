@@ -109,7 +109,7 @@ std::vector<Token> tokenize(std::string_view s) {
           break;
         }
       if (t.text.empty()) {
-        if (std::string_view("(),.*=<>;+-/%").find(c) == std::string_view::npos)
+        if (std::string_view("(),.*=<>;+-/%?").find(c) == std::string_view::npos)
           throw SqlError("42000", 102, "Incorrect syntax near '" + std::string(1, c) + "'.");
         t.text = std::string(1, c);
       }

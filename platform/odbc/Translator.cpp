@@ -533,8 +533,16 @@ private:
       size_t count = 0;
       do {
         Value v;
+        // A parameter marker: its value comes from the application's binding when the statement runs.
+        if (accept("?")) {
+          plan_.markers.push_back(values.size());
+          values.push_back(std::move(v));
+          ++count;
+          continue;
+        }
         if (!plainValue(v, true)) {
           pos_ = start;
+          plan_.markers.clear();
           return false;
         }
         values.push_back(std::move(v));

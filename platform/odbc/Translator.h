@@ -22,6 +22,9 @@ struct Plan {
   bool rowwise = false;
   size_t insertColumns = 0;
   size_t insertRows = 0;
+  // The places in `params` of the insert's parameter markers, in the order they are numbered; those values are
+  // the application's, bound at each execution.
+  std::vector<size_t> markers;
   // An insert: the table (folded) and the columns it names (none: all, in order). Rows of other expressions
   // are the rows of `values`, a query over `params`, inserted as rows of plain values are.
   std::string table;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "plugins/protocols/sqldrav/SQLSink.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Cell.h"
 #include "table/Table.h"
@@ -20,38 +21,50 @@ Status SQLFlatProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr
   return setData(sink, Ptr<Table const>(data));
 }
 
-Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
-  if (data.isNull()) return Status();
-  Table const& table = *data;
-  std::size_t items = table.items(), indices = table.indices();
-  if (items == 0) return Status();
-  Str head(" (");
-  for (std::size_t j = 0; j < indices; ++j) {
+namespace {
+
+// The items 1 and up of a table as rows: its keys as the columns, an empty cell as NULL and any other cell as
+// its text (a text that looks like a literal is still data).
+class TableRows : public SQLRows {
+public:
+  explicit TableRows(Table const& table) : m_table(table), m_items(table.items()) {}
+  std::size_t columns() const override { return m_table.indices(); }
+  Str column(std::size_t j) const override {
     Str key;
-    table.at(j, 0).get(key, 0).ignore();
-    if (j) head.append(", ");
-    head.append(SqlText::identifier(key));
+    m_table.at(j, 0).get(key, 0).ignore();
+    return key;
   }
-  head.append(") values ");
-  // Each batch carries its own rows only: the first write replaces the slice, the later ones add to it.
+  bool more() override { return m_item + 1 < m_items; }
+  void next() override { ++m_item; }
+  bool value(std::size_t j, std::string& text) override {
+    Cell const& cell = m_table.at(j, m_item);
+    if (cell.isA() == EmptyCell) return false;
+    text = SqlText::cellText(cell).str();
+    return true;
+  }
+
+private:
+  Table const& m_table;
+  std::size_t m_items;
+  std::size_t m_item = 0;
+};
+
+}  // namespace
+
+Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
+  if (data.isNull() || data->items() == 0) return Status();
+  TableRows rows(*data);
+  return writeRows(sink, rows);
+}
+
+Status SQLFlatProtocol::writeRows(Ptr<Sink> const& sink, SQLRows& rows) const {
+  // The SQL sink may bind the values; any other sink takes the text.
+  auto* sql = dynamic_cast<SQLSink*>(sink.get());
   Status result;
-  for (std::size_t first = 0; first < items && result.ok(); first += BatchItems) {
-    std::size_t end = std::min(items, first + BatchItems);
-    Str text = head;
-    for (std::size_t i = std::max<std::size_t>(first, 1); i < end; ++i) {
-      text.append(i == first || i == 1 ? " (" : ",(");
-      for (std::size_t j = 0; j < indices; ++j) {
-        if (j) text.append(", ");
-        Cell const& cell = table.at(j, i);
-        // A cell's text is data: always quoted, so a text that looks like a literal keeps its quotes.
-        if (cell.isA() == EmptyCell)
-          text.append("NULL");
-        else
-          text.append(SqlText::literal(SqlText::cellText(cell)));
-      }
-      text.append(")");
-    }
-    result = sink->write(text, first != 0);
+  // The first batch counts the keys' item: each batch spans BatchItems item numbers.
+  for (bool first = true; result.ok() && (first || rows.more()); first = false) {
+    std::size_t count = first ? BatchItems - 1 : BatchItems;
+    result = sql ? sql->writeRows(rows, count, !first) : sink->write(SQLSink::rowsText(rows, count), !first);
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include "base/Status.h"
 #include "base/Str.h"
 #include "plugins/protocols/sqldrav/SQLReadTableProtocol.h"
+#include "plugins/protocols/sqldrav/SQLRows.h"
 #include "table/Ptr.h"
 
 namespace VX {
@@ -32,6 +33,9 @@ protected:
   // and its own rows: the first with the flag false (the sink replaces the slice), the later ones with the flag
   // true (the sink adds them). Empty cells are NULL, every other value a literal.
   virtual Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const;
+  // Writes the rows in batches as setData does: the first of BatchItems - 1 rows replaces the slice, each later
+  // one of BatchItems rows adds to it. An SQL sink binds the values; any other sink is given their text.
+  Status writeRows(Ptr<Sink> const& sink, SQLRows& rows) const;
   // The value as one literal: unchanged when it already is exactly one, else quoted with the delimiter doubled.
   virtual Str makeSafeString(Str const& value, Str const& delimiter) const;
   // The value with each double quote doubled.

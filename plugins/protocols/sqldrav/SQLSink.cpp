@@ -121,13 +121,45 @@ Str SQLSink::executeText(Str const& arena, Str const& procedure, Ptr<Table const
   return text;
 }
 
+Str SQLSink::rowsText(SQLRows& rows, std::size_t count) {
+  std::size_t columns = rows.columns();
+  Str text(" (");
+  for (std::size_t j = 0; j < columns; ++j) {
+    if (j) text.append(", ");
+    text.append(SqlText::identifier(rows.column(j)));
+  }
+  text.append(") values ");
+  std::string value;
+  for (std::size_t row = 0; row < count && rows.more(); ++row) {
+    rows.next();
+    text.append(row == 0 ? " (" : ",(");
+    for (std::size_t j = 0; j < columns; ++j) {
+      if (j) text.append(", ");
+      if (rows.value(j, value))
+        text.append(SqlText::literal(Str(value)));
+      else
+        text.append("NULL");
+    }
+    text.append(")");
+  }
+  return text;
+}
+
+Status SQLSink::clearSlice(bool more) const {
+  if (more || m_categories.isNull()) return Status();
+  Ptr<Table> none;
+  return run(deleteText(arena(), m_genre, m_categories), none);
+}
+
+Str SQLSink::insertHead() const { return Str("insert into ") + SqlText::target(arena(), m_genre); }
+
+Status SQLSink::writeRows(SQLRows& rows, std::size_t count, bool more) { return write(rowsText(rows, count), more); }
+
 Status SQLSink::write(Str const& text, bool more) {
   Ptr<Table> none;
-  if (!more && !m_categories.isNull()) {
-    Status status = run(deleteText(arena(), m_genre, m_categories), none);
-    if (!status.ok()) return status;
-  }
-  Str into = Str("insert into ") + SqlText::target(arena(), m_genre);
+  Status cleared = clearSlice(more);
+  if (!cleared.ok()) return cleared;
+  Str into = insertHead();
   for (Str const& piece : SqlText::splitInsert(text)) {
     Status status = run(into + piece, none);
     if (!status.ok()) return status;

@@ -7,10 +7,12 @@
 //
 // The category filter is a table whose "XPath" items 1 and up are column names and whose "Categories" items
 // are the values those columns must hold. The object name is value[column] ("London[City]").
+#include <cstddef>
 #include <iosfwd>
 
 #include "base/Status.h"
 #include "base/Str.h"
+#include "plugins/protocols/sqldrav/SQLRows.h"
 #include "stream/Sink.h"
 #include "table/Ptr.h"
 
@@ -31,6 +33,9 @@ public:
   Status write(Str const& text, bool flag) override;
   // The same with the text made from the table: keys as columns, items 1 and up as rows.
   Status write(Ptr<Table const> const& table, bool flag) override;
+  // The same for the next count rows of rows (fewer when they run out), as rowsText writes them. A sink that
+  // binds them as parameters stores the same values and reports a failed statement with the same text.
+  virtual Status writeRows(SQLRows& rows, std::size_t count, bool flag);
   // Runs any statement; a result set lands in result (a new "SQL Results" table when result is empty).
   Status read(Str const& statement, Ptr<Table>& result) const override;
   // The rows of the genre's table that the name and the filter's non-empty pairs select.
@@ -56,6 +61,9 @@ public:
   // "Missing sql data" for an empty pointer.
   static Status insertText(Ptr<Table const> const& table, Str& text);
   static Str executeText(Str const& arena, Str const& procedure, Ptr<Table const> const& parameters);
+  // The text for write of the next count rows: " ([c1], [c2]) values " and each row as " (v, v)" (the first)
+  // or ",(v, v)", a value without text as NULL and any other as a literal of its text.
+  static Str rowsText(SQLRows& rows, std::size_t count);
   // Value and column of an object name: "London[City]" gives London and City; a name without "[" is both.
   static void splitName(Str const& name, Str& value, Str& column);
 
@@ -65,6 +73,10 @@ protected:
 
   // Runs one statement on the end point's connection; a statement with result columns fills result.
   virtual Status run(Str const& statement, Ptr<Table>& result) const = 0;
+  // Before the rows of a write: deletes the filter's rows unless the write continues the one before it.
+  Status clearSlice(bool more) const;
+  // "insert into " and the genre's table.
+  Str insertHead() const;
 
 private:
   Str const* m_arena;

@@ -4,11 +4,15 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "plugins/endpoints/sqlendpoint/rev-1/OdbcReport.h"
+#include "plugins/endpoints/sqlendpoint/rev-1/ParameterBatch.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/Utf16.h"
+#include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Cell.h"
 #include "table/Table.h"
 
@@ -83,6 +87,89 @@ Status ODBCSink::run(Str const& statementText, Ptr<Table>& result) const {
   }
   SQLRETURN closed = SQLFreeStmt(statement, SQL_CLOSE);
   if (status.ok()) status = report(closed, SQL_HANDLE_STMT, statement);
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return status;
+}
+
+Status ODBCSink::writeRows(SQLRows& rows, std::size_t count, bool more) {
+  void* connection = m_connection ? *m_connection : nullptr;
+  std::size_t columns = rows.columns();
+  if (!connection || columns == 0) return SQLSink::writeRows(rows, count, more);
+  Status status = clearSlice(more);
+  if (!status.ok()) return status;
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  status = report(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection);
+  if (!status.ok()) return status;
+  try {
+    ParameterBatch batch(rows);
+    Str head = insertHead();
+    bool prepared = false;
+    // The batch as the literal statement it stands for.
+    auto literal = [&] {
+      batch.rewind();
+      return head + rowsText(batch, batch.rows());
+    };
+    auto failed = [&] {
+      status = Odbc::statementDiagnostics(statement);
+      status << " SQL: " << literal();
+    };
+    std::vector<SQLUSMALLINT> outcomes;
+    for (std::size_t left = count; left > 0 && status.ok();) {
+      std::size_t taken = batch.take(std::min(left, SqlText::MaxInsertRows));
+      if (taken == 0) break;
+      left -= taken;
+      if (!batch.arrange()) {
+        Ptr<Table> none;
+        status = run(literal(), none);
+        continue;
+      }
+      if (!prepared) {
+        Str text = head + " (";
+        for (std::size_t j = 0; j < columns; ++j) {
+          if (j) text.append(", ");
+          text.append(SqlText::identifier(batch.column(j)));
+        }
+        text.append(") values (");
+        for (std::size_t j = 0; j < columns; ++j) text.append(j ? ", ?" : "?");
+        text.append(")");
+        std::u16string wide = Utf16::widen(text);
+        SQLRETURN rc = SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+          failed();
+          break;
+        }
+        prepared = true;
+      }
+      outcomes.assign(taken, SQL_PARAM_UNUSED);
+      SQLRETURN rc = SQLSetStmtAttrW(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(taken), 0);
+      if (rc == SQL_SUCCESS) rc = SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_STATUS_PTR, outcomes.data(), 0);
+      for (std::size_t j = 0; j < columns && rc == SQL_SUCCESS; ++j) {
+        std::size_t width = batch.width(j);
+        // Texts of more than 4000 characters go as long texts, as SQL Server's drivers want them.
+        SQLSMALLINT type = width - 1 > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+        rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(j + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, type,
+                              std::max<std::size_t>(width - 1, 1), 0, batch.values(j),
+                              static_cast<SQLLEN>(width * sizeof(char16_t)), batch.lengths(j));
+      }
+      if (rc != SQL_SUCCESS) {
+        status = report(rc, SQL_HANDLE_STMT, statement);
+        if (status.ok()) status << "ODBC call failed with return code " << static_cast<int>(rc);
+        break;
+      }
+      rc = SQLExecute(statement);
+      bool setFailed = std::any_of(outcomes.begin(), outcomes.end(), [](SQLUSMALLINT o) {
+        return o == SQL_PARAM_ERROR || o == SQL_PARAM_DIAG_UNAVAILABLE;
+      });
+      if (rc == SQL_ERROR || ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && setFailed))
+        failed();
+      else if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+        status << "Unexpected return code " << static_cast<int>(rc);
+      SQLFreeStmt(statement, SQL_CLOSE);
+    }
+  } catch (std::bad_alloc const&) {
+    status = Status::makeError(Str("Out of memory!"));
+  }
+  SQLFreeStmt(statement, SQL_RESET_PARAMS);
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
   return status;
 }

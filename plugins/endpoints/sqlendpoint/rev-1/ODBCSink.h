@@ -19,6 +19,11 @@ public:
   // ODBC return code to status, as the end point's report.
   virtual Status report(short returnCode, std::size_t handleType, void* handle) const;
 
+  // One prepared insert whose values go as arrays of wide-text parameters, 1000 rows per execution (a row's
+  // NULL as NULL). A failed execution reports the statement's diagnostics, " SQL: " and the literal statement of
+  // those rows.
+  Status writeRows(SQLRows& rows, std::size_t count, bool flag) override;
+
 protected:
   // Result tables: one index per column keyed by its name, one item per row; every value arrives as text and
   // becomes a cell as text is read (numbers become numbers), a NULL an empty text. An empty result pointer

@@ -3,18 +3,24 @@
 namespace VX::Utf16 {
 
 std::u16string widen(Str const& text) {
-  std::string const& s = text.str();
   std::u16string out;
-  out.reserve(s.size());
-  std::size_t i = 0, n = s.size();
+  out.reserve(text.str().size());
+  append(out, text.str().data(), text.str().size());
+  return out;
+}
+
+void append(std::u16string& out, char const* s, std::size_t n) {
+  std::size_t i = 0;
   while (i < n) {
     unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(b);
+      ++i;
+      continue;
+    }
     char32_t c;
     std::size_t extra;
-    if (b < 0x80) {
-      c = b;
-      extra = 0;
-    } else if (b >= 0xC2 && b < 0xE0) {
+    if (b >= 0xC2 && b < 0xE0) {
       c = b & 0x1F;
       extra = 1;
     } else if (b >= 0xE0 && b < 0xF0) {
@@ -54,7 +60,6 @@ std::u16string widen(Str const& text) {
     }
     i += extra + 1;
   }
-  return out;
 }
 
 Str narrow(char16_t const* text, std::size_t length) {

@@ -9,6 +9,8 @@
 namespace VX::Utf16 {
 
 std::u16string widen(Str const& text);
+// Appends the wide form of length bytes at text.
+void append(std::u16string& out, char const* text, std::size_t length);
 Str narrow(char16_t const* text, std::size_t length);
 // Up to the first NUL.
 Str narrow(char16_t const* text);

@@ -1,6 +1,6 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 
-#include "plugins/protocols/sqldrav/SqlText.h"
+#include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
 #include "table/Cell.h"
 #include "table/CellString.h"
@@ -18,23 +18,7 @@ const Str SQLDravelProtocol::Quotes __attribute__((init_priority(200))) ("\"");
 
 namespace {
 
-// The columns of a save's rows, in their order.
-enum Column : std::size_t { DravelId, TableId, Tag, Item, Value, RelatedTableId, AttributeTableId, Columns };
-char const* const ColumnNames[Columns] = {"DravelId",       "TableId",         "Tag", "Item", "Value",
-                                          "RelatedTableId", "AttributeTableId"};
-
 Cell number(int value) { return Cell(static_cast<double>(value)); }
-
-// Appends one row; returns its item number.
-std::size_t appendRow(Table& rows, Cell const* cells) {
-  std::size_t row = rows.items();
-  if (row == 0) {
-    for (std::size_t j = 0; j < Columns; ++j) rows.at(j, 0, Cell(Str(ColumnNames[j])));
-    row = 1;
-  }
-  for (std::size_t j = 0; j < Columns; ++j) rows.at(j, row, cells[j]);
-  return row;
-}
 
 }  // namespace
 
@@ -160,70 +144,18 @@ Status SQLDravelProtocol::readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const {
 Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
   // Its rows would never end: refuse before anything reaches the database.
   if (!data.isNull() && !data->check()) return Status::makeError("A table that contains itself cannot be saved");
-  Ptr<Table> rows = makePtr<Table>(Str("Query Table"));
-  int counter = 1;
   int dravelId = 0;
   Status status = createDravelId(sink, dravelId);
   if (!status.ok()) return status;
-  Cell const head[Columns] = {
-      number(dravelId),    number(counter), Cell::ofText(Str("Attributes")), number(1), Cell::ofText(m_name),
-      number(counter + 1), Cell()};
-  ++counter;
-  std::size_t headRow = appendRow(*rows, head);
-  if (!data.isNull()) {
-    status = parseTable(dravelId, counter, headRow, data, rows);
-    if (!status.ok()) return status;
-  }
+  status = DravelRows::check(data);
+  if (!status.ok()) return status;
   Ptr<Table> filter = makePtr<Table>();
   filter->at(Str("Categories"), 1) = number(dravelId);
   filter->at(Str("XPath"), 1) = Cell::ofText(Str("DravelId"));
   sink->genre(Str("TableData"));
   sink->categories(filter);
-  return SQLFlatProtocol::setData(sink, Ptr<Table const>(rows));
-}
-
-Status SQLDravelProtocol::parseTable(int dravelId, int& tableId, std::size_t attributeRow,
-                                     Ptr<Table const> const& table, Ptr<Table>& rows) const {
-  int own = tableId;
-  Status status;
-  Ptr<Table> attributes = table->getAttributes();
-  if (!attributes.isNull() && attributes->items() >= 1) {
-    ++tableId;
-    // Addressed by row number: the rows table grows and moves its cells.
-    if (attributeRow != npos) rows->at(AttributeTableId, attributeRow, number(tableId));
-    status = parseTable(dravelId, tableId, npos, Ptr<Table const>(attributes), rows);
-    if (!status.ok()) return status;
-  }
-  Table const& t = *table;
-  std::size_t indices = t.indices(), items = t.items();
-  for (std::size_t j = 0; j < indices; ++j) {
-    Str key;
-    status = t.at(j, 0).get(key, 0);
-    if (!status.ok()) return status;
-    for (std::size_t i = 0; i < items; ++i) {
-      Cell const& cell = t.at(j, i);
-      Ptr<Table const> nested;
-      Cell related;
-      Str value;
-      if (cell.isA() == TableCell) {
-        ++tableId;
-        related = number(tableId);
-        cell.get(nested).ignore();
-        if (!nested.isNull()) value = nested->name();
-      } else {
-        value = SqlText::cellText(cell);
-      }
-      Cell const row[Columns] = {
-          number(dravelId), number(own), Cell::ofText(key), number(static_cast<int>(i)), Cell::ofText(value),
-          related,          Cell()};
-      std::size_t at = appendRow(*rows, row);
-      if (cell.isA() == TableCell && !nested.isNull()) {
-        status = parseTable(dravelId, tableId, at, nested, rows);
-        if (!status.ok()) return status;
-      }
-    }
-  }
-  return status;
+  DravelRows rows(dravelId, m_name, data);
+  return writeRows(sink, rows);
 }
 
 Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {

@@ -35,17 +35,12 @@ public:
   Ptr<DravelQuery> getQuery(Ptr<Sink>& sink, Str const& arena) const override;
 
 protected:
-  // The save: an id from VX_GetDravelId, then the rows written into TableData under that id.
+  // The save: an id from VX_GetDravelId, then the rows written into TableData under that id, made as they go.
   Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const override;
   // The load: the rows of VX_ReadDravel rebuilt into the saved table.
   virtual Status getData(Ptr<Sink> sink, Ptr<Table>& data) const;
 
   Status setIndexFields(Ptr<Table> const& table) const;
-  // Appends the rows of table and of everything in it. tableId is the number already given to table and comes
-  // back as the last number given; attributeRow is the row whose AttributeTableId receives the number of
-  // table's attribute table (npos: none).
-  Status parseTable(int dravelId, int& tableId, std::size_t attributeRow, Ptr<Table const> const& table,
-                    Ptr<Table>& rows) const;
   Status createDravelId(Ptr<Sink> sink, int& id) const;
   Status indexConditions(Str const& unused, Ptr<Table>& conditions) const;
   Status getDravelId(Ptr<Sink> sink, int& id) const;

@@ -1,0 +1,140 @@
+#include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
+
+#include <charconv>
+
+#include "plugins/protocols/sqldrav/SqlText.h"
+#include "table/Table.h"
+
+namespace VX {
+
+namespace {
+
+char const* const ColumnNames[] = {"DravelId", "TableId", "Tag", "Item", "Value", "RelatedTableId", "AttributeTableId"};
+
+// A number as its cell's text gives it.
+void numberText(int value, std::string& text) {
+  char digits[16];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.assign(digits, end);
+}
+
+}  // namespace
+
+DravelRows::DravelRows(int dravelId, Str const& name, Ptr<Table const> const& data)
+    : m_dravelId(dravelId), m_data(data), m_name(name) {}
+
+bool DravelRows::hasAttributes(Table const& table) {
+  Ptr<Table> attributes = table.getAttributes();
+  return !attributes.isNull() && attributes->items() >= 1;
+}
+
+Status DravelRows::check(Ptr<Table const> const& data) {
+  std::vector<Ptr<Table const>> pending;
+  if (!data.isNull()) pending.push_back(data);
+  while (!pending.empty()) {
+    Ptr<Table const> table = std::move(pending.back());
+    pending.pop_back();
+    Table const& t = *table;
+    if (hasAttributes(t)) pending.push_back(Ptr<Table const>(t.getAttributes()));
+    std::size_t indices = t.indices(), items = t.items();
+    for (std::size_t j = 0; j < indices; ++j) {
+      Str key;
+      Status status = t.at(j, 0).get(key, 0);
+      if (!status.ok()) return status;
+      for (std::size_t i = 0; i < items; ++i) {
+        Cell const& cell = t.at(j, i);
+        Ptr<Table const> nested;
+        if (cell.isA() == TableCell && cell.get(nested).ok() && !nested.isNull()) pending.push_back(nested);
+      }
+    }
+  }
+  return Status();
+}
+
+std::size_t DravelRows::columns() const { return std::size(ColumnNames); }
+
+Str DravelRows::column(std::size_t j) const { return Str(ColumnNames[j]); }
+
+bool DravelRows::more() {
+  if (!m_headDone) return true;
+  while (!m_frames.empty()) {
+    Frame& top = m_frames.back();
+    if (!top.attributesSeen) {
+      top.attributesSeen = true;
+      if (hasAttributes(*top.table)) push(Ptr<Table const>(top.table->getAttributes()), ++m_lastId);
+      continue;
+    }
+    if (top.index < top.indices) {
+      if (top.item < top.items) return true;
+      ++top.index;
+      top.item = 0;
+      continue;
+    }
+    m_frames.pop_back();
+  }
+  return false;
+}
+
+void DravelRows::push(Ptr<Table const> table, int id) {
+  Frame frame;
+  frame.indices = table->indices();
+  frame.items = table->items();
+  frame.table = std::move(table);
+  frame.id = id;
+  m_frames.push_back(std::move(frame));
+}
+
+void DravelRows::next() {
+  m_cell = nullptr;
+  if (!m_headDone) {
+    m_headDone = true;
+    m_table = 1;
+    m_tag = Str("Attributes");
+    m_item = 1;
+    m_text = m_name;
+    m_related = 2;
+    m_attribute = !m_data.isNull() && hasAttributes(*m_data) ? 3 : 0;
+    if (!m_data.isNull()) push(m_data, 2);
+    return;
+  }
+  Frame& top = m_frames.back();
+  Table const& t = *top.table;
+  if (top.item == 0) t.at(top.index, 0).get(top.key, 0).ignore();
+  Cell const& cell = t.at(top.index, top.item);
+  m_table = top.id;
+  m_tag = top.key;
+  m_item = static_cast<int>(top.item);
+  ++top.item;
+  m_related = m_attribute = 0;
+  if (cell.isA() != TableCell) {
+    m_cell = &cell;
+    return;
+  }
+  m_related = ++m_lastId;
+  Ptr<Table const> nested;
+  cell.get(nested).ignore();
+  m_text = nested.isNull() ? Str() : nested->name();
+  if (nested.isNull()) return;
+  if (hasAttributes(*nested)) m_attribute = m_related + 1;
+  push(std::move(nested), m_related);  // top is no longer valid
+}
+
+bool DravelRows::value(std::size_t j, std::string& text) {
+  switch (j) {
+    case 0: numberText(m_dravelId, text); return true;
+    case 1: numberText(m_table, text); return true;
+    case 2: text = m_tag.str(); return true;
+    case 3: numberText(m_item, text); return true;
+    case 4: text = m_cell ? SqlText::cellText(*m_cell).str() : m_text.str(); return true;
+    case 5:
+      if (!m_related) return false;
+      numberText(m_related, text);
+      return true;
+    default:
+      if (!m_attribute) return false;
+      numberText(m_attribute, text);
+      return true;
+  }
+}
+
+}  // namespace VX
