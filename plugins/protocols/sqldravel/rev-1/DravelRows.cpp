@@ -1,6 +1,7 @@
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 
 #include <charconv>
+#include <unordered_set>
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Table.h"
@@ -29,13 +30,29 @@ bool DravelRows::hasAttributes(Table const& table) {
 }
 
 Status DravelRows::check(Ptr<Table const> const& data) {
-  std::vector<Ptr<Table const>> pending;
-  if (!data.isNull()) pending.push_back(data);
-  while (!pending.empty()) {
-    Ptr<Table const> table = std::move(pending.back());
-    pending.pop_back();
-    Table const& t = *table;
-    if (hasAttributes(t)) pending.push_back(Ptr<Table const>(t.getAttributes()));
+  // Depth first without recursion; a table met again on its own path (through attributes too) never ends.
+  struct Step {
+    Ptr<Table const> table;
+    bool leaving;
+  };
+  std::vector<Step> steps;
+  std::unordered_set<TableImplementation const*> onPath, done;
+  if (!data.isNull()) steps.push_back({data, false});
+  while (!steps.empty()) {
+    Step step = std::move(steps.back());
+    steps.pop_back();
+    Table const& t = *step.table;
+    TableImplementation const* storage = t.storage();
+    if (step.leaving) {
+      onPath.erase(storage);
+      done.insert(storage);
+      continue;
+    }
+    if (storage && onPath.count(storage)) return Status::makeError("A table that contains itself cannot be saved");
+    if (storage && done.count(storage)) continue;
+    if (storage) onPath.insert(storage);
+    steps.push_back({step.table, true});
+    if (hasAttributes(t)) steps.push_back({Ptr<Table const>(t.getAttributes()), false});
     std::size_t indices = t.indices(), items = t.items();
     for (std::size_t j = 0; j < indices; ++j) {
       Str key;
@@ -44,7 +61,7 @@ Status DravelRows::check(Ptr<Table const> const& data) {
       for (std::size_t i = 0; i < items; ++i) {
         Cell const& cell = t.at(j, i);
         Ptr<Table const> nested;
-        if (cell.isA() == TableCell && cell.get(nested).ok() && !nested.isNull()) pending.push_back(nested);
+        if (cell.isA() == TableCell && cell.get(nested).ok() && !nested.isNull()) steps.push_back({nested, false});
       }
     }
   }

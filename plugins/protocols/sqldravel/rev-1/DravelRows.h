@@ -24,7 +24,8 @@ public:
   // row alone. name is the saved table's name as the head row's value.
   DravelRows(int dravelId, Str const& name, Ptr<Table const> const& data);
 
-  // A key that gives no text fails the save before anything is written: its status, else OK.
+  // What fails the save before anything is written: a key that gives no text (its status), or a table that
+  // contains itself through its attributes; else OK.
   static Status check(Ptr<Table const> const& data);
 
   std::size_t columns() const override;

@@ -110,6 +110,14 @@ TEST_F(SQLDravelSave, RefusalsWriteNothing) {
   EXPECT_FALSE(save(loop).ok());
   EXPECT_EQ(sink->statements.size(), 1u);
   loop->at(std::size_t(0), std::size_t(1), Cell());  // let the table go
+
+  // Through its attributes too: the rows would never end.
+  sink->statements.clear();
+  Ptr<Table> owner = table({{Cell("a"), Cell("x")}});
+  owner->setAttribute(Str("Self"), Cell(owner)).ignore();
+  EXPECT_EQ(save(owner).text.str(), "A table that contains itself cannot be saved");
+  EXPECT_EQ(sink->statements.size(), 1u);
+  owner->setAttribute(Str("Self"), Cell()).ignore();
 }
 
 TEST_F(SQLDravelSave, AttributesOfEachCall) {
