@@ -13,6 +13,8 @@ constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
 // The largest range a call may be entered in: its result is written cell by cell.
 constexpr size_t kMaxCallingCells = size_t(1) << 24;
+// The longest formula, its "=" included, in UTF-16 units as the host counts them; it bounds inline arrays too.
+constexpr size_t kMaxFormulaLength = 8192;
 
 // "B3" or "$B$3" -> row 2, column 1; false when the text is no cell of the sheet.
 VX_EXPORT bool parseCell(std::string_view text, int& row, int& col);

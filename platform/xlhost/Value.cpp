@@ -11,9 +11,14 @@ Value::Value(double number) : kind_(Kind::Num), number_(number) {}
 
 Value::Value(int number) : kind_(Kind::Num), number_(number) {}
 
-Value::Value(const char* text) : kind_(Kind::Str), text_(text ? text : "") {}
+struct Value::Array {
+    int rows = 0, cols = 0;
+    std::vector<Value> items;
+};
 
-Value::Value(std::string text) : kind_(Kind::Str), text_(std::move(text)) {}
+Value::Value(const char* text) : Value(std::string(text ? text : "")) {}
+
+Value::Value(std::string text) : kind_(Kind::Str), held_(std::make_shared<const std::string>(std::move(text))) {}
 
 Value::Value(bool flag) : kind_(Kind::Bool), number_(flag ? 1 : 0) {}
 
@@ -53,7 +58,7 @@ Value Value::reference(const xlhost::Ref& ref)
 {
     Value v;
     v.kind_ = Kind::Ref;
-    v.ref_ = ref;
+    v.held_ = std::make_shared<const xlhost::Ref>(ref);
     return v;
 }
 
@@ -61,12 +66,38 @@ Value Value::array(int rows, int cols, std::vector<Value> items)
 {
     Value v;
     v.kind_ = Kind::Multi;
-    v.rows_ = rows < 0 ? 0 : rows;
-    v.cols_ = cols < 0 ? 0 : cols;
-    v.items_ = std::move(items);
-    v.items_.resize(static_cast<size_t>(v.rows_) * v.cols_);
+    auto array = std::make_shared<Array>();
+    array->rows = rows < 0 ? 0 : rows;
+    array->cols = cols < 0 ? 0 : cols;
+    array->items = std::move(items);
+    array->items.resize(static_cast<size_t>(array->rows) * array->cols);
+    v.held_ = std::move(array);
     return v;
 }
+
+const std::string& Value::text() const
+{
+    static const std::string none;
+    return kind_ == Kind::Str ? *static_cast<const std::string*>(held_.get()) : none;
+}
+
+const xlhost::Ref& Value::ref() const
+{
+    static const xlhost::Ref none;
+    return kind_ == Kind::Ref ? *static_cast<const xlhost::Ref*>(held_.get()) : none;
+}
+
+const std::vector<Value>& Value::items() const
+{
+    static const std::vector<Value> none;
+    return kind_ == Kind::Multi ? static_cast<const Array*>(held_.get())->items : none;
+}
+
+int Value::rows() const { return kind_ == Kind::Multi ? static_cast<const Array*>(held_.get())->rows : 0; }
+
+int Value::cols() const { return kind_ == Kind::Multi ? static_cast<const Array*>(held_.get())->cols : 0; }
+
+const Value& Value::at(int row, int col) const { return items()[static_cast<size_t>(row) * cols() + col]; }
 
 bool Value::operator==(const Value& o) const
 {
@@ -76,9 +107,9 @@ bool Value::operator==(const Value& o) const
     case Kind::Nil:
     case Kind::Missing:
     case Kind::Null: return true;
-    case Kind::Str: return text_ == o.text_;
-    case Kind::Ref: return ref_ == o.ref_;
-    case Kind::Multi: return rows_ == o.rows_ && cols_ == o.cols_ && items_ == o.items_;
+    case Kind::Str: return text() == o.text();
+    case Kind::Ref: return ref() == o.ref();
+    case Kind::Multi: return rows() == o.rows() && cols() == o.cols() && items() == o.items();
     default: return number_ == o.number_;
     }
 }
@@ -90,21 +121,23 @@ std::string Value::literal() const
     case Kind::Missing: return "<missing>";
     case Kind::Null: return "<null>";
     case Kind::Num: return formatNumber(number_);
-    case Kind::Str: return quoted(text_);
+    case Kind::Str: return quoted(text());
     case Kind::Bool: return number_ != 0 ? "TRUE" : "FALSE";
     case Kind::Err: {
         std::string e = errorLiteral(errorCode());
         return e.empty() ? "#ERR(" + std::to_string(errorCode()) + ")" : e;
     }
     case Kind::Int: return std::to_string(integer());
-    case Kind::Ref:
-        return "[" + std::to_string(ref_.sheetId) + "]!R" + std::to_string(ref_.area.rowFirst + 1) + "C"
-            + std::to_string(ref_.area.colFirst + 1) + ":R" + std::to_string(ref_.area.rowEnd) + "C"
-            + std::to_string(ref_.area.colEnd);
+    case Kind::Ref: {
+        const xlhost::Ref& r = ref();
+        return "[" + std::to_string(r.sheetId) + "]!R" + std::to_string(r.area.rowFirst + 1) + "C"
+            + std::to_string(r.area.colFirst + 1) + ":R" + std::to_string(r.area.rowEnd) + "C"
+            + std::to_string(r.area.colEnd);
+    }
     case Kind::Multi: {
         std::string s = "{";
-        for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < cols_; ++c) {
+        for (int r = 0; r < rows(); ++r)
+            for (int c = 0; c < cols(); ++c) {
                 if (r || c)
                     s += c ? "," : ";";
                 const Value& e = at(r, c);

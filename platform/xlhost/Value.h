@@ -3,6 +3,7 @@
 #include "include/Export.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,15 +45,18 @@ public:
     Kind kind() const { return kind_; }
     bool is(Kind k) const { return kind_ == k; }
     double number() const { return number_; }
-    const std::string& text() const { return text_; }
+    // Empty unless a text.
+    const std::string& text() const;
     bool flag() const { return number_ != 0; }
     int errorCode() const { return static_cast<int>(number_); }
     int16_t integer() const { return static_cast<int16_t>(number_); }
-    const xlhost::Ref& ref() const { return ref_; }
-    int rows() const { return rows_; }
-    int cols() const { return cols_; }
-    const Value& at(int row, int col) const { return items_[static_cast<size_t>(row) * cols_ + col]; }
-    const std::vector<Value>& items() const { return items_; }
+    // All zero unless a reference.
+    const xlhost::Ref& ref() const;
+    // 0 and no items unless an array.
+    int rows() const;
+    int cols() const;
+    const Value& at(int row, int col) const;
+    const std::vector<Value>& items() const;
 
     bool operator==(const Value& other) const;
 
@@ -60,12 +64,12 @@ public:
     std::string literal() const;
 
 private:
+    struct Array;
+    // A sheet holds millions of values: the number sits in the value, anything larger (a text, a reference, an
+    // array) in one shared block that no value ever changes, so a copy shares it.
     Kind kind_ = Kind::Nil;
     double number_ = 0; // number, 1/0, error code or integer
-    std::string text_;
-    xlhost::Ref ref_;
-    int rows_ = 0, cols_ = 0;
-    std::vector<Value> items_;
+    std::shared_ptr<const void> held_; // std::string, xlhost::Ref or Array, by kind
 };
 
 // "#N/A" for 42 and so on; empty for a code the host does not know.

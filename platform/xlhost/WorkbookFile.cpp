@@ -42,6 +42,18 @@ bool equalsNoCase(const std::string& a, const char* b)
     return true;
 }
 
+// The length of UTF-8 text in UTF-16 units: one per character, two for one beyond the basic plane.
+size_t utf16Length(const std::string& text)
+{
+    size_t units = 0;
+    for (char c : text) {
+        unsigned char const b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
 bool validSheetName(const std::string& name)
 {
     if (name.empty())
@@ -210,6 +222,9 @@ private:
         }
         if (current_.empty())
             fail("a call before any sheet line");
+        // The formula as the host holds it: "=" and the call.
+        if (1 + utf16Length(call) > kMaxFormulaLength)
+            fail("a formula of more than " + std::to_string(kMaxFormulaLength) + " characters");
         s.sheet = current_;
         size_t pos = 0;
         while (pos < call.size()

@@ -107,11 +107,14 @@ TEST(WorkbookFile, FaultsNameTheirLine)
         {"sheet S\nput A1\n\n", 2, "without a line 'end'"},
         {"sheet S\nA1:XFD1048576 = F()\n", 2, "a calling range of more than"},
     };
-    // Inline arrays and put blocks are bounded like calling ranges, before their items are made.
+    // A formula holds at most 8192 characters, "=" included, which bounds inline arrays; put blocks are bounded
+    // like calling ranges, before their items are made.
     std::string const commas(size_t(1) << 24, ',');
     std::string const tabs(size_t(1) << 24, '\t');
     std::string const big[][3] = {
-        {"sheet S\nB2 = F(1)\nB3 = F({" + commas + "})\n", "3", "an inline array of more than 16777216 cells"},
+        {"sheet S\nB2 = F(1)\nB3 = F({" + commas + "})\n", "3", "a formula of more than 8192 characters"},
+        {"sheet S\nB2 = F(\"" + std::string(8187, 'x') + "\")\n", "2", "a formula of more than 8192 characters"},
+        {"sheet S\nmacro F(\"" + std::string(8187, 'x') + "\")\n", "2", "a formula of more than 8192 characters"},
         {"sheet S\nput A1\n1\n" + tabs + "\nend\n", "4", "a put block of more than 16777216 cells"},
     };
     for (auto const& b : big) {
@@ -123,6 +126,18 @@ TEST(WorkbookFile, FaultsNameTheirLine)
             EXPECT_NE(std::string(e.what()).find(b[2]), std::string::npos) << e.what();
         }
     }
+    // At the bound, counted in characters as the host counts them (é one, an emoji two), however many bytes.
+    std::string longest;
+    for (int k = 0; k < 8184; ++k)
+        longest += "\u00e9";
+    longest += "\U0001F600"; // "=F(\"" 4, 8184 + 2, "\")" 2: 8192
+    EXPECT_EQ(parse("sheet S\nB2 = F(\"" + longest + "\")\n").statements.back().arguments[0].constant.text(), longest);
+    std::string items;
+    for (int k = 0; k < 4092; ++k)
+        items += "1,";
+    Value const array = parse("sheet S\nB2 = F({" + items + "1})\n").statements.back().arguments[0].constant;
+    EXPECT_EQ(array.cols(), 4093);
+    EXPECT_THROW(parse("sheet S\nB2 = F(\"" + longest + "x\")\n"), SyntaxError);
     for (const Case& c : cases) {
         try {
             parse(c.text);
