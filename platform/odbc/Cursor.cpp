@@ -77,8 +77,10 @@ Value columnValue(sqlite3_stmt* statement, int column) {
 }
 
 StatementCursor::StatementCursor(Database& db, Database::Lease lease) : db_(db), lease_(std::move(lease)) {
-  columns_ = describe(lease_.get());
+  // Described after the first step: a statement kept from before a schema change is prepared again by that
+  // step, and only then declares the columns as the table has them now.
   pending_ = step();
+  columns_ = describe(lease_.get());
   if (pending_ == SQLITE_ROW) {
     Row first(columns_.size());
     for (size_t i = 0; i < first.size(); ++i)

@@ -262,6 +262,31 @@ TEST_F(StatementTest, NumbersComeBackInTheirShortestText) {
   session.ok("drop table [Arena]..[Numbers]");
 }
 
+// A table dropped and made again with other column types is described as it is now, by the connection that
+// changed it (whose statements of the old shape are kept prepared) and by another one.
+TEST_F(StatementTest, ATableMadeAgainIsDescribedAsItIsNow) {
+  Session session(source->dataSource());
+  Session other(source->dataSource());
+  std::string const select = "select [K], [V] from [Arena]..[Remade] order by [K]";
+  session.ok("create table [Arena]..[Remade] ([K] int, [V] float)");
+  session.ok("insert into [Arena]..[Remade] ([K], [V]) values  (1, 2.5)");
+  EXPECT_EQ(texts(session.ok(select)), (std::vector<std::vector<std::string>>{{"1", "2.5"}}));
+  EXPECT_EQ(session.run(select, Read::Bound).displaySizes, (std::vector<SQLLEN>{20, 24}));
+  EXPECT_EQ(other.run(select, Read::Bound).displaySizes, (std::vector<SQLLEN>{20, 24}));
+
+  session.ok("drop table [Arena]..[Remade]");
+  session.ok("create table [Arena]..[Remade] ([K] nvarchar(10), [V] nvarchar(30))");
+  session.ok("insert into [Arena]..[Remade] ([K], [V]) values  ('a', 'text, not a number')");
+  for (Session* reader : {&session, &other}) {
+    Result bound = reader->run(select, Read::Bound);
+    ASSERT_EQ(bound.rc, SQL_SUCCESS) << bound.message();
+    EXPECT_EQ(bound.displaySizes, (std::vector<SQLLEN>{10, 30}));
+    EXPECT_EQ(texts(bound), (std::vector<std::vector<std::string>>{{"a", "text, not a number"}}));
+    EXPECT_EQ(texts(reader->ok(select)), texts(bound));
+  }
+  session.ok("drop table [Arena]..[Remade]");
+}
+
 // SQL Server takes at most 1000 rows in one insert; the driver refuses more with the same error, inserting none.
 TEST_F(StatementTest, AnInsertTakesAtMostAThousandRows) {
   Session session(source->dataSource());
