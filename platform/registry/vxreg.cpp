@@ -46,7 +46,10 @@ bool parseHive(std::string const& text, Hive& hive) {
 std::string valueName(std::string const& arg) { return arg == "@" ? std::string() : arg; }
 
 int fail(std::string const& what, int code) {
-  std::cerr << "vxreg: " << what << ": " << code << " " << codeName(code) << "\n";
+  std::cerr << "vxreg: " << what << ": " << code << " " << codeName(code);
+  // A hive that cannot be read is named with its file and line, as the system names it.
+  if (code == BadDatabase && !badHiveReason().empty()) std::cerr << " - The registry hive " << badHiveReason();
+  std::cerr << "\n";
   return code == NotFound || code == AccessDenied ? code : 1;
 }
 

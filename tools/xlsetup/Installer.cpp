@@ -1,6 +1,8 @@
 // The installer's command line and main flow.
 #include "tools/xlsetup/Installer.h"
 
+#include <string>
+
 #include "base/Report.h"
 #include "environment/Logs.h"
 #include "table/Cell.h"
@@ -14,6 +16,20 @@ namespace {
 
 // Exit code of a failure that carries no code of its own: scripts must still see it fail.
 constexpr int UncodedFailure = 3;
+
+// The start-up list holds the add-in between double quotes on one line: a quote would end it early, and a
+// control character or a line end (also U+0085, U+2028 and U+2029 in UTF-8) would break the entry.
+bool fitsAStartUpEntry(std::string const& name) {
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    unsigned char const c = static_cast<unsigned char>(name[k]);
+    if (c == '"' || c < 0x20 || c == 0x7F) return false;
+    if (c == 0xC2 && k + 1 < name.size() && static_cast<unsigned char>(name[k + 1]) == 0x85) return false;
+    if (c == 0xE2 && k + 2 < name.size() && static_cast<unsigned char>(name[k + 1]) == 0x80 &&
+        (static_cast<unsigned char>(name[k + 2]) == 0xA8 || static_cast<unsigned char>(name[k + 2]) == 0xA9))
+      return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -43,6 +59,8 @@ Status runInstaller(int argc, char** argv) {
   // "/A" names a file; a folder in it would be written after the add-in folder and never be found again.
   if (status.ok() && addin.str().find_first_of("/\\") != std::string::npos)
     status << "The add-in " << addin << " must be a file name without a folder";
+  if (status.ok() && !fitsAStartUpEntry(addin.str()))
+    status << "The add-in name must hold no double quote, control character or line end";
   if (status.ok()) {
     ExcelProperties properties(perUserFlag, addin);
     status = properties.readExcelVersion("Excel.Application");

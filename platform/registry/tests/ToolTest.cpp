@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 
 extern char** environ;
 
@@ -84,6 +85,22 @@ TEST_F(Tool, SetsReadsListsAndDeletes) {
   EXPECT_EQ(gone.exit, 2);
   EXPECT_NE(gone.err.find("ERROR_FILE_NOT_FOUND"), std::string::npos) << gone.err;
   EXPECT_EQ(vxreg({"list", "machine"}).out, "[Software]\n\n");
+}
+
+// A hive that does not parse is named with its file and the line at fault, for reading and for writing.
+TEST_F(Tool, NamesTheFileAndLineOfABadHive) {
+  {
+    std::ofstream hive(file("user"));
+    hive << "[Software]\n\"Name\"=\"value\"\nnot a line of a hive\n";
+  }
+  std::string const reason = " - The registry hive " + file("user") + ": line 3 is not a key, a value or a comment\n";
+  for (std::vector<std::string> args : {std::vector<std::string>{"get", "user", "Software", "Name"},
+                                        std::vector<std::string>{"set", "user", "Software", "Name", "other"}}) {
+    Outcome bad = vxreg(args);
+    EXPECT_EQ(bad.exit, 1) << args[0];
+    EXPECT_NE(bad.err.find("1009"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.substr(bad.err.size() - std::min(bad.err.size(), reason.size())), reason) << bad.err;
+  }
 }
 
 TEST_F(Tool, ReportsFailuresByExitStatus) {

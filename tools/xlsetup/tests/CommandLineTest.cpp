@@ -108,6 +108,23 @@ TEST_F(Run, RefusesAnAddinWithAFolderBeforeReadingTheRegistry) {
   }
 }
 
+// The start-up entry is one quoted line: a name that would end the quote or the line is refused, nothing written.
+TEST_F(Run, RefusesAnAddinNameThatWouldBreakItsStartUpEntry) {
+  freshRegistry();
+  installExcel();
+  for (char const* addin :
+       {"x\"y.xll", "x\ny.xll", "x\ry.xll", "x\ty.xll", "x\x7fy.xll", "x\u2028y.xll", "x\u0085y.xll"}) {
+    Argv argv({"/A", addin});
+    VX::Status status = runInstaller(argv.argc(), argv.argv());
+    EXPECT_EQ(status.message(true), "#Err: The add-in name must hold no double quote, control character or line end")
+        << addin;
+    EXPECT_EQ(exitCode(status), 3);
+    EXPECT_TRUE(values(VX::Reg::Hive::User, Options).empty());
+  }
+  Argv accepted({"/A", "Grid \u00e9t\u00e9 (2).xll"});
+  EXPECT_TRUE(runInstaller(accepted.argc(), accepted.argv()).ok());
+}
+
 TEST(ExitCode, IsMinusTheCodeOrThreeForAnUncodedFailure) {
   EXPECT_EQ(exitCode(VX::Status()), 0);
   EXPECT_EQ(exitCode(VX::Status::makeError("x", 1)), -1);
