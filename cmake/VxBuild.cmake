@@ -1,7 +1,8 @@
 # Build helpers shared by every folder.
 #
 #   vx_library(NAME TAG tag SOURCES ... [LINKS ...])    shared library libNAME.so
-#   vx_plugin(NAME TAG tag SOURCES ... [LINKS ...])     loadable module NAME.so in the plug-in folder
+#   vx_plugin(NAME TAG tag SOURCES ... [LINKS ...])     loadable module NAME.so in the plug-in folder, it and its
+#                                                       folder writable by the owner alone (the loader checks)
 #     both also take [VERSION release.revision.build] [DESCRIPTION text] [NO_VERSION] for the version record
 #   vx_test(NAME SOURCES ... [LINKS ...] [ENV ...])     GoogleTest program run by CTest in a sandbox of its own
 #   vx_add_test(NAME COMMAND ... [ENV ...])             a further run of a built program, in a sandbox of its own
@@ -114,6 +115,10 @@ function(vx_plugin name)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".${VX_PLUGIN_SUFFIX}"
     LIBRARY_OUTPUT_DIRECTORY "${A_OUTPUT_DIRECTORY}")
   target_link_libraries(${name} PRIVATE ${A_LINKS} ${CMAKE_DL_LIBS})
+  # The loader refuses a plug-in that group or others may write, or whose folder they may write: under a umask
+  # such as 002 the linker and the folder would be group-writable, so the build takes that right away.
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND chmod go-w "$<TARGET_FILE:${name}>" "$<TARGET_FILE_DIR:${name}>" VERBATIM)
 endfunction()
 
 # The environment a test runs in: a sandbox folder of its own (<build folder>/<name>.sandbox) holding its

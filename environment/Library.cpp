@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -39,6 +41,39 @@ int loadError(Str const& path) {
     return errno;
   }
   return ModuleNotFound;
+}
+
+// Why a plug-in file may not be trusted with the process's rights, empty when it may: the file, and the folder
+// that directly holds it, must belong to this user or root and be writable by nobody else. The property files
+// of a workbook can point the loader at any folder, so the place is checked, not the setting. A link is
+// checked where it stands and where it leads. A file that is not there is left to the loader's own report.
+std::string ownerOrModeProblem(char const* what, std::string const& path, struct stat const& info) {
+  if (info.st_uid != ::geteuid() && info.st_uid != 0)
+    return std::string(what) + " " + path + " belongs to user " + std::to_string(info.st_uid) +
+           ", neither this user nor root";
+  if (info.st_mode & (S_IWGRP | S_IWOTH)) return std::string(what) + " " + path + " may be written by group or others";
+  return std::string();
+}
+
+std::string placeProblem(std::string const& file) {
+  struct stat info;
+  if (::stat(file.c_str(), &info) != 0) return std::string();
+  std::string problem = ownerOrModeProblem("the file", file, info);
+  if (!problem.empty()) return problem;
+  std::size_t slash = file.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  if (::stat(folder.c_str(), &info) != 0) return "the folder " + folder + " cannot be read";
+  return ownerOrModeProblem("the folder", folder, info);
+}
+
+std::string untrustedPlugin(std::string const& file) {
+  std::string problem = placeProblem(file);
+  if (!problem.empty()) return problem;
+  char* real = ::realpath(file.c_str(), nullptr);
+  if (!real) return std::string();
+  std::string resolved(real);
+  std::free(real);
+  return resolved == file ? std::string() : placeProblem(resolved);
 }
 
 Str fileName(Str const& name, int revision, Str const& suffix) {
@@ -107,6 +142,12 @@ Status WinLibrary::load(Str const& directory, int revision) {
   location(directory, revision).ignore();
   Str path = module();
   try {
+    std::string const untrusted = untrustedPlugin(path.str());
+    if (!untrusted.empty()) {
+      Str text = Str("Unable to load library ") + path + " : " + untrusted;
+      VX_LIBRARY_LOG(text, Status::error, 2).ignore();
+      throw Except(vxReport(text, Status::error, __FILE__, __LINE__));
+    }
     void* handle = ::dlopen(path.data(), RTLD_NOW | RTLD_LOCAL);
     if (handle) {
       // A library already held keeps one reference, so one unload frees it.

@@ -1,6 +1,10 @@
 // The loader behind a factory miss: real plug-in files in the folder the test's registry names.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,74 @@ TEST_F(Loader, LocationTableChoosesTheFolderAtRunTime) {
   EXPECT_EQ(LibraryFactory<Gadget>::create("Plain", -1)->what(), Str("Plain"));
   VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>()).ignore();
   EXPECT_EQ(LibraryFactory<Gadget>::create("Wheel", 1)->what(), Str("Wheel"));
+}
+
+// The folder a location table (a workbook's properties) chooses is used, but a plug-in is loaded only from a
+// file and a folder that nobody but this user or root may have changed; a link is judged where it leads too.
+TEST_F(Loader, PluginsLoadOnlyFromPlacesNobodyElseMayWrite) {
+  std::string base = std::string(std::getenv("VX_TEST_SANDBOX")) + "/places.XXXXXX";
+  ASSERT_NE(::mkdtemp(base.data()), nullptr);
+  std::string const folder = base + "/chosen", open = base + "/open", linked = base + "/linked";
+  std::string const file = folder + "/WheelGadget.1.so";
+  for (std::string const& made : {folder, open, linked}) {
+    ASSERT_EQ(::mkdir(made.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(made.c_str(), 0755), 0);
+  }
+  std::filesystem::copy_file(pluginFile("WheelGadget.1.so"), file);
+  ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
+  auto chooseFolder = [](std::string const& location) {
+    Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("File Location"));
+    locations->at(Str("Type"), 1) = VX::Cell(Str("Gadget"));
+    locations->at(Str("Name"), 1) = VX::Cell(Str("WheelGadget"));
+    locations->at(Str("Revision"), 1) = VX::Cell(Str(""));
+    locations->at(Str("Location"), 1) = VX::Cell(Str(location));
+    VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations)).ignore();
+  };
+  auto refusal = [](std::string const& path, std::string const& reason) {
+    return "Failed to load library : WheelGadget - Unable to load library " + path + " : " + reason;
+  };
+  chooseFolder(folder);
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Wheel", 1)->what(), Str("Wheel"));
+  EXPECT_TRUE(isLoaded(file));
+  Inventory::unload("WheelGadget", 1).ignore();
+
+  struct Case {
+    mode_t fileMode, folderMode;
+    std::string reason;
+  } const cases[] = {
+      {0775, 0755, "the file " + file + " may be written by group or others"},
+      {0757, 0755, "the file " + file + " may be written by group or others"},
+      {0755, 0775, "the folder " + folder + " may be written by group or others"},
+      {0755, 01777, "the folder " + folder + " may be written by group or others"},
+  };
+  for (Case const& c : cases) {
+    ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+    EXPECT_EQ(failure([] { LibraryFactory<Gadget>::create("Wheel", 1); }), refusal(file, c.reason));
+    EXPECT_FALSE(isLoaded(file));
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+
+  // A link in a sound folder to a file in a folder others may write.
+  std::string const exposed = open + "/WheelGadget.1.so";
+  std::filesystem::copy_file(file, exposed);
+  ASSERT_EQ(::chmod(exposed.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+  ASSERT_EQ(::symlink(exposed.c_str(), (linked + "/WheelGadget.1.so").c_str()), 0);
+  chooseFolder(linked);
+  EXPECT_EQ(failure([] { LibraryFactory<Gadget>::create("Wheel", 1); }),
+            refusal(linked + "/WheelGadget.1.so", "the folder " + open + " may be written by group or others"));
+
+  // Another user's file, where this process may give one away.
+  chooseFolder(folder);
+  if (::geteuid() == 0 && ::chown(file.c_str(), 65534, static_cast<gid_t>(-1)) == 0) {
+    EXPECT_EQ(failure([] { LibraryFactory<Gadget>::create("Wheel", 1); }),
+              refusal(file, "the file " + file + " belongs to user 65534, neither this user nor root"));
+    ASSERT_EQ(::chown(file.c_str(), 0, static_cast<gid_t>(-1)), 0);
+  }
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Wheel", 1)->what(), Str("Wheel"));
+  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>()).ignore();
 }
 
 TEST_F(Loader, EnumerateListsFilesThenRegisteredVendorsOnce) {

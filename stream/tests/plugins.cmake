@@ -4,6 +4,8 @@ set(stream_probe_plugins "${CMAKE_CURRENT_BINARY_DIR}/stream_plugin_test.sandbox
 set(stream_probe_folder "${stream_probe_plugins}Protocols")
 file(MAKE_DIRECTORY "${stream_probe_folder}")
 file(WRITE "${stream_probe_folder}/BrokenProtocol.1.${VX_PLUGIN_SUFFIX}" "not a library\n")
+file(CHMOD "${stream_probe_folder}/BrokenProtocol.1.${VX_PLUGIN_SUFFIX}" PERMISSIONS OWNER_READ OWNER_WRITE
+  GROUP_READ WORLD_READ)
 vx_plugin(ProbeEndPoint.1 TAG endpointdll OUTPUT_DIRECTORY "${stream_probe_folder}"
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/probe/ProbeEndPoint.cpp LINKS Stream Environment vx Base)
 vx_plugin(ProbeProtocol.1 TAG protocoldll OUTPUT_DIRECTORY "${stream_probe_folder}"
