@@ -1,6 +1,8 @@
 // tableLoad and tableSave on real arenas through the folder end point and the plain-text protocol.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 
@@ -65,6 +67,29 @@ TEST_F(LoadSave, ThroughAMonikerAndThroughAnAttributeSet) {
   EXPECT_EQ(tableSave(Ptr<Table>(), Str(R"(\\Prices)"), Str("X"), none).text.str(), "Missing Table to save");
   EXPECT_EQ(tableSave(Ptr<Table>(), Str(R"(\Prices)"), Str("X"), table).text.str(),
             R"(Missing Genre in moniker '\Prices')");
+}
+
+// A table file that is a symbolic link to a file outside the arena: loads read through it, saves are refused.
+TEST_F(LoadSave, ASaveDoesNotWriteThroughALinkedTableFile) {
+  defineArenas({{"A", "Selected"}});
+  Ptr<Table> table = rates("T");
+  ASSERT_TRUE(tableSave(Ptr<Table>(), Str(R"(\\G)"), Str("T"), table).ok());
+  std::string file = roots["A"] + "/G/T.tbl";
+  std::string outside = VX::testing::freshFolder("outside") + "/T.tbl";
+  std::string const contents = VX::testing::fileBytes(file);
+  VX::testing::writeBytes(outside, contents);
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), file.c_str()), 0);
+
+  Ptr<Table> loaded;
+  ASSERT_TRUE(tableLoad(Ptr<Table>(), Str(R"(\\G)"), Str("T"), loaded).ok());
+  EXPECT_EQ(textOf(loaded->get(Str("Tenor"), 1)), "1Y");
+  Ptr<Table> other = rates("T", "Bond");
+  Status status = tableSave(Ptr<Table>(), Str(R"(\\G)"), Str("T"), other);
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.text.str().find("Unable to save file " + file + " : the file is a symbolic link"), std::string::npos)
+      << status.text;
+  EXPECT_EQ(VX::testing::fileBytes(outside), contents);
 }
 
 TEST_F(LoadSave, FallbackChainsVisitEachArenaOnce) {

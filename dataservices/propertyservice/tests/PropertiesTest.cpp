@@ -2,6 +2,8 @@
 // plug-in folder. Each test has a fresh default location (XDG_CONFIG_HOME on a fresh folder).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <set>
@@ -267,6 +269,26 @@ TEST_F(PropertyFiles, EveryWriteKeepsAnEdition) {
             (std::set<std::string>{"XLGridProperties.1.edt", "XLGridProperties.2.edt"}));
   EXPECT_NE(fileBytes(genre + "/.hidden").find("XLGridProperties"), std::string::npos);
   EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"B"});
+}
+
+// A property file that is a symbolic link is not written through: the write is refused, naming the file.
+TEST_F(PropertyFiles, AFileThatIsALinkIsNotWrittenThrough) {
+  std::string location = freshFolder("linked");
+  write(location, properties({{"A", "/a", "Folder", 1, "PlainText", 2, "Selected"}}, {}));
+  std::string file = location + "/XLGrid/XLGridProperties.tbl";
+  std::string outside = freshFolder("outside") + "/elsewhere.tbl";
+  writeBytes(outside, fileBytes(file));
+  ASSERT_EQ(::unlink(file.c_str()), 0);
+  ASSERT_EQ(::symlink(outside.c_str(), file.c_str()), 0);
+  std::string const before = fileBytes(outside);
+
+  Ptr<Table> stored;
+  Status status = Properties::setDefaults(properties({{"B", "/b", "Folder", 1, "PlainText", 2, "Selected"}}, {}),
+                                          stored, Str(location), Str(""));
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.text.str().find("Unable to save file " + file + " : the file is a symbolic link"), std::string::npos)
+      << status.text;
+  EXPECT_EQ(fileBytes(outside), before);
 }
 
 // The location first, then each file its merged "Configuration" set names (the references' own references

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,19 +42,11 @@ std::string leafOf(std::string const& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a save replaces: a symbolic link is followed to its target, so the link stays a link.
-std::string targetOf(std::string const& path) {
-  std::string current = path;
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat info;
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-    char link[PATH_MAX];
-    ssize_t n = ::readlink(current.c_str(), link, sizeof link - 1);
-    if (n < 0) return current;
-    std::string next(link, static_cast<std::size_t>(n));
-    current = next[0] == '/' ? next : folderOf(current) + "/" + next;
-  }
-  return current;
+// A save never writes through a symbolic link: a table file that is one could make it replace a file
+// anywhere. Folders on the way may be links.
+bool isLink(std::string const& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 // A hidden name with a suffix that no listing matches, beside the file it will replace (a mkstemp template).
@@ -110,7 +101,7 @@ Status FileSink::open(int mode) {
     // A file without a name in the folder of the file it will replace, so that a writer that dies leaves
     // nothing behind; it gets a name only when it is committed. Where the file system has no such files, a
     // hidden name with a suffix that no listing matches.
-    std::string target = targetOf(m_path.str());
+    std::string const& target = m_path.str();
     std::string temporary;
     int handle = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
@@ -119,12 +110,12 @@ Status FileSink::open(int mode) {
     }
     if (handle < 0) return result << "Unable to open file " << m_path;
     struct stat existing;
-    mode_t wanted = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode();
+    bool const kept = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+    mode_t wanted = kept ? (existing.st_mode & 07777) : newFileMode();
     ::fchmod(handle, wanted);
     fd = handle;
     opened = true;
     writing = true;
-    m_target = Str(target);
     m_temporary = Str(temporary);
     return result;
   }
@@ -198,17 +189,19 @@ Status FileSink::commit(bool replace) {
   if (!writing || fd < 0) return result;
   if (broken) return writeFailure();
   if (::fsync(fd) != 0) return result << "Unable to save file " << m_path << " : " << std::string(strerror(errno));
+  // Checked at the commit: a link put there after it is itself replaced by the rename, never written through.
+  if (isLink(m_path.str())) return result << "Unable to save file " << m_path << " : the file is a symbolic link";
   int moved = 0;
   if (m_temporary.empty()) {
     // The file without a name: linked straight to the target when none may be replaced (an existing file
     // fails the link), else under a hidden name that replaces the target at once.
     std::string const self = "/proc/self/fd/" + std::to_string(fd);
     if (!replace) {
-      moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.data(), AT_SYMLINK_FOLLOW);
+      moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_path.data(), AT_SYMLINK_FOLLOW);
       if (moved == 0) {
         ::close(fd);
         fd = -1;
-        syncFolder(folderOf(m_target.str()));
+        syncFolder(folderOf(m_path.str()));
         return result;
       }
       int error = errno;
@@ -216,8 +209,7 @@ Status FileSink::commit(bool replace) {
       return result << "Unable to save file " << m_path << " : " << std::string(strerror(error));
     }
     static unsigned counter = 0;
-    std::string const stem =
-        folderOf(m_target.str()) + "/." + leafOf(m_target.str()) + "." + std::to_string(::getpid());
+    std::string const stem = folderOf(m_path.str()) + "/." + leafOf(m_path.str()) + "." + std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string name = stem + "." + std::to_string(counter++);
       moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
@@ -232,12 +224,12 @@ Status FileSink::commit(bool replace) {
   ::close(fd);
   fd = -1;
   if (replace) {
-    moved = ::rename(m_temporary.data(), m_target.data());
+    moved = ::rename(m_temporary.data(), m_path.data());
   } else {
-    moved = ::renameat2(AT_FDCWD, m_temporary.data(), AT_FDCWD, m_target.data(), RENAME_NOREPLACE);
+    moved = ::renameat2(AT_FDCWD, m_temporary.data(), AT_FDCWD, m_path.data(), RENAME_NOREPLACE);
     if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
       // A file system without the no-replace rename: a hard link fails the same way on an existing file.
-      moved = ::link(m_temporary.data(), m_target.data());
+      moved = ::link(m_temporary.data(), m_path.data());
       if (moved == 0) ::unlink(m_temporary.data());
     }
   }
@@ -247,7 +239,7 @@ Status FileSink::commit(bool replace) {
     return result << "Unable to save file " << m_path << " : " << std::string(strerror(error));
   }
   m_temporary = Str();
-  syncFolder(folderOf(m_target.str()));
+  syncFolder(folderOf(m_path.str()));
   return result;
 }
 

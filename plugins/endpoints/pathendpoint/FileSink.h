@@ -42,7 +42,9 @@ public:
   Status writeTrailer(Str const& text, bool flag) override;
 
   // Makes what was written the file: flushed to disk, then put in the file's place in one step. Without
-  // replace an existing file is kept and the commit fails. A sink that wrote nothing commits nothing.
+  // replace an existing file is kept and the commit fails. A file that is a symbolic link is never written
+  // through: the commit fails ("Unable to save file <path> : the file is a symbolic link"). A sink that wrote
+  // nothing commits nothing.
   Status commit(bool replace = true);
   // True once a write opened the sink.
   bool written() const { return opened && writing; }
@@ -66,7 +68,6 @@ private:
   bool writing = false;
   bool broken = false;
   int m_error = 0;  // the system's reason of a failed write
-  Str m_target;     // the file a commit replaces (a symbolic link followed)
   Str m_temporary;  // the temporary file being written
   std::unique_ptr<TextReadBuffer> buffer;
   std::unique_ptr<std::istream> stream;

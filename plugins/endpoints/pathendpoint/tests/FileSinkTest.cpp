@@ -86,27 +86,40 @@ TEST(FileSink, UncommittedSaveLeavesTheFileAlone) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
-TEST(FileSink, FollowsLinksAndCanRefuseToReplace) {
+// A table file that is a symbolic link is not written through, wherever it points; a folder on the way may be one.
+TEST(FileSink, RefusesToWriteThroughLinksAndCanRefuseToReplace) {
   std::string folder = freshFolder("sink");
-  std::string target = folder + "/real.tbl";
+  std::string outside = freshFolder("outside");
+  std::string target = outside + "/real.tbl";
   std::string link = folder + "/T.tbl";
   writeBytes(target, "old");
-  ASSERT_EQ(::symlink("real.tbl", link.c_str()), 0);
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
   {
     NamedSink sink(link);
-    sink.write(Str("new"), false).ignore();
-    EXPECT_TRUE(sink.commit().ok());
+    EXPECT_TRUE(sink.write(Str("new"), false).ok());
+    EXPECT_EQ(sink.commit().text, Str("Unable to save file " + link + " : the file is a symbolic link"));
   }
   struct stat info;
   ASSERT_EQ(::lstat(link.c_str(), &info), 0);
   EXPECT_TRUE(S_ISLNK(info.st_mode));
-  EXPECT_EQ(fileBytes(target), "new");
+  EXPECT_EQ(fileBytes(target), "old");
+  EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"});
+  EXPECT_EQ(entries(outside), std::set<std::string>{"real.tbl"});
+
+  std::string linkedFolder = folder + "/via";
+  ASSERT_EQ(::symlink(outside.c_str(), linkedFolder.c_str()), 0);
+  {
+    NamedSink sink(linkedFolder + "/real.tbl");
+    sink.write(Str("through a folder"), false).ignore();
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  EXPECT_EQ(fileBytes(target), "through a folder");
 
   NamedSink again(target);
   again.write(Str("newer"), false).ignore();
   Status refused = again.commit(false);
   EXPECT_EQ(refused.text, Str("File " + target + " already exists"));
-  EXPECT_EQ(fileBytes(target), "new");
+  EXPECT_EQ(fileBytes(target), "through a folder");
 }
 
 TEST(FileSink, ReadsTextModeAndResets) {
