@@ -154,12 +154,24 @@ bool XLMoniker::checkMoniker(Str const& text) const { return contains(text, Tabl
 
 bool XLMoniker::checkBase(Str const& text) { return contains(text, DomainIdentifier); }
 
-VX::Status XLMoniker::checkDomain(Str const& domain) {
+namespace {
+
+VX::Status refusedPart(char const* what, Str const& text, Str const& part) {
   VX::Status status;
-  if (contains(domain, AddressIdentifier))
-    status << "Domain '" << domain << "' cannot hold '" << AddressIdentifier << "'";
-  else if (contains(domain, TableMoniker))
-    status << "Domain '" << domain << "' cannot hold '" << TableMoniker << "'";
-  if (!status.ok()) status.code = -1;
+  status << what << " '" << text << "' cannot hold '" << part << "'";
+  status.code = -1;
   return status;
+}
+
+}  // namespace
+
+VX::Status XLMoniker::checkDomain(Str const& domain) {
+  for (Str const* part : {&DomainIdentifier, &AddressIdentifier, &EndOfDomainIdentifier})
+    if (contains(domain, *part)) return refusedPart("Domain", domain, *part);
+  return VX::Status();
+}
+
+VX::Status XLMoniker::checkName(Str const& name) {
+  if (contains(name, DomainIdentifier)) return refusedPart("Name", name, DomainIdentifier);
+  return VX::Status();
 }

@@ -87,9 +87,12 @@ public:
   // The domain is not empty.
   bool ok() const { return !m_qualifier.domain().empty(); }
 
-  // OK for a domain a handle can carry; an error naming the reason for one holding "@" or "::[TBL]", which
-  // would make a handle that never reads back.
+  // OK for a domain a handle can carry; an error naming the reason for one holding a separator of the handle
+  // ("::[", "@" or "]"), which would make a handle that reads back as another one or as none.
   static VX::Status checkDomain(VX::Str const& domain);
+  // OK for a name a handle can carry; an error naming the reason for one holding "::[", which would make the
+  // handle read back with a qualifier of the name's choosing (another cell's table).
+  static VX::Status checkName(VX::Str const& name);
 
 private:
   XLMonikerQualifier m_qualifier;

@@ -56,6 +56,8 @@ Status getCallerDetails(bool& fromCell, Str& sheet, std::int64_t& address, std::
 }
 
 Status createResultsMoniker(Str const& name, XLMoniker& out, Str const& domain) {
+  Status status = XLMoniker::checkName(name);
+  if (!status.ok()) return status;
   bool fromCell = false;
   Str sheet;
   std::int64_t address = 0;
@@ -165,8 +167,9 @@ Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const
   Ptr<XLGridStore> store = XLGridStore::get();
   if (store.isNull()) return Status::makeError("Table store not available");
   XLMoniker handle;
-  createResultsMoniker(Str(name.AsString()), handle, Str()).ignore();
-  Status status = store->add(handle, table);
+  Status status = createResultsMoniker(Str(name.AsString()), handle, Str());
+  if (!status.ok()) return status;
+  status = store->add(handle, table);
   out.Set(handle.moniker(true).str());
   return status;
 }

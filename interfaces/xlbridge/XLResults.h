@@ -21,7 +21,8 @@
 // reference at all from a cell: "Caller Info not found" with the outputs left empty.
 VX_EXPORT VX::Status getCallerDetails(bool& fromCell, VX::Str& sheet, std::int64_t& address, std::size_t& columns,
                                       std::size_t& rows);
-// out becomes the handle of name for the caller: name::[domain or sheet@address]::[TBL] and the time. Always OK.
+// out becomes the handle of name for the caller: name::[domain or sheet@address]::[TBL] and the time. A name
+// that XLMoniker::checkName refuses leaves out as it was and answers that error.
 VX_EXPORT VX::Status createResultsMoniker(VX::Str const& name, XLMoniker& out, VX::Str const& domain);
 // A number as a number; any other cell as its text, a text that reads as a date in the form 05-Mar-2021.
 VX_EXPORT VX::Status convertCellToXLOper(VX::Cell const& cell, xlw::XlfOper& out);

@@ -21,6 +21,7 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
                   xlw::XlfOper const& notifyWhenFull, xlw::XlfOper& result) {
   VX::Str nameText;
   VX::Status status = readOptionalText(name, nameText);
+  if (status.ok()) status = XLMoniker::checkName(nameText);  // a name that would spell another qualifier
   if (!status.ok()) return prefixed("Invalid Name supplied ", status);
   VX::Str domainText;
   status = readOptionalText(domain, domainText);

@@ -29,7 +29,8 @@ VX::Status storeUnderName(VX::Str const& name, VX::Ptr<VX::Table> const& table, 
   VX::Status status = takeStore(store);
   if (!status.ok()) return status;
   XLMoniker handle;
-  createResultsMoniker(name, handle, VX::Str()).ignore();  // always OK
+  status = createResultsMoniker(name, handle, VX::Str());
+  if (!status.ok()) return status;
   status = store->add(handle, table);
   if (status.ok()) result.Set(handle.moniker(true).str());
   return status;

@@ -110,10 +110,23 @@ TEST(XLMonikerTest, QualifierOnItsOwn) {
 TEST(XLMonikerTest, DomainsThatWouldNotReadBackAreRefused) {
   EXPECT_TRUE(XLMoniker::checkDomain("Work").ok());
   EXPECT_TRUE(XLMoniker::checkDomain("").ok());
-  for (char const* domain : {"a@b", "x::[TBL]"}) {
+  for (char const* domain : {"a@b", "x::[TBL]", "TBL]", "a]b", "x::[y"}) {
     VX::Status status = XLMoniker::checkDomain(domain);
     EXPECT_EQ(status.state, VX::Status::error) << domain;
     EXPECT_NE(status.text.str().find(domain), std::string::npos) << status.text;
+  }
+  // A domain beginning "TBL]" would make a handle whose table marker comes first: refused for its "]".
+  EXPECT_EQ(XLMoniker::checkDomain("TBL]x").text, Str("Domain 'TBL]x' cannot hold ']'"));
+}
+
+// A name holding "::[" would spell a qualifier of its own, the store key of another cell's table.
+TEST(XLMonikerTest, NamesThatSpellAQualifierAreRefused) {
+  for (char const* name : {"Rates", "", "a@b", "a]b", "T::", "a:b"})
+    EXPECT_TRUE(XLMoniker::checkName(name).ok()) << name;
+  for (char const* name : {"T::[1@100005]", "T::[1@100005]::[TBL]", "::["}) {
+    VX::Status status = XLMoniker::checkName(name);
+    EXPECT_EQ(status.text, Str("Name '") + name + "' cannot hold '::['") << name;
+    EXPECT_EQ(status.state, VX::Status::error);
   }
 }
 
