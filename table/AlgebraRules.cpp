@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "date/Date.h"
+#include "table/KeptToTheEnd.h"
 
 namespace VX {
 
 namespace {
 TableImplementation const& noStorage() noexcept {
-  static TableImplementation const* const none = new TableImplementation();
+  static TableImplementation const* const none = detail::keptToTheEnd(new TableImplementation());
   return *none;
 }
 }  // namespace

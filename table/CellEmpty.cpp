@@ -3,14 +3,16 @@
 #include <ostream>
 
 #include "table/Cell.h"
+#include "table/KeptToTheEnd.h"
 
 namespace VX {
 
 CellEmpty::~CellEmpty() = default;
 
 Ptr<CellImplementation> const& CellEmpty::shared() {
-  // Made on first use and kept to the end: empty cells in other modules' statics may outlive ours.
-  static Ptr<CellImplementation> const* const empty = new Ptr<CellImplementation>(makePtr<CellEmpty>());
+  // Made on first use and kept to the end of vx: empty cells in other modules' statics may outlive ours.
+  static Ptr<CellImplementation> const* const empty =
+      detail::keptToTheEnd(new Ptr<CellImplementation>(makePtr<CellEmpty>()));
   return *empty;
 }
 

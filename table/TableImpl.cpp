@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "table/KeptToTheEnd.h"
 #include "table/TableImplementation.h"
 
 namespace VX {
@@ -11,26 +12,35 @@ TableImplementation::~TableImplementation() = default;
 
 void TableImplementation::setName(Str name) { tableName = std::move(name); }
 
-// The shared cells are made on first use and never destroyed: a caller may leave anything in the
-// scratch cell, and nothing of it must be released after other modules have gone.
+// The shared cells are made on first use and kept to the end of vx. A caller may leave anything in the
+// scratch cell, made by a module that may be gone by then: it is released only when it is empty.
 Cell const& TableImplementation::nposCell() noexcept {
-  static Cell const* const cell = new Cell();
+  static Cell const* const cell = detail::keptToTheEnd(new Cell());
   return *cell;
 }
 
 Cell const& TableImplementation::outsideCell() noexcept {
-  static Cell const* const cell = new Cell();
+  static Cell const* const cell = detail::keptToTheEnd(new Cell());
   return *cell;
 }
 
 Cell& TableImplementation::scratchCell() {
-  static Cell* const cell = new Cell();
+  static Cell* const cell = [] {
+    Cell* made = new Cell();
+    detail::releaseAtTheEnd(
+        [](void const* kept) {
+          Cell const* scratch = static_cast<Cell const*>(kept);
+          if (scratch->isA() == EmptyCell) delete scratch;
+        },
+        made);
+    return made;
+  }();
   *cell = Cell();
   return *cell;
 }
 
 TableImplementation::Index const& TableImplementation::index(std::size_t i) const noexcept {
-  static Index const* const none = new Index();
+  static Index const* const none = detail::keptToTheEnd(new Index());
   return i < cells.size() && cells[i] ? *cells[i] : *none;
 }
 

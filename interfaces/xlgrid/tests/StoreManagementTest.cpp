@@ -194,14 +194,17 @@ TEST_F(StoreManagement, FlushLeavesTheDataServicesCachesSoundAndLoadBringsThePlu
   EXPECT_EQ(shown.at(1, 0), Value(1));
 }
 
-// A process that used the plug-ins through the add-in, unloaded the add-in and ends, ends cleanly.
+// A process that used the plug-ins and the tables through the add-in, unloaded the add-in and ends, ends cleanly
+// (under the sanitizers: without a leak of what the core keeps while it is loaded).
 TEST(StoreManagementExit, AProcessThatUsedThePluginsExitsCleanly) {
   fs::path const dir = fs::path(std::getenv("VX_TEST_SANDBOX")) / ("exit-" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "home");
   std::ofstream(dir / "book.wbk") << "sheet Desk\n"
                                      "A1 = VXTable_Properties(\"P\")\n"
-                                     "A2 = VXTable_EndPointProperties(\"EP\", \"Folder\")\n";
+                                     "A2 = VXTable_EndPointProperties(\"EP\", \"Folder\")\n"
+                                     "A3 = VXTable_Create(\"T\", {1,2;3,4})\n"
+                                     "B1:C2 = VXTable_Get(A3)\n";
   std::string const command = std::string("'") + XLRUN + "' --addin '" + XLGRID_ADDIN + "' --home '" +
                               (dir / "home").string() + "' '" + (dir / "book.wbk").string() + "' > /dev/null";
   int const status = std::system(command.c_str());
