@@ -1,9 +1,9 @@
 """Runs the command blocks of README.md as a reader would, and checks the output the README shows for them.
 
 Every block fenced as ```sh is run, in order, by one bash (so what a block exports holds for the next ones), from a
-copy of the source tree's top level whose "build" is the build folder under test, with the test's own home and
-registry. A ```text block right after a ```sh block is that block's output: it must match, times (hh:mm:ss) and
-trailing blank space aside.
+copy of the source tree's top level whose "build" is the build folder under test, with a home and a registry of
+its own, made afresh in WORK_DIR at each run. A ```text block right after a ```sh block is what that block prints
+(standard output and error): it must match, times (hh:mm:ss) and trailing blank space aside.
     readme_commands.py README SOURCE_DIR BUILD_DIR WORK_DIR
 """
 import os
@@ -35,7 +35,9 @@ def masked(text):
 
 def main(readme, source, build, work):
     shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+    home, registry, work = (os.path.join(work, part) for part in ("home", "registry", "tree"))
+    for folder in (home, registry, work):
+        os.makedirs(folder)
     for entry in os.listdir(source):
         if entry not in ("build", ".git"):
             os.symlink(os.path.join(source, entry), os.path.join(work, entry))
@@ -49,7 +51,8 @@ def main(readme, source, build, work):
     script = "set -eo pipefail\n"
     for k, (commands, _) in enumerate(found):
         script += "printf '\\n%s\\n' '" + MARK.format(k) + "'\n" + commands
-    env = dict(os.environ)
+    env = dict(os.environ, HOME=home, VX_REGISTRY_DIR=registry, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               XDG_DATA_HOME=os.path.join(home, ".local/share"))
     preload = env.get("VX_ODBC_PRELOAD")
     if preload:  # a sanitized driver needs its runtime loaded first in isql and Python
         env["LD_PRELOAD"] = preload
