@@ -21,9 +21,12 @@ inline constexpr char RowColSeperator[] = ":";
 inline constexpr char ValueSeperator[] = " - ";
 inline constexpr char LengthPrefix[] = "[String]=";
 
-// What a reader accepts, and so what a writer may produce: the cells a whole file may make its tables
-// grow to, and how deeply attribute blocks may nest inside each other and tables inside tables.
-inline constexpr std::size_t MaximumCells = std::size_t(1) << 24;
+// What a reader accepts, and so what a writer may produce. The cells the tables of a read grow to may
+// exceed the cell lines read so far by MaximumUnreadCells at most: a line may claim cells it does not
+// hold (those before it in its index, the indices before its own), but a file cannot make a reader
+// allocate much more than it holds. MaximumDepth bounds how deeply attribute blocks nest inside each
+// other and tables inside tables.
+inline constexpr std::size_t MaximumUnreadCells = std::size_t(1) << 24;
 inline constexpr int MaximumDepth = 256;
 
 // The text of a cell that holds no table. Numbers are written in the general form with 16 significant

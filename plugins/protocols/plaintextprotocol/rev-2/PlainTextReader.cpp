@@ -118,12 +118,13 @@ int Reader::number(std::size_t& value) {
   if (c == '+' || c == '-') return -1;
   if (!isDigit(c)) return 0;
   value = 0;
+  std::size_t const limit = cellBudget();
   bool tooLarge = false;
   for (; at < line.size() && isDigit(line[at]); ++at) {
-    if (value > MaximumCells) tooLarge = true;
+    if (value > limit) tooLarge = true;
     if (!tooLarge) value = value * 10 + static_cast<std::size_t>(line[at] - '0');
   }
-  return tooLarge || value > MaximumCells ? -1 : 1;
+  return tooLarge || value > limit ? -1 : 1;
 }
 
 bool Reader::cellLine(std::size_t& j, std::size_t& i, std::string_view& text) {
@@ -136,13 +137,14 @@ bool Reader::cellLine(std::size_t& j, std::size_t& i, std::string_view& text) {
     while (p < end && !isSpace(*p)) ++p;
     return true;
   };
+  std::size_t const limit = cellBudget();
   auto number = [&](std::size_t& value) {
     while (p < end && isSpace(*p)) ++p;
     if (p == end || !isDigit(*p)) return false;
     value = 0;
     for (; p < end && isDigit(*p); ++p) {
       value = value * 10 + static_cast<std::size_t>(*p - '0');
-      if (value > MaximumCells) return false;
+      if (value > limit) return false;
     }
     return true;
   };
@@ -300,17 +302,16 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       cell = textCells.cell(text);
     }
 
-    std::size_t grown = 0;
-    if (i >= lengths.size()) {
-      grown += i + 1 - lengths.size();
-      lengths.resize(i + 1, 0);
-    }
-    if (j + 1 > lengths[i]) {
-      grown += j + 1 - lengths[i];
-      lengths[i] = j + 1;
-    }
-    if (grown > MaximumCells - cells) return refuse("Row or column number out of bounds");
+    // What the line makes the table grow by is weighed before anything grows.
+    std::size_t const had = i < lengths.size() ? lengths[i] : 0;
+    std::size_t grown = i < lengths.size() ? 0 : i + 1 - lengths.size();
+    if (j + 1 > had) grown += j + 1 - had;
+    std::size_t const budget = cellBudget();
+    if (grown > budget - cells) return refuse("Row or column number out of bounds");
+    ++cellLines;
     cells += grown;
+    if (i >= lengths.size()) lengths.resize(i + 1, 0);
+    lengths[i] = std::max(had, j + 1);
     table->at(i, j, cell);
     w = wordView();
   }

@@ -11,6 +11,7 @@
 
 #include "base/Status.h"
 #include "base/Str.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
@@ -58,6 +59,8 @@ private:
   std::string_view wordView();
   std::string_view restView();
   bool restOfLine(std::string& out);
+  // The most cells the tables may have grown to once the current cell line is read.
+  std::size_t cellBudget() const { return MaximumUnreadCells + cellLines + 1; }
   // An unsigned decimal after white space; 1 read, 0 no number, -1 a sign or a number too large.
   int number(std::size_t& value);
   // The rest of the usual cell line "j: Col i - text" when it all stands on the current line and reads
@@ -73,8 +76,9 @@ private:
   bool inLine = false;        // line holds unread text (its line end included)
   std::size_t lineCount = 0;  // lines read so far
   bool revisionOne;
-  // Cells the tables read so far have grown to, across the whole read.
+  // Cells the tables read so far have grown to, and the cell lines read, across the whole read.
   std::size_t cells = 0;
+  std::size_t cellLines = 0;
   int attributeDepth = 0;
   Status fatal;
 };

@@ -24,7 +24,8 @@ constexpr std::size_t Piece = std::size_t(1) << 16;
 
 struct Writer::Inspection {
   TableWalk path;
-  std::size_t cells = 0;
+  std::size_t cells = 0;  // that the reader's tables will have grown to
+  std::size_t lines = 0;  // cell lines before the next one
 };
 
 Status Writer::inspect(Table const& table, Table const* attributes) const {
@@ -41,20 +42,18 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
       return Status::makeError("Unable to save a table whose name holds a line break");
   }
   state.path.enter(table);
-  // What the reader's table grows to: each index up to its last written cell, plus the indices themselves.
-  std::size_t lastIndex = 0;
-  bool any = false;
+  // The indices that get lines, in the order they are written: the length the reader grows each to and
+  // its lines. The nested blocks, visited on the way, are written before them.
+  struct Run {
+    std::size_t index, length, lines;
+  };
+  std::vector<Run> runs;
   for (std::size_t i = table.indices(); i-- > 0;) {
-    bool seen = false;
+    Run run{i, 0, 0};
     for (std::size_t j = table.items(); j-- > 0;) {
       Cell const& cell = table.at(i, j);
       if (cell.empty()) continue;
-      if (!seen) {
-        seen = true;
-        state.cells += j + 1;
-        if (!any) lastIndex = i;
-        any = true;
-      }
+      if (run.lines++ == 0) run.length = j + 1;
       if (cell.isA() == TableCell) {
         Ptr<Table> nested;
         cell.get(nested).ignore();
@@ -62,10 +61,8 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
         if (!status.ok()) return status;
       }
     }
+    if (run.lines != 0 && form.readable) runs.push_back(run);
   }
-  if (any) state.cells += lastIndex + 1;
-  if (form.readable && state.cells > MaximumCells)
-    return Status::makeError("Unable to save a table this large as plain text");
   if (form.attributeBlocks) {
     Ptr<Table> own;
     if (!attributes) {
@@ -76,6 +73,15 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
       Status status = inspect(*attributes, nullptr, state, depth + 1);
       if (!status.ok()) return status;
     }
+  }
+  // The table's own lines, weighed as the reader weighs them: each index grows when its first line is
+  // read, the first one also making the indices before it.
+  for (Run const& run : runs) {
+    std::size_t const grown = run.length + (&run == &runs.front() ? run.index + 1 : 0);
+    if (grown > MaximumUnreadCells + state.lines + 1 - state.cells)
+      return Status::makeError("Unable to save a table this large as plain text");
+    state.cells += grown;
+    state.lines += run.lines;
   }
   state.path.leave();
   return Status();

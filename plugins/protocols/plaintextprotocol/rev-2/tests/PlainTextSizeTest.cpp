@@ -1,0 +1,68 @@
+// Tables past 2^24 cells in the plain-text form: what a line may claim beyond the lines read. Apart from
+// the form's other tests, as its tables are too large to run under valgrind.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextReader.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextWriter.h"
+#include "stream/testing/MemorySink.h"
+#include "table/Table.h"
+
+using namespace VX;
+using VX::testing::MemorySink;
+
+namespace {
+
+plaintext::Writer::Form const revisionTwo{true, true, false, true};
+
+Str textOf(Cell const& cell) {
+  Str out;
+  cell.get(out, 0).ignore();
+  return out;
+}
+
+}  // namespace
+
+// A line may claim the cells before it in its index and the indices before its own, as far as the cell
+// lines read before it allow: a table of more than 2^24 cells goes through when its lines pay for what its
+// first lines claim, and writer and reader refuse the first cell beyond that alike.
+TEST(PlainTextForm, ClaimsBeyondTheLinesReadAreBounded) {
+  // Index 1, written first, holds a line per cell; index 0 one cell as far down as its lines allow.
+  std::size_t const dense = 1000;
+  std::size_t const farthest = plaintext::MaximumUnreadCells - 2;
+  Table t{Str("Far")};
+  t.at(std::size_t(1), 0) = Cell("Dense");
+  for (std::size_t j = 1; j <= dense; ++j) t.at(std::size_t(1), j) = Cell(double(j));
+  t.at(std::size_t(0), 0) = Cell("Sparse");
+  t.at(std::size_t(0), farthest) = Cell("end");
+
+  MemorySink sink;
+  ASSERT_TRUE(plaintext::Writer(sink, revisionTwo).data(t).ok());
+  std::string text = sink.text;
+  {
+    std::istringstream in(text);
+    plaintext::Reader reader(in);
+    Ptr<Table> back;
+    ASSERT_TRUE(reader.getData(Str("Data"), back).ok());
+    EXPECT_EQ(back->indices(), 2u);
+    EXPECT_EQ(back->items(), farthest + 1);
+    EXPECT_GT(back->items() + dense + 1, std::size_t(1) << 24);
+    EXPECT_EQ(textOf(back->get(size_t(0), farthest)), Str("end"));
+    EXPECT_EQ(textOf(back->get(size_t(1), dense)), Str("1000"));
+  }
+
+  // One cell further is refused by both.
+  t.at(std::size_t(0), farthest + 1) = Cell("end");
+  EXPECT_EQ(plaintext::Writer(sink, revisionTwo).inspect(t).text,
+            Str("Unable to save a table this large as plain text"));
+  std::string const line = "Row " + std::to_string(farthest) + ": Col 0";
+  ASSERT_NE(text.find(line), std::string::npos);
+  text.replace(text.find(line), line.size(), "Row " + std::to_string(farthest + 1) + ": Col 0");
+  std::istringstream in(text);
+  plaintext::Reader reader(in);
+  Ptr<Table> read;
+  EXPECT_EQ(reader.getData(Str("Data"), read).text, Str("Row or column number out of bounds"));
+}
