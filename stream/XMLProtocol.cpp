@@ -10,24 +10,32 @@ XMLProtocol::~XMLProtocol() = default;
 
 std::string XMLProtocol::makeXMLSafe(std::string const& text, bool escapeSpaces) {
   std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (char c : text) {
-    switch (c) {
-      case '&': out.append("&amp;"); break;
-      case '<': out.append("&lt;"); break;
-      case '>': out.append("&gt;"); break;
-      case '\'': out.append("&apos;"); break;
-      case '"': out.append("&quot;"); break;
-      case ' ':
-        if (escapeSpaces)
-          out.append("&sp;");
-        else
-          out.push_back(c);
-        break;
-      default: out.push_back(c);
-    }
-  }
+  appendXMLSafe(out, text, escapeSpaces);
   return out;
+}
+
+void XMLProtocol::appendXMLSafe(std::string& out, std::string_view text, bool escapeSpaces) {
+  // The characters that get an entity; most texts hold none, and runs between them are copied whole.
+  auto entity = [escapeSpaces](char c) -> char const* {
+    switch (c) {
+      case '&': return "&amp;";
+      case '<': return "&lt;";
+      case '>': return "&gt;";
+      case '\'': return "&apos;";
+      case '"': return "&quot;";
+      case ' ': return escapeSpaces ? "&sp;" : nullptr;
+      default: return nullptr;
+    }
+  };
+  std::size_t const n = text.size();
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    char const* replacement = entity(text[i]);
+    if (!replacement) continue;
+    out.append(text.data() + run, i - run).append(replacement);
+    run = i + 1;
+  }
+  out.append(text.data() + run, n - run);
 }
 
 std::string XMLProtocol::restoreFromXML(std::string const& text) {

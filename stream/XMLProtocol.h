@@ -3,6 +3,7 @@
 // The escaping is the stored format: the blank has an entity of its own ("&sp;") so that a value with
 // blanks travels as one word through the word-by-word tag reader.
 #include <string>
+#include <string_view>
 
 #include "base/Str.h"
 #include "include/Export.h"
@@ -19,6 +20,8 @@ public:
 
   // Replaces & < > ' " by their entities, and blanks too when escapeSpaces; one pass, left to right.
   static std::string makeXMLSafe(std::string const& text, bool escapeSpaces);
+  // The same, appended to out; a text with nothing to replace is appended as it is, in one piece.
+  static void appendXMLSafe(std::string& out, std::string_view text, bool escapeSpaces);
   // The reverse, in one pass; an entity decodes with or without its ';'.
   static std::string restoreFromXML(std::string const& text);
 

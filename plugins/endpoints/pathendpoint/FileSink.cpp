@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -142,23 +143,32 @@ Status FileSink::write(Str const& text, bool) {
     if (!status.ok()) return status;
   }
   if (!writing || broken || fd < 0) return writeFailure();
-  // Text mode: every LF goes out as CR LF.
+  // Text mode: every LF goes out as CR LF. The runs between line feeds are copied whole into pieces of
+  // about WriteChunk bytes.
   std::string out;
   out.reserve(std::min<std::size_t>(text.size() + text.size() / 16 + 2, WriteChunk + 2));
   char const* p = text.data();
-  char const* end = p + text.size();
-  while (p < end) {
-    char c = *p++;
-    if (c == '\n') out.push_back('\r');
-    out.push_back(c);
-    if (out.size() >= WriteChunk || p == end) {
-      if (!writeAll(fd, out.data(), out.size())) {
-        m_error = errno;
-        broken = true;
-        return writeFailure();
-      }
+  char const* const end = p + text.size();
+  auto send = [&] {
+    if (writeAll(fd, out.data(), out.size())) {
       out.clear();
+      return true;
     }
+    m_error = errno;
+    broken = true;
+    return false;
+  };
+  while (p < end) {
+    std::size_t const span = std::min<std::size_t>(static_cast<std::size_t>(end - p), WriteChunk - out.size());
+    auto const* feed = static_cast<char const*>(std::memchr(p, '\n', span));
+    if (!feed) {
+      out.append(p, span);
+      p += span;
+    } else {
+      out.append(p, static_cast<std::size_t>(feed - p)).append("\r\n", 2);
+      p = feed + 1;
+    }
+    if ((out.size() >= WriteChunk || p == end) && !send()) return writeFailure();
   }
   return Status();
 }

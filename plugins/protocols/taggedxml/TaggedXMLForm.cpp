@@ -19,15 +19,6 @@ constexpr char Splitting[] = "\t\n\v\f\r";
 
 bool startsWith(std::string const& text, Str const& prefix) { return text.rfind(prefix.str(), 0) == 0; }
 
-Str exactText(double value) {
-  auto bits = std::bit_cast<std::uint64_t>(value);
-  char buffer[32] = "## ";
-  char* p = std::to_chars(buffer + 3, buffer + 15, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits))).ptr;
-  *p++ = ' ';
-  p = std::to_chars(p, buffer + sizeof buffer, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))).ptr;
-  return Str(buffer, static_cast<std::size_t>(p - buffer));
-}
-
 Status refusal(Str const& tableName, Str const& reason) {
   return Status::makeError(Str("Unable to save table '") + tableName + "' as tagged XML: " + reason);
 }
@@ -113,7 +104,18 @@ Str cellText(Cell const& cell) {
   Cell back(text);
   double read = 0.0;
   if (back.isA() == NumericCell && back.get(read).ok() && read == number.value) return text;
-  return exactText(number.value);
+  std::string exact;
+  appendExactText(exact, number.value);
+  return Str(std::move(exact));
+}
+
+void appendExactText(std::string& out, double value) {
+  auto bits = std::bit_cast<std::uint64_t>(value);
+  char buffer[32] = "## ";
+  char* p = std::to_chars(buffer + 3, buffer + 15, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits))).ptr;
+  *p++ = ' ';
+  p = std::to_chars(p, buffer + sizeof buffer, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))).ptr;
+  out.append(buffer, static_cast<std::size_t>(p - buffer));
 }
 
 Status inspect(Table const& table, Table const* attributes) {

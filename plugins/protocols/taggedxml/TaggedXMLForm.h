@@ -31,6 +31,9 @@ Str keyText(Table const& table, std::size_t index);
 // would not read back as the same number is written in the exact "##" form.
 Str cellText(Cell const& cell);
 
+// The exact "##" form of a number, appended to out.
+void appendExactText(std::string& out, double value);
+
 // Refuses, before anything is written, a table that contains itself or that the reader would not read
 // back as written (keys, names, depth, empty-key numbers). attributes, when given, stands for the table's
 // own attribute table.

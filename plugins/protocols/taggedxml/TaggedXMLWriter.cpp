@@ -1,11 +1,15 @@
 // The writing side of the tagged-XML protocol: the document frame, the persistence merge and the table
 // blocks.
+#include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLForm.h"
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 #include "table/Cell.h"
+#include "table/CellNumeric.h"
+#include "table/CellString.h"
 #include "table/Table.h"
 
 namespace VX {
@@ -14,53 +18,18 @@ namespace {
 
 Status noSink() { return Status::makeError(Str("No sink to write to")); }
 
-// Gathers the element lines of a document and hands them to the real sink in large pieces, so that a
-// file sink, which flushes every write, is not asked to flush every line. A failed write is kept and
-// answered from then on, as a failed stream would.
-class GatheringSink : public Sink {
-public:
-  using Sink::read;
-  using Sink::write;
-
-  explicit GatheringSink(Ptr<Sink> target) : target(std::move(target)) {}
-
-  Status write(Str const& text, bool) override {
-    if (!failure.ok()) return failure;
-    buffer.append(text.str());
-    if (buffer.size() >= Piece) flush().ignore();
-    return failure;
-  }
-  Status read(std::istream*&) override { return Status::makeError(Str("Not implemented")); }
-  Status reset() override { return Status(); }
-  Status writeHeader(Str const& text, bool flag) override { return write(text, flag); }
-  Status writeTrailer(Str const& text, bool flag) override { return write(text, flag); }
-
-  // Hands what is gathered to the real sink; the status of everything written so far.
-  Status flush() {
-    if (failure.ok() && !buffer.empty()) {
-      failure = target->write(Str(std::move(buffer)), false);
-      buffer = std::string();
-    }
-    return failure;
-  }
-
-private:
-  static constexpr std::size_t Piece = std::size_t(1) << 16;
-  Ptr<Sink> target;
-  std::string buffer;
-  Status failure;
-};
-
-// Writes table blocks, one sink write per line (per element of a keys-only table).
+// Writes table blocks into a text that goes to the sink in pieces of about 64 KB, so that a file sink,
+// which writes through at once, is not asked to write each element. A failed write is kept and answered
+// from then on, as a failed stream would.
 class Writer {
 public:
-  explicit Writer(Sink& sink) : sink(sink) {}
+  explicit Writer(Sink& sink) : sink(sink) { out.reserve(Reserved); }
 
   Status block(Table const& table, bool withAttributes) {
     Status result;
-    line.assign("<").append(TaggedXMLProtocol::TableElement.str()).append(" Name=\"");
-    line.append(XMLProtocol::makeXMLSafe(table.name().str(), true)).append("\">\n");
-    put();
+    out.append("<").append(TaggedXMLProtocol::TableElement.str()).append(" Name=\"");
+    XMLProtocol::appendXMLSafe(out, table.name().str(), true);
+    out.append("\">\n");
 
     std::size_t const count = table.indices();
     std::size_t const width = table.items();
@@ -69,32 +38,33 @@ public:
       std::vector<std::string> names(count);
       for (std::size_t i = 0; i < count; ++i) {
         Str key = taggedxml::keyText(table, i);
-        names[i] = key.empty() ? TaggedXMLProtocol::EmptyKeyPrefix.str() + std::to_string(i)
-                               : XMLProtocol::makeXMLSafe(key.str(), true);
+        if (key.empty())
+          names[i] = TaggedXMLProtocol::EmptyKeyPrefix.str() + std::to_string(i);
+        else
+          XMLProtocol::appendXMLSafe(names[i], key.str(), true);
       }
       if (width == 1) {
         for (std::string const& name : names) {
-          line.assign("<").append(name).append("></").append(name).append(">");
-          put();
+          out.append("<").append(name).append("></").append(name).append(">");
+          handIfFull();
         }
       }
       for (std::size_t j = 1; j < width; ++j) {
         for (std::size_t i = 0; i < count; ++i) {
           Cell const& cell = table.at(i, j);
+          std::string const& name = names[i];
           if (cell.isA() == TableCell) {
-            line.assign("<").append(names[i]).append(">\n");
-            put();
+            out.append("<").append(name).append(">\n");
             Ptr<Table> nested;
             cell.get(nested).ignore();
             result = block(*nested, true);
-            line.assign("</").append(names[i]).append(">\n");
-            put();
+            out.append("</").append(name).append(">\n");
           } else {
-            line.assign("<").append(names[i]).append(">");
-            line.append(XMLProtocol::makeXMLSafe(taggedxml::cellText(cell).str(), false));
-            line.append("</").append(names[i]).append(">\n");
-            put();
+            out.append("<").append(name).append(">");
+            appendCell(cell);
+            out.append("</").append(name).append(">\n");
           }
+          handIfFull();
         }
       }
     }
@@ -102,25 +72,70 @@ public:
     if (withAttributes) {
       Ptr<Table> attributes = table.getAttributes();
       if (attributes->items() != 0) {
-        line.assign("<").append(TaggedXMLProtocol::AttributesElement.str()).append(">\n");
-        put();
+        out.append("<").append(TaggedXMLProtocol::AttributesElement.str()).append(">\n");
         result = block(*attributes, false);
-        line.assign("<").append(TaggedXMLProtocol::AttributesEnd.str()).append(">\n");
-        put();
+        out.append("<").append(TaggedXMLProtocol::AttributesEnd.str()).append(">\n");
       }
     }
-    line.assign("<").append(TaggedXMLProtocol::TableEnd.str()).append(">\n");
-    put();
+    out.append("<").append(TaggedXMLProtocol::TableEnd.str()).append(">\n");
+    handIfFull();
     return result;
   }
 
+  void append(Str const& text) { out.append(text.str()); }
+
+  // Hands what is left to the sink; the status of every write.
+  Status finish() {
+    if (!out.empty()) hand();
+    return failure;
+  }
+
 private:
-  // The statuses of single writes are not examined: a failed sink stays failed, and the document's
-  // last write reports it.
-  void put() { sink.write(Str(line), false).ignore(); }
+  static constexpr std::size_t Piece = std::size_t(1) << 16;
+  static constexpr std::size_t Reserved = Piece + Piece / 4;
+
+  void handIfFull() {
+    if (out.size() >= Piece) hand();
+  }
+
+  void hand() {
+    if (failure.ok()) failure = sink.write(Str(std::move(out)), false);
+    out = std::string();
+    out.reserve(Reserved);
+  }
+
+  // The cell's text (taggedxml::cellText) escaped. Whole numbers of the 32-bit range are their digits and
+  // numbers plainly apart from a whole number the exact form, both written here at once; a number next to
+  // a whole number is left to cellText, which checks that its text reads back.
+  void appendCell(Cell const& cell) {
+    CellImplementation const* impl = cell.implementation().get();
+    CellType const kind = impl->isA();
+    if (kind == StringCell || kind == ErrorCell) {
+      XMLProtocol::appendXMLSafe(out, static_cast<CellString const*>(impl)->getText().str(), false);
+      return;
+    }
+    if (kind == NumericCell) {
+      AnalyticDouble const& number = static_cast<CellNumeric const*>(impl)->getValue();
+      double const v = number.value;
+      if (number.isValid() && v == std::trunc(v) && v > -2147483649.0 && v < 2147483648.0 &&
+          !(v == 0 && std::signbit(v))) {
+        char digits[16];
+        auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v));
+        out.append(digits, static_cast<std::size_t>(written.ptr - digits));
+        return;
+      }
+      if (number.isValid() &&
+          (!std::isfinite(v) || v >= 2147483648.0 || v <= -2147483649.0 || std::fabs(v - std::trunc(v)) > 1e-6)) {
+        taggedxml::appendExactText(out, v);
+        return;
+      }
+    }
+    XMLProtocol::appendXMLSafe(out, taggedxml::cellText(cell).str(), false);
+  }
 
   Sink& sink;
-  std::string line;
+  std::string out;
+  Status failure;
 };
 
 }  // namespace
@@ -145,11 +160,11 @@ Status TaggedXMLProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
   if (!result.ok()) return result;
   table->setAttributes(merged);
 
-  Ptr<GatheringSink> gathering = makePtr<GatheringSink>(sink);
-  result = setData(gathering, table);
-  if (result.ok()) result = gathering->write(RootEnd + "\n", false);
-  Status flushed = gathering->flush();
-  return result.ok() ? flushed : result;
+  Writer writer(*sink);
+  result = writer.block(*table, true);
+  writer.append(RootEnd + "\n");
+  Status written = writer.finish();
+  return result.ok() ? written : result;
 }
 
 Status TaggedXMLProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& table) const {
@@ -158,7 +173,9 @@ Status TaggedXMLProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& table)
   Status result = taggedxml::inspect(*table, nullptr);
   if (!result.ok()) return result;
   Writer writer(*sink);
-  return writer.block(*table, true);
+  result = writer.block(*table, true);
+  Status written = writer.finish();
+  return result.ok() ? written : result;
 }
 
 }  // namespace VX

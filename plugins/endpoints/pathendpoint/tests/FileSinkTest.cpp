@@ -64,6 +64,28 @@ TEST(FileSink, WritesVerbatimInTextModeAndCommits) {
   EXPECT_EQ(readAll(reader), "abcd\nxa\nb");
 }
 
+// Texts far larger than a write: line feeds at every distance from each other and from the ends of the
+// pieces the sink writes, runs of them, and one at the very end.
+TEST(FileSink, LargeTextsKeepEveryLineEnd) {
+  std::string text, expected;
+  for (std::size_t k = 0; text.size() < 300000; ++k) {
+    std::string run(k % 97, static_cast<char>('a' + k % 26));
+    text += run;
+    expected += run;
+    std::size_t const feeds = k % 5 == 0 ? 3 : 1;
+    text.append(feeds, '\n');
+    for (std::size_t f = 0; f < feeds; ++f) expected += "\r\n";
+  }
+  std::string const path = freshFolder("sink") + "/T.tbl";
+  {
+    NamedSink sink(path);
+    EXPECT_TRUE(sink.write(Str(text.substr(0, 65535)), false).ok());
+    EXPECT_TRUE(sink.write(Str(text.substr(65535)), false).ok());
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  EXPECT_EQ(fileBytes(path), expected);
+}
+
 TEST(FileSink, UncommittedSaveLeavesTheFileAlone) {
   std::string folder = freshFolder("sink");
   std::string path = folder + "/T.tbl";

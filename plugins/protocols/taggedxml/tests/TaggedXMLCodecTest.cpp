@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -507,4 +508,140 @@ TEST(TaggedXMLReader, ReadsLargeDocumentsWhole) {
   expectSame(back);
   ASSERT_TRUE(reader.processElement(name, attributes, value));
   EXPECT_EQ(name, Str("After"));
+}
+
+namespace {
+
+// Every shape of number the writer tells apart: whole numbers inside and just outside the 32-bit range,
+// negative zero, numbers next to a whole number, fractions, the extremes and the non-finite ones.
+std::vector<double> numberShapes() {
+  double const inf = std::numeric_limits<double>::infinity();
+  std::vector<double> shapes = {0.0,
+                                -0.0,
+                                1.0,
+                                -1.0,
+                                7.0,
+                                2147483647.0,
+                                -2147483647.0,
+                                -2147483648.0,
+                                2147483648.0,
+                                -2147483649.0,
+                                3e9,
+                                -3e9,
+                                1e15,
+                                1e16,
+                                123456789012345678.0,
+                                9007199254740993.0,
+                                0.5,
+                                -2.5,
+                                0.1,
+                                0.1 + 0.2,
+                                1.0 / 3.0,
+                                2.0000000000000004,
+                                3.0000000000000004,
+                                5.000000000000001,
+                                4.999999999999999,
+                                -7.000000000000001,
+                                1000000.0000000001,
+                                2147483646.9999998,
+                                2147483647.5,
+                                -2147483648.0000005,
+                                -2147483648.5,
+                                1e-7,
+                                1e-300,
+                                -1e-300,
+                                5e-324,
+                                1234.5678,
+                                999999.9999999,
+                                std::numeric_limits<double>::max(),
+                                -std::numeric_limits<double>::max(),
+                                inf,
+                                -inf,
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int k = -8; k <= 8; ++k) shapes.push_back(std::ldexp(1.0, k * 7) + k);
+  return shapes;
+}
+
+// Texts with each character the form escapes, blanks, line ends, and texts that read as other kinds.
+std::vector<std::string> textShapes() {
+  return {"",         "plain",       "two words",      "&",         "<tag>",
+          "'single'", "\"double\"",  "a&b<c>d'e\"f g", "line\nend", "cr\r\nlf",
+          "\ttab",    "#Err: bad",   "[Empty]",        "12",        "## 1 2",
+          "&amp;",    "caf\xc3\xa9", " lead",          "trail ",    "&&<<>>''\"\"",
+          ">",        "x&"};
+}
+
+// A table of every number and text shape (each in a nested table of its own, so that no other index pads
+// it), ragged indices, keys that need escaping or are numbers or empty, nested tables with attributes of
+// their own, and attributes.
+Ptr<Table> variedTable() {
+  Ptr<Table> numbers = table("Numbers");
+  for (double value : numberShapes()) numbers->at(Str("N"), npos) = Cell(value);
+  Ptr<Table> texts = table("Texts");
+  for (std::string const& text : textShapes()) {
+    texts->at(Str("Read"), npos) = Cell(Str(text));
+    texts->at(Str("Text & <key> 'q'"), npos) = Cell::ofText(Str(text));
+  }
+  Ptr<Table> keysOnly = table("Keys only");
+  keysOnly->at(0, 0) = Cell(Str("a b"));
+  keysOnly->at(1, 0) = Cell(Str("c"));
+  Ptr<Table> inner = table("Inner");
+  inner->at(Str("V"), npos) = Cell(-0.5);
+  inner->at(Str("V"), npos) = Cell(3.0);
+  inner->at(Str("Keys"), npos) = Cell(keysOnly);
+  inner->setAttribute(Str("Note"), Cell(Str("inner & note\nsecond"))).ignore();
+  Ptr<Table> outer = table("Outer");
+  outer->at(Str("Inner"), npos) = Cell(inner);
+  outer->at(Str("Inner"), npos) = Cell(inner);
+
+  Ptr<Table> t = table("Varied & <all>");
+  t->at(Str("Numbers"), npos) = Cell(numbers);
+  t->at(Str("Texts"), npos) = Cell(texts);
+  t->at(Str("Nested"), npos) = Cell(outer);
+  t->at(Str("Error"), npos) = Cell(Status::makeError("broken & <bad>"));
+  t->at(Str("Error"), npos) = Cell(7.0);
+  t->at(Str("Short"), 1) = Cell(Str("only"));
+  t->at(std::size_t(5), 0) = Cell(12.0);
+  t->at(std::size_t(5), 1) = Cell(Str("number key"));
+  t->at(std::size_t(6), 0) = Cell(0.1);
+  t->at(std::size_t(6), 2) = Cell(Str("fraction key"));
+  t->at(std::size_t(8), 1) = Cell(Str("empty key"));
+  t->setAttribute(Str("Source"), Cell(Str("desk <4> & 'x'"))).ignore();
+  t->setAttribute(Str("Rate"), Cell(0.25)).ignore();
+  return t;
+}
+
+// FNV-1a, for documents too large to keep as golden files.
+std::uint64_t digest(std::string const& text) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+// Many rows of mixed numbers and texts, the document several times larger than a write piece.
+Ptr<Table> manyRows() {
+  Ptr<Table> t = table("Rows");
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+  for (std::size_t r = 0; r < 6000; ++r) {
+    t->at(Str("Id"), npos) = Cell(double(r));
+    t->at(Str("Name"), npos) = Cell(Str("name " + std::to_string(next() % 500) + (r % 9 == 0 ? " & <x>" : "")));
+    t->at(Str("Price"), npos) = Cell(double(next() % 100000) / 100.0);
+    t->at(Str("Ratio"), npos) = Cell(double(next() % 1000000) / 7.0);
+    t->at(Str("Line"), npos) = Cell(Str(r % 13 == 0 ? "two\nlines" : "one"));
+  }
+  return t;
+}
+
+}  // namespace
+
+// The document of every shape is the one the writer has always written, byte for byte.
+TEST(TaggedXMLWriter, KeepsEveryStoredByte) {
+  Saved varied = save(variedTable(), persistence("Varied"));
+  ASSERT_TRUE(varied.status.ok()) << varied.status.message(true);
+  Saved many = save(manyRows(), persistence("Many"));
+  ASSERT_TRUE(many.status.ok()) << many.status.message(true);
+  EXPECT_EQ(varied.text, golden("Varied.xml"));
+  EXPECT_EQ(many.text.size(), 792372u);
+  EXPECT_EQ(digest(many.text), 2233283474050897600u);
 }
