@@ -27,6 +27,17 @@ Cell const& TextCells::cell(std::string_view text) {
 }
 
 Cell TextCells::read(std::string_view text) {
+  // The exact form "## low high" of a number that has no shorter text reading back as itself: the two
+  // halves read straight into the number. Any other spelling of it takes the cell's own reading.
+  if (text.size() > 3 && text.compare(0, 3, "## ") == 0) {
+    char const* const end = text.data() + text.size();
+    int low = 0, high = 0;
+    auto first = std::from_chars(text.data() + 3, end, low);
+    if (first.ec == std::errc() && first.ptr < end && *first.ptr == ' ') {
+      auto second = std::from_chars(first.ptr + 1, end, high);
+      if (second.ec == std::errc() && second.ptr == end) return Cell(AnalyticDouble(low, high));
+    }
+  }
   // A plain number as the cell's reading takes it: sign, digits with at most one point, an optional
   // exponent, nothing else. Anything else, or a number out of range, takes the cell's own reading.
   char const* p = text.data();

@@ -15,6 +15,7 @@
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 #include "table/TextCells.h"
 
 namespace VX {
@@ -83,10 +84,11 @@ bool startsWith(std::string_view text, Str const& prefix) {
 
 // The indices of one table by key text, so that each value finds its index without a search through the
 // table: the first index of a key takes every later value of that key. The indices it adds are gathered
-// and handed to the table when it ends, each sized once.
+// and handed to the table whole when it ends.
 class Keys {
 public:
-  explicit Keys(Table& table) : table(table), base(table.indices()) {
+  // made tells that the reader made the table for this level, so that no other handle shares its storage.
+  Keys(Table& table, bool made) : table(table), base(table.indices()), made(made) {
     for (std::size_t i = 0; i < base; ++i) {
       Cell const& key = static_cast<Table const&>(table).at(i, 0);
       Str text;
@@ -97,10 +99,21 @@ public:
   Keys(Keys const&) = delete;
   Keys& operator=(Keys const&) = delete;
 
-  // Stores the gathered indices, whichever way the level ends.
+  // Stores the gathered indices after the table's own, whichever way the level ends; an index made only
+  // by a later index's growth stays without cells. A table the reader made, still without cells, takes
+  // new storage that holds the gathered indices whole.
   ~Keys() {
+    if (made && base == 0) {
+      Ptr<TableImplementation> storage = makePtr<TableImplementation>(table.name());
+      storage->reserve(added.size());
+      for (TableImplementation::Index& cells : added) storage->appendIndex(std::move(cells));
+      Table filled(storage);
+      filled.setAttributes(table.getAttributes());
+      table = filled;
+      return;
+    }
     for (std::size_t k = 0; k < added.size(); ++k) {
-      std::vector<Cell>& cells = added[k];
+      TableImplementation::Index& cells = added[k];
       if (cells.empty()) continue;  // made by a later index's growth
       std::size_t const index = base + k;
       table.at(index, cells.size() - 1);
@@ -111,19 +124,23 @@ public:
   // How many indices the table has, those gathered included.
   std::size_t count() const { return base + added.size(); }
 
-  // Appends value to the index of key, which is added at the end when no index has it yet.
-  void append(std::string_view key, Cell const& value) {
+  // Appends value to the index of key, which is added at the end when no index has it yet; the cell
+  // stored, good until the next one is.
+  Cell const& append(std::string_view key, Cell&& value) {
     std::size_t index = find(key);
     if (index == npos) {
       index = count();
-      added.emplace_back().push_back(Cell(Str(key.data(), key.size())));
+      TableImplementation::Index& cells = added.emplace_back();
+      // Indices are mostly as long as each other: one begun after the first has grown gets its length.
+      if (added.size() > 1) cells.reserve(added.front().size());
+      cells.push_back(Cell(Str(key.data(), key.size())));
       remember(index, std::string(key), key.empty());
     }
-    push(index, value);
+    return push(index, std::move(value));
   }
 
-  // Gives index n the empty text as its key and appends value to it.
-  void appendNumbered(std::size_t index, Cell const& value) {
+  // Gives index n the empty text as its key and appends value to it; the cell stored, as append.
+  Cell const& appendNumbered(std::size_t index, Cell&& value) {
     if (index < owners.size() && owners[index]) {
       auto found = keyed.find(*owners[index]);
       if (found != keyed.end() && found->second == index) keyed.erase(found);
@@ -138,7 +155,7 @@ public:
       cells[0] = Cell(Str());
     }
     emptyKeyed.insert(index);
-    push(index, value);
+    return push(index, std::move(value));
   }
 
 private:
@@ -147,11 +164,9 @@ private:
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
   };
 
-  void push(std::size_t index, Cell const& value) {
-    if (index < base)
-      table.at(index, npos) = value;
-    else
-      added[index - base].push_back(value);
+  Cell const& push(std::size_t index, Cell&& value) {
+    if (index < base) return table.at(index, npos) = std::move(value);
+    return added[index - base].emplace_back(std::move(value));
   }
 
   std::size_t find(std::string_view key) {
@@ -182,8 +197,9 @@ private:
   }
 
   Table& table;
-  std::size_t const base;                // indices the table had before the level
-  std::vector<std::vector<Cell>> added;  // the indices after those, gathered
+  std::size_t const base;  // indices the table had before the level
+  bool const made;
+  std::vector<TableImplementation::Index> added;  // the indices after those, gathered
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> keyed;
   std::set<std::size_t> emptyKeyed;
   // The key text each index is found by, for the indices the map leads to.
@@ -191,13 +207,17 @@ private:
   std::size_t predicted = 0;
 };
 
-Status readLevel(Ptr<Table>& table, ReadState& state, int depth) {
+// Reads a level into table; made as for Keys.
+Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
   taggedxml::Scanner& scanner = state.scanner;
-  Keys keys(*table);
+  Keys keys(*table, made);
   bool numbered = false;
   std::size_t pendingIndex = 0;
   std::string pendingKey;
+  // The last value read. An end tag moves it into the table; a further end tag before the next value
+  // stores a copy of it again, taken from where it went (good until the next value is stored).
   Cell last;
+  Cell const* stored = nullptr;
   for (;;) {
     std::string_view tag = scanner.next('>');
     if (tag.empty()) return truncated(*table);
@@ -211,9 +231,10 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth) {
       if (more) SimpleXMLParser::readTag(std::string(tag), read, attributes);
       scanner.skip('<');
       Ptr<Table> nested = makePtr<Table>(nameOf(attributes));
-      Status status = readLevel(nested, state, depth + 1);
+      Status status = readLevel(nested, state, depth + 1, true);
       if (!status.ok()) return status;
       last = Cell(nested);
+      stored = nullptr;
     } else if (name == TaggedXMLProtocol::TableEnd.str()) {
       scanner.skip('<');
       return Status();
@@ -226,7 +247,7 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth) {
       if (inner) {
         if (depth >= taggedxml::MaximumDepth) return tooDeep();
         Ptr<Table> read = makePtr<Table>(Str("Attributes"));
-        Status status = readLevel(read, state, depth + 1);
+        Status status = readLevel(read, state, depth + 1, true);
         table->setAttributes(read);
         if (!status.ok()) return status;
       }
@@ -235,12 +256,17 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth) {
       scanner.skip('<');
     } else if (!name.empty() && name[0] == '/') {
       // The end of a key element, whatever name it gives, stores the last value under the open key.
-      if (last.isA() != TableCell && pendingKey.empty() && !numbered)
+      Cell value;
+      if (stored)
+        value = *stored;
+      else
+        value = std::move(last);
+      if (value.isA() != TableCell && pendingKey.empty() && !numbered)
         return Status::makeError(Str("Tagged XML has the end tag <") + Str(name.data(), name.size()) +
                                  "> without a start tag in table '" + table->name() + "'");
       scanner.skip('<');
-      if (last.isA() == TableCell || !pendingKey.empty()) {
-        keys.append(pendingKey, last);
+      if (value.isA() == TableCell || !pendingKey.empty()) {
+        stored = &keys.append(pendingKey, std::move(value));
       } else {
         if (pendingIndex >= keys.count()) {
           state.growth += pendingIndex + 1 - keys.count();
@@ -248,7 +274,7 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth) {
             return Status::makeError(Str("Tagged XML grows table '") + table->name() +
                                      "' by more empty-key indices than a reader accepts");
         }
-        keys.appendNumbered(pendingIndex, last);
+        stored = &keys.appendNumbered(pendingIndex, std::move(value));
       }
     } else if (!name.empty()) {
       // The start of a key element; "__Empty" and a number stand for the empty key of that index.
@@ -266,6 +292,7 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth) {
         pendingKey.assign(name);
       }
       last = valueOf(scanner.next('<'), state.cells);
+      stored = nullptr;
     } else {
       scanner.skip('<');
     }
@@ -293,7 +320,7 @@ Status TaggedXMLProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, P
     if (name == TableElement) {
       table = makePtr<Table>(nameOf(attributes));
       ReadState state(scanner);
-      result = readLevel(table, state, 1);
+      result = readLevel(table, state, 1, true);
     }
   } catch (Except const& e) {
     result = e.report;
@@ -306,7 +333,7 @@ Status TaggedXMLProtocol::getData(SimpleXMLParser& reader, Ptr<Table>& table) co
   // The caller reads on after the table: nothing beyond its end tag is taken from the stream.
   taggedxml::Scanner scanner(reader.stream(), taggedxml::Scanner::Exact{});
   ReadState state(scanner);
-  return readLevel(table, state, 1);
+  return readLevel(table, state, 1, false);
 }
 
 }  // namespace VX

@@ -376,6 +376,17 @@ TEST(TaggedXMLReader, ReadsHandMadeDocuments) {
   EXPECT_EQ(text(at(t, "b", 1)), Str("2"));   // stored under the open key, not the one the end tag names
   EXPECT_EQ(read.at(1, 0).isA(), EmptyCell);  // passed over by the empty key's number
 
+  // A second end tag stores the last value again, a nested table too.
+  ASSERT_TRUE(load(document("<Table Name=\"R\">\n<a>1</a></a>\n<n>\n<Table Name=\"N\">\n</Table>\n</n></n>\n"
+                            "</Table>\n"),
+                   t)
+                  .ok());
+  EXPECT_EQ(t->items(), 3u);
+  EXPECT_EQ(number(at(t, "a", 1)), 1.0);
+  EXPECT_EQ(number(at(t, "a", 2)), 1.0);
+  EXPECT_EQ(nested(at(t, "n", 1))->name(), Str("N"));
+  EXPECT_EQ(nested(at(t, "n", 1)).get(), nested(at(t, "n", 2)).get());
+
   // A stream that still begins with the declaration, and a document without a table, read nothing.
   Ptr<Table> untouched = table("Untouched");
   Ptr<MemorySink> sink = makePtr<MemorySink>(document("<Table Name=\"X\">\n</Table>\n"));
