@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "environment/Environment.h"
 
@@ -102,15 +103,9 @@ Status xlReportError(int code) {
     case 42: text = "value #NA"; break;
     default: break;
   }
-  Status status;
-  status << "Error - ";
-  if (text)
-    status << text;
-  else
-    status << " Unexpected eror " << code;
-  status << " detected ";
-  status.code = -1;
-  return status;
+  std::string message = "Error - ";
+  message += text ? std::string(text) : " Unexpected eror " + std::to_string(code);
+  return Status::makeError(Str(message + " detected "));
 }
 
 Status xlReadRegistryValue(xlw::XlfOper const& key, xlw::XlfOper const& valueName, xlw::XlfOper const& defaultValue,

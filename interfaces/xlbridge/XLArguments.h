@@ -2,6 +2,10 @@
 // Worksheet arguments to the system's types. Every xlOperTo... takes two in-out flags, missing and error: true
 // on entry allows that kind of value, true on return reports it, and then the output keeps the caller's value,
 // which so acts as the default.
+//
+// Which readers throw: xlOperToBool, xlOperToInteger and xlOperToDate throw the kit's XlfException when the host
+// refuses the conversion (a worksheet function's envelope then leaves the cell without a value and logs the
+// function's name). Every other reader here answers with its Status (code -1 on failure) and never throws.
 #include "base/AnalyticDouble.h"
 #include "base/Status.h"
 #include "base/Str.h"

@@ -157,10 +157,7 @@ bool XLMoniker::checkBase(Str const& text) { return contains(text, DomainIdentif
 namespace {
 
 VX::Status refusedPart(char const* what, Str const& text, Str const& part) {
-  VX::Status status;
-  status << what << " '" << text << "' cannot hold '" << part << "'";
-  status.code = -1;
-  return status;
+  return VX::Status::makeError(Str(what) + " '" + text + "' cannot hold '" + part + "'");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "interfaces/xlbridge/XLReaders.h"
 
+#include <string>
+
 #include "platform/xlkit/XlfOper.h"
 #include "table/Cell.h"
 
@@ -28,10 +30,7 @@ Status storedTable(std::string const& text, Ptr<XLGridStore>& store, Cell& cell)
   handle.fromMoniker(Str(text));
   Ptr<Table> found;
   if (store.isNull() || !store->find(handle, found).ok()) {
-    Status status;
-    status << "Failed to find Table '" << handle.getRoot() << "' from Handle ";
-    status.code = -1;
-    return status;
+    return Status::makeError(Str("Failed to find Table '") + handle.getRoot() + "' from Handle ");
   }
   cell = Cell(found);
   return Status();
@@ -58,10 +57,9 @@ Status xlMatrixToTable(xlw::CellMatrix const& matrix, Ptr<XLGridStore>& store, b
       Cell cell;
       switch (element.GetKind()) {
         case xlw::CellValue::Kind::Error:
-          status << "Excel reported error " << element.ErrorValue() << " processing range";
-          if (element.ErrorValue() == 23) status << " - columns beyond 'IU' cannot be referenced in this version";
-          status.code = -1;
-          return status;
+          return Status::makeError(
+              Str("Excel reported error " + std::to_string(element.ErrorValue()) + " processing range") +
+              (element.ErrorValue() == 23 ? " - columns beyond 'IU' cannot be referenced in this version" : ""));
         case xlw::CellValue::Kind::Empty: continue;
         case xlw::CellValue::Kind::String:
           if (XLMonikerQualifier::checkMoniker(Str(element.StringValue()))) {

@@ -1,14 +1,36 @@
 // The catalogue of worksheet functions as the function wizard lists them: name, description, category and each
 // argument's name and help text, in the order the entry point takes its arguments. Every text is kept exactly as
 // users have always seen it, leading blank, typos and all. Recorded with the kit while the add-in file loads.
+#include <cstddef>
+
+#include "interfaces/xlgrid/Envelope.h"
+#include "interfaces/xlgrid/Members.h"
 #include "platform/xlkit/XLRegistration.h"
 
 namespace {
 
+using XLGrid::Listing;
+using XLGrid::Policy;
 using xlw::XLRegistration::Arg;
 using xlw::XLRegistration::XLFunctionRegistrationHelper;
+namespace Members = XLGrid::Members;
 
 const char* const kCategory = "Dravel Varnelt";
+
+// A registered member's entry under its record's name (or under another name that the member serves), with one
+// argument text per argument the record counts.
+template <Policy const& member, std::size_t N>
+XLFunctionRegistrationHelper listed(char const* description, Arg const (&args)[N], char const* name = member.name) {
+  static_assert(member.listing == Listing::Registered, "only registered members are catalogued");
+  static_assert(N == static_cast<std::size_t>(member.arguments), "one argument text per argument");
+  return XLFunctionRegistrationHelper(name, name, description, kCategory, args, static_cast<int>(N));
+}
+
+template <Policy const& member>
+XLFunctionRegistrationHelper listed(char const* description) {
+  static_assert(member.listing == Listing::Registered && member.arguments == 0, "a member without arguments");
+  return XLFunctionRegistrationHelper(member.name, member.name, description, kCategory, nullptr, 0);
+}
 
 const Arg kAddArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -19,23 +41,21 @@ const Arg kAddArgs[] = {
      "containing '%D' indicates addition.",
      nullptr},
 };
-XLFunctionRegistrationHelper regAdd(
-    "VXTable_Add", "VXTable_Add",
+XLFunctionRegistrationHelper regAdd = listed<Members::Add>(
     " Creates a Table with cells either L + R (the sum) or L , L and R being corresponding cell values from the "
     "each Table and dependent on the corresponding Template cell - Returns Handle to Table holding cell sums of "
     "indicated by the Template.",
-    kCategory, kAddArgs, 4);
+    kAddArgs);
 
 const Arg kAliasArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Source", " Handle to Source Table", nullptr},
     {"Alias", " Handle of Table holding Key Aliases.", nullptr},
 };
-XLFunctionRegistrationHelper regAlias(
-    "VXTable_Alias", "VXTable_Alias",
+XLFunctionRegistrationHelper regAlias = listed<Members::Alias>(
     " Creates a Table with the Keys of the Source Table relabelled to the Names in the Alias Table - Returns Handle "
     "to Table holding the aliased results.",
-    kCategory, kAliasArgs, 3);
+    kAliasArgs);
 
 const Arg kAppendArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -50,11 +70,10 @@ const Arg kAppendArgs[] = {
      "not excluded in results Table",
      nullptr},
 };
-XLFunctionRegistrationHelper regAppend(
-    "VXTable_Append", "VXTable_Append",
+XLFunctionRegistrationHelper regAppend = listed<Members::Append>(
     " Creates a Table with the rows of data from the Append Table added to the end of the data from the Source "
     "Table - Returns Handle to Table holding the combined results.",
-    kCategory, kAppendArgs, 5);
+    kAppendArgs);
 
 const Arg kAttributesArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -64,10 +83,9 @@ const Arg kAttributesArgs[] = {
      "attributes",
      nullptr},
 };
-XLFunctionRegistrationHelper regAttributes(
-    "VXTable_Attributes", "VXTable_Attributes",
+XLFunctionRegistrationHelper regAttributes = listed<Members::Attributes>(
     " Retrieves Attribute information for the Source Table - Returns Handle to Table of attributes of original Table.",
-    kCategory, kAttributesArgs, 3);
+    kAttributesArgs);
 
 const Arg kAtXPathArgs[] = {
     {"Source", " Handle to the Source Table from which data is retrieved.", nullptr},
@@ -77,11 +95,10 @@ const Arg kAtXPathArgs[] = {
      nullptr},
     {"Delimiter", " the delimiter used to separate the path components Optional : default = /'", nullptr},
 };
-XLFunctionRegistrationHelper regAtXPath(
-    "VXTable_AtXPath", "VXTable_AtXPath",
+XLFunctionRegistrationHelper regAtXPath = listed<Members::AtXPath>(
     " Retrieves a single item of data from a specified XPath location in the Source Table , returns single value - "
     "Returns Single value at the location specified by the XPath within Table.",
-    kCategory, kAtXPathArgs, 3);
+    kAtXPathArgs);
 
 const Arg kCompareArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -92,11 +109,10 @@ const Arg kCompareArgs[] = {
      "cases",
      nullptr},
 };
-XLFunctionRegistrationHelper regCompare(
-    "VXTable_Compare", "VXTable_Compare",
+XLFunctionRegistrationHelper regCompare = listed<Members::Compare>(
     " Creates a Table showing non-matching cell values from Input Tables , - Returns Handle to Table of cell value "
     "differences. The Table shows the XPath locations of the difference. Absent data at a location is also noted.",
-    kCategory, kCompareArgs, 4);
+    kCompareArgs);
 
 const Arg kCreateArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -123,11 +139,10 @@ const Arg kCreateArgs[] = {
      "data",
      nullptr},
 };
-XLFunctionRegistrationHelper regCreate(
-    "VXTable_Create", "VXTable_Create",
+XLFunctionRegistrationHelper regCreate = listed<Members::Create>(
     " Creates a Table incorporating the data from the selected range on the spreadsheet - Returns Handle to Table "
     "holding the data to be accessed by other Dravels functions.",
-    kCategory, kCreateArgs, 7);
+    kCreateArgs);
 
 const Arg kDivideArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -138,12 +153,11 @@ const Arg kDivideArgs[] = {
      "containing '%D' indicates division.",
      nullptr},
 };
-XLFunctionRegistrationHelper regDivide(
-    "VXTable_Divide", "VXTable_Divide",
+XLFunctionRegistrationHelper regDivide = listed<Members::Divide>(
     " Creates a Table where each cell in Left which has an equivalent cell in Template marked with %D is divided by "
     "the matching cell in Right - Returns Handle to Table holding the data to be accessed by other Dravels "
     "functions.",
-    kCategory, kDivideArgs, 4);
+    kDivideArgs);
 
 const Arg kFillArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -154,12 +168,11 @@ const Arg kFillArgs[] = {
      "as long as Source",
      nullptr},
 };
-XLFunctionRegistrationHelper regFill(
-    "VXTable_Fill", "VXTable_Fill",
+XLFunctionRegistrationHelper regFill = listed<Members::Fill>(
     " Creates a Table extending Source with the Indexes in Fill and the items filled with the values in second row "
     "of each new Index. If Length specified then minimum length of result Table - Returns Table Handle to extended "
     "Table.",
-    kCategory, kFillArgs, 4);
+    kFillArgs);
 
 const Arg kFilterArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -178,12 +191,11 @@ const Arg kFilterArgs[] = {
      "Filter",
      nullptr},
 };
-XLFunctionRegistrationHelper regFilter(
-    "VXTable_Filter", "VXTable_Filter",
+XLFunctionRegistrationHelper regFilter = listed<Members::Filter>(
     " Creates a Table with rows of data selected from the Source Table based on the Filter's key and values. - "
     "Returns a Table containing the Source keys plus Source data rows having a key and item value match with a "
     "Filter Table value.",
-    kCategory, kFilterArgs, 5);
+    kFilterArgs);
 
 const Arg kGetArgs[] = {
     {"Source", " Handle to Table from which data is retrieved", nullptr},
@@ -202,23 +214,21 @@ const Arg kGetArgs[] = {
      "the Table are not displayed",
      nullptr},
 };
-XLFunctionRegistrationHelper regGet(
-    "VXTable_Get", "VXTable_Get",
+XLFunctionRegistrationHelper regGet = listed<Members::Get>(
     " Retrieves data from a Table and returns this data as a spreadsheet array - use 'Ctrl-Shift-Enter' to generate "
     "array object - Returns an Excel array filled with the the data in the Table displayed according to the "
     "orientation and fill parameters supplied.",
-    kCategory, kGetArgs, 4);
+    kGetArgs);
 
 const Arg kGetDimensionArgs[] = {
     {"Source", " Handle to Table for which Dimension data is found", nullptr},
     {"Dimension", " Dimension required, no. of columns or no. of rows. Optional : default = Column", nullptr},
 };
-XLFunctionRegistrationHelper regGetDimension(
-    "VXTable_GetDimension", "VXTable_GetDimension",
+XLFunctionRegistrationHelper regGetDimension = listed<Members::GetDimension>(
     " Retrieves Dimension information from a Table - returns count of columns or rows as specified after taking "
     "account of orientation initially specified - Returns The number of rows (items) or columns (keys) in the "
     "Source Table.",
-    kCategory, kGetDimensionArgs, 2);
+    kGetDimensionArgs);
 
 const Arg kIsEmptyArgs[] = {
     {"Source", " Handle of Table to test if empty", nullptr},
@@ -227,21 +237,19 @@ const Arg kIsEmptyArgs[] = {
      "True if empty",
      nullptr},
 };
-XLFunctionRegistrationHelper regIsEmpty(
-    "VXTable_IsEmpty", "VXTable_IsEmpty",
+XLFunctionRegistrationHelper regIsEmpty = listed<Members::IsEmpty>(
     " Checks to see if a Table contains any data - Returns Boolean value to indicate if Table has no contents. If "
     "Indicator is specified returns that string if empty else Source Table Handle if not empty.",
-    kCategory, kIsEmptyArgs, 2);
+    kIsEmptyArgs);
 
 const Arg kIsTableArgs[] = {
     {"Handle", " Table Handle to be checked", nullptr},
 };
-XLFunctionRegistrationHelper regIsTable(
-    "VXTable_IsTable", "VXTable_IsTable",
+XLFunctionRegistrationHelper regIsTable = listed<Members::IsTable>(
     " Reports if the Handle provided corresponds to a currently valid Table - returns True if it does correspond - "
     "Returns True if the cell contents represents a Table Handle that is currently resident in memory (Table "
     "Library).",
-    kCategory, kIsTableArgs, 1);
+    kIsTableArgs);
 
 const Arg kMatchArgs[] = {
     {"Left", " Handle to first Table to match", nullptr},
@@ -251,11 +259,10 @@ const Arg kMatchArgs[] = {
      "rearranged (False). Optional : default = True",
      nullptr},
 };
-XLFunctionRegistrationHelper regMatch(
-    "VXTable_Match", "VXTable_Match",
+XLFunctionRegistrationHelper regMatch = listed<Members::Match>(
     " Compares two Tables to see if they are identical. Allows comparison to ignore case, layout if Exact is False. "
     "- Returns True if Tables are equivalent.",
-    kCategory, kMatchArgs, 3);
+    kMatchArgs);
 
 const Arg kMergeArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -267,12 +274,11 @@ const Arg kMergeArgs[] = {
      "from Merge",
      nullptr},
 };
-XLFunctionRegistrationHelper regMerge(
-    "VXTable_Merge", "VXTable_Merge",
+XLFunctionRegistrationHelper regMerge = listed<Members::Merge>(
     " Creates a Table by placing the Merge Table alongside the Source Table - Returns  a Table of the merged "
     "contents. Additional keys from Merge extend the Source keys and conflicting item values are resolved as per "
     "Overwrite.",
-    kCategory, kMergeArgs, 4);
+    kMergeArgs);
 
 const Arg kMultiplyArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -283,11 +289,10 @@ const Arg kMultiplyArgs[] = {
      "containing '%D' indicates equivalent cells in Left and Right should be multiplied",
      nullptr},
 };
-XLFunctionRegistrationHelper regMultiply(
-    "VXTable_Multiply", "VXTable_Multiply",
+XLFunctionRegistrationHelper regMultiply = listed<Members::Multiply>(
     " Creates a Table where each cell in Left which has an equivalent cell in Template marked with %D is multiplied "
     "by the matching cell in Right - Returns a Table containing the results of multiplying Left by Right.",
-    kCategory, kMultiplyArgs, 4);
+    kMultiplyArgs);
 
 const Arg kOverlayArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -307,12 +312,11 @@ const Arg kOverlayArgs[] = {
      "Overlay Table. Optional : default = True - Append data in Overlay Table onto Source",
      nullptr},
 };
-XLFunctionRegistrationHelper regOverlay(
-    "VXTable_Overlay", "VXTable_Overlay",
+XLFunctionRegistrationHelper regOverlay = listed<Members::Overlay>(
     " Creates a Table where the contents of Source is Overwritten by matching entries in Overlay - Returns a Table "
     "where the copy of Source has the values in Overlay where keys match. Will extend reults Table where Extend "
     "option is true.",
-    kCategory, kOverlayArgs, 6);
+    kOverlayArgs);
 
 const Arg kSelectArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -331,11 +335,10 @@ const Arg kSelectArgs[] = {
      "matching Columns",
      nullptr},
 };
-XLFunctionRegistrationHelper regSelect(
-    "VXTable_Select", "VXTable_Select",
+XLFunctionRegistrationHelper regSelect = listed<Members::Select>(
     " Selects the columns of data from Source Table based on the list of Keys provided in the Select Table - "
     "Returns a Table containing a copy of the data from Source where the keys match those specified in Select.",
-    kCategory, kSelectArgs, 6);
+    kSelectArgs);
 
 const Arg kSortArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -349,12 +352,11 @@ const Arg kSortArgs[] = {
      "Ascending Value A -> Z or 0 -> 9",
      nullptr},
 };
-XLFunctionRegistrationHelper regSort(
-    "VXTable_Sort", "VXTable_Sort",
+XLFunctionRegistrationHelper regSort = listed<Members::Sort>(
     " Sorts the contents of Source based on the keys listed in the Keys Table with the first (left most) key "
     "providing the primary sort order - Returns the Table sorted alphabetically or numerically by the keys "
     "specified in the Keys Table.",
-    kCategory, kSortArgs, 4);
+    kSortArgs);
 
 const Arg kSubtractArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -365,11 +367,10 @@ const Arg kSubtractArgs[] = {
      "containing '%D' indicates subtraction.",
      nullptr},
 };
-XLFunctionRegistrationHelper regSubtract(
-    "VXTable_Subtract", "VXTable_Subtract",
+XLFunctionRegistrationHelper regSubtract = listed<Members::Subtract>(
     " Subtracts the contents of Right from contents of Left where Template has the value %D in the equivalent "
     "location - Returns a Table containing the results of subtraction operation.",
-    kCategory, kSubtractArgs, 4);
+    kSubtractArgs);
 
 const Arg kSumArgs[] = {
     {"Source", " Handle to Table whose contents are to be summed", nullptr},
@@ -378,22 +379,20 @@ const Arg kSumArgs[] = {
      "indicates that the corresponding cell in Source should be included in Sum",
      nullptr},
 };
-XLFunctionRegistrationHelper regSum(
-    "VXTable_Sum", "VXTable_Sum",
+XLFunctionRegistrationHelper regSum = listed<Members::Sum>(
     " Sums the contents of Source where the equivalent cells in Template conatin the value %D - Returns the result "
     "of summing the contents of Source Table.",
-    kCategory, kSumArgs, 2);
+    kSumArgs);
 
 const Arg kTransposeArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Source", " Handle of Table to be transposed", nullptr},
 };
-XLFunctionRegistrationHelper regTranspose(
-    "VXTable_Transpose", "VXTable_Transpose",
+XLFunctionRegistrationHelper regTranspose = listed<Members::Transpose>(
     " Rotates a Table so that the items under the left most key become the keys of the transposed Table and each "
     "row of data becomes the items under those keys - Returns the transposed Table where the keys are specified by "
     "the items below the left most key of the Source Table .",
-    kCategory, kTransposeArgs, 2);
+    kTransposeArgs);
 
 const Arg kXPathArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -404,11 +403,10 @@ const Arg kXPathArgs[] = {
      nullptr},
     {"Delimiter", " The delimiter used to separate the XPath components. Optional : default = '/' - fs", nullptr},
 };
-XLFunctionRegistrationHelper regXPath(
-    "VXTable_XPath", "VXTable_XPath",
+XLFunctionRegistrationHelper regXPath = listed<Members::XPath>(
     " Extracts data from Source Table based on the supplied XPath - Returns a Handle to a Table containing the data "
     "found in all XPaths matching the supplied XPath.",
-    kCategory, kXPathArgs, 4);
+    kXPathArgs);
 
 const Arg kArenasArgs[] = {
     {"Name", " User specified prefix to results Table Handle", nullptr},
@@ -429,9 +427,8 @@ const Arg kArenasArgs[] = {
      "results will not list properties.",
      nullptr},
 };
-XLFunctionRegistrationHelper regArenas("VXTable_Arenas", "VXTable_Arenas",
-                                       " Reports Arenas that exist - Returns Handle to Table listing available Arenas.",
-                                       kCategory, kArenasArgs, 5);
+XLFunctionRegistrationHelper regArenas = listed<Members::Arenas>(
+    " Reports Arenas that exist - Returns Handle to Table listing available Arenas.", kArenasArgs);
 
 const Arg kArenaUsersArgs[] = {
     {"Name", " User specified prefix to results Table Handle", nullptr},
@@ -449,10 +446,9 @@ const Arg kArenaUsersArgs[] = {
      "users associated with Arena",
      nullptr},
 };
-XLFunctionRegistrationHelper regArenaUsers(
-    "VXTable_ArenaUsers", "VXTable_ArenaUsers",
-    " Lists the users associated with the Arena[/Role/Genre] - Returns Handle to Table listing Users.", kCategory,
-    kArenaUsersArgs, 5);
+XLFunctionRegistrationHelper regArenaUsers = listed<Members::ArenaUsers>(
+    " Lists the users associated with the Arena[/Role/Genre] - Returns Handle to Table listing Users.",
+    kArenaUsersArgs);
 
 const Arg kCategoriesArgs[] = {
     {"Name", " User specified prefix to results Table Handle", nullptr},
@@ -476,12 +472,11 @@ const Arg kCategoriesArgs[] = {
      "'Dravel' - Excludes Editions from Search",
      nullptr},
 };
-XLFunctionRegistrationHelper regCategories(
-    "VXTable_Categories", "VXTable_Categories",
+XLFunctionRegistrationHelper regCategories = listed<Members::Categories>(
     " Reports Categories available in the Arena, Genre and any specified Categories  - Returns Handle to results "
     "Table listing the Categories that match the search criteria across the specified Arena and any fallback "
     "Arena(s).",
-    kCategory, kCategoriesArgs, 7);
+    kCategoriesArgs);
 
 const Arg kCheckArenaArgs[] = {
     {"Arena",
@@ -489,11 +484,10 @@ const Arg kCheckArenaArgs[] = {
      "connectivity to default Arena",
      nullptr},
 };
-XLFunctionRegistrationHelper regCheckArena(
-    "VXTable_CheckArena", "VXTable_CheckArena",
+XLFunctionRegistrationHelper regCheckArena = listed<Members::CheckArena>(
     " (Advanced) Checks to see if the named Arena is accessible - Returns TRUE to indicate the Arena can be "
     "accessed or an error string if not. ",
-    kCategory, kCheckArenaArgs, 1);
+    kCheckArenaArgs);
 
 const Arg kContextActionArgs[] = {
     {"Name", " User specified prefix to the transformed Table Handle. Optional : default = Blank", nullptr},
@@ -514,11 +508,10 @@ const Arg kContextActionArgs[] = {
      "flagged as error",
      nullptr},
 };
-XLFunctionRegistrationHelper regContextAction(
-    "VXTable_ContextAction", "VXTable_ContextAction",
+XLFunctionRegistrationHelper regContextAction = listed<Members::ContextAction>(
     " (Advanced) Performs transformation on a Table for the specified action - Returns a Table containing the "
     "proposed modified Table hierarchy.",
-    kCategory, kContextActionArgs, 7);
+    kContextActionArgs);
 
 const Arg kDravelsArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -544,39 +537,33 @@ const Arg kDravelsArgs[] = {
     {"DravelName", " Filters results for Dravel that match this name Optional : default = Blank - returns all objects",
      nullptr},
 };
-XLFunctionRegistrationHelper regDravels(
-    "VXTable_Dravels", "VXTable_Dravels",
+XLFunctionRegistrationHelper regDravels = listed<Members::Dravels>(
     " Reports Dravels available in the location specified (Moniker or Arena:\\\\Genre \\ Category) - Returns "
     "Returns a Table listing the Dravels found in the specified arena/genre/categories location of the type "
     "requested.",
-    kCategory, kDravelsArgs, 8);
+    kDravelsArgs);
 
 const Arg kEndPointPropertiesArgs[] = {
     {"Name", " Table name. Optional - default Blank ", nullptr},
     {"EndPoint", " EndPoint type. ", nullptr},
     {"Version", " EndPoint Version. Optional - default = 1 ", nullptr},
 };
-XLFunctionRegistrationHelper regEndPointProperties(
-    "VXTable_EndPointProperties", "VXTable_EndPointProperties",
-    " Returns table handle to list of Properties associated with EndPoint type ", kCategory, kEndPointPropertiesArgs,
-    3);
+XLFunctionRegistrationHelper regEndPointProperties = listed<Members::EndPointProperties>(
+    " Returns table handle to list of Properties associated with EndPoint type ", kEndPointPropertiesArgs);
 
 const Arg kEnumerateArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
     {"Category", " Category of plug-ins to be enumerated", nullptr},
     {"Plug-in", " User specified prefix to results Table Handle Optional : default = Blank", nullptr},
 };
-XLFunctionRegistrationHelper regEnumerate(
-    "VXTable_Enumerate", "VXTable_Enumerate",
+XLFunctionRegistrationHelper regEnumerate = listed<Members::Enumerate>(
     " (Advanced) Enumerates the available plug-ins of a specified category or the revisions of a plug-in if a "
     "plug-in name is supplied. - Returns Handle to Table listing plug-ins and version.",
-    kCategory, kEnumerateArgs, 3);
+    kEnumerateArgs);
 
-XLFunctionRegistrationHelper regFlush(
-    "VXTable_Flush", "VXTable_Flush",
+XLFunctionRegistrationHelper regFlush = listed<Members::Flush>(
     " (Advanced) Removes from memory all Tables generated in the current Excel session - Returns Indicator of "
-    "success or failure.",
-    kCategory, nullptr, 0);
+    "success or failure.");
 
 const Arg kGenresArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -592,12 +579,11 @@ const Arg kGenresArgs[] = {
      "in specified and all fallback Arenas",
      nullptr},
 };
-XLFunctionRegistrationHelper regGenres(
-    "VXTable_Genres", "VXTable_Genres",
+XLFunctionRegistrationHelper regGenres = listed<Members::Genres>(
     " Reports Genres available in the specified Arena (and any fallback Arenas if specified) - Returns a Table "
     "which lists all the Genres found in the specified Arena and fallback Arenas associated with the specified "
     "Arena.",
-    kCategory, kGenresArgs, 4);
+    kGenresArgs);
 
 const Arg kLoadArgs[] = {
     {"Name", " User specified prefix to new (loaded) Table Handle. Optional : default = Blank", nullptr},
@@ -609,11 +595,10 @@ const Arg kLoadArgs[] = {
     {"Attributes", " (Advanced) Additional attributes used by the streaming protocol Optional : default = Blank",
      nullptr},
 };
-XLFunctionRegistrationHelper regLoad(
-    "VXTable_Load", "VXTable_Load",
+XLFunctionRegistrationHelper regLoad = listed<Members::Load>(
     " Loads a Table from Persistence Store  - Returns Handle of the loaded Dravel object. Can load Objects, "
     "Editions or Attributes.",
-    kCategory, kLoadArgs, 4);
+    kLoadArgs);
 
 const Arg kLookupArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -622,10 +607,8 @@ const Arg kLookupArgs[] = {
      "Blank - Lists all available Static Data Domains",
      nullptr},
 };
-XLFunctionRegistrationHelper regLookup(
-    "VXTable_Lookup", "VXTable_Lookup",
-    " Retrieves static data associated with named Classs - Returns Handle to static data for Class.", kCategory,
-    kLookupArgs, 2);
+XLFunctionRegistrationHelper regLookup = listed<Members::Lookup>(
+    " Retrieves static data associated with named Classs - Returns Handle to static data for Class.", kLookupArgs);
 
 const Arg kMarkArgs[] = {
     {"Source", " Handle of Table to be moved to new domain", nullptr},
@@ -635,11 +618,10 @@ const Arg kMarkArgs[] = {
      "removed from its original domain",
      nullptr},
 };
-XLFunctionRegistrationHelper regMark(
-    "VXTable_Mark", "VXTable_Mark",
+XLFunctionRegistrationHelper regMark = listed<Members::Mark>(
     " (Advanced) Marks a Table to be in a specified domain so it can be selectively removed by VXTable_Sweep - "
     "Returns a Handle to the Table (or copy if specified) which is marked as belonging to the given domain.",
-    kCategory, kMarkArgs, 3);
+    kMarkArgs);
 
 const Arg kObjectsArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -665,8 +647,8 @@ const Arg kObjectsArgs[] = {
     {"ObjectName", " Filters results for Dravel that match this name Optional : default = Blank - returns all objects",
      nullptr},
 };
-XLFunctionRegistrationHelper regObjects("VXTable_Objects", "VXTable_Objects",
-                                        " DEPRECATED - USE VXTABLE_DRAVELS FUNCTION.", kCategory, kObjectsArgs, 8);
+XLFunctionRegistrationHelper regObjects =
+    listed<Members::Dravels>(" DEPRECATED - USE VXTABLE_DRAVELS FUNCTION.", kObjectsArgs, "VXTable_Objects");
 
 const Arg kPropertiesArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -682,22 +664,20 @@ const Arg kPropertiesArgs[] = {
      "Property Files",
      nullptr},
 };
-XLFunctionRegistrationHelper regProperties(
-    "VXTable_Properties", "VXTable_Properties",
+XLFunctionRegistrationHelper regProperties = listed<Members::Properties>(
     " (Advanced) Creates a Table of Properties based on the local property Set and those referenced by the Property "
     "Set depending on the selected options - Returns a Table containing the requested Property Set.",
-    kCategory, kPropertiesArgs, 4);
+    kPropertiesArgs);
 
 const Arg kRegistryKeyArgs[] = {
     {"Hive", " The registry hive to search", nullptr},
     {"Key", " The key required", nullptr},
     {"DefaultValue", " Default value to use if value not found Optional : default = Blank", nullptr},
 };
-XLFunctionRegistrationHelper regRegistryKey(
-    "VXTable_RegistryKey", "VXTable_RegistryKey",
+XLFunctionRegistrationHelper regRegistryKey = listed<Members::RegistryKey>(
     " Extracts a value from the Registry  - Returns the value from a registry key if found or the default value if "
     "not.",
-    kCategory, kRegistryKeyArgs, 3);
+    kRegistryKeyArgs);
 
 const Arg kSaveArgs[] = {
     {"Source", " Handle of Table to be saved", nullptr},
@@ -709,11 +689,10 @@ const Arg kSaveArgs[] = {
     {"Attributes", " (Advanced) Additional attributes used by the streaming protocol# Optional : default = Blank",
      nullptr},
 };
-XLFunctionRegistrationHelper regSave(
-    "VXTable_Save", "VXTable_Save",
+XLFunctionRegistrationHelper regSave = listed<Members::Save>(
     " Saves a Table to the specified location in the Dravel store - Returns a message indicating the Table was "
     "saved successfully.",
-    kCategory, kSaveArgs, 4);
+    kSaveArgs);
 
 const Arg kSetLookupArgs[] = {
     {"Class", " Class of Static Data", nullptr},
@@ -724,11 +703,10 @@ const Arg kSetLookupArgs[] = {
      "Optional : default = False - Do not update existing static data for this Domain and Type",
      nullptr},
 };
-XLFunctionRegistrationHelper regSetLookup(
-    "VXTable_SetLookup", "VXTable_SetLookup",
+XLFunctionRegistrationHelper regSetLookup = listed<Members::SetLookup>(
     " (Advanced) Allows user to define static data which can be referenced by other functions - Returns Returns "
     "Handle to Static Data Set.",
-    kCategory, kSetLookupArgs, 4);
+    kSetLookupArgs);
 
 const Arg kSetPropertiesArgs[] = {
     {"Name",
@@ -748,11 +726,10 @@ const Arg kSetPropertiesArgs[] = {
      "local Properties Files",
      nullptr},
 };
-XLFunctionRegistrationHelper regSetProperties(
-    "VXTable_SetProperties", "VXTable_SetProperties",
+XLFunctionRegistrationHelper regSetProperties = listed<Members::SetProperties>(
     " (Advanced) Updates Properties File with values supplied. Can be used to reset Properties to default values, "
     "update all Properties or a subset of the Properties - Returns Returns Handle to updated property set .",
-    kCategory, kSetPropertiesArgs, 4);
+    kSetPropertiesArgs);
 
 const Arg kSetUserArgs[] = {
     {"Arena", " Name of Arena to which User roles are to be updated.", nullptr},
@@ -764,10 +741,8 @@ const Arg kSetUserArgs[] = {
     {"User", " Name of User whose roles are to be updated", nullptr},
     {"Roles", " A Table listing the roles and actions (Add/Delete) the user will have within the Genre.", nullptr},
 };
-XLFunctionRegistrationHelper regSetUser(
-    "VXTable_SetUser", "VXTable_SetUser",
-    " Adds or Removes a user to an Arena://Genre with the set of roles specified - Returns Status.", kCategory,
-    kSetUserArgs, 5);
+XLFunctionRegistrationHelper regSetUser = listed<Members::SetUser>(
+    " Adds or Removes a user to an Arena://Genre with the set of roles specified - Returns Status.", kSetUserArgs);
 
 const Arg kSweepArgs[] = {
     {"Domain",
@@ -775,11 +750,10 @@ const Arg kSweepArgs[] = {
      "cached Tables from the current Excel session",
      nullptr},
 };
-XLFunctionRegistrationHelper regSweep(
-    "VXTable_Sweep", "VXTable_Sweep",
+XLFunctionRegistrationHelper regSweep = listed<Members::Sweep>(
     " (Advanced) Clears Tables cached in the Excel session memory which match the Domain name - Returns Indicates "
     "success with text 'Domain Cleared, you are advised to disable this function now.'.",
-    kCategory, kSweepArgs, 1);
+    kSweepArgs);
 
 const Arg kValidateArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -798,11 +772,10 @@ const Arg kValidateArgs[] = {
      "flagged as error",
      nullptr},
 };
-XLFunctionRegistrationHelper regValidate(
-    "VXTable_Validate", "VXTable_Validate",
+XLFunctionRegistrationHelper regValidate = listed<Members::Validate>(
     " Validates the contents of Source against the Schema and additional Types specified by the user.  - Returns a "
     "Table with a list of validation errors, which will be empty if validation is successful.",
-    kCategory, kValidateArgs, 5);
+    kValidateArgs);
 
 const Arg kValidateContextArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -823,11 +796,10 @@ const Arg kValidateContextArgs[] = {
      "flagged as error",
      nullptr},
 };
-XLFunctionRegistrationHelper regValidateContext(
-    "VXTable_ValidateContext", "VXTable_ValidateContext",
+XLFunctionRegistrationHelper regValidateContext = listed<Members::ValidateContext>(
     " (Advanced) Performs context validation of a Table for the specified action - Returns a Table containing a "
     "description of errors found.",
-    kCategory, kValidateContextArgs, 7);
+    kValidateContextArgs);
 
 const Arg kValidateItemArgs[] = {
     {"Name", " User specified prefix to results Table Handle. Optional : default = Blank", nullptr},
@@ -847,11 +819,10 @@ const Arg kValidateItemArgs[] = {
      "flagged as error",
      nullptr},
 };
-XLFunctionRegistrationHelper regValidateItem(
-    "VXTable_ValidateItem", "VXTable_ValidateItem",
+XLFunctionRegistrationHelper regValidateItem = listed<Members::ValidateItem>(
     " (Advanced) Validates a single item of data against a Type and set of enumerations - Returns a Table "
     "containing a description of the error if the value is not valid against the type specified.",
-    kCategory, kValidateItemArgs, 6);
+    kValidateItemArgs);
 
 const Arg kVersionArgs[] = {
     {"Version",
@@ -859,10 +830,9 @@ const Arg kVersionArgs[] = {
      "= True - Shows version information for plug-ins",
      nullptr},
 };
-XLFunctionRegistrationHelper regVersion(
-    "VXTable_Version", "VXTable_Version",
+XLFunctionRegistrationHelper regVersion = listed<Members::Version>(
     " Provides information about the installed Varnelt package - Returns a Table containing the details of the "
     "version of the Varnelt package.",
-    kCategory, kVersionArgs, 1);
+    kVersionArgs);
 
 }  // namespace

@@ -47,13 +47,20 @@ enum class Outcome {
   FirstArgument    // the failure text holds the first argument as text between the prefix and the message
 };
 
+// Whether the catalogue registers the member with the host; an unregistered one is reached by its symbol alone.
+enum class Listing { Registered, Unregistered };
+
+// A member's record: everything that sets it apart. The export, the envelope and the catalogue all read their name
+// and argument count from here.
 struct Policy {
-  char const* name;  // the exported entry point
+  char const* name;  // the exported entry point and the catalogued name
+  int arguments;     // how many values the entry point takes
   WizardAnswer wizard;
   char const* failurePrefix;  // before the status message; none for members that never show one
   WarningForm warning = WarningForm::Failure;
   Outcome outcome = Outcome::Result;
   char const* successText = nullptr;  // Outcome::SuccessText
+  Listing listing = Listing::Registered;
 };
 
 // The log every report of the worksheet functions goes to, and the source they name.
@@ -122,6 +129,15 @@ inline XLValue* failure(std::string const& text, int line) {
   return xlw::XlfOper(text).get();
 }
 
+// The kit's own exception leaves the cell without a value; the log still says which function failed and why.
+inline void kitFailure(Policy const& policy, char const* what) noexcept {
+  try {
+    report(VX::Status::makeError(VX::Str(std::string(policy.name) + " failed in the worksheet kit: " + what)), __LINE__,
+           2);
+  } catch (...) {
+  }
+}
+
 struct Run {
   VX::Status status;
   bool excepted = false;  // the inner operation threw an Except
@@ -179,8 +195,8 @@ XLValue* conclude(Policy const& policy, Arguments<N>& arguments, Run const& run,
 
 // Runs one worksheet call. `inner` is called with the argument views and, unless it takes the arguments alone, the
 // result value to fill (made missing); it returns the call's Status. The outer guard's answers, in order: the kit's
-// exception gives no value, a standard exception its what(), a thrown text that text, a thrown CellMatrix that
-// array, anything else #VALUE!.
+// exception gives no value (and a line of log "XL" naming the function), a standard exception its what(), a thrown text
+// that text, a thrown CellMatrix that array, anything else #VALUE!.
 template <std::size_t N, class Inner>
 XLValue* envelope(Policy const& policy, std::array<XLValue*, N> const& raw, Inner&& inner) noexcept {
   try {
@@ -199,7 +215,8 @@ XLValue* envelope(Policy const& policy, std::array<XLValue*, N> const& raw, Inne
       detail::Run run = detail::guarded([&] { return inner(arguments, result); });
       return detail::conclude(policy, arguments, run, &result);
     }
-  } catch (xlw::XlfException const&) {
+  } catch (xlw::XlfException const& e) {
+    detail::kitFailure(policy, e.what());
     return nullptr;
   } catch (std::exception const& e) {
     return detail::textValue(e.what());
@@ -212,6 +229,13 @@ XLValue* envelope(Policy const& policy, std::array<XLValue*, N> const& raw, Inne
   } catch (...) {
     return detail::errorValue(XLERR_VALUE);
   }
+}
+
+// The entry point of a member: `envelope` under the member's record, taking exactly the record's argument count.
+template <Policy const& member, std::size_t N, class Inner>
+XLValue* entry(std::array<XLValue*, N> const& raw, Inner&& inner) noexcept {
+  static_assert(N == static_cast<std::size_t>(member.arguments), "an entry point takes its member's arguments");
+  return envelope(member, raw, std::forward<Inner>(inner));
 }
 
 }  // namespace XLGrid

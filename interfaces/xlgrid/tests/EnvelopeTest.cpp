@@ -138,7 +138,7 @@ TEST_F(Envelope, EachOutcomeAsTheMemberShowsItAndLogsIt) {
       {Members::Add, Does::ThrowChars, "chars thrown", nullptr, nullptr},
       {Members::Add, Does::ThrowMatrix, Value::array(1, 2, {1, "x"}), nullptr, nullptr},
       {Members::Add, Does::ThrowOther, Value::error(15), nullptr, nullptr},
-      {Members::Add, Does::ThrowKit, Value::null(), nullptr, nullptr},
+      {Members::Add, Does::ThrowKit, Value::null(), nullptr, "VXTable_Add failed in the worksheet kit: kit"},
       {Members::Get, Does::Warn, "#Warning - careful", nullptr, "#Warning - careful"},
       {Members::Get, Does::Fail, "#Err - Failed to find table : broke", nullptr, "find table : broke"},
       {Members::GetDimension, Does::Warn, "#Warning - careful", nullptr, "#Warning - careful"},
