@@ -28,44 +28,49 @@ xlw::CellValue textElement(Str const& text) {
 
 }  // namespace
 
-Status getCallerDetails(bool& fromCell, Str& sheet, std::int64_t& address, std::size_t& columns, std::size_t& rows) {
-  Status status;
-  sheet = Str();
-  address = 0;
-  columns = rows = 0;
+Status readCaller(CallerDetails& caller) {
+  caller = CallerDetails();
   xlw::XlfExcel& excel = xlw::XlfExcel::Instance();
-  fromCell = excel.IsCalledFromCell();
-  if (fromCell) {
-    xlw::XlfOper caller = excel.Caller();
-    if (caller.IsError()) return Status::makeError("Caller Info not found");
+  caller.fromCell = excel.IsCalledFromCell();
+  Status status;
+  if (caller.fromCell) {
+    xlw::XlfOper reached = excel.Caller();
+    if (reached.IsError()) return Status::makeError("Caller Info not found");
     int code = 0;
-    xlw::XlfRef reference = caller.AsRef(&code);
+    xlw::XlfRef reference = reached.AsRef(&code);
     if (code == 0) {
-      columns = std::size_t(std::max(0, reference.GetColEnd() - reference.GetColBegin()));
-      rows = std::size_t(std::max(0, reference.GetRowEnd() - reference.GetRowBegin()));
-      sheet = Str::asString(reference.GetSheetNumber());
-      address = (std::int64_t(reference.GetRowBegin()) + 1) * kRowFactor + reference.GetColBegin() + 1;
+      caller.columns = std::size_t(std::max(0, reference.GetColEnd() - reference.GetColBegin()));
+      caller.rows = std::size_t(std::max(0, reference.GetRowEnd() - reference.GetRowBegin()));
+      caller.sheet = Str::asString(reference.GetSheetNumber());
+      caller.address = (std::int64_t(reference.GetRowBegin()) + 1) * kRowFactor + reference.GetColBegin() + 1;
       return status;
     }
     status = Status::makeError("Unable to convert caller cell to reference");
-    fromCell = false;
+    caller.fromCell = false;
   }
-  sheet = "vba";
-  address = g_callerCounter++;
+  caller.sheet = "vba";
+  caller.address = g_callerCounter++;
+  return status;
+}
+
+Status getCallerDetails(bool& fromCell, Str& sheet, std::int64_t& address, std::size_t& columns, std::size_t& rows) {
+  CallerDetails caller;
+  Status status = readCaller(caller);
+  fromCell = caller.fromCell;
+  sheet = caller.sheet;
+  address = caller.address;
+  columns = caller.columns;
+  rows = caller.rows;
   return status;
 }
 
 Status createResultsMoniker(Str const& name, XLMoniker& out, Str const& domain) {
   Status status = XLMoniker::checkName(name);
   if (!status.ok()) return status;
-  bool fromCell = false;
-  Str sheet;
-  std::int64_t address = 0;
-  std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows)
-      .ignore();  // a caller that cannot be read still gets a handle
-  if (!domain.empty()) sheet = domain;
-  out.create(XLMoniker(name, sheet, address).moniker(true));
+  CallerDetails caller;
+  readCaller(caller).ignore();  // a caller that cannot be read still gets a handle
+  if (!domain.empty()) caller.sheet = domain;
+  out.create(XLMoniker(name, caller.sheet, caller.address).moniker(true));
   return Status();
 }
 
@@ -155,15 +160,13 @@ namespace {
 Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out, bool fit,
                        Str const& fill, bool force) {
   if (table.isNull()) return Status::makeError("No results table specified");
-  bool fromCell = false;
-  Str sheet;
-  std::int64_t address = 0;
-  std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();
-  bool singleCell = rows == 1 && columns == 1;
+  CallerDetails caller;
+  readCaller(caller).ignore();
+  bool singleCell = caller.rows == 1 && caller.columns == 1;
   bool oneByOne = table->indices() == 1 && table->items() == 1;
-  if (force || (fromCell && (!singleCell || oneByOne)))
-    return xlGridToResults(Ptr<Table const>(table), natural, out, rows, columns, fit, fill, sheet, address, false);
+  if (force || (caller.fromCell && (!singleCell || oneByOne)))
+    return xlGridToResults(Ptr<Table const>(table), natural, out, caller.rows, caller.columns, fit, fill, caller.sheet,
+                           caller.address, false);
   Ptr<XLGridStore> store = XLGridStore::get();
   if (store.isNull()) return Status::makeError("Table store not available");
   XLMoniker handle;

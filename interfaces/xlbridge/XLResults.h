@@ -15,10 +15,21 @@
 #include "table/Ptr.h"
 #include "table/Table.h"
 
-// A worksheet cell: its sheet's number (low 32 bits of the id, signed) as sheet, address row * 100000 + column of
-// the calling range's top-left cell (both from 1), and the range's size. Any other caller (also one whose
-// reference cannot be read): sheet "vba" and the next value of the caller counter (from 1) as address. No caller
-// reference at all from a cell: "Caller Info not found" with the outputs left empty.
+// Who is calling. A worksheet cell: fromCell, its sheet's number (low 32 bits of the id, signed) as sheet, address
+// row * 100000 + column of the calling range's top-left cell (both from 1), and the range's size. Any other caller
+// (also one whose reference cannot be read): sheet "vba" and the next value of the caller counter (from 1) as
+// address, so every such call gets an address of its own.
+struct CallerDetails {
+  bool fromCell = false;
+  VX::Str sheet;
+  std::int64_t address = 0;
+  std::size_t columns = 0, rows = 0;
+};
+// Fills caller anew. A cell whose reference cannot be read answers "Unable to convert caller cell to reference"
+// (caller then reads as a non-cell one); no caller reference at all from a cell answers "Caller Info not found"
+// with caller left empty. Each non-cell caller advances the counter, so ask once per call.
+VX_EXPORT VX::Status readCaller(CallerDetails& caller);
+// readCaller into separate outputs.
 VX_EXPORT VX::Status getCallerDetails(bool& fromCell, VX::Str& sheet, std::int64_t& address, std::size_t& columns,
                                       std::size_t& rows);
 // out becomes the handle of name for the caller: name::[domain or sheet@address]::[TBL] and the time. A name

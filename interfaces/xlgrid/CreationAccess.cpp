@@ -68,11 +68,8 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
 
 VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper const& orientation,
                xlw::XlfOper const& fill, xlw::XlfOper const& notifyOnOverflow) {
-  bool fromCell = false;
-  VX::Str sheet;
-  std::int64_t address = 0;
-  std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();
+  CallerDetails caller;
+  readCaller(caller).ignore();
 
   VX::Str sourceText;
   VX::Status status = readRequiredText(source, sourceText);
@@ -104,7 +101,8 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
       orientationText = VX::Str();
   }
   bool const columnOriented = VX::isColumnOriented(orientationText);
-  return xlGridToResults(table, !columnOriented, result, rows, columns, fillMissing, fillText, sheet, address, notify);
+  return xlGridToResults(table, !columnOriented, result, caller.rows, caller.columns, fillMissing, fillText,
+                         caller.sheet, caller.address, notify);
 }
 
 VX::Status attributes(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& attributeSet,
@@ -130,11 +128,8 @@ VX::Status attributes(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw:
 }
 
 VX::Status getDimension(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper const& dimension) {
-  bool fromCell = false;
-  VX::Str sheet;
-  std::int64_t address = 0;
-  std::size_t columns = 0, rows = 0;
-  getCallerDetails(fromCell, sheet, address, columns, rows).ignore();  // asked, as the host expects; not used
+  CallerDetails caller;
+  readCaller(caller).ignore();  // asked, as the host expects; not used
 
   VX::Str sourceText;
   VX::Status status = readRequiredText(source, sourceText);

@@ -72,12 +72,9 @@ VX::Status sweep(xlw::XlfOper const& domain, xlw::XlfOper& result) {
 }
 
 VX::Status recalcOnLoad(xlw::XlfOper& result) {
-  bool fromCell = false;
-  VX::Str sheet;
-  std::int64_t address = 0;
-  std::size_t columns = 0, rows = 0;
-  VX::Status status = getCallerDetails(fromCell, sheet, address, columns, rows);
-  VX::Cell const number(sheet);
+  CallerDetails caller;
+  VX::Status status = readCaller(caller);
+  VX::Cell const number(caller.sheet);
   double value = 0;
   // Only a worksheet's number counts; any other caller gets no answer.
   if (number.isA() == VX::NumericCell && number.get(value).ok()) result.Set(sheetsSeen().insert(value).second);
