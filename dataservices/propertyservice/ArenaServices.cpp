@@ -19,7 +19,7 @@ Ptr<Table> criterion(char const* name, char const* key, Str const& value) {
 // The specification of an arena service: the arena as its name, an empty attribute set, the genre given.
 StreamSpecification arenaSpecification(Str const& arena, Str const& genre, Status& status) {
   Ptr<Table> definitions;
-  status = service::arenaDefinitions(definitions);
+  status = arenaDefinitions(definitions);
   Ptr<Table> attributes = makePtr<Table>();
   StreamSpecification specification(arena, definitions, attributes);
   specification.genre(genre);
@@ -41,7 +41,7 @@ void requireArena(StreamSpecification& specification, Str const& arena, Status& 
 Status tableArenas(Str const& arena, Str const& selection, Ptr<Table>& result, bool withFallbacks,
                    bool withProperties) {
   Ptr<Table> definitions;
-  Status status = service::arenaDefinitions(definitions);
+  Status status = arenaDefinitions(definitions);
   Ptr<Table> working = definitions;
   if (status.ok() && !selection.empty())
     status = definitions->filter(Ptr<Table const>(criterion("SelectedArenas", "Selection", selection)), working, true,
@@ -91,7 +91,7 @@ Status arenaProperties(Str const& arena, Ptr<Table>& result) {
     if (status.ok() && !resolved.ok()) status = resolved;
   }
   if (!status.ok()) return status;
-  Stream stream = service::streamFor(specification);
+  Stream stream = streamFor(specification);
   return stream.arenaProperties(result);
 }
 
@@ -110,7 +110,7 @@ Status arenaCheck(Str const& arena, Ptr<Table>& arenaTable) {
     specification.genre(Str("Placeholder"));
   }
   if (!status.ok()) return status;
-  Stream stream = service::streamFor(specification);
+  Stream stream = streamFor(specification);
   return stream.check();
 }
 
@@ -119,7 +119,7 @@ Status arenaUsers(Str const& arena, Str const& role, Str const& genre, Str const
   StreamSpecification specification = arenaSpecification(arena, genre, status);
   requireArena(specification, arena, status);
   if (!status.ok()) return status;
-  Stream stream = service::streamFor(specification);
+  Stream stream = streamFor(specification);
   // The end point reads its texts by position as category, role and genre.
   return stream.listArenaUsers(category, role, genre, result);
 }
@@ -129,7 +129,7 @@ Status setUserRole(Str const& arena, Str const& genre, Str const& category, Str 
   StreamSpecification specification = arenaSpecification(arena, genre, status);
   requireArena(specification, arena, status);
   if (!status.ok()) return status;
-  Stream stream = service::streamFor(specification);
+  Stream stream = streamFor(specification);
   return stream.setUserRole(user, genre, category, roles);
 }
 

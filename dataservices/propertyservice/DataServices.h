@@ -14,8 +14,16 @@
 
 namespace VX {
 
+class Stream;
 class StreamSpecification;
 class Table;
+
+// The arena definitions: the "Stream" property set of the user's property files (default location, references
+// merged), read now.
+VX_EXPORT Status arenaDefinitions(Ptr<Table>& definitions);
+// The Stream of the specification's arena: its location, protocol, end point and revisions. Throws Except when
+// the end point or the protocol cannot be made.
+VX_EXPORT Stream streamFor(StreamSpecification const& specification);
 
 // Loads the Dravel into table from the arena or the first of its fallback arenas that holds it; whatever table
 // holds on entry is handed to the load. Fails with the moniker's failure or the last arena's.

@@ -18,7 +18,7 @@ Str const NoArena("No Arena specified in request and no Selected Arena available
 // The specification of a listing: the definitions, the attribute set, the moniker. status: the moniker's.
 StreamSpecification listingSpecification(Ptr<Table>& attributeSet, Str const& moniker, Status& status) {
   Ptr<Table> definitions;
-  service::arenaDefinitions(definitions).ignore();  // missing definitions show when the arena is resolved
+  arenaDefinitions(definitions).ignore();  // missing definitions show when the arena is resolved
   StreamSpecification specification(Str(), definitions, attributeSet);
   status = specification.processShortFormSpecification(moniker);
   return specification;
@@ -39,7 +39,7 @@ Status walk(StreamSpecification& specification, Ptr<Table>& result, bool followF
   Str next;
   do {
     visits.visit(specification.arena());
-    Stream stream = service::streamFor(specification);
+    Stream stream = streamFor(specification);
     Ptr<Table> found;
     status = list(stream, specification, found);
     if (!status.ok()) break;

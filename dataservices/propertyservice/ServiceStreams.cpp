@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "dataservices/propertyservice/DataServices.h"
 #include "dataservices/propertyservice/Properties.h"
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "stream/EndPoint.h"
@@ -9,8 +10,6 @@
 #include "table/Table.h"
 
 namespace VX {
-
-namespace service {
 
 Status arenaDefinitions(Ptr<Table>& definitions) {
   return Properties::getDefaults(definitions, Str("Stream"), Str(), false);
@@ -20,6 +19,8 @@ Stream streamFor(StreamSpecification const& specification) {
   return Stream(specification.arena(), specification.arenaLocation(), specification.protocolName(),
                 specification.endPointName(), specification.endPointRevision(), specification.protocolRevision());
 }
+
+namespace service {
 
 Status definedArena(StreamSpecification const& specification, Str const& name) {
   Ptr<Table> const& definitions = specification.defaults();
@@ -52,7 +53,7 @@ Status loadWithFallback(StreamSpecification specification, Ptr<Table>& table) {
     visits.visit(specification.arena());
     loadStatus = Status();
     try {
-      Stream stream = service::streamFor(specification);
+      Stream stream = streamFor(specification);
       Ptr<Table> attributes;
       attributeStatus = specification.getAttributeSet(attributes);
       if (attributeStatus.ok()) loadStatus = stream.load(attributes, table);

@@ -1,6 +1,6 @@
 #pragma once
-// What the data services share: the arena definitions, a Stream for a stream specification, the arenas one call has
-// visited, and the load that walks the fallback arenas. Internal to PropertyService.
+// What the data services share beside their public calls: the arena check, the arenas one call has visited, and
+// the load that walks the fallback arenas. Internal to PropertyService.
 #include <set>
 #include <string>
 
@@ -16,11 +16,6 @@ class Table;
 
 namespace service {
 
-// The "Stream" property set of the user's property files (default location, references merged), read now.
-Status arenaDefinitions(Ptr<Table>& definitions);
-// The specification's arena, location, protocol, end point and revisions; throws when the end point or the
-// protocol cannot be made.
-Stream streamFor(StreamSpecification const& specification);
 // "Arena '<name>' not found" unless the arena definitions have a row named name.
 Status definedArena(StreamSpecification const& specification, Str const& name);
 

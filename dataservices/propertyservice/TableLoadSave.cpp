@@ -74,7 +74,7 @@ Status validateForSave(StreamSpecification& specification, Stream& stream, Ptr<T
 
 Status tableLoad(Ptr<Table> attributeSet, Str const& moniker, Str const& name, Ptr<Table>& table) {
   Ptr<Table> definitions;
-  Status status = service::arenaDefinitions(definitions);
+  Status status = arenaDefinitions(definitions);
   if (!status.ok()) return status;
   StreamSpecification specification(name, definitions, attributeSet);
   status = specification.processShortFormSpecification(moniker);
@@ -84,12 +84,12 @@ Status tableLoad(Ptr<Table> attributeSet, Str const& moniker, Str const& name, P
 
 Status tableSave(Ptr<Table> attributeSet, Str const& moniker, Str const& name, Ptr<Table>& table) {
   Ptr<Table> definitions;
-  service::arenaDefinitions(definitions).ignore();  // missing definitions show in the arena resolution below
+  arenaDefinitions(definitions).ignore();  // missing definitions show in the arena resolution below
   StreamSpecification specification(name, definitions, attributeSet);
   Status status = specification.processShortFormSpecification(moniker);
   if (!status.ok()) return status;
   try {
-    Stream stream = service::streamFor(specification);
+    Stream stream = streamFor(specification);
     if (table.isNull()) return stream.save(table, Ptr<Table>());  // "Missing Table to save"
     int revision = ownGenreRevision(*table);
     if (revision != -1) specification.genreRevision(revision);

@@ -25,7 +25,7 @@ Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types) 
     return Status();
   }
   specification.genre(Str("Types"));
-  Stream stream = service::streamFor(specification);
+  Stream stream = streamFor(specification);
   Ptr<Table> list;
   Status status = service::listObjects(Ptr<Table>(), Str(), specification.arena(), Str("Types"), Str(), Str(), list,
                                        true, Str(), false);
@@ -60,7 +60,7 @@ Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types) 
 Status loadValidationData(Ptr<Table> attributeSet, int edition, Str const& arena, Str const& genre,
                           Str const& categories, Str const& name, Ptr<Table>& types, Ptr<Table>& schema) {
   Ptr<Table> definitions;
-  Status read = service::arenaDefinitions(definitions);
+  Status read = arenaDefinitions(definitions);
   StreamSpecification specification(name, definitions, attributeSet);
   // An undefined arena (the default dictionary arena "Dictionary" as a rule) keeps the selected arena's settings.
   specification.setArena(arena, specification.type() == EndPoint::CSV).ignore();

@@ -1,7 +1,6 @@
 #include "interfaces/xlgrid/Persistence.h"
 
 #include "dataservices/propertyservice/DataServices.h"
-#include "dataservices/propertyservice/Properties.h"
 #include "dataservices/propertyservice/StreamSpecification.h"
 #include "date/Timestamp.h"
 #include "interfaces/xlbridge/XLGridStore.h"
@@ -17,9 +16,6 @@
 namespace XLGrid::Inner {
 
 namespace {
-
-// The arena definitions of the user's property files.
-VX::Status streamProperties(VX::Ptr<VX::Table>& set) { return VX::Properties::getDefaults(set, "Stream", "", false); }
 
 // The argument as a table (a stored table by its handle, or inline data, one cell only with allow1x1); empty
 // otherwise.
@@ -52,7 +48,7 @@ VX::Status listingAttributes(xlw::XlfOper const& moniker, VX::Ptr<XLGridStore>& 
                              VX::Str& shortForm) {
   set = asTable(moniker, store, false);
   if (set) return VX::Status();
-  VX::Status status = streamProperties(set);
+  VX::Status status = VX::arenaDefinitions(set);
   if (!status.ok()) return status;
   status = readOptionalText(moniker, shortForm);
   return status.ok() ? status : prefixed("Invalid short form specification ", status);
@@ -73,7 +69,7 @@ VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::X
   VX::Str shortForm;
   VX::Ptr<VX::Table> attributeSet = asTable(moniker, store, false);
   if (!attributeSet) {
-    status = streamProperties(attributeSet);
+    status = VX::arenaDefinitions(attributeSet);
     if (!status.ok()) return status;
     status = readRequiredText(moniker, shortForm);
     if (!status.ok()) return prefixed("Invalid short form specification ", status);
@@ -105,7 +101,7 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
   VX::Str shortForm;
   VX::Ptr<VX::Table> attributeSet = asTable(moniker, store, false);
   if (!attributeSet) {
-    status = streamProperties(attributeSet);
+    status = VX::arenaDefinitions(attributeSet);
     if (!status.ok()) return status;
     // The source's genre goes with it, so the arena files it where it belongs.
     if (copyAttribute(*table, *attributeSet, "Persistence/Genre/Genre"))
@@ -135,7 +131,7 @@ VX::Status genres(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfO
   // A one-cell Moniker is also a table here, and the attribute set; any other failed reading leaves none.
   VX::Ptr<VX::Table> attributeSet = asTable(moniker, store, true);
   VX::Ptr<VX::Table> defaults;
-  status = streamProperties(defaults);
+  status = VX::arenaDefinitions(defaults);
   if (!status.ok()) return status;
   status = readOptionalText(moniker, shortForm);
   if (!status.ok()) return prefixed("Invalid short form specification ", status);

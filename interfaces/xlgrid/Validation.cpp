@@ -37,15 +37,12 @@ VX::Status readRequiredFlag(xlw::XlfOper const& in, bool& flag) {
   return status;
 }
 
-// The "Stream" property set: the arena definitions a moniker is read against.
-VX::Status streamDefaults(TablePtr& defaults) { return VX::Properties::getDefaults(defaults, "Stream", "", false); }
-
 // The validation data of the genre a Schema moniker names, from the dictionary arena. A genre at revision 0
 // is the warning "No validation on Genre Revision 0". A moniker that does not parse, or an arena whose Stream
 // cannot be made, throws its Except.
 VX::Status schemaFromMoniker(VX::Str const& text, TablePtr& validationData) {
   TablePtr defaults;
-  VX::Status status = streamDefaults(defaults);
+  VX::Status status = VX::arenaDefinitions(defaults);
   if (!status.ok()) return status;
   // Read over the selected arena, as the data services read a moniker: one without an arena names that one.
   TablePtr noAttributes;
@@ -57,8 +54,7 @@ VX::Status schemaFromMoniker(VX::Str const& text, TablePtr& validationData) {
   VX::Str schemaName = specification.genre();
   TablePtr attributes;
   specification.getAttributeSet(attributes).ignore();  // always OK
-  VX::Stream stream(specification.arena(), specification.arenaLocation(), specification.protocolName(),
-                    specification.endPointName(), specification.endPointRevision(), specification.protocolRevision());
+  VX::Stream stream = VX::streamFor(specification);
   TablePtr categories;
   int schemaEdition = -1;
   VX::Status can = stream.canValidate(attributes, categories, dictionary, genreClass, schemaName, schemaEdition);
@@ -74,7 +70,7 @@ VX::Status schemaFromMoniker(VX::Str const& text, TablePtr& validationData) {
 // The dictionary arena's types (genre "Types"), loaded once per process.
 VX::Status dictionaryTypes(TablePtr& types) {
   TablePtr defaults;
-  VX::Status status = streamDefaults(defaults);
+  VX::Status status = VX::arenaDefinitions(defaults);
   if (!status.ok()) return status;
   // The dictionary arena is known once the defaults are read; one that is not defined keeps the selected
   // arena's settings, as the data services take it.
