@@ -37,6 +37,11 @@ VX_EXPORT Status tableSave(Ptr<Table> attributeSet, Str const& moniker, Str cons
 // the selected one) or its fallbacks, genre and categories.
 VX_EXPORT Status loadValidationData(Ptr<Table> attributeSet, int edition, Str const& arena, Str const& genre,
                                     Str const& categories, Str const& name, Ptr<Table>& types, Ptr<Table>& schema);
+// validationData: the schema of the genre a moniker names (read over the arena definitions and the selected
+// arena), from the dictionary arena. A genre without validation data answers the warning "No validation on Genre
+// Revision 0" at genre revision 0, else the error " Unable to extract Dictionary for object in <moniker>". Throws
+// Except for a moniker that does not parse or an arena whose Stream cannot be made.
+VX_EXPORT Status validationDataForMoniker(Str const& moniker, Ptr<Table>& validationData);
 // types: every table of genre "Types" in the specification's arena, merged with keys; loaded by the first call
 // that finds one and kept for the life of the process.
 VX_EXPORT Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types);

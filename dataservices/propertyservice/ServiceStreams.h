@@ -25,6 +25,21 @@ Status listObjects(Ptr<Table> attributeSet, Str const& moniker, Str const& arena
                    Str const& categories, Str const& type, Ptr<Table>& result, bool followFallbacks, Str const& name,
                    bool arenaMustExist);
 
+// What a genre is validated against, as the Stream tells it: the dictionary arena, the genre's class, the schema's
+// name and edition (-1: none), and the genre's category paths.
+struct GenreSchema {
+  Str dictionary;
+  Str genreClass;
+  Str name;
+  int edition = -1;
+  Ptr<Table> categories;
+};
+// Asks stream about the specification's genre (attributes: its attribute set, as canValidate may amend it). Fails
+// when the genre has no validation data; out still holds what was learnt.
+Status genreSchema(StreamSpecification const& specification, Stream& stream, Ptr<Table>& attributes, GenreSchema& out);
+// Loads that schema and the dictionary types, over attributeSet (see loadValidationData).
+Status loadGenreSchema(Ptr<Table> attributeSet, GenreSchema const& genre, Ptr<Table>& types, Ptr<Table>& schema);
+
 // The arenas of one call, compared ignoring case.
 class ArenaVisits {
 public:

@@ -1,7 +1,6 @@
 // Loading and saving through a stream specification: the arena and its fallbacks, and on save the genre's checks.
 #include "base/Report.h"
 #include "dataservices/propertyservice/DataServices.h"
-#include "dataservices/propertyservice/Properties.h"
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "dataservices/propertyservice/ServiceStreams.h"
 #include "dataservices/schemacatalog/SchemaCatalog.h"
@@ -41,12 +40,9 @@ Status validationFailure(Table const& errors) {
 Status validateForSave(StreamSpecification& specification, Stream& stream, Ptr<Table> const& attributeSet,
                        Ptr<Table>& attributes, Ptr<Table> const& table) {
   try {
-    Str dictionary = Properties::dictionaryArena();
-    Str genreClass;
-    Str schemaName = specification.genre();
-    int schemaEdition = -1;
-    Ptr<Table> categories;
-    Status can = stream.canValidate(attributes, categories, dictionary, genreClass, schemaName, schemaEdition);
+    service::GenreSchema genre;
+    Status can = service::genreSchema(specification, stream, attributes, genre);
+    Ptr<Table>& categories = genre.categories;
     Ptr<Table> paths = categories;
     specification.setCategoryPath(paths)
         .ignore();  // a genre whose levels differ from the moniker's is caught by checkCategories
@@ -57,8 +53,7 @@ Status validateForSave(StreamSpecification& specification, Stream& stream, Ptr<T
     if (!can.ok()) return Status();  // no validation data: saved unvalidated
 
     Ptr<Table> types, schema;
-    Status loaded = loadValidationData(attributeSet, schemaEdition, dictionary, Str("Dictionary"), genreClass,
-                                       schemaName, types, schema);
+    Status loaded = service::loadGenreSchema(attributeSet, genre, types, schema);
     if (!loaded.ok()) return Status();
     Ptr<Table> errors;
     Status validated =

@@ -1,8 +1,11 @@
-// The schema and the dictionary types that a save validates against.
+// The schema and the dictionary types that a save validates against, and the schema a moniker names.
+#include "base/Report.h"
 #include "dataservices/propertyservice/DataServices.h"
+#include "dataservices/propertyservice/Properties.h"
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "dataservices/propertyservice/ServiceStreams.h"
 #include "stream/EndPoint.h"
+#include "table/Except.h"
 #include "table/Table.h"
 
 namespace VX {
@@ -55,6 +58,43 @@ Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types) 
   }
   types = cache;
   return Status();
+}
+
+namespace service {
+
+Status genreSchema(StreamSpecification const& specification, Stream& stream, Ptr<Table>& attributes, GenreSchema& out) {
+  out = GenreSchema();
+  out.dictionary = Properties::dictionaryArena();
+  out.name = specification.genre();
+  return stream.canValidate(attributes, out.categories, out.dictionary, out.genreClass, out.name, out.edition);
+}
+
+Status loadGenreSchema(Ptr<Table> attributeSet, GenreSchema const& genre, Ptr<Table>& types, Ptr<Table>& schema) {
+  return loadValidationData(attributeSet, genre.edition, genre.dictionary, Str("Dictionary"), genre.genreClass,
+                            genre.name, types, schema);
+}
+
+}  // namespace service
+
+Status validationDataForMoniker(Str const& moniker, Ptr<Table>& validationData) {
+  Ptr<Table> definitions;
+  Status status = arenaDefinitions(definitions);
+  if (!status.ok()) return status;
+  // Read over the selected arena, as a load reads a moniker: one without an arena names that one.
+  Ptr<Table> noAttributes;
+  StreamSpecification specification(Str(), definitions, noAttributes);
+  Status parsed = specification.processShortFormSpecification(moniker);
+  if (!parsed.ok()) throw Except(Report(parsed, __FILE__, __LINE__));
+  Ptr<Table> attributes;
+  specification.getAttributeSet(attributes).ignore();  // always OK
+  Stream stream = streamFor(specification);
+  service::GenreSchema genre;
+  if (service::genreSchema(specification, stream, attributes, genre).ok() && genre.edition != -1) {
+    Ptr<Table> types;
+    return service::loadGenreSchema(attributes, genre, types, validationData);
+  }
+  if (specification.genreRevision() == 0) return Status::makeWarning("No validation on Genre Revision 0");
+  return status << " Unable to extract Dictionary for object in " << moniker;
 }
 
 Status loadValidationData(Ptr<Table> attributeSet, int edition, Str const& arena, Str const& genre,

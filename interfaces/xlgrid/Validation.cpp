@@ -7,9 +7,7 @@
 #include "interfaces/xlbridge/XLInput.h"
 #include "interfaces/xlgrid/Readings.h"
 #include "interfaces/xlgrid/TableArguments.h"
-#include "stream/Stream.h"
 #include "table/Cell.h"
-#include "table/Except.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 
@@ -35,36 +33,6 @@ VX::Status readRequiredFlag(xlw::XlfOper const& in, bool& flag) {
   VX::Status status = xlOperToBool(in, flag, missing, error);
   if (!status.ok()) status << " unable to read value";
   return status;
-}
-
-// The validation data of the genre a Schema moniker names, from the dictionary arena. A genre at revision 0
-// is the warning "No validation on Genre Revision 0". A moniker that does not parse, or an arena whose Stream
-// cannot be made, throws its Except.
-VX::Status schemaFromMoniker(VX::Str const& text, TablePtr& validationData) {
-  TablePtr defaults;
-  VX::Status status = VX::arenaDefinitions(defaults);
-  if (!status.ok()) return status;
-  // Read over the selected arena, as the data services read a moniker: one without an arena names that one.
-  TablePtr noAttributes;
-  VX::StreamSpecification specification(VX::Str(), defaults, noAttributes);
-  VX::Status parsed = specification.processShortFormSpecification(text);
-  if (!parsed.ok()) throw VX::Except(VX::Report(parsed, __FILE__, __LINE__));
-  VX::Str dictionary = VX::Properties::dictionaryArena();
-  VX::Str genreClass;
-  VX::Str schemaName = specification.genre();
-  TablePtr attributes;
-  specification.getAttributeSet(attributes).ignore();  // always OK
-  VX::Stream stream = VX::streamFor(specification);
-  TablePtr categories;
-  int schemaEdition = -1;
-  VX::Status can = stream.canValidate(attributes, categories, dictionary, genreClass, schemaName, schemaEdition);
-  if (can.ok() && schemaEdition != -1) {
-    TablePtr types;
-    return VX::loadValidationData(attributes, schemaEdition, dictionary, "Dictionary", genreClass, schemaName, types,
-                                  validationData);
-  }
-  if (specification.genreRevision() == 0) return VX::Status::makeWarning("No validation on Genre Revision 0");
-  return status << " Unable to extract Dictionary for object in " << text;
 }
 
 // The dictionary arena's types (genre "Types"), loaded once per process.
@@ -100,7 +68,7 @@ VX::Status validate(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::X
     if (!status.ok())
       status << " invalid schema details supplied";
     else
-      status = schemaFromMoniker(text, validationData);
+      status = VX::validationDataForMoniker(text, validationData);
     if (status.state == VX::Status::warning) return status;
     if (!status.ok())
       return status << " unable to access schema table " << schemaMoniker.moniker(true)
