@@ -169,10 +169,12 @@ Status Logs::setStream(Str const& log, std::ostream* stream, bool owned) {
 Status Logs::setStream(Str const& log, Str const& directory, Str const& fileName) {
   Logs* logs = instance();
   if (!logs) return Status();
-  // Not answered, as it never was: a folder that cannot be made leaves the log writing nowhere.
+  // A folder that cannot be made shows as a file that cannot be opened, which names the reason.
   Environment::createDirectory(directory, false).ignore();
   Str path = Str(directory).append(Environment::PathSeparator).append(fileName).append(".log");
-  auto* file = new std::ofstream(path.str(), std::ios::out | std::ios::app);
+  Str failure;
+  std::ofstream* file = Log::openFile(path, true, failure);
+  if (!file) return Status::makeError(Str("Unable to open log file ") + path + ": " + failure);
   logs->internalSetStream(log, file, true).ignore();
   logs->internalSend(log, Report(Status(Str("Changing log location to ") + path, Status::OK, -1), __FILE__, __LINE__),
                      5)

@@ -1,7 +1,8 @@
 #pragma once
 // The process's registry of named logs. The first use of a name makes the log with the current defaults;
 // the empty name addresses every existing log and, for level, stream and format, the defaults of later ones.
-// Every operation answers OK, and does nothing once the registry is being destroyed.
+// Every operation answers OK, but for a log file that cannot be opened, and does nothing once the registry is being
+// destroyed.
 #include <iosfwd>
 
 #include "base/Report.h"
@@ -34,7 +35,8 @@ public:
   static Status send(Str const& log, Str const& text, LogLevel level);
   static Status setLevel(Str const& log, LogLevel level);
   // Appends to directory/fileName.log, creating the folder; a named log owns its file, the empty name's file
-  // is the registry's.
+  // is the registry's. A file that cannot be opened answers an error naming it and the reason, and every log
+  // keeps its stream.
   static Status setStream(Str const& log, Str const& directory, Str const& fileName);
   // With the empty name no log owns the stream; owned hands it to the registry.
   static Status setStream(Str const& log, std::ostream* stream, bool owned);

@@ -1,7 +1,10 @@
 #include "table/Log.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "date/Timestamp.h"
 
@@ -42,9 +45,22 @@ void Log::setStream(std::ostream* stream, bool owns) {
   m_ownsStream = owns;
 }
 
+std::ofstream* Log::openFile(Str const& path, bool append, Str& failure) {
+  errno = 0;
+  auto file = std::make_unique<std::ofstream>(path.str(), std::ios::out | (append ? std::ios::app : std::ios::trunc));
+  if (file->is_open()) return file.release();
+  failure = errno != 0 ? Str(std::strerror(errno)) : Str("the file could not be opened");
+  return nullptr;
+}
+
 void Log::setStream(Str const& path) {
+  Str failure;
+  std::ofstream* file = openFile(path, false, failure);
+  if (!file) {
+    if (prefix(m_level)) *m_stream << "Unable to switch log to " << path << ": " << failure << std::endl;
+    return;
+  }
   if (prefix(m_level)) *m_stream << "Switching log to " << path << std::endl;
-  auto* file = new std::ofstream(path.str(), std::ios::out | std::ios::trunc);
   setStream(file, true);
   report();
 }

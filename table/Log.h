@@ -28,8 +28,12 @@ public:
 
   // Deletes an owned stream unless it is the new one; keeps the new pointer and ownership.
   void setStream(std::ostream* stream, bool owns);
-  // Moves the log to a file, truncating it; an unopened file leaves a failed stream, silently.
+  // Moves the log to a file, truncating it. A file that cannot be opened leaves the log on its stream, which
+  // gets one line naming the file and the reason.
   void setStream(Str const& path);
+  // A new file stream on the path, appending or truncating, owned by the caller; null, with the reason in
+  // failure, when the file cannot be opened.
+  static std::ofstream* openFile(Str const& path, bool append, Str& failure);
   bool setDateDisplay(bool on);
   bool setTimeDisplay(bool on);
   // Returns the previous level; a change is announced between two banners.

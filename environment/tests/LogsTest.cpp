@@ -158,11 +158,22 @@ TEST_F(LogsTest, FormatFlagsTimeFirst) {
   EXPECT_TRUE(std::regex_match(captured.str(), std::regex(R"(\d\d:\d\d:\d\d B-Level 1: timed\n)"))) << captured.str();
 }
 
-TEST_F(LogsTest, AFileThatCannotBeOpenedLosesLinesQuietly) {
+TEST_F(LogsTest, AFileThatCannotBeOpenedIsAnsweredAndEveryLogKeepsItsStream) {
   std::ofstream(dir / "plain") << "x";
-  EXPECT_TRUE(Logs::setStream("X", Str((dir / "plain" / "sub").string()), "x").ok());
-  EXPECT_TRUE(Logs::send("X", Str("lost"), 1).ok());
-  EXPECT_EQ(captured.str(), "");
+  Logs::send("A", Str("a"), 1).ignore();
+  std::ostringstream mine;
+  Logs::setStream("B", &mine, false).ignore();
+  Str const folder((dir / "plain" / "sub").string());
+  Str const path = folder + "/x.log";
+  for (char const* log : {"B", ""}) {
+    VX::Status status = Logs::setStream(log, folder, "x");
+    EXPECT_FALSE(status.ok()) << log;
+    EXPECT_EQ(status.message(false), "Unable to open log file " + path + ": Not a directory") << log;
+  }
+  Logs::send("", Str("kept"), 1).ignore();
+  Logs::send("C", Str("later log"), 1).ignore();  // the default stream is kept too
+  EXPECT_EQ(captured.str(), "A-Level 1: a\nA-Level 1: kept\nC-Level 1: later log\n");
+  EXPECT_EQ(mine.str(), "B-Level 1: kept\n");
   EXPECT_EQ(readFile(dir / "plain"), "x");
 }
 

@@ -2,7 +2,6 @@
 // objects go, in reverse order, when the file unloads. The catalogue's records are made in Catalogue.cpp.
 #include <cfenv>
 #include <cstdint>
-#include <fstream>
 
 #include "base/Status.h"
 #include "base/Str.h"
@@ -44,15 +43,12 @@ Str logBaseLocation() {
 Str const logBase = logBaseLocation();
 
 // Every log, present and future, appends to xlGrid.log under the maker's folder. A folder or file that cannot be
-// made or written leaves the logs on their default stream rather than on a stream that swallows every line.
+// made or written leaves the logs on their default stream.
 Status redirectLogs() {
   try {
     if (logBase.empty()) return Status();
     Str const directory =
         Str(logBase).append(Environment::PathSeparator).append(Environment::CompanyName()).append("/Logs");
-    Environment::createDirectory(directory, false).ignore();  // the file test below tells
-    Str const file = Str(directory).append(Environment::PathSeparator).append("xlGrid.log");
-    if (!std::ofstream(file.str(), std::ios::out | std::ios::app)) return Status();
     return Logs::setStream("", directory, "xlGrid");
   } catch (...) {
     return Status();

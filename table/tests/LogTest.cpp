@@ -163,15 +163,15 @@ TEST(Log, SetStreamToFileTruncatesAndReportsThere) {
   EXPECT_EQ(readFile(file), Banner + "Output Stream SQL at level 5\n" + Banner + "SQL-Level 5: after\n");
 }
 
-TEST(Log, UnopenableFileLeavesAQuietFailedStream) {
+TEST(Log, UnopenableFileKeepsTheStreamAndSaysWhyThere) {
   TempDir dir;
   std::ofstream(dir.path / "plain") << "x";
   Bare bare("VX");
   fs::path impossible = dir.path / "plain" / "under-a-file.log";
   bare.log.setStream(VX::Str(impossible.string()));
-  bare.log.send(VX::Str("lost"), 1);
-  bare.log.report();
-  EXPECT_EQ(bare.out.str(), "VX-Level 4: Switching log to " + impossible.string() + "\n");
+  bare.log.send(VX::Str("kept"), 1);
+  EXPECT_EQ(bare.out.str(),
+            "VX-Level 4: Unable to switch log to " + impossible.string() + ": Not a directory\nVX-Level 1: kept\n");
   EXPECT_FALSE(fs::exists(impossible));
 }
 

@@ -1,5 +1,6 @@
 // OdbcEndPoint.1: while the library loads, every log of the process is sent to sql.log in the maker's log
-// folder of the user's local application data and log "SQL" is raised to level 5; then the end point registers.
+// folder of the user's local application data (when it opens) and log "SQL" is raised to level 5; then the end
+// point registers.
 // While the library unloads the end point is taken away again.
 #include "environment/Environment.h"
 #include "environment/Logs.h"
@@ -22,9 +23,15 @@ Str appDataLocation() {
   }
 }
 
+// Without an application-data folder, or when sql.log cannot be opened, the logs stay where they are and log
+// "SQL" says why.
 Status redirectLogs(Str const& appData) {
   try {
-    return Logs::setStream(Str(), appData + "/" + Environment::CompanyName() + "/Logs", Str("sql"));
+    Status moved = appData.empty()
+                       ? Status::makeError(Str("No application-data folder for sql.log"))
+                       : Logs::setStream(Str(), appData + "/" + Environment::CompanyName() + "/Logs", Str("sql"));
+    if (!moved.ok()) Logs::send(Str("SQL"), Report(moved, Str("sqlendpoint"), __LINE__), 2).ignore();
+    return moved;
   } catch (...) {
     return Status::makeError(Str("Unable to redirect the logs to sql.log"));
   }
