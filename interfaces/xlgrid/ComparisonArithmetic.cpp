@@ -36,7 +36,7 @@ VX::Status compare(xlw::XlfOper const& name, xlw::XlfOper const& left, xlw::XlfO
   TablePtr differences;
   status = leftTable->compare(rightTable, differences, noCase);
   if (!status.ok()) return status;
-  return deliverTable(differences, name, result);
+  return deliverFindings(differences, name, result);
 }
 
 VX::Status match(xlw::XlfOper& result, xlw::XlfOper const& left, xlw::XlfOper const& right, xlw::XlfOper const& exact) {

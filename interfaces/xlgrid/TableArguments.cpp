@@ -1,8 +1,13 @@
 #include "interfaces/xlgrid/TableArguments.h"
 
+#include <cstdint>
+#include <string>
+
 #include "interfaces/xlbridge/XLArguments.h"
 #include "interfaces/xlbridge/XLInput.h"
 #include "interfaces/xlbridge/XLResults.h"
+#include "platform/xlkit/CellMatrix.h"
+#include "platform/xlkit/XlfExcel.h"
 
 namespace XLGrid::Inner {
 
@@ -35,6 +40,26 @@ VX::Status readFlag(xlw::XlfOper const& in, bool& flag, char const* suffix) {
 
 VX::Status deliverTable(VX::Ptr<VX::Table> const& table, xlw::XlfOper const& name, xlw::XlfOper& result) {
   return xlGridToResultsOrHandle(table, false, name, result, true, VX::Str(), false);
+}
+
+VX::Status deliverFindings(VX::Ptr<VX::Table> const& table, xlw::XlfOper const& name, xlw::XlfOper& result) {
+  bool const none = !table.isNull() && (table->indices() == 0 || table->items() == 0);
+  // Only a worksheet cell is asked for its range: any other caller's reading would draw a number.
+  if (none && xlw::XlfExcel::Instance().IsCalledFromCell()) {
+    bool fromCell = false;
+    VX::Str sheet;
+    std::int64_t address = 0;
+    std::size_t columns = 0, rows = 0;
+    getCallerDetails(fromCell, sheet, address, columns, rows).ignore();
+    if (fromCell && rows * columns > 1) {
+      xlw::CellMatrix empty(rows, columns);
+      for (std::size_t r = 0; r < rows; ++r)
+        for (std::size_t c = 0; c < columns; ++c) empty(r, c) = xlw::CellValue(std::string());
+      result.Set(empty);
+      return VX::Status();
+    }
+  }
+  return deliverTable(table, name, result);
 }
 
 }  // namespace XLGrid::Inner

@@ -30,4 +30,8 @@ VX::Status readFlag(xlw::XlfOper const& in, bool& flag, char const* suffix);
 // A result table into the calling range or under a new handle named after name (results-or-handle rule).
 VX::Status deliverTable(VX::Ptr<VX::Table> const& table, xlw::XlfOper const& name, xlw::XlfOper& result);
 
+// Findings (differences, validation errors) as deliverTable delivers a table, except that no finding shows in a
+// calling range of several cells as that range emptied: a success, not the warning of an empty table.
+VX::Status deliverFindings(VX::Ptr<VX::Table> const& table, xlw::XlfOper const& name, xlw::XlfOper& result);
+
 }  // namespace XLGrid::Inner

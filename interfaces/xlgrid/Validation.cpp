@@ -86,7 +86,7 @@ VX::Status validate(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::X
   TablePtr errors;
   status = ::Validate(data, validationData, types, errors, lenient);
   if (!status.ok()) return status;
-  return deliverTable(errors, name, result);
+  return deliverFindings(errors, name, result);
 }
 
 // The arguments serve other purposes than their names say: Permissive holds the types, Schema the type name.
