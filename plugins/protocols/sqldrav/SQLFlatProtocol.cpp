@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plugins/protocols/sqldrav/SQLSink.h"
+#include "plugins/protocols/sqldrav/SliceCheck.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Cell.h"
 #include "table/Table.h"
@@ -18,6 +19,12 @@ SQLFlatProtocol::SQLFlatProtocol() { name(ProtocolName); }
 SQLFlatProtocol::~SQLFlatProtocol() = default;
 
 Status SQLFlatProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr<Table>& data) const {
+  // Checked before the sink's first write deletes the slice.
+  Ptr<SQLSink> sql = sink.dynamicCast<SQLSink>();
+  if (!sql.isNull()) {
+    Status inside = SliceCheck::rowsInside(Ptr<Table const>(sql->categories()), Ptr<Table const>(data));
+    if (!inside.ok()) return inside;
+  }
   return setData(sink, Ptr<Table const>(data));
 }
 

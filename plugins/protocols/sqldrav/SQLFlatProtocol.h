@@ -22,7 +22,8 @@ public:
   static const Str Delimiter;     // "'"
   static const Str Quotes;        // "\""
 
-  // Writes the data set (the third argument); the persistence attributes are not part of the rows.
+  // Writes the data set (the third argument); the persistence attributes are not part of the rows. Over an SQL
+  // sink with categories, a data set with rows outside their slice is refused before anything is deleted.
   Status setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& attributes, Ptr<Table>& data) const override;
 
   // Rows per write batch.

@@ -104,6 +104,23 @@ TEST_F(SQLFlatPlugin, AFailedInsertLeavesTheStoredRows) {
   EXPECT_EQ(text(at(loaded, "Year", 1)).str(), "2001");
 }
 
+TEST_F(SQLFlatPlugin, ASaveOutsideItsCategoriesIsRefusedAndKeepsTheSlice) {
+  Ptr<Table> filter = categories({{"City", Cell("Lima")}});
+  Ptr<Table> data = table({{Cell("City"), Cell("Lima")}, {Cell("Year"), Cell(2001.0)}});
+  ASSERT_TRUE(stream.save(data, attributes(filter, "Cities", "Lima[City]")).ok());
+  // Stored, these rows would be out of reach of the next save's delete and pile up.
+  Ptr<Table> noCity = table({{Cell("Year"), Cell(2002.0)}});
+  EXPECT_EQ(stream.save(noCity, attributes(filter, "Cities", "Lima[City]")).text.str(),
+            "Table has no column City for the category Lima[City]");
+  Ptr<Table> other = table({{Cell("City"), Cell("Quito")}, {Cell("Year"), Cell(2003.0)}});
+  EXPECT_EQ(stream.save(other, attributes(filter, "Cities", "Lima[City]")).text.str(),
+            "Row 1 holds 'Quito' in column City, not the category's value 'Lima'");
+  Ptr<Table> loaded = load("Lima[City]", filter);
+  ASSERT_EQ(loaded->items(), 2u);
+  EXPECT_EQ(text(at(loaded, "Year", 1)).str(), "2001");
+  EXPECT_LT(load("Quito[City]", categories({}))->items(), 2u);
+}
+
 TEST_F(SQLFlatPlugin, Listings) {
   Ptr<Table> filter = categories({{"City", Cell("Oslo")}});
   Ptr<Table> data = table({{Cell("City"), Cell("Oslo"), Cell("Oslo")}, {Cell("Year"), Cell(1990.0), Cell(1991.0)}});

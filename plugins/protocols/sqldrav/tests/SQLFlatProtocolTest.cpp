@@ -72,6 +72,49 @@ TEST(SQLFlatProtocol, EachBatchCarriesTheColumnsAndOnlyItsOwnRows) {
   }
 }
 
+// A save under categories must keep its rows inside the slice that its delete empties: otherwise nothing is
+// deleted or written, and the error names the column, the value and the first row outside.
+TEST(SQLFlatProtocol, RowsOutsideTheCategoriesSliceAreRefusedBeforeAnyStatement) {
+  using sqltest::filter;
+  struct Case {
+    char const* what;
+    Ptr<Table> categories;
+    Ptr<Table> data;
+    char const* refusal;  // null: saved
+  } const cases[] = {
+      {"same value, column and text without case", filter({{Cell("City"), Cell("London")}}),
+       table({{Cell("city"), Cell("LONDON"), Cell("london")}, {Cell("Year"), Cell(1.0), Cell(2.0)}}), nullptr},
+      {"numbers as numbers", filter({{Cell("Year"), Cell(2020.0)}, {Cell("Code"), Cell::ofText("0012")}}),
+       table({{Cell("Year"), Cell::ofText("2020.0"), Cell(2020.0)}, {Cell("Code"), Cell(12.0), Cell(12.0)}}), nullptr},
+      {"no column", filter({{Cell("City"), Cell("London")}}), table({{Cell("Year"), Cell(1.0)}}),
+       "Table has no column City for the category London[City]"},
+      {"another value", filter({{Cell("City"), Cell("London")}}),
+       table({{Cell("City"), Cell("London"), Cell("Paris")}}),
+       "Row 2 holds 'Paris' in column City, not the category's value 'London'"},
+      {"an empty cell is NULL", filter({{Cell("City"), Cell("London")}}), table({{Cell("City"), Cell()}}),
+       "Row 1 holds nothing in column City, not the category's value 'London'"},
+      {"a number that differs", filter({{Cell("Year"), Cell(2020.0)}}), table({{Cell("Year"), Cell("2020.5")}}),
+       "Row 1 holds '2020.5' in column Year, not the category's value '2020'"},
+      {"keys only: the slice is emptied", filter({{Cell("City"), Cell("London")}}), table({{Cell("Year")}}), nullptr},
+      {"no categories", filter({}), table({{Cell("Year"), Cell(1.0)}}), nullptr},
+  };
+  Str const arena("A");
+  for (Case const& c : cases) {
+    Ptr<RecordingSink> sink = makePtr<RecordingSink>(&arena);
+    Ptr<Table> categories = c.categories;
+    sink->categories(categories);
+    Ptr<Table> data = c.data;
+    Status status = SQLFlatProtocol().setProtocolStream(Ptr<Sink>(sink), Ptr<Table>(), data);
+    if (c.refusal) {
+      EXPECT_EQ(status.text.str(), c.refusal) << c.what;
+      EXPECT_TRUE(sink->statements.empty()) << c.what;
+    } else {
+      EXPECT_TRUE(status.ok()) << c.what << ": " << status.text;
+      EXPECT_FALSE(sink->statements.empty()) << c.what;
+    }
+  }
+}
+
 TEST(SQLFlatProtocol, MakeSafeStringTakesOnlyOneWholeLiteralAsIs) {
   OpenFlat flat;
   struct Case {
