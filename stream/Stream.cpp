@@ -122,7 +122,7 @@ Status Stream::setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Tabl
   Ptr<Table> genreTable = makePtr<Table>(Str("Genre"));
 
   attributes->at(Str("Persistence"), 1) = Cell(persistence);
-  persistence->at(Str("Name"), 1) = Cell(name);
+  persistence->at(Str("Name"), 1) = Cell::ofText(name);
   Str objectType = type;
   if (edition != -1) {
     persistence->at(Str("Edition"), 1) = Cell(static_cast<double>(edition));
@@ -131,7 +131,7 @@ Status Stream::setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Tabl
   persistence->at(Str("Type"), 1) = Cell(objectType);
   persistence->at(Str("Genre"), 1) = Cell(genreTable);
   genreTable->at(Str("Class"), 1) = Cell(className);
-  genreTable->at(Str("Genre"), 1) = Cell(genre);
+  genreTable->at(Str("Genre"), 1) = Cell::ofText(genre);
   if (audit) genreTable->at(Str("Audit"), 1) = Cell(1.0);
   if (revision != -1) genreTable->at(Str("Revision"), 1) = Cell(static_cast<double>(revision));
   genreTable->at(Str("Categories"), 1) = Cell(categories);
@@ -160,7 +160,7 @@ Status Stream::listObjects(Str const& genre, std::vector<Str> const&, std::vecto
   if (!persistence->at(Str("Genre"), 1).get(genreTable).ok() || genreTable.isNull())
     fail("Genre details not found", __LINE__);
   // The genre table is shared: this changes the caller's attribute tree.
-  if (!genre.empty()) genreTable->at(Str("Genre"), 1) = Cell(genre);
+  if (!genre.empty()) genreTable->at(Str("Genre"), 1) = Cell::ofText(genre);
   if (m_endPoint.isNull()) return Status::makeError("Missing endpoint");
   if (type.comparePrefix(EndPoint::Edition, false, 1) == 0) {
     Str name;

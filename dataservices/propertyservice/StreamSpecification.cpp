@@ -77,7 +77,7 @@ Status StreamSpecification::getAttributeSet(Ptr<Table>& out) const {
   Ptr<Table> categories = makePtr<Table>(Str("Categories"));
 
   Table& p = *persistence;
-  p.at(Str("Name"), 1) = Cell(m_name);
+  p.at(Str("Name"), 1) = Cell::ofText(m_name);
   if (m_edition != -1) p.at(Str("Edition"), 1) = Cell(static_cast<double>(m_edition));
   p.at(Str("Arena"), 1) = Cell(m_arena);
   p.at(Str("Protocol"), 1) = Cell(m_protocolName);
@@ -89,7 +89,7 @@ Status StreamSpecification::getAttributeSet(Ptr<Table>& out) const {
   bool attributeObject = m_type.comparePrefix(EndPoint::Attribute, false, 1) == 0;
   g.at(Str("Audit"), 1) = Cell(attributeObject || m_audit ? 1.0 : 0.0);
   g.at(Str("Class"), 1) = Cell(m_genreClass);
-  g.at(Str("Genre"), 1) = Cell(m_genre);
+  g.at(Str("Genre"), 1) = Cell::ofText(m_genre);
   if (m_genreRevision != -1) g.at(Str("Revision"), 1) = Cell(static_cast<double>(m_genreRevision));
   g.at(Str("Categories"), 1) = Cell(categories);
 
@@ -97,8 +97,8 @@ Status StreamSpecification::getAttributeSet(Ptr<Table>& out) const {
   c.at(Str("Categories"), 0);
   c.at(Str("XPath"), 0);
   for (std::size_t k = 0; k < m_categories.size(); ++k) {
-    c.at(Str("Categories"), k + 1) = Cell(m_categories[k]);
-    c.at(Str("XPath"), k + 1) = Cell(k < m_categoryPaths.size() ? m_categoryPaths[k] : Str());
+    c.at(Str("Categories"), k + 1) = Cell::ofText(m_categories[k]);
+    c.at(Str("XPath"), k + 1) = Cell::ofText(k < m_categoryPaths.size() ? m_categoryPaths[k] : Str());
   }
 
   out->at(Str("Persistence"), 1) = Cell(persistence);

@@ -230,7 +230,8 @@ TEST_F(StreamTest, PersistenceAttributeTree) {
   EXPECT_EQ(attributes->name(), Str("Attributes"));
   Ptr<Table> persistence = persistenceOf(attributes);
   EXPECT_EQ(persistence->name(), Str("Persistence"));
-  EXPECT_EQ(item(persistence, "Name").isA(), NumericCell);  // a name that reads as a number is a number
+  EXPECT_EQ(item(persistence, "Name").isA(), StringCell);  // a name that reads as a number is still a name
+  EXPECT_EQ(text(item(persistence, "Name")), Str("123"));
   EXPECT_EQ(text(item(persistence, "Edition")), Str("3"));
   EXPECT_EQ(text(item(persistence, "Type")), Str("Editions"));
   // Entries in the order of the tree.

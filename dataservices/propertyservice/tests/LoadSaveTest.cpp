@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -90,6 +91,32 @@ TEST_F(LoadSave, ASaveDoesNotWriteThroughALinkedTableFile) {
   EXPECT_NE(status.text.str().find("Unable to save file " + file + " : the file is a symbolic link"), std::string::npos)
       << status.text;
   EXPECT_EQ(VX::testing::fileBytes(outside), contents);
+}
+
+// Genre, category and Dravel names are names even when they read as numbers: "0012" and "12" are two tables.
+TEST_F(LoadSave, NamesThatReadAsNumbersStayAsGiven) {
+  defineArenas({{"A", "Selected"}});
+  for (char const* name : {"0012", "12", "1.50", "1E2"}) {
+    Ptr<Table> table = makePtr<Table>(Str(name));
+    table->at(Str("Tag"), 1) = Cell(Str("tag ") + name);
+    ASSERT_TRUE(tableSave(Ptr<Table>(), Str(R"(\\007\0012)"), Str(name), table).ok()) << name;
+    EXPECT_TRUE(exists(roots["A"] + "/007/0012/" + name + ".tbl")) << name;
+  }
+  for (char const* name : {"0012", "12", "1.50", "1E2"}) {
+    Ptr<Table> loaded;
+    ASSERT_TRUE(tableLoad(Ptr<Table>(), Str(R"(\\007\0012)"), Str(name), loaded).ok()) << name;
+    EXPECT_EQ(textOf(loaded->get(Str("Tag"), 1)), std::string("tag ") + name) << "no save overwrote another";
+  }
+  Ptr<Table> genres, categories, dravels;
+  ASSERT_TRUE(tableGenres(Ptr<Table>(), Str(), Str(), genres, false).ok());
+  EXPECT_EQ(listed(genres), (std::vector<std::string>{"007"}));
+  EXPECT_EQ(genres->get(std::size_t(0), 1).isA(), StringCell) << "listed as a name";
+  ASSERT_TRUE(tableCategories(Ptr<Table>(), Str(R"(\\007)"), Str(), Str(), Str(), categories, false, Str()).ok());
+  EXPECT_EQ(listed(categories), (std::vector<std::string>{"0012"}));
+  ASSERT_TRUE(tableObjects(Ptr<Table>(), Str(R"(\\007\0012)"), Str(), Str(), Str(), Str(), dravels, false, Str()).ok());
+  std::vector<std::string> names = listed(dravels);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"0012", "1.50", "12", "1E2"}));
 }
 
 TEST_F(LoadSave, FallbackChainsVisitEachArenaOnce) {

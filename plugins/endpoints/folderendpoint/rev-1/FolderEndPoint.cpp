@@ -152,7 +152,7 @@ Status FolderEndPoint::listDirectory(Str const& path, Str const& type, Str const
       std::size_t dot = name.rfind('.');
       if (dot != std::string::npos) name.erase(dot);
     }
-    out->at(listName, npos) = Cell(Str(name));
+    out->at(listName, npos) = Cell::ofText(Str(name));  // a name that reads as a number is still a name
   }
   return result;
 }

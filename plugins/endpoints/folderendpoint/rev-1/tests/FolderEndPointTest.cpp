@@ -197,7 +197,7 @@ TEST(FolderEndPoint, Listings) {
   ::mkdir((root + "/Secret").c_str(), 0777);
   ASSERT_TRUE(probe.getGenres(listing).ok());
   EXPECT_EQ(listed(listing), (std::vector<std::string>{"2021", "Curves"}));
-  EXPECT_EQ(listing->get(size_t(0), 1).isA(), NumericCell);
+  EXPECT_EQ(listing->get(size_t(0), 1).isA(), StringCell);  // names, even where they read as numbers
   EXPECT_EQ(listing->get(size_t(0), 0).isA(), StringCell);
 
   ASSERT_TRUE(probe.getCategories(Str("Curves"), {Str("EUR")}, {}, listing, Str("Dravels")).ok());
@@ -220,7 +220,7 @@ TEST(FolderEndPoint, Listings) {
   Ptr<Table> genre = genreTable(Cell("Curves"), Cell(levels({"EUR"})));
   ASSERT_TRUE(probe.getObjects(genre, Str("Dravels"), listing, Str()).ok());
   EXPECT_EQ(listing->name(), Str("Dravels"));
-  EXPECT_EQ(listed(listing), (std::vector<std::string>{"Old", "1000", "Young"}));
+  EXPECT_EQ(listed(listing), (std::vector<std::string>{"Old", "1e3", "Young"}));
   ASSERT_TRUE(probe.getEditions(genre, Str("Rates"), listing).ok());
   EXPECT_EQ(listing->name(), Str("Editions"));
   EXPECT_EQ(listed(listing), (std::vector<std::string>{"Rates.1", "Rates.2"}));
