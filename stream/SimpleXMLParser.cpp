@@ -72,7 +72,11 @@ bool SimpleXMLParser::readTag(std::string const& tag, Str& name, Ptr<Table>& att
   std::size_t at = 0;
   std::size_t begin = 0;
   std::size_t end = 0;
-  if (!nextWord(tag, at, begin, end)) return !tag.empty();
+  if (!nextWord(tag, at, begin, end)) {
+    // A tag of blanks is a tag without a name.
+    if (!tag.empty()) name = Str();
+    return !tag.empty();
+  }
   name = Str(XMLProtocol::restoreFromXML(tag.substr(begin, end - begin)));
   // Something after the first word, even blanks only, opens an attribute table.
   if (end < tag.size()) {

@@ -25,9 +25,9 @@ public:
   // True when the first word of text is exactly "<?xml" and the text goes on after it.
   static bool isXML(Str const& text);
 
-  // Reads one tag up to its '>': name is its first word, unescaped (a closing tag keeps its '/'); when
-  // anything follows that word, attributes becomes a new table named after the element holding the
-  // name="value" words. True when the tag text was not empty.
+  // Reads one tag up to its '>': name is its first word, unescaped (a closing tag keeps its '/'), or empty for a
+  // tag of blanks; when anything follows that word, attributes becomes a new table named after the element
+  // holding the name="value" words. True when the tag text was not empty.
   bool processElementName(Str& name, Ptr<Table>& attributes) const;
   // The same reading of a tag's text already taken from the stream (without its '<' and '>').
   static bool readTag(std::string const& tag, Str& name, Ptr<Table>& attributes);

@@ -79,7 +79,7 @@ TEST(SimpleXMLParser, TrailingBlankMakesAnEmptyAttributeTable) {
   EXPECT_EQ(attributes->indices(), 0u);
 }
 
-// Words are split at any white space a formatted read knows; a tag of blanks only keeps the name it had.
+// Words are split at any white space a formatted read knows; a tag of blanks has an empty name.
 TEST(SimpleXMLParser, WordsSplitAtEveryWhiteSpace) {
   struct Case {
     std::string tag;
@@ -92,7 +92,7 @@ TEST(SimpleXMLParser, WordsSplitAtEveryWhiteSpace) {
       {"  T", "T", false, nullptr},
       {"T\r", "T", true, nullptr},
       {"&lt;T&gt; ", "<T>", true, nullptr},
-      {" \t\n", "Kept", false, nullptr},
+      {" \t\n", "", false, nullptr},
       {"T\xa0"
        "a=\"1\"",
        "T\xa0"
