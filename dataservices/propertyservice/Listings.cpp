@@ -32,8 +32,14 @@ void applyArena(StreamSpecification& specification, Str const& arena, bool mustE
 }
 
 // Lists the arena and, while followFallbacks, each fallback arena not seen before, appending each listing under
-// the keys of the first. result keeps what was listed when a later arena fails.
+// the keys of the first. result keeps what was listed when a later arena fails. A protocol the moniker named
+// serves every arena on the first arena's kind of end point; an arena on another kind keeps its own row's
+// protocol, the only kind of protocol its end point can read.
 Status walk(StreamSpecification& specification, Ptr<Table>& result, bool followFallbacks, Lister const& list) {
+  bool const overridden = specification.overridden();
+  Str const endPoint = specification.endPointName();
+  Str const protocol = specification.protocolName();
+  int const protocolRevision = specification.protocolRevision();
   Status status;
   service::ArenaVisits visits;
   Str next;
@@ -48,6 +54,10 @@ Status walk(StreamSpecification& specification, Ptr<Table>& result, bool followF
     if (!next.empty()) {
       specification.setArena(next, specification.type() == EndPoint::CSV)
           .ignore();  // an undefined fallback keeps the previous arena's settings under the new name
+      if (overridden && specification.endPointName().compare(endPoint, false) == 0)
+        specification.protocol(protocol, protocolRevision);
+      else if (overridden)
+        specification.setArena(next, true).ignore();
     }
     if (result.isNull() || result->items() == 0) {
       result = found;
@@ -78,13 +88,8 @@ Status listObjects(Ptr<Table> attributeSet, Str const& moniker, Str const& arena
     if (!name.empty()) specification.name(name);
   }
   if (!status.ok()) return status;
-  // A protocol the moniker named serves every arena of the walk.
-  bool const overridden = specification.overridden();
-  Str const protocol = specification.protocolName();
-  int const protocolRevision = specification.protocolRevision();
   return walk(specification, result, followFallbacks,
-              [&](Stream& stream, StreamSpecification& specification, Ptr<Table>& found) {
-                if (overridden) specification.protocol(protocol, protocolRevision);
+              [&type](Stream& stream, StreamSpecification& specification, Ptr<Table>& found) {
                 Ptr<Table> attributes;
                 Status made = specification.getAttributeSet(attributes);
                 if (!made.ok()) return made;
