@@ -1,7 +1,11 @@
 #include "interfaces/xlbridge/XLReaders.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <string>
 
+#include "platform/xlkit/NumberText.h"
 #include "platform/xlkit/XlfOper.h"
 #include "table/Cell.h"
 
@@ -41,6 +45,73 @@ void write(Table& table, bool columnOriented, std::size_t row, std::size_t colum
     table.at(column, row) = std::move(cell);
   else
     table.at(row, column) = std::move(cell);
+}
+
+// A range's values as the host gives them, one call per block: the whole range when it is small, else strips of one
+// column and at most BlockCells rows, so a large range costs bounded memory and is still met column by column.
+class RangeValues {
+public:
+  static constexpr std::size_t BlockCells = std::size_t(1) << 16;
+
+  RangeValues(xlw::XlfRef const& reference, std::size_t rows, std::size_t columns)
+      : m_reference(reference), m_rows(rows), m_whole(rows * columns <= BlockCells) {}
+
+  // The element at (row, column) of the range; null where the host gave no values.
+  xlw::CellValue const* at(std::size_t row, std::size_t column) {
+    std::size_t firstRow = m_whole ? 0 : row - row % BlockCells;
+    std::size_t firstColumn = m_whole ? 0 : column;
+    if (!m_held || firstRow != m_firstRow || firstColumn != m_firstColumn) fetch(firstRow, firstColumn);
+    if (m_failed) return nullptr;
+    return &m_block(row - m_firstRow, column - m_firstColumn);
+  }
+
+private:
+  void fetch(std::size_t firstRow, std::size_t firstColumn) {
+    std::size_t rows = m_whole ? m_rows : std::min(BlockCells, m_rows - firstRow);
+    std::size_t columns = m_whole ? std::size_t(m_reference.GetNbCols()) : 1;
+    int top = m_reference.GetRowBegin() + int(firstRow);
+    int left = m_reference.GetColBegin() + int(firstColumn);
+    xlw::XlfOper block;
+    block.Set(xlw::XlfRef(top, left, top + int(rows), left + int(columns), m_reference.GetSheetId()));
+    int code = 0;
+    m_block = block.AsCellMatrix("data", &code);
+    m_failed = code != 0 || m_block.RowsInStructure() != rows || m_block.ColumnsInStructure() != columns;
+    m_firstRow = firstRow;
+    m_firstColumn = firstColumn;
+    m_held = true;
+  }
+
+  xlw::XlfRef const& m_reference;
+  std::size_t m_rows;
+  bool m_whole;
+  bool m_held = false;
+  bool m_failed = false;
+  std::size_t m_firstRow = 0;
+  std::size_t m_firstColumn = 0;
+  xlw::CellMatrix m_block;
+};
+
+// The text the host gives for a cell holding the element (numbers: shownNumber); false for an error, which gets none.
+bool cellText(xlw::CellValue const& element, std::string& text) {
+  switch (element.GetKind()) {
+    case xlw::CellValue::Kind::String: text = element.StringValue(); return true;
+    case xlw::CellValue::Kind::Boolean: text = xlw::BooleanText(element.BooleanValue()); return true;
+    case xlw::CellValue::Kind::Empty: text.clear(); return true;
+    default: return false;
+  }
+}
+
+// The number that a cell reads from the host's text of number (what Cell(Str) makes of it, without the text): the
+// number rounded to 15 significant digits; a whole number below 10^15 is its own text. False where the host gives no
+// text.
+bool shownNumber(double number, double& shown) {
+  if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
+    shown = number == 0 ? 0.0 : number;  // the text "0" has no sign
+    return true;
+  }
+  std::string text;
+  if (!xlw::NumberText(number, text)) return false;
+  return std::from_chars(text.data(), text.data() + text.size(), shown).ec == std::errc();
 }
 
 }  // namespace
@@ -85,27 +156,32 @@ Status xlReferenceToTable(xlw::XlfRef const& reference, Ptr<XLGridStore>& store,
   Status status = prepare(rows, columns, reject1x1, table, moniker);
   if (!status.ok()) return status;
   bool data = false;
-  xlw::XlfOper one;  // each cell as a one-cell reference
+  RangeValues values(reference, rows, columns);
+  std::string text;
   for (std::size_t column = columns; column-- > 0;) {
     for (std::size_t row = rows; row-- > 0;) {
-      int r = reference.GetRowBegin() + int(row);
-      int c = reference.GetColBegin() + int(column);
-      one.Set(xlw::XlfRef(r, c, r + 1, c + 1, reference.GetSheetId()));
-      int code = 0;
-      std::string text = one.AsString("data", &code);
-      if (code != 0 || text.empty()) continue;  // an error cell, or nothing in it
+      xlw::CellValue const* element = values.at(row, column);
+      if (!element) continue;
       Cell cell;
-      if (XLMonikerQualifier::checkMoniker(Str(text))) {
+      if (element->IsANumber()) {
+        double shown = 0;
+        if (!shownNumber(element->NumericValue(), shown)) continue;  // the host gives no text for it
+        cell = Cell(shown);
+      } else if (!cellText(*element, text) || text.empty()) {
+        continue;  // an error cell, or nothing in it
+      } else if (XLMonikerQualifier::checkMoniker(Str(text))) {
         status = storedTable(text, store, cell);
         if (!status.ok()) return status;
+        write(*table, columnOriented, row, column, std::move(cell));
         data = true;
+        continue;
       } else {
         cell = Cell(Str(std::move(text)));
-        if (cell.isA() != VX::ErrorCell) data = true;
-        if (cell.empty()) continue;
-        if (notifyWhenFull && (row + 1 == rows || column + 1 == columns))
-          return Status::makeWarning("Input Range filled to boundary");
       }
+      if (cell.isA() != VX::ErrorCell) data = true;
+      if (cell.empty()) continue;
+      if (notifyWhenFull && (row + 1 == rows || column + 1 == columns))
+        return Status::makeWarning("Input Range filled to boundary");
       write(*table, columnOriented, row, column, std::move(cell));
     }
   }

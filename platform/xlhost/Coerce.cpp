@@ -1,12 +1,15 @@
 #include "platform/xlhost/Coerce.h"
 #include "platform/xlhost/NoCase.h"
 
+#include "platform/xlkit/NumberText.h"
 #include "platform/xlkit/xlvalue.h"
 
 #include <cctype>
 
 #include <cmath>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace xlhost {
 
@@ -51,13 +54,15 @@ int scalar(const Value& v, uint32_t target, Value& out)
     case XLT_STR:
         switch (v.kind()) {
         case Kind::Str: out = v; return XLRET_SUCCESS;
-        case Kind::Num:
-            if (!std::isfinite(v.number()))
+        case Kind::Num: {
+            std::string text;
+            if (!xlw::NumberText(v.number(), text))
                 return XLRET_FAILED;
-            out = Value(numberToText(v.number()));
+            out = Value(std::move(text));
             return XLRET_SUCCESS;
+        }
         case Kind::Int: out = Value(std::to_string(v.integer())); return XLRET_SUCCESS;
-        case Kind::Bool: out = Value(v.flag() ? "TRUE" : "FALSE"); return XLRET_SUCCESS;
+        case Kind::Bool: out = Value(xlw::BooleanText(v.flag())); return XLRET_SUCCESS;
         case Kind::Nil:
         case Kind::Missing: out = Value(""); return XLRET_SUCCESS;
         default: return XLRET_FAILED;

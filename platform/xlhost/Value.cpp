@@ -1,5 +1,6 @@
 #include "platform/xlhost/Value.h"
 #include "platform/xlhost/NoCase.h"
+#include "platform/xlkit/NumberText.h"
 
 #include <charconv>
 #include <cmath>
@@ -154,15 +155,6 @@ namespace {
 const std::pair<int, const char*> kErrors[]
     = {{0, "#NULL!"}, {7, "#DIV/0!"}, {15, "#VALUE!"}, {23, "#REF!"}, {29, "#NAME?"}, {36, "#NUM!"}, {42, "#N/A"}};
 
-// "1e+20" -> "1E+20": the exponent as the host writes it.
-std::string excelExponent(std::string s)
-{
-    size_t e = s.find('e');
-    if (e != std::string::npos)
-        s[e] = 'E';
-    return s;
-}
-
 } // namespace
 
 std::string errorLiteral(int code)
@@ -189,16 +181,8 @@ std::string formatNumber(double number)
         return "0"; // no negative zero on a sheet
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, number);
-    return excelExponent(std::string(buf, res.ptr));
-}
-
-std::string numberToText(double number)
-{
-    if (number == 0)
-        return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, number, std::chars_format::general, 15);
-    return excelExponent(std::string(buf, res.ptr));
+    xlw::UpperExponent(buf, res.ptr);
+    return std::string(buf, res.ptr);
 }
 
 bool parseNumber(std::string_view text, double& number)

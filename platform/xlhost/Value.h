@@ -78,8 +78,6 @@ VX_EXPORT std::string errorLiteral(int code);
 VX_EXPORT bool parseErrorLiteral(std::string_view text, int& code);
 // The shortest text that reads back as the same number, with an exponent written "1E+20".
 VX_EXPORT std::string formatNumber(double number);
-// A number as the host turns it into text: 15 significant digits, exponent as "1E+20" / "1E-07".
-VX_EXPORT std::string numberToText(double number);
 // A plain decimal number, surrounding blanks allowed; false for anything else.
 VX_EXPORT bool parseNumber(std::string_view text, double& number);
 // A text between double quotes, a quote doubled.

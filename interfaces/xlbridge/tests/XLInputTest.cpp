@@ -120,6 +120,22 @@ TEST_F(XLInputTest, RangesReadCellByCell) {
   EXPECT_EQ(table->at(0, 1).isA(), VX::ErrorCell);  // written all the same
 }
 
+TEST_F(XLInputTest, LargeRangesReadInStripsOfOneColumn) {
+  // Past one block of the host's values the range comes in strips of one column: the cells on either side of a
+  // strip's seam and the last one all arrive, and the boundary check still sees the last column first.
+  host.put("Data", "J65536", {{"above", 0.1 + 0.2}, {true, "below"}});
+  host.put("Data", "K70000", {{"last"}});
+  ASSERT_TRUE(input(ref("Data", "J1:K70000")).ok());
+  EXPECT_EQ(text(0, 65535), Str("above"));
+  EXPECT_EQ(text(1, 65535), Str("0.3"));
+  EXPECT_EQ(text(0, 65536), Str("TRUE"));
+  EXPECT_EQ(text(1, 65536), Str("below"));
+  EXPECT_EQ(text(1, 69999), Str("last"));
+  EXPECT_TRUE(table->at(0, 69999).empty());
+  EXPECT_EQ(input(ref("Data", "J1:K70000"), true, false, true).text, Str("Input Range filled to boundary"));
+  EXPECT_TRUE(table->at(0, 65535).empty());  // column J was never reached
+}
+
 TEST_F(XLInputTest, NotifyWhenFullStopsAtTheBoundary) {
   // Visited from C3 back to A1: the handle in C3 does not stop the read, "edge" in A3 does.
   host.put("Data", "A1", {{"top-a", "top", Value()}, {"mid-a", "mid", Value()}, {"edge", Value(), handle}});

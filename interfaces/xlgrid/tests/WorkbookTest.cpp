@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Addin, Workbook,
                          ::testing::Values("tests/data/creation", "tests/data/access", "tests/data/structural",
                                            "tests/data/arithmetic", "demo/prices", "tests/data/properties",
                                            "tests/data/store", "tests/data/persistence", "tests/data/lookup",
-                                           "tests/data/validation"));
+                                           "tests/data/validation", "tests/data/reading"));
 
 // Context validation and context actions with the schema catalogue's test Validation plug-in, in a run of its own
 // whose plug-in folder holds that plug-in (XLGRID_TEST_VALIDATION set); skipped in the others.
