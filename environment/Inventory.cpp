@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "environment/Environment.h"
+#include "environment/PluginChanges.h"
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Npos.h"
@@ -87,6 +88,8 @@ Ptr<Library> Inventory::create(Str const&, Str const& name, int revision) {
 }
 
 Status Inventory::unload(Str const& name, int revision) {
+  // A request to unload every library starts again from the plug-in files, even when none is loaded.
+  if (name.empty()) PluginChanges::note();
   Inventory* inventory = instance();
   return inventory ? inventory->internalUnload(name, revision) : Status();
 }

@@ -41,7 +41,7 @@ public:
   // clear(name, revision), inherited, removes an entry (every entry for an empty name) and unloads nothing.
   static Ptr<Library> create(Str const&, Str const& name, int revision);
   // Unloads and forgets each loaded library matching name (ignoring case) and revision; an empty name matches
-  // every library. Always OK.
+  // every library and always counts as a change to the plug-ins (PluginChanges). Always OK.
   static Status unload(Str const& name, int revision);
   // The table "Inventory", one item per library in key order under Type, Name, Release, Revision, Build,
   // Build Date, Copyright, Description, Interfaces, Location and Company.

@@ -12,6 +12,7 @@
 #include "base/Report.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "environment/PluginChanges.h"
 #include "environment/VersionRecord.h"
 #include "table/Except.h"
 
@@ -157,6 +158,7 @@ Status WinLibrary::load(Str const& directory, int revision) {
         ::dlclose(m_handle);
       m_handle = handle;
       loaded(true);
+      PluginChanges::note();
       VX_LIBRARY_LOG(Str("Plugin ") + path + " loaded from " + directory, Status::OK, 3).ignore();
       return Status();
     }
@@ -186,6 +188,7 @@ Status WinLibrary::unload() {
       return Status();
     }
     m_handle = nullptr;
+    PluginChanges::note();
     text.append(" unloaded ");
   } else {
     text.append(" discarded from inventory");

@@ -1,4 +1,7 @@
 // The plug-in loader behind a factory miss, the build stamp of a registration, and the listing of plug-in files.
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "environment/Inventory.h"
 #include "environment/Library.h"
 #include "environment/Logs.h"
+#include "environment/PluginChanges.h"
 #include "include/LibraryFactory.h"
 #include "table/Cell.h"
 #include "table/Except.h"
@@ -25,6 +29,24 @@ bool plainName(Str const& name) {
     if (!plain) return false;
   }
   return true;
+}
+
+// A listing of plug-in files and vendors as it was answered, and what it was made from.
+struct Listing {
+  std::uint64_t changes = 0;
+  Str directory;
+  std::vector<Str> vendors;
+  Ptr<Table> table;
+};
+
+std::map<Str, Listing>& listings() {
+  static std::map<Str, Listing> kept;
+  return kept;
+}
+
+std::mutex& listingsMutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
 // Sends the failure to log "VX" at level 2 and throws it.
@@ -103,6 +125,19 @@ void PluginRegistry::registered(Str const& typeText, Str const& name, int revisi
 Status PluginRegistry::enumerate(Str const& typeText, Str const& kind, Str const& filePattern, Ptr<Table>& result) {
   Environment const& environment = Environment::instance();
   Str directory = environment.internalGetLocation(kind, filePattern, -1, "Primary");
+  std::vector<Str> keys;
+  if (VendorStore* store = vendors(typeText)) store->keys(keys);
+
+  // A listing is read once per process: again only when the plug-ins changed or the vendors registered differ.
+  std::lock_guard<std::mutex> lock(listingsMutex());
+  Listing& kept = listings()[typeText + "\n" + kind + "\n" + filePattern];
+  std::uint64_t const changes = PluginChanges::count();
+  if (!kept.table.isNull() && kept.changes == changes && kept.directory == directory && kept.vendors == keys) {
+    result = kept.table->clone();
+    return Status();
+  }
+  kept.table.reset();
+
   Str pattern = filePattern.empty() ? Str("*") + shortKindName(typeText) : filePattern;
   std::vector<Str> files;
   Status status =
@@ -114,8 +149,6 @@ Status PluginRegistry::enumerate(Str const& typeText, Str const& kind, Str const
 
   // One File/Version pair per registered vendor; a key without revision has no version.
   Ptr<Table> registered = makePtr<Table>();
-  std::vector<Str> keys;
-  if (VendorStore* store = vendors(typeText)) store->keys(keys);
   for (Str const& key : keys) {
     std::string const& text = key.str();
     std::size_t slash = text.find('/');
@@ -128,6 +161,7 @@ Status PluginRegistry::enumerate(Str const& typeText, Str const& kind, Str const
   Ptr<Table> appended;
   status = listing->append(Ptr<Table const>(registered), appended, true, true);
   result = appended;
+  if (status.ok() && !appended.isNull()) kept = Listing{changes, directory, std::move(keys), appended->clone()};
   return status;
 }
 

@@ -10,6 +10,7 @@
 #include "base/Report.h"
 #include "environment/Environment.h"
 #include "environment/Library.h"
+#include "environment/PluginChanges.h"
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Table.h"
@@ -91,6 +92,7 @@ Str const& Environment::getPluginLocation() { return instance().pluginLocation; 
 
 Status Environment::setLoadLibraryLocation(Ptr<Table const> const& table) {
   instance().loadLibraryLocation = table;
+  PluginChanges::note();
   return Status();
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataservices/propertyservice/PropertyFile.h"
 #include "dataservices/propertyservice/ServiceCells.h"
+#include "environment/PluginChanges.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
@@ -17,6 +18,13 @@ bool g_propertiesAlive = false;
 
 Status gone() { return Status::makeError(Str("Properties are no longer available")); }
 
+// Counts a read in progress for as long as it lasts.
+struct Reading {
+  explicit Reading(int& count) : count(count) { ++count; }
+  ~Reading() { --count; }
+  int& count;
+};
+
 }  // namespace
 
 template <>
@@ -27,6 +35,11 @@ VX_EXPORT Factory<Ptr<Table>>* Factory<Ptr<Table>>::singleton() {
 Properties* Properties::instance() {
   static SingletonHolder<Properties> holder(g_propertiesAlive);
   return g_propertiesAlive ? &holder.object : nullptr;
+}
+
+void Properties::Cache::forget() {
+  files.clear();
+  reads.clear();
 }
 
 Properties::Properties() : m_cache(makePtr<Cache>()) {}
@@ -60,15 +73,26 @@ Status Properties::propertyFileList(Ptr<Table> const& table, Str const& location
 
 Ptr<PropertyFile> Properties::file(Str const& location) {
   Str const where = location.empty() ? PropertyFile::defaultLocation() : location;
-  Ptr<PropertyFile>& entry = (*m_cache)[where];
+  Ptr<PropertyFile>& entry = m_cache->files[where];
   if (entry.isNull()) entry = makePtr<PropertyFile>(where);
   return entry;
 }
 
 Status Properties::internalGetDefaults(Ptr<Table>& out, Str const& location, Str const& propertySet, bool local) {
-  // Held here: a write reached from inside the read may empty the cache.
-  Ptr<PropertyFile> found = file(location);
-  return found->get(out, propertySet, local);
+  Cache& cache = *m_cache;
+  bool const outermost = cache.reading == 0;
+  if (outermost && (cache.pluginChanges != PluginChanges::count() || !cache.reads.unchanged())) cache.forget();
+  Status result;
+  {
+    Reading reading(cache.reading);
+    FileReads::Scope noting(cache.reads);
+    // Held here: a write reached from inside the read may empty the cache.
+    Ptr<PropertyFile> found = file(location);
+    result = found->get(out, propertySet, local);
+  }
+  // Reading may have loaded the plug-ins it reads with: what it read holds from here on.
+  if (outermost) cache.pluginChanges = PluginChanges::count();
+  return result;
 }
 
 Status Properties::internalSetDefaults(Ptr<Table> const& properties, Ptr<Table>& out, Str const& location,
@@ -79,19 +103,20 @@ Status Properties::internalSetDefaults(Ptr<Table> const& properties, Ptr<Table>&
   try {
     result = found->setDefaults(properties, propertySet, out);
   } catch (...) {
-    m_cache->clear();
+    m_cache->forget();
     throw;
   }
   if (result.ok()) found->dropMerged();
   // Every file is read again after a write: a reference may have changed under another location.
-  Cache emptied;
-  emptied.swap(*m_cache);
+  std::map<Str, Ptr<PropertyFile>> emptied;
+  emptied.swap(m_cache->files);
+  m_cache->reads.clear();
   return result;
 }
 
 Str Properties::internalDictionaryArena() const {
-  auto found = m_cache->find(PropertyFile::defaultLocation());
-  if (found != m_cache->end() && !found->second.isNull() && !found->second->dictionaryArena().empty())
+  auto found = m_cache->files.find(PropertyFile::defaultLocation());
+  if (found != m_cache->files.end() && !found->second.isNull() && !found->second->dictionaryArena().empty())
     return found->second->dictionaryArena();
   return Str("Dictionary");
 }

@@ -1,15 +1,19 @@
 #pragma once
-// Properties: the process-wide reader and writer of property files. It keeps one PropertyFile per location
-// (read once, until the next write empties the cache) and validates a property set before writing it.
+// Properties: the process-wide reader and writer of property files. It keeps one PropertyFile per location, read
+// once and read again only after a write, a change to any file read for them (its inode, size or modification time,
+// or a file appearing where none was found) or a change to the plug-ins; and it validates a property set before
+// writing it.
 //
 // Property sets, named with case: "Stream" (the arena definitions), "Library" (plug-in locations),
 // "Configuration" (further property files to merge in); the empty name means the whole property table. An
 // empty location means the default one: the user's roaming application-data folder + "/" + the maker's name.
 // Every table handed out is a deep copy. Not thread-safe: callers serialise their calls.
+#include <cstdint>
 #include <map>
 
 #include "base/Status.h"
 #include "base/Str.h"
+#include "environment/FileReads.h"
 #include "include/Export.h"
 #include "include/Factory.h"
 #include "table/Ptr.h"
@@ -47,7 +51,14 @@ public:
 
 protected:
   friend class Factory<Ptr<Table>>;
-  using Cache = std::map<Str, Ptr<PropertyFile>>;
+  struct Cache {
+    std::map<Str, Ptr<PropertyFile>> files;
+    // Every file read for them, and the plug-in change count when they were read.
+    FileReads reads;
+    std::uint64_t pluginChanges = 0;
+    int reading = 0;  // reads in progress: a read reaches the files its own references name
+    void forget();
+  };
 
   // The singleton, or null once its destruction has begun.
   static Properties* instance();

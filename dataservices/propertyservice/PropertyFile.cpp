@@ -113,8 +113,12 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
     // The selection marks of one read are shared by the own table and every referenced one.
     m_selectedSeen = m_dictionarySeen = false;
     m_dictionaryArena = Str();
-    if (m_own.isNull()) {
+    if (m_own.isNull() && m_unreadable) {
+      result = m_readFailure;  // tried once for this object: Properties renews it when the file changes
+    } else if (m_own.isNull()) {
       result = load();
+      m_unreadable = !result.ok();
+      if (m_unreadable) m_readFailure = result;
     } else {
       markSelections(m_own).ignore();  // always OK
     }

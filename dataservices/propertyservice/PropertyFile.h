@@ -21,8 +21,8 @@ public:
   virtual ~PropertyFile();
 
   // A copy of the set (the whole table for an empty name) of the own table (local) or the merged one, reading
-  // the file and its references on first use. At the default location any failure gives the built-in defaults.
-  // Throws when the property file's stream cannot be made.
+  // the file and its references on first use (a file that cannot be read is tried once). At the default location any
+  // failure gives the built-in defaults. Throws when the property file's stream cannot be made.
   Status get(Ptr<Table>& out, Str const& propertySet, bool local);
   // Stores properties as the set (each set it holds for an empty name) and writes the file; an empty or rowless
   // table resets that set (the whole file for an empty name) to the built-in defaults. out: a copy of the table
@@ -61,6 +61,9 @@ private:
   bool m_dictionarySeen = false;
   // Set while the references are merged: a fetch of this file then answers its own table.
   bool m_merging = false;
+  // A read of the file failed, with this status, and is not tried again by this object.
+  bool m_unreadable = false;
+  Status m_readFailure;
 };
 
 }  // namespace VX

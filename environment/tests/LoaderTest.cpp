@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -274,4 +275,63 @@ TEST_F(Loader, EnumerateListsFilesThenRegisteredVendorsOnce) {
   expected = {{"WheelGadget", "1"}, {"LocalGadget", "4"}};
   EXPECT_EQ(rows, expected);
   LibraryFactory<Gadget>::unregisterVendor("Local", 4).ignore();
+}
+
+namespace {
+
+// The files of a listing, in its order.
+std::vector<std::string> listedFiles(char const* pattern = "") {
+  Ptr<VX::Table> listing;
+  EXPECT_TRUE(LibraryFactory<Gadget>::enumerate("Gadget", pattern, listing).ok());
+  std::vector<std::string> files;
+  for (std::size_t item = 1; item < listing->items(); ++item) files.push_back(text(listing->at(Str("File"), item)));
+  return files;
+}
+
+void copyFile(std::string const& from, std::string const& to) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream(to, std::ios::binary) << in.rdbuf();
+}
+
+}  // namespace
+
+TEST_F(Loader, AListingIsKeptUntilThePluginsOrTheirLocationsChange) {
+  std::string const folder = std::string(std::getenv("VX_TEST_SANDBOX")) + "/listed_" + std::to_string(::getpid());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  copyFile(pluginFile("WheelGadget.1.so"), folder + "/WheelGadget.1.so");
+  Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("Plugins"));
+  locations->at(Str("Type"), 1) = VX::Cell(Str("Gadget"));
+  locations->at(Str("Name"), 1) = VX::Cell(Str(""));
+  locations->at(Str("Revision"), 1) = VX::Cell(Str(""));
+  locations->at(Str("Location"), 1) = VX::Cell(Str(folder));
+  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations)).ignore();
+  using Files = std::vector<std::string>;
+  EXPECT_EQ(listedFiles(), Files{"WheelGadget"});
+
+  // A file put there is seen after the next change: a request to unload (the add-in's Flush), a load or unload.
+  copyFile(pluginFile("BareGadget.1.so"), folder + "/BareGadget.1.so");
+  EXPECT_EQ(listedFiles(), Files{"WheelGadget"});
+  Inventory::unload("", 0).ignore();
+  EXPECT_EQ(listedFiles(), (Files{"BareGadget", "WheelGadget"}));
+
+  copyFile(pluginFile("ZeroGadget.0.so"), folder + "/ZeroGadget.0.so");
+  EXPECT_EQ(LibraryFactory<Gadget>::create("Wheel", 1)->what(), Str("Wheel"));
+  EXPECT_TRUE(isLoaded(folder + "/WheelGadget.1.so"));
+  EXPECT_EQ(listedFiles(), (Files{"BareGadget", "WheelGadget", "ZeroGadget"}));
+  std::filesystem::remove(folder + "/ZeroGadget.0.so");
+  Inventory::unload("WheelGadget", 1).ignore();
+  EXPECT_EQ(listedFiles(), (Files{"BareGadget", "WheelGadget"}));
+
+  // A vendor registered or withdrawn is listed at once; so is another pattern.
+  LibraryFactory<Gadget>::registerVendor("Local", 4, "", VX::makePtr<VX::DerivedVendor<Gadget, Gadget>>()).ignore();
+  EXPECT_EQ(listedFiles(), (Files{"BareGadget", "WheelGadget", "LocalGadget"}));
+  LibraryFactory<Gadget>::unregisterVendor("Local", 4).ignore();
+  EXPECT_EQ(listedFiles(), (Files{"BareGadget", "WheelGadget"}));
+  EXPECT_EQ(listedFiles("Wh"), Files{"WheelGadget"});
+
+  // Other locations: the plug-in folder again.
+  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>()).ignore();
+  EXPECT_EQ(listedFiles(), (Files{"BareGadget", "PlainGadget", "WheelGadget", "WrongNameGadget", "ZeroGadget"}));
+  std::filesystem::remove_all(folder);
 }

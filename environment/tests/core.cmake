@@ -8,4 +8,5 @@ vx_valgrind_test(environment_factory_test)
 vx_test(environment_logs_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/LogsTest.cpp LINKS Environment vx)
 vx_valgrind_test(environment_logs_test)
 vx_test(environment_core_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/DirectoryTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/TextTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/TimerTest.cpp LINKS Environment vx)
+  ${CMAKE_CURRENT_SOURCE_DIR}/TextTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/TimerTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/FileReadsTest.cpp LINKS Environment vx)

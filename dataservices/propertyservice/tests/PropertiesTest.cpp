@@ -2,9 +2,12 @@
 // plug-in folder. Each test has a fresh default location (XDG_CONFIG_HOME on a fresh folder).
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -13,6 +16,7 @@
 
 #include "dataservices/propertyservice/Properties.h"
 #include "dataservices/propertyservice/tests/Arenas.h"
+#include "environment/Inventory.h"
 #include "environment/Logs.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "table/Table.h"
@@ -308,6 +312,66 @@ TEST_F(PropertyFiles, TheFileListHoldsTheLocationThenEachMergedReferenceOnce) {
   Ptr<Table> defaults = makePtr<Table>(Str("Property Files"));
   ASSERT_TRUE(Properties::propertyFileList(defaults, Str()).ok());
   EXPECT_EQ(column(defaults, "Location"), Strings{home});
+}
+
+// The file a location's properties are stored in, with its modification time set to the nanosecond.
+std::string storedFile(std::string const& location) { return location + "/XLGrid/XLGridProperties.tbl"; }
+void touch(std::string const& path, long nanoseconds) {
+  timespec const times[2] = {{1700000000, nanoseconds}, {1700000000, nanoseconds}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+std::string replaced(std::string bytes, std::string const& from, std::string const& to) {
+  std::size_t at = bytes.find(from);
+  if (at != std::string::npos) bytes.replace(at, from.size(), to);
+  return bytes;
+}
+
+TEST_F(PropertyFiles, ReadOnceUntilAFileReadForThemChanges) {
+  std::string const location = freshFolder("changing");
+  write(location, properties({{"ArenaOne", "/one", "Folder", 1, "PlainText", 2, "Selected"}}, {}));
+  std::string const file = storedFile(location);
+  ASSERT_TRUE(exists(file));
+  touch(file, 100);
+  std::string const searching = "Searching for Property File in " + location;
+  auto searches = [&] {
+    std::string const text = log.str();
+    int count = 0;
+    for (std::size_t at = text.find(searching); at != std::string::npos; at = text.find(searching, at + 1)) ++count;
+    return count;
+  };
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"ArenaOne"});
+  int const once = searches();
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"ArenaOne"});
+  EXPECT_EQ(searches(), once) << "an unchanged file is read once";
+
+  // The same size, the same inode, the same second: only the nanoseconds tell.
+  writeBytes(file, replaced(fileBytes(file), "ArenaOne", "ArenaTwo"));
+  touch(file, 200);
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"ArenaTwo"});
+
+  // Replaced by a rename, times and size equal: the inode tells.
+  std::string const next = location + "/next.tmp";
+  writeBytes(next, replaced(fileBytes(file), "ArenaTwo", "ArenaSix"));
+  touch(next, 200);
+  ASSERT_EQ(std::rename(next.c_str(), file.c_str()), 0);
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"ArenaSix"});
+
+  // A request to unload the plug-ins (the add-in's Flush) reads again, a file or not.
+  int const before = searches();
+  Inventory::unload(Str(), 0).ignore();
+  EXPECT_EQ(column(read(location, "Stream"), "Arena"), Strings{"ArenaSix"});
+  EXPECT_EQ(searches(), before + 1);
+}
+
+TEST_F(PropertyFiles, AFileAppearingWhereNoneWasIsRead) {
+  std::string const source = freshFolder("source");
+  write(source, properties({{"Arrived", "/a", "Folder", 1, "PlainText", 2, "Selected"}}, {}));
+  EXPECT_EQ(column(read("", "Stream"), "Arena"), Strings{"Local"});  // the built-in defaults
+  EXPECT_EQ(column(read("", "Stream"), "Arena"), Strings{"Local"});
+  ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((home + "/XLGrid").c_str(), 0700), 0);
+  writeBytes(storedFile(home), fileBytes(storedFile(source)));
+  EXPECT_EQ(column(read("", "Stream"), "Arena"), Strings{"Arrived"});
 }
 
 TEST(PropertyFileList, AnswersOk) { EXPECT_TRUE(Properties::propertyFileList(Ptr<Table>(), Str("anywhere")).ok()); }

@@ -175,7 +175,7 @@ TEST_F(StoreManagement, FlushLeavesTheDataServicesCachesSoundAndLoadBringsThePlu
   EXPECT_FALSE(mapped(TAGGEDXML_PROTOCOL));
   EXPECT_FALSE(mapped(FOLDER_ENDPOINT));
 
-  // The caches read as before, without the plug-ins.
+  // The caches read as before; the property files are read again, as after any change to the plug-ins.
   VX::Ptr<VX::Table> again;
   ASSERT_TRUE(VX::getDictionaryTypes(dictionary, again).ok());
   EXPECT_EQ(again.get(), cached.get());
@@ -183,9 +183,9 @@ TEST_F(StoreManagement, FlushLeavesTheDataServicesCachesSoundAndLoadBringsThePlu
   VX::Ptr<VX::Table> stream;
   ASSERT_TRUE(VX::Properties::getDefaults(stream, VX::Str("Stream"), VX::Str(), true).ok());
   EXPECT_EQ(stream->at(VX::Str("Arena"), 2).text().str(), "Schemas");
-  EXPECT_FALSE(mapped(PLAINTEXT_PROTOCOL));  // read from the cache, not the file
+  EXPECT_TRUE(mapped(PLAINTEXT_PROTOCOL));
 
-  // A later Load loads the plug-in again.
+  // A later Load reads with the plug-in loaded again.
   loaded = host.call("VXTable_Load", {"Loaded", "Rates", "\\\\Fx\\Daily"}, Caller::cell("Desk", "B1"));
   ASSERT_EQ(loaded.text().rfind("Loaded::", 0), 0u) << loaded.literal();
   EXPECT_TRUE(mapped(PLAINTEXT_PROTOCOL));

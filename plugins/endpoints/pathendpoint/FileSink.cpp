@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "environment/FileReads.h"
 #include "plugins/endpoints/pathendpoint/TextReadBuffer.h"
 
 namespace VX {
@@ -128,6 +129,7 @@ Status FileSink::open(int mode) {
     ::close(handle);
     handle = -1;
   }
+  FileReads::opened(m_path, handle >= 0 ? &info : nullptr);
   if (handle < 0) return result << "Unable to open file " << m_path;
   fd = handle;
   opened = true;
