@@ -36,7 +36,8 @@ public:
   virtual ~Table();
 
   // Nested tables first, numbered from number + 1, then "Table - " and the name (number -1) or the
-  // number, then one line per index. A table that contains itself shows an error where it recurs.
+  // number, then one line per index. A table that contains itself shows an error where it recurs, and one
+  // nested deeper than TableWalk::MaxDepth shows TableWalk::TooDeep where the walk stops.
   virtual std::ostream& display(std::ostream& out, int number) const;
 
   Str const& name() const;
@@ -88,11 +89,12 @@ public:
   Status getAttribute(Str const& path, Cell& value) const;
 
   // A deep copy: every index as wide as the widest, nested tables and attributes copied recursively.
-  // Throws Except for a table that contains itself.
+  // Throws Except for a table that contains itself, and TableWalk::TooDeep for one nested deeper than
+  // TableWalk::MaxDepth.
   Ptr<Table> clone() const;
   // Not implemented: always the error "Not Implemented"; result untouched.
   Status alias(Ptr<Table const> source, Ptr<Table>& result) const;
-  // False when the table contains itself, directly or deeper.
+  // False when the table contains itself, directly or deeper; any depth of nesting is checked.
   bool check() const;
 
   // The table algebra. Each operation reads this table (and its arguments, never changed) and hands
@@ -137,8 +139,6 @@ private:
   Ptr<Table> cloneOnPath(Path& path) const;
   static void cloneCells(TableImplementation const& source, TableImplementation& target, Path& path);
   std::ostream& displayOnPath(std::ostream& out, int number, Path& path) const;
-  static bool checkStorage(TableImplementation const& storage, Path& path,
-                           std::unordered_set<TableImplementation const*>& done);
 
   Ptr<TableImplementation> data;
   Ptr<TableImplementation> attributes;

@@ -36,7 +36,9 @@ Status operate(TableImplementation const& left, TableImplementation const& right
   check = TableImplementation::checkStructure(left, pattern);
   if (!check.ok()) VX_TABLE_THROW(Str("Template and operands ") + check.text);
   TableWalkStep onLeft(paths.left), onRight(paths.right), onPattern(paths.pattern);
-  if (!onLeft.enter(&left) || !onRight.enter(&right) || !onPattern.enter(&pattern)) VX_TABLE_THROW(TableWalk::Recurs);
+  if (!onLeft.enter(&left)) VX_TABLE_THROW(onLeft.refusal());
+  if (!onRight.enter(&right)) VX_TABLE_THROW(onRight.refusal());
+  if (!onPattern.enter(&pattern)) VX_TABLE_THROW(onPattern.refusal());
 
   Ptr<TableImplementation> out;
   result = Algebra::newResult(op + " operation ", out);
@@ -98,7 +100,8 @@ Status templateOf(TableImplementation const& left, TableImplementation const& so
   Status status = TableImplementation::checkStructure(left, source);
   if (!status.ok()) return status;
   TableWalkStep onLeft(paths.left), onSource(paths.right);
-  if (!onLeft.enter(&left) || !onSource.enter(&source)) return Status::makeError(TableWalk::Recurs);
+  if (!onLeft.enter(&left)) return Status::makeError(onLeft.refusal());
+  if (!onSource.enter(&source)) return Status::makeError(onSource.refusal());
 
   Ptr<TableImplementation> out;
   result = Algebra::newResult(Str(), out);
@@ -133,7 +136,8 @@ Status sum(TableImplementation const& data, TableImplementation const& pattern, 
   if (pattern.indices() > data.indices()) VX_TABLE_THROW("Number of indices in template exceeds original data set");
   if (pattern.items() > data.items()) VX_TABLE_THROW("Number of items in template exceeds original data set");
   TableWalkStep onData(paths.left), onPattern(paths.pattern);
-  if (!onData.enter(&data) || !onPattern.enter(&pattern)) VX_TABLE_THROW(TableWalk::Recurs);
+  if (!onData.enter(&data)) VX_TABLE_THROW(onData.refusal());
+  if (!onPattern.enter(&pattern)) VX_TABLE_THROW(onPattern.refusal());
 
   bool const plus = op == "+";
   Status status;

@@ -9,7 +9,8 @@ namespace {
 class OnPath {
 public:
   OnPath(TableWalk& path, TableImplementation const* storage) : step(path) {
-    if (!step.enter(storage)) VX_TABLE_THROW("Table contains itself and cannot be copied");
+    if (!step.enter(storage))
+      VX_TABLE_THROW(path.contains(storage) ? "Table contains itself and cannot be copied" : TableWalk::TooDeep);
   }
 
 private:
@@ -29,9 +30,12 @@ Ptr<Table> Table::cloneOnPath(Path& path) const {
   Ptr<Table> copy = makePtr<Table>(source.name());
   cloneCells(source, *copy->data, path);
   if (!attributes.isNull()) {
-    OnPath attributeGuard(path, attributes.get());
     Ptr<TableImplementation> copied = makePtr<TableImplementation>(attributes->name());
-    cloneCells(*attributes, *copied, path);
+    // Attributes without cells hold no table: they take no step down the walk.
+    if (attributes->items() != 0) {
+      OnPath attributeGuard(path, attributes.get());
+      cloneCells(*attributes, *copied, path);
+    }
     copy->attributes = copied;
   }
   return copy;

@@ -21,7 +21,8 @@ public:
               Str const& prefix) {
     // Each side's own nesting: meeting one of its tables again below itself would never end.
     TableWalkStep stepA(paths[sideA - 1]), stepB(paths[sideB - 1]);
-    if (!stepA.enter(&a) || !stepB.enter(&b)) return Status::makeError(TableWalk::Recurs);
+    if (!stepA.enter(&a)) return Status::makeError(stepA.refusal());
+    if (!stepB.enter(&b)) return Status::makeError(stepB.refusal());
 
     KeyIndex partners(b);
     std::size_t const widthA = a.items();

@@ -27,6 +27,8 @@ std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) co
         out << "Null Table\n";
       else if (!nested->data.isNull() && path.contains(nested->data.get()))
         out << "Table - " << counter << "\n#Err: Table contains itself\n";
+      else if (path.depth() >= TableWalk::MaxDepth)
+        out << "Table - " << counter << "\n#Err: " << TableWalk::TooDeep << "\n";
       else
         nested->displayOnPath(out, counter, path);
     }

@@ -1,14 +1,42 @@
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "table/KeptToTheEnd.h"
 #include "table/TableImplementation.h"
 
 namespace VX {
 
+namespace {
+
+// The indices whose release an outer table release is draining on this thread; null when none runs.
+thread_local std::vector<Ptr<TableImplementation::Index>>* releasing = nullptr;
+
+}  // namespace
+
 TableImplementation::TableImplementation() = default;
 TableImplementation::TableImplementation(Str name) : tableName(std::move(name)) {}
-TableImplementation::~TableImplementation() = default;
+
+// Releasing the nested tables from their holder's destructor would take a few calls per level, and a table
+// nested a hundred thousand deep would overflow the stack. So a storage released while another release runs
+// hands its indices to that outer release, and the outermost one drains them one by one; the stack stays flat
+// at any depth and however the cells are shared.
+TableImplementation::~TableImplementation() {
+  if (releasing) {
+    for (Ptr<Index>& held : cells)
+      if (held) releasing->push_back(std::move(held));
+    return;
+  }
+  std::vector<Ptr<Index>> drained;
+  releasing = &drained;
+  cells.clear();  // the nested storages that go with these indices hand theirs over
+  while (!drained.empty()) {
+    Ptr<Index> next = std::move(drained.back());
+    drained.pop_back();
+    next.release();
+  }
+  releasing = nullptr;
+}
 
 void TableImplementation::setName(Str name) { tableName = std::move(name); }
 

@@ -200,7 +200,7 @@ Status overlayOnto(TableImplementation const& self, TableImplementation const* o
 
   // The recursion follows other's nested tables: one met again on the way down would never end.
   TableWalkStep step(path);
-  if (!step.enter(other)) VX_TABLE_THROW(TableWalk::Recurs);
+  if (!step.enter(other)) VX_TABLE_THROW(step.refusal());
 
   TableImplementation const& written = *out;
   KeyIndex keys(self);  // keys are looked up in this table, not in the result

@@ -3,6 +3,9 @@
 // or deeper, meets its own storage again on the way down; every walk that follows nested tables keeps one, so
 // that such a table ends the walk with a failure instead of running away. The identity of a table is its
 // storage (Table::storage()).
+//
+// The walks recurse once per level, so the way down is also bounded: a table nested deeper than MaxDepth ends
+// the walk with the failure TooDeep instead of overflowing the stack.
 #include <cstddef>
 #include <vector>
 
@@ -15,7 +18,11 @@ class TableImplementation;
 
 class VX_EXPORT TableWalk {
 public:
-  // False when the storage is already on the way down; otherwise it is added.
+  // The deepest way down a walk follows; TooDeep names it.
+  static constexpr std::size_t MaxDepth = 1000;
+
+  // False when the storage is already on the way down, or when the way down already holds MaxDepth storages;
+  // otherwise it is added. refusal() then tells which.
   bool enter(TableImplementation const* storage);
   bool enter(Table const& table);
   // Takes the storage entered last off the way down.
@@ -23,11 +30,17 @@ public:
   bool contains(TableImplementation const* storage) const;
   // The number of storages on the way down.
   std::size_t depth() const noexcept { return path.size(); }
+  // The message of the last refused enter: Recurs or TooDeep (Recurs before any refusal).
+  char const* refusal() const noexcept { return refused; }
   // The message of a walk stopped by a table that contains itself.
   static char const* const Recurs;
+  // The message of a walk stopped by a table nested deeper than MaxDepth: "Tables nested deeper than 1000
+  // levels".
+  static char const* const TooDeep;
 
 private:
   std::vector<TableImplementation const*> path;
+  char const* refused = Recurs;
 };
 
 // Takes what it entered off the walk on scope exit, whatever ends the step.
@@ -47,6 +60,7 @@ public:
     ++entered;
     return true;
   }
+  char const* refusal() const noexcept { return walk.refusal(); }
 
 private:
   TableWalk& walk;

@@ -61,6 +61,13 @@ Status Properties::setDefaults(Ptr<Table> const& table, Ptr<Table>& out, Str con
   return properties ? properties->internalSetDefaults(table, out, location, propertySet) : gone();
 }
 
+Status Properties::getOwn(Ptr<Table>& out, Str const& location) {
+  Properties* properties = instance();
+  if (!properties) return gone();
+  Ptr<PropertyFile> found = properties->file(location);  // held: a write reached from the read may empty the cache
+  return found->own(out);
+}
+
 Str Properties::dictionaryArena() {
   Properties* properties = instance();
   return properties ? properties->internalDictionaryArena() : Str("Dictionary");

@@ -51,6 +51,7 @@ public:
 
 protected:
   friend class Factory<Ptr<Table>>;
+  friend class PropertyFile;  // reads the own tables of the files it references
   struct Cache {
     std::map<Str, Ptr<PropertyFile>> files;
     // Every file read for them, and the plug-in change count when they were read.
@@ -67,6 +68,8 @@ protected:
   Status internalSetDefaults(Ptr<Table> const& properties, Ptr<Table>& out, Str const& location,
                              Str const& propertySet);
   Str internalDictionaryArena() const;
+  // out: a copy of the own table of the file at location, leaving out the files it references; as getDefaults.
+  static Status getOwn(Ptr<Table>& out, Str const& location);
   Status internalPropertyFileList(Ptr<Table> const& table, Str const& location);
 
   // The set's checks; an empty pointer and an unknown name are valid; the empty name checks each set present.

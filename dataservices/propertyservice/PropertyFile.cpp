@@ -1,7 +1,13 @@
 #include "dataservices/propertyservice/PropertyFile.h"
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "base/Report.h"
 #include "dataservices/propertyservice/Properties.h"
+#include "dataservices/propertyservice/PropertyMerge.h"
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
@@ -210,19 +216,51 @@ Status PropertyFile::save() {
   return stream.save(copy, attributes);
 }
 
+Status PropertyFile::own(Ptr<Table>& out) {
+  Status result;
+  if (m_own.isNull()) {
+    m_selectedSeen = m_dictionarySeen = false;
+    m_dictionaryArena = Str();
+    result = load();
+  }
+  if (result.ok())
+    out = m_own->clone();
+  else if (m_location == defaultLocation())
+    result = defaults(out, Str(), m_location);
+  return result;
+}
+
+// The files are read from a list of the files on the way down rather than one call per file, and each only once,
+// so that a long chain of references neither overflows the stack nor costs more than its files' rows.
 Status PropertyFile::readReferences() {
   if (m_own.isNull()) return Status();
-  Ptr<Table> configuration = tableAt(*m_own, Str("Configuration"));
-  if (configuration.isNull()) return Status();
-
   MergingMark merging(m_merging);
-  Ptr<Table> running;
-  Table const& rows = *configuration;
-  for (std::size_t j = 1; j < rows.items(); ++j) {
-    Str location = rows.at(Str("Location"), j).text();
-    if (location.empty() || location.compare(m_location, true) == 0) continue;
+  struct Reading {
+    Str location;
+    Ptr<Table> configuration;
+    std::size_t next;
+  };
+  std::vector<Reading> path{{m_location, tableAt(*m_own, Str("Configuration")), 1}};
+  std::set<std::string> read{m_location.str()};
+  PropertyMerge merged(m_own);
+  bool referenced = false;
+  while (!path.empty()) {
+    Reading& reading = path.back();
+    if (reading.configuration.isNull() || reading.next >= reading.configuration->items()) {
+      path.pop_back();
+      continue;
+    }
+    Table const& rows = *reading.configuration;
+    Str const location = rows.at(Str("Location"), reading.next++).text();
+    if (location.empty() || location.compare(reading.location, true) == 0) continue;
+    if (!read.insert(location.str()).second) {
+      bool const cycle =
+          std::any_of(path.begin(), path.end(), [&](Reading const& r) { return r.location == location; });
+      if (cycle) note(Str("Property file reference cycle at ") + location, __LINE__, 4);
+      continue;
+    }
     Ptr<Table> fetched;
-    Status status = Properties::getDefaults(fetched, Str(), location, false);
+    Status status = Properties::getOwn(fetched, location);
     if (!status.ok() || fetched.isNull()) {
       log(Status::makeError(Str("Failed to read default properties from ") + location +
                             " reported error = " + status.message(false)),
@@ -230,40 +268,11 @@ Status PropertyFile::readReferences() {
       continue;
     }
     markSelections(fetched).ignore();  // always OK
-    Ptr<Table> merged;
-    merge(running.isNull() ? m_own : running, fetched, merged).ignore();  // always OK
-    running = merged;
+    merged.add(fetched);
+    referenced = true;
+    path.push_back({location, tableAt(*fetched, Str("Configuration")), 1});
   }
-  m_merged = running.isNull() ? m_own : running;
-  return Status();
-}
-
-Status PropertyFile::merge(Ptr<Table> const& base, Ptr<Table> const& referenced, Ptr<Table>& out) {
-  Ptr<Table> const& first = base.isNull() ? referenced : base;
-  if (first.isNull()) return Status();
-  out = first->clone();
-  if (base.isNull() || referenced.isNull()) return Status();
-
-  Table const& theirs = *referenced;
-  for (std::size_t k = 0; k < theirs.indices(); ++k) {
-    Ptr<Table> theirSet;
-    if (!theirs.at(k, 1).get(theirSet).ok() || theirSet.isNull()) continue;
-    Str const key = theirs.at(k, 0).text();
-    Ptr<Table> mine = tableAt(*out, key);
-    if (mine.isNull()) {
-      out->at(key, 1) = Cell(theirSet->clone());
-      continue;
-    }
-    // The referenced rows whose first-column value the base lacks, then the base's own rows.
-    Table const& own = *mine;
-    Ptr<Table> criteria = makePtr<Table>(Str("Filter"));
-    for (std::size_t j = 0; j < own.items(); ++j) criteria->at(size_t(0), j) = own.at(size_t(0), j);
-    Ptr<Table> missing;
-    if (!theirSet->filter(Ptr<Table const>(criteria), missing, false, true).ok() || missing.isNull()) continue;
-    Ptr<Table> combined;
-    if (!missing->append(Ptr<Table const>(mine), combined, true, false).ok() || combined.isNull()) continue;
-    out->at(key, 1) = Cell(combined);
-  }
+  m_merged = referenced ? merged.result() : m_own;
   return Status();
 }
 

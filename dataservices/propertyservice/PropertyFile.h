@@ -28,14 +28,18 @@ public:
   // table resets that set (the whole file for an empty name) to the built-in defaults. out: a copy of the table
   // as stored, also after a failure.
   Status setDefaults(Ptr<Table> const& properties, Str const& propertySet, Ptr<Table>& out);
+  // out: a copy of the own table, read on first use, for the merge of a file that references this one. At the
+  // default location a file that cannot be read gives the built-in defaults. Throws as get does.
+  Status own(Ptr<Table>& out);
   // Reads the own table; OK or the stream's failure.
   Status load();
   // Writes the own table, audited, so the previous file is kept as an edition.
   Status save();
-  // Merges the files named under "Configuration" into the own table; a file that cannot be read is logged.
+  // Merges the files named under "Configuration" into the own table, and the files they name, depth first and
+  // each once, in reading order: per set, a later file's rows whose first value no earlier file holds come before
+  // the earlier files' rows. A file that cannot be read is logged; one met again on its own way down is noted as
+  // a reference cycle.
   Status readReferences();
-  // out: a copy of base (or referenced) with, per set, the referenced rows the base lacks before the base's.
-  Status merge(Ptr<Table> const& base, Ptr<Table> const& referenced, Ptr<Table>& out);
   // Keeps only the first "Selected" and the first "Dictionary" mark of this read; the latter names the
   // dictionary arena.
   Status markSelections(Ptr<Table>& properties);

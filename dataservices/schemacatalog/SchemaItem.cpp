@@ -125,6 +125,8 @@ Status& SchemaItem::checkSwitch(ValidationRun& run, Status& result, Ptr<Table co
           {name, loops, SchemaItem(index, kind, kind, upper, lower, mandatory, definition, false)});
     }
   }
+  // Each Switch type tried inside another is one call deeper, as a nested table is.
+  if (run.switches.size() >= TableWalk::MaxDepth) return fail(result, Str(ValidationRun::SwitchesTooDeep));
   // An item written with a dictionary Switch type is that type being tried.
   bool const named = !(type == underlying);
   if (named) run.switches.push_back(type);
@@ -184,6 +186,7 @@ Status& SchemaItem::checkNested(ValidationRun& run, Status& result, Ptr<Table co
   Ptr<Table const> table;
   if (shallow || value.isA() != TableCell || !value.get(table).ok() || table.isNull()) return result;
   if (run.tables.contains(table->storage())) return fail(result, Str(TableWalk::Recurs));
+  if (run.tables.depth() >= TableWalk::MaxDepth) return fail(result, Str(TableWalk::TooDeep));
   Derived& d = derived();
   if (!d.nested) d.nested = std::make_unique<SchemaSet>(Ptr<Table const>(enumeration), types);
   Status inner;

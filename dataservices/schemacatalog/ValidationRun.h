@@ -20,6 +20,8 @@ struct ValidationRun {
   std::vector<Str> switches;
 
   bool switching(Str const& name) const { return std::find(switches.begin(), switches.end(), name) != switches.end(); }
+  // The failure of a Switch tried below TableWalk::MaxDepth others.
+  static constexpr char const* SwitchesTooDeep = "Switch types nested deeper than 1000 levels";
 };
 
 // A bound of a schema item read once for the table being validated.

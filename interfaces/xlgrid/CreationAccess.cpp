@@ -58,10 +58,10 @@ VX::Status create(xlw::XlfOper const& name, xlw::XlfOper const& data, xlw::XlfOp
     table->setAttribute("Persistence/Genre/Genre[1]", VX::Cell(genreText)).ignore();
     table->setAttribute("Persistence/Genre/Revision", VX::Cell(static_cast<double>(revision))).ignore();
   }
-  if (table->check())
-    status = store->add(moniker, table);
-  else
-    status << "Self referencing table not created - check for loops";
+  // No walk through the nested tables, which would make each call cost as much as all the tables below it: the
+  // table is new storage, so none of the stored tables it holds can hold it, and those were stored without loops
+  // (the one call that puts a table into a stored one, SetLookup, refuses a loop).
+  status = store->add(moniker, table);
   result.Set(moniker.moniker(true).str());
   return status;
 }

@@ -1,6 +1,7 @@
 #include "interfaces/xlgrid/LookupData.h"
 
 #include <unordered_set>
+#include <vector>
 
 #include "interfaces/xlbridge/XLInput.h"
 #include "interfaces/xlgrid/Readings.h"
@@ -37,19 +38,26 @@ bool holdsType(TablePtr const& classTable, VX::Str const& typeName) {
          selected->indices() > 0;
 }
 
-// Whether target is table's own storage or one nested in it at any depth (each storage walked once).
-bool reaches(VX::Table const& table, VX::TableImplementation const* target,
-             std::unordered_set<VX::TableImplementation const*>& seen) {
-  if (table.storage() == target) return true;
-  if (!seen.insert(table.storage()).second) return false;
-  std::size_t const width = table.items();
-  for (std::size_t i = 0; i < table.indices(); ++i)
-    for (std::size_t k = 0; k < width; ++k) {
-      VX::Cell const& cell = table.at(i, k);
-      if (cell.isA() != VX::TableCell) continue;
-      TablePtr nested;
-      if (cell.get(nested).ok() && !nested.isNull() && reaches(*nested, target, seen)) return true;
-    }
+// Whether target is table's own storage or one nested in it at any depth (each storage walked once). The
+// tables still to visit wait on a list, so the depth of nesting costs no stack.
+bool reaches(VX::Table const& table, VX::TableImplementation const* target) {
+  std::unordered_set<VX::TableImplementation const*> seen;
+  std::vector<VX::Table const*> waiting{&table};
+  while (!waiting.empty()) {
+    VX::Table const& next = *waiting.back();
+    waiting.pop_back();
+    if (next.storage() == target) return true;
+    if (!seen.insert(next.storage()).second) continue;
+    std::size_t const width = next.items();
+    for (std::size_t i = 0; i < next.indices(); ++i)
+      for (std::size_t k = 0; k < width; ++k) {
+        VX::Cell const& cell = next.at(i, k);
+        if (cell.isA() != VX::TableCell) continue;
+        TablePtr nested;
+        // The nested table lives as long as its cell, which the walked tables hold throughout.
+        if (cell.get(nested).ok() && !nested.isNull()) waiting.push_back(nested.get());
+      }
+  }
   return false;
 }
 
@@ -93,8 +101,7 @@ VX::Status setLookup(xlw::XlfOper const& className, xlw::XlfOper const& typeName
     classTable = VX::makePtr<VX::Table>(classText);
   } else {
     // Data that holds the class table (a Lookup handle of this class) would make it contain itself.
-    std::unordered_set<VX::TableImplementation const*> seen;
-    if (reaches(*data, classTable->storage(), seen))
+    if (reaches(*data, classTable->storage()))
       return VX::Status::makeError("Table contains itself and cannot be copied");
   }
   // The registered class table itself: tables Lookup handed out for the class see the new type too.

@@ -41,7 +41,8 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
     if (name.find_first_of("\r\n") != std::string::npos)
       return Status::makeError("Unable to save a table whose name holds a line break");
   }
-  state.path.enter(table);
+  // The first revision's form has no depth of its own: the walk's bound stops it.
+  if (!state.path.enter(table)) return Status::makeError(Str("Unable to save: ") + state.path.refusal());
   // The indices that get lines, in the order they are written: the length the reader grows each to and
   // its lines. The nested blocks, visited on the way, are written before them.
   struct Run {
