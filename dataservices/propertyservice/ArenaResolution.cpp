@@ -1,4 +1,4 @@
-// Arena resolution: the arena definitions row of a name fills the specification's arena fields.
+// Arena resolution: the arena definitions row of a name fills the stream specification's arena fields.
 #include "base/Report.h"
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "dataservices/propertyservice/StreamSpecification.h"

@@ -16,7 +16,7 @@ Ptr<Table> criterion(char const* name, char const* key, Str const& value) {
   return table;
 }
 
-// The specification of an arena service: the arena as its name, an empty attribute set, the genre given.
+// The stream specification of an arena service: the arena as its name, an empty attribute set, the genre given.
 StreamSpecification arenaSpecification(Str const& arena, Str const& genre, Status& status) {
   Ptr<Table> definitions;
   status = arenaDefinitions(definitions);

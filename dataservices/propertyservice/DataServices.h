@@ -21,7 +21,7 @@ class Table;
 // The arena definitions: the "Stream" property set of the user's property files (default location, references
 // merged), read now.
 VX_EXPORT Status arenaDefinitions(Ptr<Table>& definitions);
-// The Stream of the specification's arena: its location, protocol, end point and revisions. Throws Except when
+// The Stream of the stream specification's arena: its location, protocol, end point and revisions. Throws Except when
 // the end point or the protocol cannot be made.
 VX_EXPORT Stream streamFor(StreamSpecification const& specification);
 
@@ -42,7 +42,7 @@ VX_EXPORT Status loadValidationData(Ptr<Table> attributeSet, int edition, Str co
 // Revision 0" at genre revision 0, else the error " Unable to extract Dictionary for object in <moniker>". Throws
 // Except for a moniker that does not parse or an arena whose Stream cannot be made.
 VX_EXPORT Status validationDataForMoniker(Str const& moniker, Ptr<Table>& validationData);
-// types: every table of genre "Types" in the specification's arena, merged with keys; loaded by the first call
+// types: every table of genre "Types" in the stream specification's arena, merged with keys; loaded by the first call
 // that finds one and kept for the life of the process.
 VX_EXPORT Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types);
 

@@ -15,7 +15,7 @@ using Lister = std::function<Status(Stream&, StreamSpecification&, Ptr<Table>&)>
 
 Str const NoArena("No Arena specified in request and no Selected Arena available");
 
-// The specification of a listing: the definitions, the attribute set, the moniker. status: the moniker's.
+// The stream specification of a listing: the definitions, the attribute set, the moniker. status: the moniker's.
 StreamSpecification listingSpecification(Ptr<Table>& attributeSet, Str const& moniker, Status& status) {
   Ptr<Table> definitions;
   arenaDefinitions(definitions).ignore();  // missing definitions show when the arena is resolved

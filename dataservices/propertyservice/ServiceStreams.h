@@ -34,8 +34,8 @@ struct GenreSchema {
   int edition = -1;
   Ptr<Table> categories;
 };
-// Asks stream about the specification's genre (attributes: its attribute set, as canValidate may amend it). Fails
-// when the genre has no validation data; out still holds what was learnt.
+// Asks stream about the stream specification's genre (attributes: its attribute set, as canValidate may amend it).
+// Fails when the genre has no validation data; out still holds what was learnt.
 Status genreSchema(StreamSpecification const& specification, Stream& stream, Ptr<Table>& attributes, GenreSchema& out);
 // Loads that schema and the dictionary types, over attributeSet (see loadValidationData).
 Status loadGenreSchema(Ptr<Table> attributeSet, GenreSchema const& genre, Ptr<Table>& types, Ptr<Table>& schema);
@@ -52,7 +52,7 @@ private:
 
 }  // namespace service
 
-// Loads the Dravel the specification describes from its arena or the first fallback arena that has it; each
+// Loads the Dravel the stream specification describes from its arena or the first fallback arena that has it; each
 // arena is tried once. The attribute set's failure, else the last arena's status.
 Status loadWithFallback(StreamSpecification specification, Ptr<Table>& table);
 

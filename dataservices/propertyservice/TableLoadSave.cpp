@@ -96,7 +96,7 @@ Status tableSave(Ptr<Table> attributeSet, Str const& moniker, Str const& name, P
       status = validateForSave(specification, stream, attributeSet, attributes, table);
       if (!status.ok()) return status;
     }
-    // Written again: the genre's category paths are now in the specification.
+    // Written again: the genre's category paths are now in the stream specification.
     attributes = Ptr<Table>();
     specification.getAttributeSet(attributes).ignore();  // always OK
     return stream.save(table, attributes);
