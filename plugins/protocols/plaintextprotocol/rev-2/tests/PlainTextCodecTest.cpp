@@ -57,12 +57,6 @@ Status readData(std::string const& text, Ptr<Table>& table) {
   return reader.getData(Str("Data"), table);
 }
 
-Str textOf(Cell const& cell) {
-  Str text;
-  cell.get(text, 0).ignore();
-  return text;
-}
-
 }  // namespace
 
 TEST(PlainTextWriter, FruitExampleExactly) {
@@ -232,7 +226,7 @@ TEST(PlainTextReader, FruitRoundTripSharesNestedTable) {
   ASSERT_FALSE(back.isNull());
   Table const& t = *back;
   EXPECT_EQ(t.name(), Str("Fruit"));
-  EXPECT_EQ(textOf(t.at(Str("Item"), 2)), Str("Pear"));
+  EXPECT_EQ(t.at(Str("Item"), 2).text(), Str("Pear"));
   ASSERT_EQ(t.at(size_t(1), 1).isA(), TableCell);
   Ptr<Table> stock;
   t.at(size_t(1), 1).get(stock).ignore();
@@ -242,7 +236,7 @@ TEST(PlainTextReader, FruitRoundTripSharesNestedTable) {
   stock->at(size_t(0), 2) = Cell("more");
   Ptr<Table> again;
   t.at(size_t(1), 1).get(again).ignore();
-  EXPECT_EQ(textOf(again->at(size_t(0), 2)), Str("more"));
+  EXPECT_EQ(again->at(size_t(0), 2).text(), Str("more"));
 }
 
 TEST(PlainTextReader, EveryKindRoundTrips) {
@@ -276,7 +270,7 @@ TEST(PlainTextReader, EveryKindRoundTrips) {
     Cell const& got = back->get(size_t(0), k + 1);
     EXPECT_EQ(got.isA(), cases[k].kind) << k;
     if (cases[k].text) {
-      EXPECT_EQ(textOf(got), Str(cases[k].text)) << k;
+      EXPECT_EQ(got.text(), Str(cases[k].text)) << k;
     }
     if (cases[k].kind == NumericCell) {
       double expected = 0, read = 1;
@@ -286,7 +280,7 @@ TEST(PlainTextReader, EveryKindRoundTrips) {
       EXPECT_EQ(std::signbit(read), std::signbit(expected)) << k;
     }
     if (cases[k].kind == ErrorCell) {
-      EXPECT_EQ(textOf(got), textOf(cases[k].cell));
+      EXPECT_EQ(got.text(), cases[k].cell.text());
     }
   }
 }
@@ -301,7 +295,7 @@ TEST(PlainTextReader, WhatTheFormCannotTellApart) {
   EXPECT_EQ(back->name(), Str("Name"));
   EXPECT_EQ(back->get(size_t(0), 1).isA(), NumericCell);
   EXPECT_EQ(back->get(size_t(0), 2).isA(), EmptyCell);
-  EXPECT_EQ(textOf(back->get(size_t(0), 3)), Str("lead"));
+  EXPECT_EQ(back->get(size_t(0), 3).text(), Str("lead"));
 }
 
 TEST(PlainTextReader, AttributesNestedAndAttached) {
@@ -336,11 +330,11 @@ TEST(PlainTextReader, HandWrittenForms) {
                        table)
                   .ok());
   EXPECT_EQ(table->name(), Str("Prices"));
-  EXPECT_EQ(textOf(table->getAttributes()->get(Str("Owner"), 1)), Str("me"));
+  EXPECT_EQ(table->getAttributes()->get(Str("Owner"), 1).text(), Str("me"));
 
   // A length that is no number: the text is read as it stands.
   ASSERT_TRUE(readData("Data\nTable TBL##1 Name N\nRow 0: Col 0 - [String]=x y\nEnd\nData End\n", table).ok());
-  EXPECT_EQ(textOf(table->get(size_t(0), 0)), Str("[String]=x y"));
+  EXPECT_EQ(table->get(size_t(0), 0).text(), Str("[String]=x y"));
 }
 
 TEST(PlainTextReader, Refusals) {

@@ -18,12 +18,6 @@ namespace {
 
 plaintext::Writer::Form const revisionTwo{true, true, false, true};
 
-Str textOf(Cell const& cell) {
-  Str out;
-  cell.get(out, 0).ignore();
-  return out;
-}
-
 }  // namespace
 
 // A line may claim the cells before it in its index and the indices before its own, as far as the cell
@@ -50,8 +44,8 @@ TEST(PlainTextForm, ClaimsBeyondTheLinesReadAreBounded) {
     EXPECT_EQ(back->indices(), 2u);
     EXPECT_EQ(back->items(), farthest + 1);
     EXPECT_GT(back->items() + dense + 1, std::size_t(1) << 24);
-    EXPECT_EQ(textOf(back->get(size_t(0), farthest)), Str("end"));
-    EXPECT_EQ(textOf(back->get(size_t(1), dense)), Str("1000"));
+    EXPECT_EQ(back->get(size_t(0), farthest).text(), Str("end"));
+    EXPECT_EQ(back->get(size_t(1), dense).text(), Str("1000"));
   }
 
   // One cell further is refused by both.
