@@ -1,14 +1,19 @@
 // The table algebra at scale: tables of N rows (items) by 10 indices of mixed texts and numbers, the
 // same data that bench/peer/algebra.py gives its peer. Every operation must grow as its algorithm
 // does: linearly, and as n log n for sort.
+//
+//   algebra_bench [benchmark options]   the timings (BM_Merge ... BM_Add)
+//   algebra_bench --once NAME N         one call (Merge ... Add) timed in this fresh process
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "bench/BenchData.h"
+#include "bench/FirstCall.h"
 #include "table/Table.h"
 
 using namespace VX;
@@ -76,10 +81,33 @@ Ptr<Table> keys(std::initializer_list<std::initializer_list<char const*>> indice
   return table;
 }
 
-template <class Operation>
-void run(benchmark::State& state, Operation operation) {
+using Operation = std::function<Status(Data const&, Ptr<Table>&)>;
+
+// The operations by name, each on the data of its size.
+std::map<std::string, Operation> const& operations() {
+  static std::map<std::string, Operation> const made = [] {
+    Ptr<Table> selection = keys({{"C1"}, {"C3"}, {"C5", "Group"}, {"C7"}, {"C9"}});
+    Ptr<Table> filter =
+        keys({{"C1", "cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"}});
+    Ptr<Table> names = keys({{"C5", "C2"}});
+    return std::map<std::string, Operation>{
+        {"Merge", [](Data const& d, Ptr<Table>& r) { return d.table->merge(d.other, r, true); }},
+        {"Append", [](Data const& d, Ptr<Table>& r) { return d.table->append(d.table, r, true, false); }},
+        {"Select",
+         [selection](Data const& d, Ptr<Table>& r) { return d.table->select(selection, r, false, false, false); }},
+        {"Filter", [filter](Data const& d, Ptr<Table>& r) { return d.table->filter(filter, r, false, false); }},
+        {"SortTwoKeys", [names](Data const& d, Ptr<Table>& r) { return d.table->sort(names, r, true); }},
+        {"Transpose", [](Data const& d, Ptr<Table>& r) { return d.table->transpose(r); }},
+        {"Compare", [](Data const& d, Ptr<Table>& r) { return d.table->compare(d.changed, r, false); }},
+        {"Add", [](Data const& d, Ptr<Table>& r) { return d.table->operation(d.changed, "+", d.pattern, r); }}};
+  }();
+  return made;
+}
+
+void run(benchmark::State& state, char const* name) {
   auto rows = static_cast<std::size_t>(state.range(0));
   Data const& d = data(rows);
+  Operation const& operation = operations().at(name);
   for (auto _ : state) {
     Ptr<Table> result;
     Status status = operation(d, result);
@@ -89,41 +117,14 @@ void run(benchmark::State& state, Operation operation) {
   state.SetComplexityN(state.range(0));
 }
 
-void BM_Merge(benchmark::State& state) {
-  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->merge(d.other, r, true); });
-}
-
-void BM_Append(benchmark::State& state) {
-  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->append(d.table, r, true, false); });
-}
-
-void BM_Select(benchmark::State& state) {
-  Ptr<Table> selection = keys({{"C1"}, {"C3"}, {"C5", "Group"}, {"C7"}, {"C9"}});
-  run(state, [&](Data const& d, Ptr<Table>& r) { return d.table->select(selection, r, false, false, false); });
-}
-
-void BM_Filter(benchmark::State& state) {
-  Ptr<Table> filter =
-      keys({{"C1", "cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"}});
-  run(state, [&](Data const& d, Ptr<Table>& r) { return d.table->filter(filter, r, false, false); });
-}
-
-void BM_SortTwoKeys(benchmark::State& state) {
-  Ptr<Table> names = keys({{"C5", "C2"}});
-  run(state, [&](Data const& d, Ptr<Table>& r) { return d.table->sort(names, r, true); });
-}
-
-void BM_Transpose(benchmark::State& state) {
-  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->transpose(r); });
-}
-
-void BM_Compare(benchmark::State& state) {
-  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->compare(d.changed, r, false); });
-}
-
-void BM_Add(benchmark::State& state) {
-  run(state, [](Data const& d, Ptr<Table>& r) { return d.table->operation(d.changed, "+", d.pattern, r); });
-}
+void BM_Merge(benchmark::State& state) { run(state, "Merge"); }
+void BM_Append(benchmark::State& state) { run(state, "Append"); }
+void BM_Select(benchmark::State& state) { run(state, "Select"); }
+void BM_Filter(benchmark::State& state) { run(state, "Filter"); }
+void BM_SortTwoKeys(benchmark::State& state) { run(state, "SortTwoKeys"); }
+void BM_Transpose(benchmark::State& state) { run(state, "Transpose"); }
+void BM_Compare(benchmark::State& state) { run(state, "Compare"); }
+void BM_Add(benchmark::State& state) { run(state, "Add"); }
 
 }  // namespace
 
@@ -137,4 +138,22 @@ BENCHMARK(BM_Transpose)->VX_SIZES;
 BENCHMARK(BM_Compare)->VX_SIZES;
 BENCHMARK(BM_Add)->VX_SIZES;
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (bench::firstCallRun(argc, argv)) {
+    bench::FirstCalls calls;
+    for (auto const& [name, operation] : operations())
+      calls[name] = [operation = operation](std::size_t rows) -> bench::FirstCall {
+        Data const& d = data(rows);
+        return [&d, operation] {
+          Ptr<Table> result;
+          return operation(d, result).ok();
+        };
+      };
+    return bench::timeFirstCall(argv, calls);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -3,6 +3,8 @@
 // plug-ins behind a Stream. bench/peer/files.py times pandas' to_csv and read_csv on the same data.
 //
 //   files_bench [benchmark options]     the timings (BM_save, BM_load: plain text; BM_xml_save, BM_xml_load)
+//   files_bench --once NAME N FOLDER    one call (save, load, xml_save, xml_load) timed in this fresh process, in
+//                                       the arena FOLDER; a load reads what the save of the same form left there
 //   files_bench --memory N [xml]        peak memory of one load of N rows against the loaded table's size
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "bench/BenchData.h"
+#include "bench/FirstCall.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
 #include "stream/Stream.h"
@@ -34,11 +37,17 @@ namespace {
 
 using bench::build;
 
-// An arena in a temporary folder, removed at the end of the run.
+// The folder of a first-call run, kept; otherwise a temporary folder, removed at the end of the run.
+char const* givenFolder = nullptr;
+
+// The arena and the plug-ins of this build.
 struct Arena {
   Arena() {
     char pattern[] = "/tmp/files_bench.XXXXXX";
-    root = ::mkdtemp(pattern) ? pattern : "/tmp/files_bench";
+    if (givenFolder)
+      root = givenFolder;
+    else
+      root = ::mkdtemp(pattern) ? pattern : "/tmp/files_bench";
     // The plug-ins of this build, whatever the registry says.
     Ptr<Table> locations = makePtr<Table>(Str("Locations"));
     for (char const* type : {"EndPoint", "Protocol"}) {
@@ -50,6 +59,7 @@ struct Arena {
     Environment::setLoadLibraryLocation(Ptr<Table const>(locations)).ignore();
   }
   ~Arena() {
+    if (givenFolder) return;
     std::string command = "rm -rf '" + root + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", root.c_str());
   }
@@ -148,9 +158,27 @@ int measureLoad(std::size_t rows, bool xml) {
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   long after = residentKilobytes();
   long peak = peakKilobytes();
-  std::printf("rows %zu: load %.0f ms; table %ld kB, peak during load %ld kB above the start, ratio %.2f\n", rows,
-              seconds * 1000.0, after - before, peak - before, double(peak - before) / double(after - before));
+  double const cells = double(rows + 1) * double(bench::columns);
+  std::printf(
+      "rows %zu: load %.0f ms; table %ld kB (%.1f bytes a cell), peak during load %ld kB above the start, "
+      "ratio %.2f\n",
+      rows, seconds * 1000.0, after - before, double(after - before) * 1024.0 / cells, peak - before,
+      double(peak - before) / double(after - before));
   return 0;
+}
+
+bench::FirstCall saveCall(std::size_t rows, bool xml) {
+  Ptr<Table> table = build(rows);
+  return [table, xml]() mutable { return Arena::stream(xml).save(table, Arena::attributes()).ok(); };
+}
+
+bench::FirstCall loadCall(std::size_t rows, bool xml) {
+  Arena::arena();
+  return [rows, xml] {
+    Ptr<Table> result;
+    Ptr<Table> request = Arena::attributes();
+    return Arena::stream(xml).load(request, result).ok() && result->items() == rows + 1;
+  };
 }
 
 }  // namespace
@@ -158,6 +186,13 @@ int measureLoad(std::size_t rows, bool xml) {
 int main(int argc, char** argv) {
   // The libraries' progress lines go to the error stream, away from the benchmark's own output.
   Logs::setStream(Str(), &std::cerr, false).ignore();
+  if (bench::firstCallRun(argc, argv) && argc == 5) {
+    givenFolder = argv[4];
+    return bench::timeFirstCall(argv, {{"save", [](std::size_t n) { return saveCall(n, false); }},
+                                       {"load", [](std::size_t n) { return loadCall(n, false); }},
+                                       {"xml_save", [](std::size_t n) { return saveCall(n, true); }},
+                                       {"xml_load", [](std::size_t n) { return loadCall(n, true); }}});
+  }
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--memory") == 0)
     return measureLoad(std::strtoull(argv[2], nullptr, 10), argc == 4 && std::strcmp(argv[3], "xml") == 0);
   benchmark::Initialize(&argc, argv);

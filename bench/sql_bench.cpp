@@ -2,12 +2,16 @@
 // through the ODBC end point, as one table's slice (SQLFlat: one stored row per item) and as a nested table
 // (SQLDravel: one stored row per cell), against the project's driver. bench/peer/sql.py times pandas' to_sql
 // on the same data.
+//
+//   sql_bench [benchmark options]   the timings (BM_sql_flat_save, BM_sql_nested_save)
+//   sql_bench --once NAME N         one save (sql_flat_save, sql_nested_save) timed in this fresh process
 #include <benchmark/benchmark.h>
 
 #include <iostream>
 #include <string>
 
 #include "bench/BenchData.h"
+#include "bench/FirstCall.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
 #include "platform/odbc/testing/OdbcTestSource.h"
@@ -68,6 +72,15 @@ void save(benchmark::State& state, char const* protocol, char const* genre) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+bench::FirstCall saveCall(std::size_t rows, char const* protocol, char const* genre) {
+  source();
+  Ptr<Table> table = build(rows);
+  return [table, protocol, genre]() mutable {
+    Stream stream(Str("Bench"), Str(source().dataSource()), Str(protocol), Str("Odbc"), 1, 1);
+    return stream.save(table, attributes(genre)).ok();
+  };
+}
+
 void BM_sql_flat_save(benchmark::State& state) { save(state, "SQLFlat", "T"); }
 void BM_sql_nested_save(benchmark::State& state) { save(state, "SQLDravel", "G"); }
 
@@ -79,6 +92,10 @@ BENCHMARK(BM_sql_nested_save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 int main(int argc, char** argv) {
   // The libraries' progress lines go to the error stream, away from the benchmark's own output.
   Logs::setStream(Str(), &std::cerr, false).ignore();
+  if (bench::firstCallRun(argc, argv))
+    return bench::timeFirstCall(argv,
+                                {{"sql_flat_save", [](std::size_t n) { return saveCall(n, "SQLFlat", "T"); }},
+                                 {"sql_nested_save", [](std::size_t n) { return saveCall(n, "SQLDravel", "G"); }}});
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -14,7 +14,12 @@ from common import best_of, ensure_pandas, frame, print_comparison, run_bench
 
 
 def build(pd, rows):
-    table = frame(pd, rows)
+    return derive(pd, frame(pd, rows))
+
+
+def derive(pd, table):
+    """The table, the table with C4 one more in every 100th row, and the other table of the merge."""
+    rows = len(table)
     changed = table.copy()
     every = [r for r in range(rows) if (r + 1) % 100 == 0]  # data row r + 1 of the table
     changed.loc[every, "C4"] = changed.loc[every, "C4"] + 1.0

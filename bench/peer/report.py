@@ -1,83 +1,106 @@
 #!/usr/bin/python3
-"""The side-by-side report of scripts/bench: each benchmark of this system and its pandas peer, run alternately.
+"""The side-by-side report of scripts/bench: each operation of this system and its peers, each measured as a
+first call in a fresh process, as a user meets it.
 
-Usage: /usr/bin/python3 bench/peer/report.py --build BUILD_FOLDER [--quick] [--rounds 3]
+Usage: /usr/bin/python3 bench/peer/report.py --build BUILD_FOLDER [--quick] [--rounds 3] [--only PROGRAMS]
 
-Prints one tab-separated table: operation, rows, this system's seconds, pandas' seconds and their ratio (this
-system's time over pandas' time: below 1 is faster; the "SQLDravel save/sqlite3" line sets the nested save against
-SQLite's own executemany of the rows it stores instead), each time the median of the rounds. Every round runs each
-benchmark program once and then times pandas on the same operations, so a machine busy for a while slows both
-sides alike. --quick runs the 100k-row lines alone.
+Prints one tab-separated table: operation, rows, this system's seconds, then each peer's seconds, then this
+system's time over each peer's (below 1 is faster), each time the median of the rounds. A round runs, for every
+operation and size, this system's program and then each peer, one fresh process each, so a machine busy for a
+while slows all sides alike. A peer without a counterpart of an operation, or one that cannot run, shows "-".
+The line "SQLDravel save/sqlite3" sets the nested save against SQLite's own executemany of the rows it stores,
+in the pandas column.
+Then the bytes a cell of the table of a plain-text load. --quick runs the 100k-row lines alone.
 """
 import argparse
-import json
 import os
+import re
 import statistics
 import subprocess
 import sys
 import tempfile
 
-import algebra
-import sql
-from common import best_of, ensure_pandas, frame
+from common import ensure_pandas, frame
 
-# (label, benchmark name) per program, and the sizes of the full and the quick report.
+here = os.path.dirname(os.path.abspath(__file__))
+
+# (label, operation name) per program, and the sizes of the full report. In each program a load follows the
+# save of its form, which leaves the file it reads.
 FILES = [("PlainText save", "save"), ("PlainText load", "load"),
          ("TaggedXML save", "xml_save"), ("TaggedXML load", "xml_load")]
 SQL = [("SQLFlat save", "sql_flat_save"), ("SQLDravel save", "sql_nested_save"),
        ("SQLDravel save/sqlite3", "sql_nested_save_sqlite3")]
-# Lines that set one of this system's times against another peer: the benchmark they take their time from.
+# Lines that set one of this system's times against another peer: the operation they take that time from.
 OTHER_PEER = {"sql_nested_save_sqlite3": "sql_nested_save"}
 ALGEBRA = [(name, name) for name in
            ["Merge", "Append", "Select", "Filter", "SortTwoKeys", "Transpose", "Compare", "Add"]]
 GROUPS = [("files_bench", FILES, [100000, 1000000]),
           ("sql_bench", SQL, [10000, 100000]),
           ("algebra_bench", ALGEBRA, [100000, 1000000])]
+QUICK = {"files_bench": 100000, "sql_bench": 10000, "algebra_bench": 100000}
 
 
-def ours(program, names, sizes):
-    """Seconds per iteration of each (benchmark name, size) in one run of the program."""
-    pattern = "^BM_(" + "|".join(names) + ")/(" + "|".join(str(n) for n in sizes) + ")$"
-    output = subprocess.run([program, "--benchmark_format=json", f"--benchmark_filter={pattern}",
-                             "--benchmark_min_time=0.2"],
-                            check=True, capture_output=True, text=True).stdout
-    times = {}
-    for entry in json.loads(output)["benchmarks"]:
-        if entry.get("run_type") != "iteration" or entry.get("error_occurred"):
-            continue
-        name, size = entry["name"].split("/")
-        scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[entry["time_unit"]]
-        times[(name[len("BM_"):], int(size))] = entry["real_time"] * scale
-    return times
+def seconds_of(command, env=None):
+    """The seconds a first-call program prints; None when it has no such operation or fails."""
+    done = subprocess.run(command, capture_output=True, text=True, env=env)
+    if done.returncode != 0:
+        if done.returncode != 2:
+            print(f"failed: {' '.join(command)}: {done.stderr.strip()[-300:]}", file=sys.stderr)
+        return None
+    return float(done.stdout.split()[-1])
 
 
-class Peers:
-    """pandas' calls for each (benchmark name, size), built once and reused by every round."""
+class Ours:
+    def __init__(self, build, folder):
+        self.build = build
+        self.folder = os.path.join(folder, "ours")
+        os.makedirs(self.folder, exist_ok=True)
 
-    def __init__(self, pd, folder):
-        self.pd = pd
+    def command(self, program, name, rows):
+        command = [os.path.join(self.build, "bench", program), "--once", name, str(rows)]
+        return command + [self.folder] if program == "files_bench" else command
+
+
+class Pandas:
+    """pandas through bench/peer/first_call.py."""
+    label = "pandas"
+
+    def __init__(self, folder):
         self.folder = folder
-        self.calls = {}
 
-    def add_files(self, rows):
-        table = frame(self.pd, rows)
-        path = os.path.join(self.folder, f"T{rows}.csv")
-        save = lambda: table.to_csv(path, index=False)
-        save()
-        load = lambda: self.pd.read_csv(path)
-        for name, call in [("save", save), ("xml_save", save), ("load", load), ("xml_load", load)]:
-            self.calls[(name, rows)] = call
+    def available(self):
+        return True
 
-    def add_sql(self, rows):
-        save = sql.saver(frame(self.pd, rows), os.path.join(self.folder, "T.sqlite"))
-        self.calls[("sql_flat_save", rows)] = self.calls[("sql_nested_save", rows)] = save
-        # SQLite's own executemany of the rows the nested save stores.
-        self.calls[("sql_nested_save_sqlite3", rows)] = sql.nested_saver(
-            frame(self.pd, rows), os.path.join(self.folder, "N.sqlite"))
+    def seconds(self, name, rows):
+        return seconds_of(["/usr/bin/python3", os.path.join(here, "first_call.py"), name, str(rows), self.folder])
 
-    def add_algebra(self, rows):
-        for name, call in algebra.operations(self.pd, *algebra.build(self.pd, rows)).items():
-            self.calls[(name, rows)] = call
+
+class Polars:
+    """Polars for Node through bench/peer/first_call.js, installed by scripts/setup --bench."""
+    label = "polars"
+
+    def __init__(self, build, folder):
+        self.folder = folder
+        self.modules = os.path.join(build, "bench", "node", "node_modules")
+
+    def available(self):
+        return os.path.isdir(os.path.join(self.modules, "nodejs-polars"))
+
+    def seconds(self, name, rows):
+        env = dict(os.environ, NODE_PATH=self.modules)
+        return seconds_of(["node", os.path.join(here, "first_call.js"), name, str(rows), self.folder], env)
+
+
+def bytes_a_cell(build, rows):
+    """The bytes a cell of the table of a plain-text load of the rows, as files_bench --memory measures it."""
+    done = subprocess.run([os.path.join(build, "bench", "files_bench"), "--memory", str(rows)],
+                          capture_output=True, text=True)
+    found = re.search(r"\(([0-9.]+) bytes a cell\)", done.stdout)
+    return found.group(1) if found else "failed"
+
+
+def shown(value, digits=4):
+    return "-" if value is None else f"{value:.{digits}g}"
 
 
 def main():
@@ -89,38 +112,47 @@ def main():
     args = parser.parse_args()
 
     pd = ensure_pandas()
-    groups = [(program, operations, [n for n in sizes if not args.quick or n == 100000])
+    groups = [(program, operations, [QUICK[program]] if args.quick else sizes)
               for program, operations, sizes in GROUPS if not args.only or program in args.only.split(",")]
     mine = {}
     theirs = {}
     with tempfile.TemporaryDirectory() as folder:
-        peers = Peers(pd, folder)
-        adders = {"files_bench": peers.add_files, "sql_bench": peers.add_sql, "algebra_bench": peers.add_algebra}
-        for program, _, sizes in groups:
-            for rows in sizes:
-                adders[program](rows)
+        ours = Ours(args.build, folder)
+        peers = [peer for peer in (Pandas(folder), Polars(args.build, folder)) if peer.available()]
+        if len(peers) < 2:
+            print("note: nodejs-polars is not installed (scripts/setup --bench); no Polars column", file=sys.stderr)
+        for rows in sorted({rows for _, _, sizes in groups for rows in sizes}):
+            frame(pd, rows).to_csv(os.path.join(folder, f"data{rows}.csv"), index=False)
         for round_ in range(args.rounds):
             for program, operations, sizes in groups:
-                path = os.path.join(args.build, "bench", program)
-                names = [name for _, name in operations]
                 print(f"round {round_ + 1}: {program}", file=sys.stderr)
-                for key, seconds in ours(path, names, sizes).items():
-                    mine.setdefault(key, []).append(seconds)
-                for name in names:
-                    for rows in sizes:
-                        seconds = best_of(peers.calls[(name, rows)], 1) / 1000.0
-                        theirs.setdefault((name, rows), []).append(seconds)
+                for rows in sizes:
+                    for _, name in operations:
+                        key = (name, rows)
+                        if name not in OTHER_PEER:
+                            mine.setdefault(key, []).append(seconds_of(ours.command(program, name, rows)))
+                        for peer in peers:
+                            theirs.setdefault((peer.label, *key), []).append(peer.seconds(name, rows))
+        cells_rows = 100000 if args.quick else 1000000
+        cells = bytes_a_cell(args.build, cells_rows) if not args.only or "files_bench" in args.only else None
 
-    print("operation\trows\tproject_s\tpandas_s\tratio")
+    def median(times):
+        times = [t for t in times if t is not None]
+        return statistics.median(times) if times else None
+
+    labels = [peer.label for peer in peers]
+    print("\t".join(["operation", "rows", "project_s"] + [f"{label}_s" for label in labels] +
+                    [f"ratio_{label}" for label in labels]))
     for _, operations, sizes in groups:
         for label, name in operations:
             for rows in sizes:
-                key = (OTHER_PEER.get(name, name), rows)
-                project = statistics.median(mine[key]) if key in mine else None
-                peer = statistics.median(theirs[(name, rows)])
-                shown = f"{project:.4f}" if project is not None else "failed"
-                ratio = f"{project / peer:.2f}" if project is not None else "-"
-                print(f"{label}\t{rows}\t{shown}\t{peer:.4f}\t{ratio}")
+                project = median(mine[(OTHER_PEER.get(name, name), rows)])
+                others = [median(theirs[(peer, name, rows)]) for peer in labels]
+                ratios = [project / other if project is not None and other else None for other in others]
+                print("\t".join([label, str(rows), shown(project) if project is not None else "failed"] +
+                                [shown(other) for other in others] + [shown(ratio, 3) for ratio in ratios]))
+    if cells is not None:
+        print(f"bytes a cell\t{cells_rows}\t{cells}")
     return 0
 
 

@@ -1,0 +1,43 @@
+#!/usr/bin/python3
+"""One pandas call timed in this fresh process, as scripts/bench measures each side.
+
+Usage: /usr/bin/python3 bench/peer/first_call.py NAME ROWS FOLDER
+
+FOLDER holds data<ROWS>.csv, the benchmark table written once by report.py; it is read before the timing.
+The saves write into FOLDER, and a load reads what the save of the same rows left there. Prints the seconds
+of the call, the result's release included, or nothing and status 2 when NAME has no pandas counterpart.
+"""
+import os
+import sys
+import time
+
+import algebra
+import sql
+
+
+def main():
+    name, rows, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+    import pandas as pd
+    table = pd.read_csv(os.path.join(folder, f"data{rows}.csv"))
+    path = os.path.join(folder, f"T{rows}.csv")
+    if name in ("save", "xml_save"):
+        call = lambda: table.to_csv(path, index=False)
+    elif name in ("load", "xml_load"):
+        call = lambda: pd.read_csv(path)
+    elif name in ("sql_flat_save", "sql_nested_save"):
+        call = sql.saver(table, os.path.join(folder, "T.sqlite"))
+    elif name == "sql_nested_save_sqlite3":
+        call = sql.nested_saver(table, os.path.join(folder, "N.sqlite"))
+    else:
+        call = algebra.operations(pd, *algebra.derive(pd, table)).get(name)
+    if call is None:
+        return 2
+    start = time.perf_counter()
+    result = call()
+    del result
+    print(f"{time.perf_counter() - start:.9f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
