@@ -37,9 +37,8 @@ Table const* Algebra::nested(Cell const& cell) noexcept {
 }
 
 Ptr<Table> const* Algebra::nestedShare(Cell const& cell) noexcept {
-  CellImplementation const* impl = cell.implementation().get();
-  if (impl->isA() != TableCell) return nullptr;
-  Ptr<Table> const& table = static_cast<CellTable const*>(impl)->getTable();
+  if (cell.isA() != TableCell) return nullptr;
+  Ptr<Table> const& table = static_cast<CellTable const*>(cell.object())->getTable();
   return table.isNull() ? nullptr : &table;
 }
 
@@ -92,8 +91,8 @@ Str Algebra::keyText(Cell const& key, Status* failure) {
 
 // Only a text cell can read as "%D": numbers, empty cells and error texts never do.
 bool Algebra::marked(Cell const& cell) {
-  CellImplementation const* impl = cell.implementation().get();
-  return impl->isA() == StringCell && static_cast<CellString const*>(impl)->getText() == "%D";
+  if (cell.object() == nullptr || cell.isA() != StringCell) return false;
+  return *cell.textOf() == "%D";
 }
 
 Str Algebra::joined(Str const& a, Str const& b) {
@@ -128,13 +127,13 @@ void CellBuckets::put(List& list, std::size_t number) {
 void CellBuckets::add(Cell const& cell, std::size_t number) {
   cells.push_back(cell);
   numbers.push_back(static_cast<std::uint32_t>(number));
-  CellImplementation const* impl = cell.implementation().get();
-  switch (impl->isA()) {
+  CellType const kind = cell.isA();
+  switch (kind) {
     case StringCell:
     case ErrorCell: {
-      Str const& text = static_cast<CellString const*>(impl)->getText();
+      Str const& text = *cell.textOf();
       put(texts[std::string_view(text.str())], number);
-      if (impl->isA() == StringCell) {
+      if (kind == StringCell) {
         ++textCount;
         if (daysBuilt) {
           int day = dayOf(cell);
@@ -144,7 +143,7 @@ void CellBuckets::add(Cell const& cell, std::size_t number) {
       break;
     }
     case NumericCell: {
-      double value = static_cast<CellNumeric const*>(impl)->getValue().get();
+      double value = cell.number().get();
       put(bits[std::bit_cast<std::uint64_t>(value)], number);
       ++numberCount;
       if (daysBuilt) {
@@ -153,11 +152,11 @@ void CellBuckets::add(Cell const& cell, std::size_t number) {
       }
       break;
     }
-    case TableCell: put(tables[static_cast<CellTable const*>(impl)->getTable().get()], number); break;
+    case TableCell: put(tables[static_cast<CellTable const*>(cell.object())->getTable().get()], number); break;
     case EmptyCell: put(emptyKind, number); break;
     default: break;
   }
-  if (impl->empty()) put(emptyValue, number);
+  if (cell.empty()) put(emptyValue, number);
 }
 
 // Reading dates is slow and only needed where texts meet numbers, so it waits for the first probe

@@ -129,12 +129,11 @@ private:
 
 template <class Visit>
 void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& visit) {
-  CellImplementation const* impl = probe.implementation().get();
-  CellType const kind = impl->isA();
+  CellType const kind = probe.isA();
   switch (kind) {
     case StringCell:
     case ErrorCell: {
-      Str const& text = static_cast<CellString const*>(impl)->getText();
+      Str const& text = *probe.textOf();
       walk(find(texts, std::string_view(text.str())), visit);
       if (kind == StringCell && numberCount) {
         int day = dayOf(probe);
@@ -146,7 +145,7 @@ void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& vis
       break;
     }
     case NumericCell: {
-      double value = static_cast<CellNumeric const*>(impl)->getValue().get();
+      double value = probe.number().get();
       std::uint64_t b = std::bit_cast<std::uint64_t>(value);
       // Equal numbers are at most one unit in the last place apart, or the two zeros.
       walk(find(bits, b), visit);
@@ -163,14 +162,15 @@ void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& vis
       break;
     }
     case TableCell:
-      walk(find(tables, static_cast<void const*>(static_cast<CellTable const*>(impl)->getTable().get())), visit);
+      walk(find(tables, static_cast<void const*>(static_cast<CellTable const*>(probe.object())->getTable().get())),
+           visit);
       break;
     default: break;
   }
   // An empty cell equals every empty value; other kinds never equal an empty cell.
   if (probeFirst) {
     if (kind == EmptyCell) walk(&emptyValue, visit);
-  } else if (impl->empty()) {
+  } else if (probe.empty()) {
     walk(&emptyKind, visit);
   }
 }

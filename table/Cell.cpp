@@ -20,48 +20,87 @@ const Str Cell::ExactPrefix("##");
 
 namespace {
 
-Ptr<CellImplementation> readText(Str const& text) {
-  AnalyticDouble number = CellNumeric::read(text);
-  if (number.isValid()) return makeJointPtr<CellNumeric>(number);
-  if (cellforms::isErrorText(text)) return makePtr<CellError>(Status::makeError(text));
-  if (text == Cell::EmptyText) return CellEmpty::shared();
-  return makeJointPtr<CellString>(text);
-}
+// Objects made for cells that hold their value themselves: kept off every hot path, and counted so tests
+// can tell.
+std::uint64_t madeForInline = 0;
 
 Ptr<Table> copyOf(Ptr<Table const> const& table) {
   if (table.isNull()) return Ptr<Table>();
   return table->clone();
 }
 
+// The kind rules of an empty value without an object: those of the one shared empty implementation.
+CellImplementation const& emptyRules() { return *CellEmpty::shared(); }
+
 }  // namespace
 
-Cell::Cell() : impl(CellEmpty::shared()) {}
-
-Cell::Cell(Cell&& other) noexcept : impl(std::move(other.impl)) { other.impl = CellEmpty::shared(); }
-
-Cell& Cell::operator=(Cell&& other) noexcept {
-  std::swap(impl, other.impl);
+Cell& Cell::operator=(Cell const& other) {
+  // Taken before the old value goes: other may live inside a table this cell's value holds.
+  Cell taken(other);
+  std::swap(bits, taken.bits);
+  std::swap(word, taken.word);
   return *this;
 }
 
-Cell::~Cell() = default;
+void Cell::hold(Ptr<CellImplementation> const& implementation) noexcept {
+  if (implementation.isNull()) return;
+  implementation.block()->increment();
+  bits = std::bit_cast<std::uintptr_t>(implementation.get());
+  word = std::bit_cast<std::uintptr_t>(implementation.block());
+}
 
-Cell::Cell(Ptr<CellImplementation> const& implementation)
-    : impl(implementation.isNull() ? CellEmpty::shared() : implementation) {}
+void Cell::release() noexcept {
+  // As Ptr releases: the last share hands the whole object to its maker's deleter.
+  Ptr<CellImplementation> last(std::bit_cast<CellImplementation*>(bits), heldBlock());
+  word = EmptyTag;
+}
 
-Cell::Cell(Str const& text) : impl(readText(text)) {}
+Cell::Cell(Ptr<CellImplementation> const& implementation) { hold(implementation); }
+
+Cell::Cell(Str const& text) {
+  AnalyticDouble number = CellNumeric::read(text);
+  if (number.isValid())
+    *this = Cell(number);
+  else if (cellforms::isErrorText(text))
+    hold(makePtr<CellError>(Status::makeError(text)));
+  else if (text != Cell::EmptyText)
+    hold(makeJointPtr<CellString>(text));
+}
+
 Cell::Cell(char const* text) : Cell(Str(text)) {}
-Cell::Cell(double value) : impl(makeJointPtr<CellNumeric>(AnalyticDouble(value))) {}
-Cell::Cell(AnalyticDouble const& value) : impl(makeJointPtr<CellNumeric>(value)) {}
-Cell::Cell(Status const& status) : impl(makePtr<CellError>(status)) {}
+Cell::Cell(Status const& status) { hold(makePtr<CellError>(status)); }
 Cell Cell::ofText(Str const& text) { return Cell(Ptr<CellImplementation>(makeJointPtr<CellString>(text))); }
-Cell::Cell(Ptr<Table> const& table) : impl(makePtr<CellTable>(table)) {}
-Cell::Cell(Ptr<Table const> const& table) : impl(makePtr<CellTable>(copyOf(table))) {}
+Cell::Cell(Ptr<Table> const& table) { hold(makePtr<CellTable>(table)); }
+Cell::Cell(Ptr<Table const> const& table) { hold(makePtr<CellTable>(copyOf(table))); }
+
+AnalyticDouble Cell::heldNumber() const {
+  AnalyticDouble value;
+  if (word >= Held && object()->isA() == NumericCell) object()->get(value).ignore();
+  return value;
+}
+
+Str const* Cell::textOf() const {
+  if (word < Held) return nullptr;
+  CellType const kind = object()->isA();
+  return kind == StringCell || kind == ErrorCell ? &static_cast<CellString const*>(object())->getText() : nullptr;
+}
+
+Ptr<CellImplementation> Cell::implementationShare() const {
+  if (word >= Held) {
+    heldBlock()->increment();
+    return Ptr<CellImplementation>(std::bit_cast<CellImplementation*>(bits), heldBlock());
+  }
+  if (word == EmptyTag) return CellEmpty::shared();
+  ++madeForInline;
+  return makeJointPtr<CellNumeric>(inlineAnalytic());
+}
+
+std::uint64_t Cell::inlineObjectsMade() noexcept { return madeForInline; }
 
 Status Cell::keyText(Str& value) const {
-  Status status = impl->get(value, 0);
-  if (!status.ok() || impl->isA() != NumericCell) return status;
-  AnalyticDouble const& number = static_cast<CellNumeric const*>(impl.get())->getValue();
+  Status status = get(value, 0);
+  if (!status.ok() || isA() != NumericCell) return status;
+  AnalyticDouble const number = this->number();
   // Keys that are found by their 16-digit text today keep it.
   if (number.isValid() && std::isfinite(number.value)) value = numberText(number.value);
   return status;
@@ -89,28 +128,79 @@ Str Cell::numberText(double value, bool generalNotation) {
   return Str(buffer, static_cast<std::size_t>(shortest.ptr - buffer));
 }
 
-CellType Cell::isA() const { return impl->isA(); }
-bool Cell::empty() const { return impl->empty(); }
+bool Cell::empty() const {
+  if (word >= Held) return object()->empty();
+  return word == EmptyTag || !inlineAnalytic().isValid();
+}
 
-Status Cell::get(Date& value) const { return impl->get(value); }
-Status Cell::get(Ptr<Table const>& value) const { return impl->get(value); }
-Status Cell::get(Ptr<Table>& value) const { return impl->get(value); }
-Status Cell::get(Status& value) const { return impl->get(value); }
-Status Cell::get(Str& value, int precision) const { return impl->get(value, precision); }
+// Each member: the held object's own virtual, else the rules of the empty kind or of a number.
+Status Cell::get(Date& value) const {
+  if (word >= Held) return object()->get(value);
+  if (word == EmptyTag) return emptyRules().get(value);
+  return CellNumeric::dateOf(inlineAnalytic(), value);
+}
+Status Cell::get(Ptr<Table const>& value) const {
+  return word >= Held ? object()->get(value) : emptyRules().get(value);
+}
+Status Cell::get(Ptr<Table>& value) const { return word >= Held ? object()->get(value) : emptyRules().get(value); }
+Status Cell::get(Status& value) const { return word >= Held ? object()->get(value) : emptyRules().get(value); }
+Status Cell::get(Str& value, int precision) const {
+  if (word >= Held) return object()->get(value, precision);
+  if (word == EmptyTag) return emptyRules().get(value, precision);
+  return CellNumeric::textOf(inlineAnalytic(), value, precision);
+}
 Str Cell::text(int precision) const {
   Str value;
-  impl->get(value, precision).ignore();  // a kind without a text leaves it empty
+  get(value, precision).ignore();  // a kind without a text leaves it empty
   return value;
 }
-Status Cell::get(bool& value) const { return impl->get(value); }
-Status Cell::get(int& value) const { return impl->get(value); }
-Status Cell::get(AnalyticDouble& value) const { return impl->get(value); }
-Status Cell::get(double& value) const { return impl->get(value); }
+Status Cell::get(bool& value) const {
+  if (word >= Held) return object()->get(value);
+  if (word == EmptyTag) return emptyRules().get(value);
+  value = inlineAnalytic().get() != 0.0;
+  return Status();
+}
+Status Cell::get(int& value) const {
+  if (word >= Held) return object()->get(value);
+  if (word == EmptyTag) return emptyRules().get(value);
+  return CellNumeric::integerOf(inlineAnalytic(), value);
+}
+Status Cell::get(AnalyticDouble& value) const {
+  if (word >= Held) return object()->get(value);
+  if (word == EmptyTag) return emptyRules().get(value);
+  value = inlineAnalytic();
+  return Status();
+}
+Status Cell::get(double& value) const {
+  if (word >= Held) return object()->get(value);
+  if (word == EmptyTag) return emptyRules().get(value);
+  value = inlineAnalytic().get();
+  return Status();
+}
 
-std::ostream& Cell::display(std::ostream& out) const { return impl->display(out); }
-bool Cell::compare(Cell const& other, bool ignoreCase) const { return impl->compare(other.impl, ignoreCase); }
-bool Cell::operator<(Cell const& other) const { return impl->lessThan(other.impl); }
-Cell Cell::operation(Cell const& other, Str const& op) const { return impl->operation(other, op); }
+std::ostream& Cell::display(std::ostream& out) const {
+  if (word >= Held) return object()->display(out);
+  if (word == EmptyTag) return out << EmptyText;
+  return CellNumeric::show(inlineAnalytic(), out);
+}
+
+bool Cell::compare(Cell const& other, bool ignoreCase) const {
+  if (word >= Held) return object()->compareCell(other, ignoreCase);
+  if (word == EmptyTag) return other.empty();
+  return CellNumeric::equal(inlineAnalytic(), other);
+}
+
+bool Cell::operator<(Cell const& other) const {
+  if (word >= Held) return object()->lessThanCell(other);
+  if (word == EmptyTag) return true;
+  return CellNumeric::less(inlineAnalytic(), other);
+}
+
+Cell Cell::operation(Cell const& other, Str const& op) const {
+  if (word >= Held) return object()->operation(other, op);
+  if (word == EmptyTag) return emptyRules().operation(other, op);
+  return CellNumeric::operate(inlineAnalytic(), other, CellNumeric::operatorOf(op));
+}
 
 std::ostream& operator<<(std::ostream& out, Cell const& cell) { return cell.display(out); }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Cell: one value of a table. A small handle on a shared, never-changing implementation (empty, text,
-// number, nested table or error); copying a cell shares the implementation.
+// number, nested table or error); copying a cell shares the implementation. A number (value and flag) and
+// the empty value are held in the handle itself, without an object: tables hold them by the million.
 //
 // One thread: a cell's implementation is shared through a reference count that is not atomic (table/Ptr.h),
 // so cells, and the tables holding them, are made, copied and dropped on one thread by design. The
 // small-block pools cells come from serve only the first thread that makes one (table/SmallBlocks.h).
+#include <bit>
+#include <cstdint>
 #include <iosfwd>
 
 #include "base/AnalyticDouble.h"
@@ -22,22 +25,31 @@ class Table;
 
 class VX_EXPORT Cell final {
 public:
-  // An empty cell; every empty cell shares one implementation, so this allocates nothing.
-  Cell();
-  Cell(Cell const& other) noexcept = default;
+  // An empty cell; it allocates nothing.
+  Cell() noexcept = default;
+  Cell(Cell const& other) noexcept : bits(other.bits), word(other.word) {
+    if (word >= Held) heldBlock()->increment();
+  }
   // The source keeps a valid (empty) value.
-  Cell(Cell&& other) noexcept;
-  Cell& operator=(Cell const& other) = default;
-  Cell& operator=(Cell&& other) noexcept;
-  ~Cell();
+  Cell(Cell&& other) noexcept : bits(other.bits), word(other.word) { other.word = EmptyTag; }
+  Cell& operator=(Cell const& other);
+  Cell& operator=(Cell&& other) noexcept {
+    std::swap(bits, other.bits);
+    std::swap(word, other.word);
+    return *this;
+  }
+  ~Cell() {
+    if (word >= Held) release();
+  }
 
-  // Wraps the implementation, shared; an empty pointer gives an empty cell.
+  // Wraps the implementation, shared, whatever its kind; an empty pointer gives an empty cell.
   Cell(Ptr<CellImplementation> const& implementation);
   // Reads a text: number forms, then error texts, then "[Empty]", else a text cell.
   Cell(Str const& text);
   Cell(char const* text);
-  Cell(double value);
-  Cell(AnalyticDouble const& value);
+  Cell(double value) noexcept : bits(std::bit_cast<std::uintptr_t>(value)), word(NumberTag) {}
+  Cell(AnalyticDouble const& value) noexcept
+      : bits(std::bit_cast<std::uintptr_t>(value.value)), word(value.valid ? NumberTag : UnsetNumberTag) {}
   Cell(Status const& status);
   // A text cell holding the text as it is: no number, error or empty form is read from it.
   static Cell ofText(Str const& text);
@@ -46,7 +58,10 @@ public:
   // Holds a deep copy of the table; an empty pointer gives a new empty table named "Null Table".
   Cell(Ptr<Table const> const& table);
 
-  CellType isA() const;
+  CellType isA() const {
+    if (word >= Held) return object()->isA();
+    return word == EmptyTag ? EmptyCell : NumericCell;
+  }
   bool empty() const;
 
   Status get(Date& value) const;
@@ -79,14 +94,46 @@ public:
   // Arithmetic "+", "-", "*", "/", "%" on numeric cells; never throws.
   Cell operation(Cell const& other, Str const& op) const;
 
-  Ptr<CellImplementation> const& implementation() const noexcept { return impl; }
+  // Direct reads for the algebra and the stored forms, without a status.
+  // The implementation object the cell holds; null for a number or an empty value held in the cell itself.
+  CellImplementation const* object() const noexcept {
+    return word >= Held ? std::bit_cast<CellImplementation*>(bits) : nullptr;
+  }
+  // True for a number held in the cell itself.
+  bool inlineNumber() const noexcept { return word == NumberTag || word == UnsetNumberTag; }
+  // The number of a numeric cell, held inline or not; an unset number for every other kind.
+  AnalyticDouble number() const { return inlineNumber() ? inlineAnalytic() : heldNumber(); }
+  // The text of a text or error cell; null for every other kind.
+  Str const* textOf() const;
+  // A share of the implementation: the one held, or for a cell holding its value itself an object made
+  // now (for interfaces that must receive one; each is counted in inlineObjectsMade).
+  Ptr<CellImplementation> implementationShare() const;
+  // How many objects implementationShare has made for cells holding their value themselves.
+  static std::uint64_t inlineObjectsMade() noexcept;
 
   // The text of an empty cell, and the prefix of the exact form of a number.
   static const Str EmptyText;
   static const Str ExactPrefix;
 
 private:
-  Ptr<CellImplementation> impl;
+  // word: the count block of a held implementation (whose address is in bits), or one of these tags (no
+  // count block lies at such an address) with a number's bits or nothing in bits.
+  static constexpr std::uintptr_t EmptyTag = 0, UnsetNumberTag = 1, NumberTag = 2, Held = 8;
+
+  PtrRefCount* heldBlock() const noexcept { return std::bit_cast<PtrRefCount*>(word); }
+  double inlineValue() const noexcept { return std::bit_cast<double>(bits); }
+  AnalyticDouble inlineAnalytic() const noexcept {
+    AnalyticDouble value;
+    value.value = inlineValue();
+    value.valid = word == NumberTag;
+    return value;
+  }
+  AnalyticDouble heldNumber() const;
+  void hold(Ptr<CellImplementation> const& implementation) noexcept;
+  void release() noexcept;
+
+  std::uintptr_t bits = 0;
+  std::uintptr_t word = EmptyTag;
 };
 
 VX_EXPORT std::ostream& operator<<(std::ostream& out, Cell const& cell);

@@ -33,5 +33,7 @@ Status CellEmpty::get(bool& value) const {
 }
 
 bool CellEmpty::lessThan(Ptr<CellImplementation> const&) const { return true; }
+bool CellEmpty::compareCell(Cell const& other, bool) const { return other.empty(); }
+bool CellEmpty::lessThanCell(Cell const&) const { return true; }
 
 }  // namespace VX

@@ -20,6 +20,8 @@ public:
   Status get(Str& value, int precision) const override;
   Status get(bool& value) const override;
   bool lessThan(Ptr<CellImplementation> const& other) const override;
+  bool compareCell(Cell const& other, bool ignoreCase) const override;
+  bool lessThanCell(Cell const& other) const override;
 };
 
 }  // namespace VX

@@ -1,13 +1,19 @@
 #include "table/CellError.h"
 
+#include "table/Cell.h"
+
 namespace VX {
 
 CellError::CellError(Status const& status) : CellString(status.message(true)), status(status) {}
 CellError::~CellError() = default;
 
 bool CellError::compare(Ptr<CellImplementation> const& other, bool ignoreCase) const {
-  if (other->isA() != ErrorCell) return false;
-  return text.compare(static_cast<CellError const*>(other.get())->text, ignoreCase) == 0;
+  return compareCell(Cell(other), ignoreCase);
+}
+
+bool CellError::compareCell(Cell const& other, bool ignoreCase) const {
+  if (other.isA() != ErrorCell) return false;
+  return text.compare(*other.textOf(), ignoreCase) == 0;
 }
 
 Ptr<CellImplementation> CellError::clone() const { return makePtr<CellError>(status); }
@@ -17,9 +23,11 @@ Status CellError::get(Status& value) const {
   return Status();
 }
 
-bool CellError::lessThan(Ptr<CellImplementation> const& other) const {
-  if (other->isA() != ErrorCell) return false;
-  return text.compare(static_cast<CellError const*>(other.get())->text, false) < 0;
+bool CellError::lessThan(Ptr<CellImplementation> const& other) const { return lessThanCell(Cell(other)); }
+
+bool CellError::lessThanCell(Cell const& other) const {
+  if (other.isA() != ErrorCell) return false;
+  return text.compare(*other.textOf(), false) < 0;
 }
 
 }  // namespace VX

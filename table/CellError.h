@@ -19,6 +19,8 @@ public:
   // The bare message as an error with code -1, whatever the held state and code.
   Status get(Status& value) const override;
   bool lessThan(Ptr<CellImplementation> const& other) const override;
+  bool compareCell(Cell const& other, bool ignoreCase) const override;
+  bool lessThanCell(Cell const& other) const override;
 
 private:
   Status status;

@@ -4,8 +4,6 @@
 
 namespace VX {
 
-namespace {}  // namespace
-
 CellImplementation::~CellImplementation() = default;
 
 Status CellImplementation::get(Date&) const {
@@ -39,5 +37,11 @@ Status CellImplementation::get(double&) const {
 Cell CellImplementation::operation(Cell const&, Str const&) const {
   return Cell(Status::makeError("Cell operation not supported for this type"));
 }
+
+bool CellImplementation::compareCell(Cell const& other, bool ignoreCase) const {
+  return compare(other.implementationShare(), ignoreCase);
+}
+
+bool CellImplementation::lessThanCell(Cell const& other) const { return lessThan(other.implementationShare()); }
 
 }  // namespace VX

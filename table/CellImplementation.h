@@ -40,6 +40,11 @@ public:
   virtual Status get(double& value) const;
   virtual Cell operation(Cell const& other, Str const& op) const;
   virtual bool lessThan(Ptr<CellImplementation> const& other) const = 0;
+  // Equality and order against a cell, which may hold its value without an object (Cell::compare and
+  // Cell::operator< call these). By default compare and lessThan receive the other cell's implementation,
+  // made for a cell that holds none; vx's own kinds answer from the cell itself.
+  virtual bool compareCell(Cell const& other, bool ignoreCase) const;
+  virtual bool lessThanCell(Cell const& other) const;
 };
 
 }  // namespace VX

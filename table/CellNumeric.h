@@ -1,5 +1,6 @@
 #pragma once
-// The numeric cell: an AnalyticDouble (a double with a set flag).
+// The numeric cell: an AnalyticDouble (a double with a set flag). Cells hold most numbers themselves; the
+// rules of a number are here once, as statics that both forms use.
 #include "table/CellImplementation.h"
 #include "table/SmallBlocks.h"
 
@@ -36,6 +37,23 @@ public:
   Status get(double& value) const override;
   Cell operation(Cell const& other, Str const& op) const override;
   bool lessThan(Ptr<CellImplementation> const& other) const override;
+  bool compareCell(Cell const& other, bool ignoreCase) const override;
+  bool lessThanCell(Cell const& other) const override;
+
+  // The rules of a number, whether a cell holds it itself or through this object.
+  static bool equal(AnalyticDouble const& value, Cell const& other);
+  static bool less(AnalyticDouble const& value, Cell const& other);
+  static std::ostream& show(AnalyticDouble const& value, std::ostream& out);
+  static Status dateOf(AnalyticDouble const& value, Date& date);
+  static Status textOf(AnalyticDouble const& value, Str& text, int precision);
+  static Status integerOf(AnalyticDouble const& value, int& number);
+  // The operators of operation, read once from their text; Other for any other text.
+  enum class Operator { Plus, Minus, Times, Divide, Remainder, Other };
+  static Operator operatorOf(Str const& op) noexcept;
+  // value op other as operation gives it: "that cell is not numeric" when other is no number.
+  static Cell operate(AnalyticDouble const& value, Cell const& other, Operator op);
+  // Two numbers: what operate gives when other is a number.
+  static Cell apply(AnalyticDouble const& left, AnalyticDouble const& right, Operator op);
 
 private:
   AnalyticDouble value;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "date/Date.h"
+#include "table/Cell.h"
 #include "table/CellNumeric.h"
 
 namespace VX {
@@ -11,9 +12,9 @@ namespace VX {
 namespace {
 // A text read as a date, or undefined.
 int dayOf(Str const& text) { return Date(text, Str()).julianDay(); }
-int dayOf(CellNumeric const& number) {
+int dayOf(AnalyticDouble const& number) {
   Date date;
-  number.get(date).ignore();
+  CellNumeric::dateOf(number, date).ignore();
   return date.julianDay();
 }
 }  // namespace
@@ -22,12 +23,16 @@ CellString::CellString(Str text) : text(std::move(text)) {}
 CellString::~CellString() = default;
 
 bool CellString::compare(Ptr<CellImplementation> const& other, bool ignoreCase) const {
-  switch (other->isA()) {
+  return compareCell(Cell(other), ignoreCase);
+}
+
+bool CellString::compareCell(Cell const& other, bool ignoreCase) const {
+  switch (other.isA()) {
     case StringCell:
-    case ErrorCell: return text.compare(static_cast<CellString const*>(other.get())->text, ignoreCase) == 0;
+    case ErrorCell: return text.compare(*other.textOf(), ignoreCase) == 0;
     case NumericCell: {
       int day = dayOf(text);
-      return day >= 0 && day == dayOf(*static_cast<CellNumeric const*>(other.get()));
+      return day >= 0 && day == dayOf(other.number());
     }
     default: return false;
   }
@@ -53,15 +58,17 @@ Status CellString::get(bool& value) const {
   return Status();
 }
 
-bool CellString::lessThan(Ptr<CellImplementation> const& other) const {
-  switch (other->isA()) {
+bool CellString::lessThan(Ptr<CellImplementation> const& other) const { return lessThanCell(Cell(other)); }
+
+bool CellString::lessThanCell(Cell const& other) const {
+  switch (other.isA()) {
     case StringCell:
-    case ErrorCell: return text.compare(static_cast<CellString const*>(other.get())->text, false) < 0;
+    case ErrorCell: return text.compare(*other.textOf(), false) < 0;
     case NumericCell: {
       // Between a date text and a number the later date comes first.
       int day = dayOf(text);
       if (day < 0) return false;
-      return dayOf(*static_cast<CellNumeric const*>(other.get())) < day;
+      return dayOf(other.number()) < day;
     }
     default: return true;
   }

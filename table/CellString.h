@@ -27,6 +27,8 @@ public:
   // True for "TRUE" in any case.
   Status get(bool& value) const override;
   bool lessThan(Ptr<CellImplementation> const& other) const override;
+  bool compareCell(Cell const& other, bool ignoreCase) const override;
+  bool lessThanCell(Cell const& other) const override;
 
 protected:
   Str text;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "table/Cell.h"
 #include "table/Table.h"
 
 namespace VX {
@@ -13,8 +14,12 @@ Ptr<Table> orNullTable(Ptr<Table> const& table) { return table.isNull() ? makePt
 CellTable::CellTable(Ptr<Table> const& table) : table(orNullTable(table)) {}
 CellTable::~CellTable() = default;
 
-bool CellTable::compare(Ptr<CellImplementation> const& other, bool) const {
-  return other->isA() == TableCell && static_cast<CellTable const*>(other.get())->table.get() == table.get();
+bool CellTable::compare(Ptr<CellImplementation> const& other, bool ignoreCase) const {
+  return compareCell(Cell(other), ignoreCase);
+}
+
+bool CellTable::compareCell(Cell const& other, bool) const {
+  return other.isA() == TableCell && static_cast<CellTable const*>(other.object())->table.get() == table.get();
 }
 
 Ptr<CellImplementation> CellTable::clone() const { return makePtr<CellTable>(table->clone()); }
@@ -35,9 +40,11 @@ Status CellTable::get(Ptr<Table>& value) const {
 }
 
 // Less when the other table is narrower or has fewer indices: wide and long tables come first.
-bool CellTable::lessThan(Ptr<CellImplementation> const& other) const {
-  if (other->isA() != TableCell) return false;
-  Table const& u = *static_cast<CellTable const*>(other.get())->table;
+bool CellTable::lessThan(Ptr<CellImplementation> const& other) const { return lessThanCell(Cell(other)); }
+
+bool CellTable::lessThanCell(Cell const& other) const {
+  if (other.isA() != TableCell) return false;
+  Table const& u = *static_cast<CellTable const*>(other.object())->table;
   return u.items() < table->items() || u.indices() < table->indices();
 }
 

@@ -22,6 +22,8 @@ public:
   Status get(Ptr<Table const>& value) const override;
   Status get(Ptr<Table>& value) const override;
   bool lessThan(Ptr<CellImplementation> const& other) const override;
+  bool compareCell(Cell const& other, bool ignoreCase) const override;
+  bool lessThanCell(Cell const& other) const override;
 
 private:
   Ptr<Table> table;

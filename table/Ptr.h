@@ -21,6 +21,8 @@
 
 namespace VX {
 
+class Cell;
+
 class VX_EXPORT PtrRefCount {
 public:
   using Deleter = void (*)(PtrRefCount*, void*);
@@ -162,6 +164,7 @@ public:
 private:
   template <class U>
   friend class Ptr;
+  friend class Cell;  // holds its implementation's object and block itself, beside inline values
   template <class D, class... Args>
   friend Ptr<D> makeJointPtr(Args&&... args);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "table/AlgebraRules.h"
+#include "table/CellNumeric.h"
 #include "table/TableThrow.h"
 
 namespace VX {
@@ -48,6 +49,11 @@ Status operate(TableImplementation const& left, TableImplementation const& right
   if (width == 0) return status;
   out->reserve(count);
   Cell const none;  // what reading beyond an index gives
+  // The operator is read once; two numbers are then computed directly.
+  CellNumeric::Operator const code = CellNumeric::operatorOf(op);
+  // Templates mark with one shared cell: once a mark is known, the same object is a mark without a look at
+  // its text.
+  CellImplementation const* knownMark = nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     // The three indices are taken once; every item is then read straight from them.
     TableImplementation::Index const& marks = pattern.index(i);
@@ -67,7 +73,13 @@ Status operate(TableImplementation const& left, TableImplementation const& right
       for (std::size_t j = 0; j < width; ++j) {
         Cell const& mark = item(marks, j);
         Cell const& a = item(lefts, j);
-        CellType const kind = mark.implementation()->isA();
+        if (knownMark && mark.object() == knownMark) {
+          Cell const& b = item(rights, j);
+          cells.push_back(a.inlineNumber() && b.inlineNumber() ? CellNumeric::apply(a.number(), b.number(), code)
+                                                               : a.operation(b, op));
+          continue;
+        }
+        CellType const kind = mark.isA();
         if (kind == TableCell && Algebra::nested(mark)) {
           Table const* nestedPattern = Algebra::nested(mark);
           Table const* nestedLeft = Algebra::nested(a);
@@ -80,7 +92,10 @@ Status operate(TableImplementation const& left, TableImplementation const& right
                            Algebra::storage(*nestedPattern), inner, paths);
           cells.push_back(status.ok() ? Cell(inner) : Cell());
         } else if (kind == StringCell && Algebra::marked(mark)) {
-          cells.push_back(a.operation(item(rights, j), op));
+          knownMark = mark.object();
+          Cell const& b = item(rights, j);
+          cells.push_back(a.inlineNumber() && b.inlineNumber() ? CellNumeric::apply(a.number(), b.number(), code)
+                                                               : a.operation(b, op));
         } else {
           cells.push_back(a);  // shared, unchanged
         }

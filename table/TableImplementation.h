@@ -9,6 +9,7 @@
 #include "base/Str.h"
 #include "include/Export.h"
 #include "table/Cell.h"
+#include "table/IndexBlocks.h"
 #include "table/Npos.h"
 #include "table/Ptr.h"
 
@@ -18,7 +19,8 @@ class Table;
 
 class VX_EXPORT TableImplementation {
 public:
-  using Index = std::vector<Cell>;
+  // The cells of one index; large ones in blocks that are kept for the next table (table/IndexBlocks.h).
+  using Index = std::vector<Cell, IndexAllocator<Cell>>;
 
   TableImplementation();
   explicit TableImplementation(Str name);

@@ -130,12 +130,11 @@ namespace {
 // the same signature exactly when every cell displays alike (a plain separator could be part of a
 // text). Integral numbers are written with enough digits that distinct ones never display alike.
 void appendDisplay(std::string& signature, Cell const& cell, std::ostringstream& stream) {
-  CellImplementation const* impl = cell.implementation().get();
   std::string shown;
-  switch (impl->isA()) {
+  switch (cell.isA()) {
     case EmptyCell: shown = Cell::EmptyText.str(); break;
     case StringCell:
-    case ErrorCell: shown = static_cast<CellString const*>(impl)->getText().str(); break;
+    case ErrorCell: shown = cell.textOf()->str(); break;
     default:
       stream.str(std::string());
       cell.display(stream);

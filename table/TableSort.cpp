@@ -212,25 +212,20 @@ void sortPass(TableImplementation const& table, std::size_t tested, std::vector<
   Index const& column = table.index(tested);
   Cell const none;
   auto valueAt = [&](std::size_t p) -> Cell const& { return order[p] < column.size() ? column[order[p]] : none; };
-  auto implAt = [&](std::size_t p) { return valueAt(p).implementation().get(); };
 
   bool texts = true, numbers = true;
   for (std::size_t p = 1; p < rows && (texts || numbers); ++p) {
-    CellImplementation const* impl = implAt(p);
-    CellType const kind = impl->isA();
+    Cell const& cell = valueAt(p);
+    CellType const kind = cell.isA();
     texts = texts && kind == StringCell;
-    numbers = numbers && kind == NumericCell && !impl->empty();
+    numbers = numbers && kind == NumericCell && !cell.empty();
   }
   if (texts) {
-    sortPlain<std::string_view>(order, ascending, [&](std::size_t p) {
-      return std::string_view(static_cast<CellString const*>(implAt(p))->getText().str());
-    });
+    sortPlain<std::string_view>(order, ascending,
+                                [&](std::size_t p) { return std::string_view(valueAt(p).textOf()->str()); });
     return;
   }
-  if (numbers && sortPlain<double>(order, ascending, [&](std::size_t p) {
-        return static_cast<CellNumeric const*>(implAt(p))->getValue().value;
-      }))
-    return;
+  if (numbers && sortPlain<double>(order, ascending, [&](std::size_t p) { return valueAt(p).number().value; })) return;
 
   ValueTree tree;
   std::vector<int> group(rows, -1);

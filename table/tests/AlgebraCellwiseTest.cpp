@@ -13,13 +13,13 @@ TEST(AlgebraOperation, ComputesTheMarkedPositionsAndSharesTheRest) {
   EXPECT_EQ(result->name(), Str("+ operation "));
   EXPECT_EQ(show(*result).substr(0, 14), "A,11,2 | B,33,");
   EXPECT_EQ(result->at(1, 2).isA(), ErrorCell);  // a text does not add: what Cell::operation gives
-  EXPECT_EQ(result->at(0, 2).implementation().get(), left->at(0, 2).implementation().get());
+  EXPECT_EQ(result->at(0, 2).number().value, 2.0);
 
   // Without a marker: the left table, cells shared.
   ASSERT_TRUE(left->operation(right, "*", make("P", {{"a", "b", "c"}, {"d", "e", "f"}}), result).ok());
   EXPECT_EQ(result->name(), Str("* operation "));
   EXPECT_EQ(show(result), "A,1,2 | B,3,x");
-  EXPECT_EQ(result->at(1, 2).implementation().get(), left->at(1, 2).implementation().get());
+  EXPECT_EQ(result->at(1, 2).object(), left->at(1, 2).object());
 }
 
 TEST(AlgebraOperation, NestedTemplatesWalkNestedTables) {

@@ -51,7 +51,7 @@ TEST(AlgebraResults, ShareCellsAndCarryNoAttributes) {
   Ptr<Table> self = make("T", {{"A", "text", Cell(nested)}});
   self->setAttribute("Persistence/Name", Cell("x")).ignore();
   Ptr<Table> result = merged(self, make("O", {{"B", 1.0}}), false);
-  EXPECT_EQ(result->at(0, 1).implementation().get(), self->at(0, 1).implementation().get());
+  EXPECT_EQ(result->at(0, 1).object(), self->at(0, 1).object());
   Ptr<Table> inResult;
   ASSERT_TRUE(result->at(0, 2).get(inResult).ok());
   EXPECT_EQ(inResult.get(), nested.get());
@@ -75,7 +75,7 @@ TEST(AlgebraFill, Cases) {
     EXPECT_EQ(result->name(), Str("T and T"));
     EXPECT_EQ(show(result), c.expected) << c.length;
     // Every fill value of an index is the one cell of the fill table.
-    EXPECT_EQ(result->at(1, 2).implementation().get(), fills->at(0, 1).implementation().get());
+    EXPECT_EQ(result->at(1, 2).object(), fills->at(0, 1).object());
   }
   Ptr<Table> result;
   ASSERT_TRUE(self->fill(Ptr<Table const>(), result, -1).ok());

@@ -124,12 +124,12 @@ TEST(CellText, ExactFormsAreBitExact) {
   }
 }
 
-TEST(CellText, EmptyCellsShareOneValue) {
-  Cell a, b;
+TEST(CellText, EmptyCellsHoldNoObject) {
+  Cell a;
   Cell c("[Empty]");
   EXPECT_EQ(a.isA(), EmptyCell);
-  EXPECT_EQ(a.implementation().get(), b.implementation().get());
-  EXPECT_EQ(a.implementation().get(), c.implementation().get());
+  EXPECT_EQ(a.object(), nullptr);
+  EXPECT_EQ(c.object(), nullptr);
   EXPECT_TRUE(a.empty());
   EXPECT_EQ(textOf(a, -1), "");
   EXPECT_EQ(shown(a), "[Empty]");

@@ -109,7 +109,7 @@ TEST(TableCopy, CloneIsDeepAndRectangular) {
   // Both indices are as wide as the widest.
   EXPECT_NE(&copy->get(0, 2), &TableImplementation::outsideCell());
   EXPECT_EQ(copy->get(0, 2).isA(), EmptyCell);
-  EXPECT_EQ(copy->get(1, 2).implementation().get(), source->get(1, 2).implementation().get());
+  EXPECT_EQ(copy->get(1, 2).number().value, 2.5);
   Ptr<Table> copiedNested = tableIn(copy->get(1, 1));
   EXPECT_NE(copiedNested.get(), nested.get());
   copiedNested->at(0, 0) = Cell("changed");

@@ -62,8 +62,8 @@ TEST(TableStorage, GrowingByPosition) {
   EXPECT_EQ(table.indices(), 6u);
   EXPECT_EQ(table.items(npos), 4u);
   Table const& view = table;
-  // Padding cells share the one empty value.
-  EXPECT_EQ(view.at(5, 0).implementation().get(), Cell().implementation().get());
+  // Padding cells hold no object.
+  EXPECT_EQ(view.at(5, 0).object(), nullptr);
 
   Table two;
   two.at(1, 0) = Cell("b");
@@ -114,11 +114,11 @@ TEST(TableStorage, StoringWithNposStoresNothing) {
   EXPECT_EQ(view.items(), 1u);
 
   Cell& stored = table.at(Str("k"), 2, value);
-  EXPECT_EQ(stored.implementation().get(), value.implementation().get());
+  EXPECT_EQ(stored.object(), value.object());
   EXPECT_EQ(view.at(1, 1).isA(), EmptyCell);
   table.at(3, 1, value);
   EXPECT_EQ(table.indices(), 4u);
-  EXPECT_EQ(view.at(3, 1).implementation().get(), value.implementation().get());
+  EXPECT_EQ(view.at(3, 1).object(), value.object());
 }
 
 TEST(TableStorage, ReadingNeverGrows) {

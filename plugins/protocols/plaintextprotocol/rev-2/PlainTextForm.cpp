@@ -3,8 +3,6 @@
 #include <string>
 
 #include "base/AnalyticDouble.h"
-#include "table/CellNumeric.h"
-#include "table/CellString.h"
 #include "table/CellType.h"
 
 namespace VX::plaintext {
@@ -37,17 +35,16 @@ bool cellText(Cell const& cell, bool lengthForm, Str& text) {
 
 bool appendCellText(Cell const& cell, bool lengthForm, std::string& out) {
   // The usual kinds are read straight from the cell's value; the rest as cellText gives them.
-  CellImplementation const* impl = cell.implementation().get();
-  switch (impl->isA()) {
+  switch (cell.isA()) {
     case NumericCell: {
-      AnalyticDouble const& number = static_cast<CellNumeric const*>(impl)->getValue();
+      AnalyticDouble const number = cell.number();
       if (!number.valid) break;
       out.append(Cell::numberText(number.value).str());
       return true;
     }
     case StringCell:
     case ErrorCell: {
-      std::string const& text = static_cast<CellString const*>(impl)->getText().str();
+      std::string const& text = cell.textOf()->str();
       if (lengthForm && needsLengthForm(text)) break;
       out.append(text);
       return true;

@@ -1,0 +1,45 @@
+#pragma once
+// Memory for the cell vectors of indices. A large table's indices are blocks of many megabytes, and fresh
+// memory costs page faults by the thousand: large blocks are mapped here directly, asked to be backed by
+// transparent huge pages, and kept when released, so that the next table of a similar size reuses them.
+// Small blocks go to ::operator new. Any thread may allocate and release.
+#include <cstddef>
+#include <new>
+
+#include "include/Export.h"
+
+namespace VX {
+
+class VX_EXPORT IndexBlocks {
+public:
+  // Blocks from this size on are mapped here.
+  static constexpr std::size_t mappedFrom = std::size_t(1) << 20;
+
+  static void* allocate(std::size_t bytes);
+  static void release(void* block, std::size_t bytes) noexcept;
+  // The bytes of released blocks kept for reuse.
+  static std::size_t kept() noexcept;
+};
+
+// The allocator of TableImplementation::Index.
+template <class T>
+struct IndexAllocator {
+  using value_type = T;
+
+  IndexAllocator() noexcept = default;
+  template <class U>
+  IndexAllocator(IndexAllocator<U> const&) noexcept {}
+
+  T* allocate(std::size_t count) {
+    if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(IndexBlocks::allocate(count * sizeof(T)));
+  }
+  void deallocate(T* block, std::size_t count) noexcept { IndexBlocks::release(block, count * sizeof(T)); }
+
+  template <class U>
+  bool operator==(IndexAllocator<U> const&) const noexcept {
+    return true;
+  }
+};
+
+}  // namespace VX

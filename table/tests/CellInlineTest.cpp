@@ -1,0 +1,149 @@
+// Numbers and empty values held in the cell itself: every member answers as the objects of those kinds
+// answer, and no object is made for them except where an implementation of another kind asks for one.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "date/Date.h"
+#include "table/Cell.h"
+#include "table/CellEmpty.h"
+#include "table/CellNumeric.h"
+#include "table/Table.h"
+#include "table/tests/TestCells.h"
+
+using namespace VX;
+using VX::test::textOf;
+
+namespace {
+
+std::string shown(Cell const& cell) {
+  std::ostringstream out;
+  cell.display(out);
+  return out.str();
+}
+
+// Everything a cell answers, as one text.
+std::string answers(Cell const& cell, std::vector<Cell> const& probes) {
+  std::ostringstream out;
+  out << cell.isA() << cell.empty() << '|' << shown(cell);
+  for (int precision : {-1, 0, 2}) {
+    Str text("untouched");
+    out << '|' << cell.get(text, precision).ok() << text.str();
+  }
+  int whole = 7;
+  bool flag = true;
+  double plain = 7;
+  AnalyticDouble number;
+  Date date;
+  Ptr<Table> table;
+  Status status;
+  out << '|' << cell.get(whole).text.str() << whole << '|' << cell.get(flag).ok() << flag << '|'
+      << cell.get(plain).text.str() << plain << '|' << cell.get(number).text.str() << number.valid << '|'
+      << cell.get(date).text.str() << '|' << cell.get(table).text.str() << '|' << cell.get(status).text.str();
+  for (Cell const& probe : probes) {
+    out << '|' << cell.compare(probe, false) << probe.compare(cell, false) << (cell < probe) << (probe < cell);
+    for (char const* op : {"+", "%", "^"}) out << ',' << shown(cell.operation(probe, op));
+  }
+  return out.str();
+}
+
+}  // namespace
+
+TEST(CellInline, AnswersAsTheObjectsOfItsKind) {
+  std::vector<Cell> const probes = {Cell(5.0),
+                                    Cell(5.0000000000000009),
+                                    Cell("x"),
+                                    Cell("05-Mar-2021"),
+                                    Cell(44260.0),
+                                    Cell(),
+                                    Cell(""),
+                                    Cell("#Err: e"),
+                                    Cell(makePtr<Table>()),
+                                    Cell(2.0),
+                                    Cell(0.0)};
+  double const nan = std::numeric_limits<double>::quiet_NaN();
+  for (AnalyticDouble value : {AnalyticDouble(5.0), AnalyticDouble(0.1), AnalyticDouble(-0.0), AnalyticDouble(nan),
+                               AnalyticDouble(44260.0), AnalyticDouble(3e9), AnalyticDouble()}) {
+    Ptr<CellImplementation> object = makePtr<CellNumeric>(value);
+    Cell const held(object);
+    Cell const inlined(value);
+    EXPECT_EQ(held.object(), object.get());  // kept as given
+    EXPECT_EQ(inlined.object(), nullptr);
+    EXPECT_EQ(answers(inlined, probes), answers(held, probes)) << value.value;
+  }
+  Cell const heldEmpty(CellEmpty::shared());
+  EXPECT_EQ(heldEmpty.object(), CellEmpty::shared().get());
+  EXPECT_EQ(answers(Cell(), probes), answers(heldEmpty, probes));
+}
+
+TEST(CellInline, TableWorkMakesNoObjects) {
+  Ptr<Table> table = makePtr<Table>(Str("T"));
+  Ptr<Table> other = makePtr<Table>(Str("O"));
+  for (std::size_t r = 1; r <= 40; ++r) {
+    table->at(Str("N"), r) = Cell(double(r % 7));
+    table->at(Str("M"), r) = Cell(r % 5 ? Cell(double(r) / 3) : Cell());
+    table->at(Str("K"), r) = Cell(Str("k") + Str::asString(double(r % 3)));
+    other->at(Str("N"), r) = Cell(double(r % 7) + 1);
+    other->at(Str("M"), r) = Cell(double(r));
+    other->at(Str("K"), r) = Cell("k1");
+  }
+  table->at(Str("12"), 3) = Cell(1.0);  // a number as a key
+  other->at(Str("12"), 3) = Cell(2.0);
+  Ptr<Table> keys = makePtr<Table>(Str("K"));
+  keys->at(0, 0) = Cell("N");
+  keys->at(0, 1) = Cell("M");
+  Ptr<Table> filter = makePtr<Table>(Str("F"));
+  filter->at(0, 0) = Cell("N");
+  filter->at(0, 1) = Cell(3.0);
+  filter->at(0, 2) = Cell();
+
+  std::uint64_t const before = Cell::inlineObjectsMade();
+  Ptr<Table> result, pattern;
+  ASSERT_TRUE(table->sort(keys, result, true).ok());
+  ASSERT_TRUE(table->filter(filter, result, true, false).ok());
+  ASSERT_TRUE(table->select(keys, result, true, true, false).ok());
+  ASSERT_TRUE(table->merge(other, result, true).ok());
+  ASSERT_TRUE(table->append(other, result, true, true).ok());
+  ASSERT_TRUE(table->compare(other, result, false).ok());
+  ASSERT_TRUE(table->makeTemplate(other, pattern).ok());
+  ASSERT_TRUE(table->operation(other, "*", pattern, result).ok());
+  ASSERT_TRUE(table->transpose(result).ok());
+  EXPECT_EQ(textOf(table->at(Str("12"), 3)), "1");
+  std::ostringstream out;
+  table->display(out, -1);
+  table->clone();
+  EXPECT_EQ(Cell::inlineObjectsMade(), before);
+}
+
+namespace {
+
+// A kind of another module's making: its compare and lessThan must receive an implementation.
+class Marker final : public CellImplementation {
+public:
+  bool compare(Ptr<CellImplementation> const& other, bool) const override {
+    double value = 0;
+    return other->get(value).ok() && value == 1.0;
+  }
+  Ptr<CellImplementation> clone() const override { return makePtr<Marker>(); }
+  std::ostream& display(std::ostream& out) const override { return out << "marker"; }
+  CellType isA() const override { return StringCell; }
+  bool empty() const override { return false; }
+  bool lessThan(Ptr<CellImplementation> const& other) const override { return other->isA() == NumericCell; }
+};
+
+}  // namespace
+
+TEST(CellInline, AnotherKindReceivesAnObject) {
+  Cell const marker(Ptr<CellImplementation>(makePtr<Marker>()));
+  std::uint64_t const before = Cell::inlineObjectsMade();
+  EXPECT_TRUE(marker.compare(Cell(1.0), false));
+  EXPECT_FALSE(marker.compare(Cell(2.0), false));
+  EXPECT_TRUE(marker < Cell(2.0));
+  EXPECT_EQ(Cell::inlineObjectsMade(), before + 3);
+  EXPECT_FALSE(marker < Cell());  // the shared empty implementation: nothing made
+  EXPECT_EQ(Cell::inlineObjectsMade(), before + 3);
+}
