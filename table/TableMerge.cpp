@@ -1,5 +1,6 @@
 // Merge, fill, append (with its unique-rows form) and overlay: operations that combine two tables
 // index by index. Each starts its result with a padded copy of this table.
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <unordered_set>
@@ -105,10 +106,12 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
         out->store(into, base + j, itemOf(j));
       }
     } else if (out->length(target) <= base + 1) {
-      // The usual case: the rows go straight after the index's own, padded to the base.
-      if (out->length(target) < base + 1) out->at(target, base);
-      out->reserveItems(target, base + width);
-      for (std::size_t j = 1; j < width; ++j) out->append(target, itemOf(j));
+      // The usual case: the rows go straight after the index's own, padded to the base. The index grows
+      // once to its final length and the rows are written in place.
+      out->at(target, base + width - 1);
+      Cell* into = &out->at(target, base + 1);
+      std::size_t const given = std::min(cells.size(), width);
+      for (std::size_t j = 1; j < given; ++j) into[j - 1] = cells[j];
     } else {
       // A key repeated in other writes the same rows again.
       for (std::size_t j = width - 1; j >= 1; --j) out->store(target, base + j, itemOf(j));
