@@ -2,9 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
+
+#include "table/KeptToTheEnd.h"
 
 namespace VX {
 
@@ -17,16 +20,28 @@ constexpr std::size_t keepAtMost = std::size_t(512) << 20;
 
 std::size_t mappedSize(std::size_t bytes) { return (bytes + hugePage - 1) / hugePage * hugePage; }
 
-// Released blocks by size. Plain data valid through the whole of exit: nothing is unmapped at exit, the
-// process's end returns every mapping.
+// Released blocks by size, unmapped when vx ends; blocks released after that are unmapped at once.
 struct Kept {
   std::mutex lock;
   std::multimap<std::size_t, void*> blocks;
   std::size_t bytes = 0;
 };
 
+constinit std::atomic<bool> ended{false};
+
 Kept& keptBlocks() {
-  static Kept* const made = new Kept();
+  static Kept* const made = [] {
+    Kept* kept = new Kept();
+    detail::releaseAtTheEnd(
+        [](void const* object) {
+          Kept* k = static_cast<Kept*>(const_cast<void*>(object));
+          ended = true;
+          for (auto const& [size, block] : k->blocks) ::munmap(block, size);
+          delete k;
+        },
+        kept);
+    return kept;
+  }();
   return *made;
 }
 
@@ -59,7 +74,7 @@ constexpr bool mapLarge = true;
 void* IndexBlocks::allocate(std::size_t bytes) {
   if (!mapLarge || bytes < mappedFrom) return ::operator new(bytes);
   std::size_t const size = mappedSize(bytes);
-  {
+  if (!ended) {
     Kept& k = keptBlocks();
     std::lock_guard<std::mutex> hold(k.lock);
     // The smallest kept block that fits, unless it is more than twice the size asked for.
@@ -85,6 +100,10 @@ void IndexBlocks::release(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   if (!mapLarge || bytes < mappedFrom) return ::operator delete(block);
   std::size_t const size = mappedSize(bytes);
+  if (ended) {
+    ::munmap(block, size);
+    return;
+  }
   Kept& k = keptBlocks();
   std::lock_guard<std::mutex> hold(k.lock);
   if (k.bytes + size <= keepAtMost) {
@@ -96,6 +115,7 @@ void IndexBlocks::release(void* block, std::size_t bytes) noexcept {
 }
 
 std::size_t IndexBlocks::kept() noexcept {
+  if (ended) return 0;
   Kept& k = keptBlocks();
   std::lock_guard<std::mutex> hold(k.lock);
   return k.bytes;
