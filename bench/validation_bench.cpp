@@ -30,7 +30,9 @@ Ptr<Table> table(char const* tableName, std::vector<TableImplementation::Index> 
   return makePtr<Table>(storage);
 }
 
-Ptr<Table> list(std::vector<Cell> cells) { return table("List", {TableImplementation::Index(std::move(cells))}); }
+Ptr<Table> list(std::vector<Cell> cells) {
+  return table("List", {TableImplementation::Index(cells.begin(), cells.end())});
+}
 
 // The schema rows: Index, Type, Upper Bound, Lower Bound, Enumeration.
 Ptr<Table> schema(std::vector<std::vector<Cell>> const& rows) {
@@ -70,7 +72,8 @@ Data const& data(std::size_t rows) {
     cells[6].emplace_back(name("t", s.next() % enumerated));
     cells[7].emplace_back(double(s.next() % 1000000) / 7.0);
     cells[8].emplace_back(s.next() % 2 ? Cell(name("x", r % 10)) : Cell(double(r % 10)));
-    cells[9].push_back(r == 0 ? Cell(table("Groups", {TableImplementation::Index(std::move(groupNames))})) : Cell());
+    cells[9].push_back(
+        r == 0 ? Cell(table("Groups", {TableImplementation::Index(groupNames.begin(), groupNames.end())})) : Cell());
   }
   d.data = table("T", std::move(cells));
 

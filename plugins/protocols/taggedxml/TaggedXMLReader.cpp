@@ -150,7 +150,7 @@ public:
       table.at(index, 0) = Cell(Str());
     } else {
       if (index >= count()) added.resize(index + 1 - base);
-      std::vector<Cell>& cells = added[index - base];
+      TableImplementation::Index& cells = added[index - base];
       if (cells.empty()) cells.emplace_back();
       cells[0] = Cell(Str());
     }

@@ -108,14 +108,13 @@ private:
   // numbers plainly apart from a whole number the exact form, both written here at once; a number next to
   // a whole number is left to cellText, which checks that its text reads back.
   void appendCell(Cell const& cell) {
-    CellImplementation const* impl = cell.implementation().get();
-    CellType const kind = impl->isA();
+    CellType const kind = cell.isA();
     if (kind == StringCell || kind == ErrorCell) {
-      XMLProtocol::appendXMLSafe(out, static_cast<CellString const*>(impl)->getText().str(), false);
+      XMLProtocol::appendXMLSafe(out, cell.textOf()->str(), false);
       return;
     }
     if (kind == NumericCell) {
-      AnalyticDouble const& number = static_cast<CellNumeric const*>(impl)->getValue();
+      AnalyticDouble const number = cell.number();
       double const v = number.value;
       if (number.isValid() && v == std::trunc(v) && v > -2147483649.0 && v < 2147483648.0 &&
           !(v == 0 && std::signbit(v))) {
