@@ -2,7 +2,8 @@
 """The side-by-side report of scripts/bench: each operation of this system and its peers, each measured as a
 first call in a fresh process, as a user meets it.
 
-Usage: /usr/bin/python3 bench/peer/report.py --build BUILD_FOLDER [--quick] [--rounds 3] [--only PROGRAMS]
+Usage: /usr/bin/python3 bench/peer/report.py --build BUILD_FOLDER [--before BUILD_FOLDER] [--quick] [--rounds 3]
+                                             [--only PROGRAMS]
 
 Prints one tab-separated table: operation, rows, this system's seconds, then each peer's seconds, then this
 system's time over each peer's (below 1 is faster), each time the median of the rounds. A round runs, for every
@@ -10,7 +11,9 @@ operation and size, this system's program and then each peer, one fresh process 
 while slows all sides alike. A peer without a counterpart of an operation, or one that cannot run, shows "-".
 The line "SQLDravel save/sqlite3" sets the nested save against SQLite's own executemany of the rows it stores,
 in the pandas column.
-Then the bytes a cell of the table of a plain-text load. --quick runs the 100k-row lines alone.
+Then the bytes a cell of the table of a plain-text load. --quick runs the 100k-row lines alone. --before adds
+the columns of another build of this system (an earlier commit, built alike), measured in the same rounds, so a
+change is seen before and after on one machine at one time.
 """
 import argparse
 import os
@@ -61,6 +64,23 @@ class Ours:
         return command + [self.folder] if program == "files_bench" else command
 
 
+class Before:
+    """Another build of this system, as a peer: the columns of a change's before."""
+    label = "before"
+
+    def __init__(self, build, folder):
+        self.ours = Ours(build, os.path.join(folder, "before"))
+
+    def available(self):
+        return True
+
+    def seconds(self, name, rows):
+        if name in OTHER_PEER:
+            return None  # the line shows this system's own time against another peer
+        program = next(program for program, operations, _ in GROUPS if name in (n for _, n in operations))
+        return seconds_of(self.ours.command(program, name, rows))
+
+
 class Pandas:
     """pandas through bench/peer/first_call.py."""
     label = "pandas"
@@ -106,6 +126,7 @@ def shown(value, digits=4):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True, help="the build folder holding bench/")
+    parser.add_argument("--before", help="another build folder of this system, shown beside as 'before'")
     parser.add_argument("--quick", action="store_true", help="the 100k-row lines alone")
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--only", help="the programs to run, comma separated (files_bench,sql_bench,algebra_bench)")
@@ -121,6 +142,8 @@ def main():
         peers = [peer for peer in (Pandas(folder), Polars(args.build, folder)) if peer.available()]
         if len(peers) < 2:
             print("note: nodejs-polars is not installed (scripts/setup --bench); no Polars column", file=sys.stderr)
+        if args.before:
+            peers.insert(0, Before(args.before, folder))
         for rows in sorted({rows for _, _, sizes in groups for rows in sizes}):
             frame(pd, rows).to_csv(os.path.join(folder, f"data{rows}.csv"), index=False)
         for round_ in range(args.rounds):
@@ -134,7 +157,9 @@ def main():
                         for peer in peers:
                             theirs.setdefault((peer.label, *key), []).append(peer.seconds(name, rows))
         cells_rows = 100000 if args.quick else 1000000
-        cells = bytes_a_cell(args.build, cells_rows) if not args.only or "files_bench" in args.only else None
+        measured = not args.only or "files_bench" in args.only
+        cells = bytes_a_cell(args.build, cells_rows) if measured else None
+        cells_before = bytes_a_cell(args.before, cells_rows) if measured and args.before else None
 
     def median(times):
         times = [t for t in times if t is not None]
@@ -152,7 +177,7 @@ def main():
                 print("\t".join([label, str(rows), shown(project) if project is not None else "failed"] +
                                 [shown(other) for other in others] + [shown(ratio, 3) for ratio in ratios]))
     if cells is not None:
-        print(f"bytes a cell\t{cells_rows}\t{cells}")
+        print(f"bytes a cell\t{cells_rows}\t{cells}" + (f"\t{cells_before} (before)" if cells_before else ""))
     return 0
 
 
