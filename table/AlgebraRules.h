@@ -1,8 +1,7 @@
 #pragma once
-// Rules shared by the table operations (internal to vx; only KeyIndex is exported, for key lookups of
-// other libraries): reaching a table's storage, key texts,
-// padded copies, new results, hashed key lookup with the exact answers of the linear search, and
-// the guard that stops a walk through a table that contains itself.
+// Rules shared by the table operations, internal to vx: reaching a table's storage, key texts, padded
+// copies, new results, the cell buckets behind hashed key lookup (table/KeyIndex.h), and the guard that
+// stops a walk through a table that contains itself.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include "base/Str.h"
 #include "include/Export.h"
 #include "table/Cell.h"
+#include "table/KeyIndex.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
@@ -103,22 +103,6 @@ private:
   List emptyValue;                                     // every cell whose value is empty: equal to an empty cell
   std::size_t textCount = 0, numberCount = 0;
   bool daysBuilt = false;
-};
-
-// Key lookup in a table that may grow while it is searched: the first index, passing over indices
-// without cells, whose key compares equal to the probe from the key's side, as
-// TableImplementation::findIndex answers it. Small tables are scanned; larger ones are hashed on
-// first use. Whoever appends an index or writes a key of the table reports it with keyChanged.
-class VX_EXPORT KeyIndex {
-public:
-  explicit KeyIndex(TableImplementation const& table) : table(table) {}
-  std::size_t find(Cell const& probe);
-  void keyChanged(std::size_t index);
-
-private:
-  TableImplementation const& table;
-  CellBuckets buckets;
-  bool built = false;
 };
 
 }  // namespace VX

@@ -11,7 +11,7 @@
 #include "dataservices/schemacatalog/SchemaSet.h"
 #include "dataservices/schemacatalog/SchemaType.h"
 #include "dataservices/schemacatalog/ValidationRun.h"
-#include "table/AlgebraRules.h"
+#include "table/KeyIndex.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
 
