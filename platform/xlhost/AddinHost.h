@@ -3,99 +3,23 @@
 // functions, calls them with values or references into its workbook, and checks that every value it lent was
 // handed back.
 #include "include/Export.h"
+#include "platform/xlhost/Caller.h"
+#include "platform/xlhost/HostErrors.h"
+#include "platform/xlhost/Registration.h"
 #include "platform/xlhost/Value.h"
+#include "platform/xlhost/ValueRecords.h"
 #include "platform/xlhost/Workbook.h"
 #include "platform/xlkit/xlvalue.h"
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace xlhost {
-
-// A call that cannot be made: unknown function, too many arguments, nothing loaded.
-class VX_EXPORT HostError : public std::runtime_error {
-public:
-    explicit HostError(const std::string& what);
-    ~HostError() override;
-};
-
-// The add-in broke the host's rules: a lent value not handed back or handed back twice, a result the add-in
-// does not own, a malformed value, an exception let out.
-class VX_EXPORT ProtocolError : public std::runtime_error {
-public:
-    explicit ProtocolError(const std::string& what);
-    ~ProtocolError() override;
-};
-
-// Who is calling.
-struct VX_EXPORT Caller {
-    enum class Mode {
-        Cell, // a formula in `area` of `sheet`
-        Macro, // no calling cell: the caller is #REF!, the cell test succeeds
-        CallerError, // test mode: the cell test fails and the caller is #REF!
-        NotReference // test mode: the cell test fails and the caller is a text
-    };
-    Mode mode = Mode::Macro;
-    std::string sheet;
-    Area area;
-
-    // Throws HostError for a bad range or one larger than kMaxCallingCells.
-    static Caller cell(const std::string& sheet, const std::string& range);
-    static Caller macro();
-    static Caller callerError();
-    static Caller notReference();
-};
-
-struct VX_EXPORT Registration {
-    double id = 0;
-    std::string procedure; // exported symbol
-    std::string typeText;
-    std::string excelName;
-    std::vector<std::string> argumentNames;
-    std::string category;
-    std::string shortcut;
-    std::string helpTopic;
-    std::string description;
-    std::vector<std::string> argumentDescriptions;
-    int arity = 0;
-    bool isVolatile = false;
-    bool threadSafe = false;
-    void* symbol = nullptr;
-};
-
-// Argument records made from host values; they stay valid as long as the block. Nothing in them carries the
-// host's mark: the add-in must not hand arguments back.
-class VX_EXPORT ValueBlock {
-public:
-    explicit ValueBlock(const std::vector<Value>& values);
-    ValueBlock(const ValueBlock&) = delete;
-    ValueBlock& operator=(const ValueBlock&) = delete;
-    ~ValueBlock();
-
-    size_t size() const { return records_.size(); }
-    XLValue* operator[](size_t i) { return &records_[i]; }
-    XLValue** pointers() { return pointers_.data(); }
-
-    // Fills `out` from `value`, keeping texts and arrays in `texts` and `arrays`.
-    static void build(
-        const Value& value, XLValue& out, std::deque<std::string>& texts, std::deque<std::vector<XLValue>>& arrays);
-
-private:
-    std::vector<XLValue> records_;
-    std::vector<XLValue*> pointers_;
-    std::deque<std::string> texts_;
-    std::deque<std::vector<XLValue>> arrays_;
-};
-
-// Reads a value record into a host value; throws ProtocolError for a malformed one. Marks are not checked.
-VX_EXPORT Value readValue(const XLValue& value);
 
 struct VX_EXPORT LoadOptions {
     // Set in the process environment before the file is opened: its static set-up reads them while it loads.
