@@ -1,7 +1,9 @@
 // The reading side of the tagged-XML protocol: one table block after another, element by element, as the
 // stream library's simple tag reader takes them, from texts cut out of the stream in place.
+#include <algorithm>
 #include <functional>
 #include <istream>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -88,7 +90,14 @@ bool startsWith(std::string_view text, Str const& prefix) {
 class Keys {
 public:
   // made tells that the reader made the table for this level, so that no other handle shares its storage.
-  Keys(Table& table, bool made) : table(table), base(table.indices()), made(made) {
+  // With a scanner whose stream tells its size, the indices gathered are planned to the length that the
+  // share read so far promises (the table is the rest of the stream), so that each grows once.
+  Keys(Table& table, bool made, taggedxml::Scanner const* planner)
+      : table(table),
+        base(table.indices()),
+        made(made),
+        planner(planner && planner->size() ? planner : nullptr),
+        start(planner ? planner->position() : 0) {
     for (std::size_t i = 0; i < base; ++i) {
       Cell const& key = static_cast<Table const&>(table).at(i, 0);
       Str text;
@@ -106,7 +115,11 @@ public:
     if (made && base == 0) {
       Ptr<TableImplementation> storage = makePtr<TableImplementation>(table.name());
       storage->reserve(added.size());
-      for (TableImplementation::Index& cells : added) storage->appendIndex(std::move(cells));
+      for (TableImplementation::Index& cells : added) {
+        // A plan that promised more rows than came leaves no more room than growing would have.
+        if (cells.capacity() / 2 > cells.size()) cells.shrink_to_fit();
+        storage->appendIndex(std::move(cells));
+      }
       Table filled(storage);
       filled.setAttributes(table.getAttributes());
       table = filled;
@@ -124,15 +137,31 @@ public:
   // How many indices the table has, those gathered included.
   std::size_t count() const { return base + added.size(); }
 
-  // Appends value to the index of key, which is added at the end when no index has it yet; the cell
-  // stored, good until the next one is.
-  Cell const& append(std::string_view key, Cell&& value) {
-    std::size_t index = find(key);
+  // The index whose key is the text, npos when none is; the search starts at the index after the last
+  // one found, since tables are written item by item across the indices.
+  std::size_t find(std::string_view key) {
+    if (key.empty()) return emptyKeyed.empty() ? npos : *emptyKeyed.begin();
+    std::size_t index = npos;
+    if (predicted < owners.size() && owners[predicted] && *owners[predicted] == key) {
+      index = predicted;
+    } else {
+      auto found = keyed.find(key);
+      if (found == keyed.end()) return npos;
+      index = found->second;
+    }
+    predicted = index + 1 < count() ? index + 1 : 0;
+    return index;
+  }
+
+  // Appends value to index, or when index is npos to the index of key, which is added at the end when no
+  // index has it yet (index then tells which); the cell stored, good until the next one is.
+  Cell const& append(std::string_view key, std::size_t& index, Cell&& value) {
+    if (index == npos) index = find(key);
     if (index == npos) {
       index = count();
       TableImplementation::Index& cells = added.emplace_back();
       // Indices are mostly as long as each other: one begun after the first has grown gets its length.
-      if (added.size() > 1) cells.reserve(added.front().size());
+      if (added.size() > 1) cells.reserve(std::max(planned, added.front().size()));
       cells.push_back(Cell(Str(key.data(), key.size())));
       remember(index, std::string(key), key.empty());
     }
@@ -166,22 +195,34 @@ private:
 
   Cell const& push(std::size_t index, Cell&& value) {
     if (index < base) return table.at(index, npos) = std::move(value);
-    return added[index - base].emplace_back(std::move(value));
+    TableImplementation::Index& cells = added[index - base];
+    if (cells.size() == cells.capacity()) {
+      if (planner && cells.size() >= PlanAfter) plan(cells.size());
+      if (planned > cells.size()) {
+        try {
+          cells.reserve(planned);
+        } catch (std::bad_alloc const&) {
+          planned = 0;  // the plan was too hopeful: the index grows as it fills
+        }
+      }
+    }
+    return cells.emplace_back(std::move(value));
   }
 
-  std::size_t find(std::string_view key) {
-    if (key.empty()) return emptyKeyed.empty() ? npos : *emptyKeyed.begin();
-    // Tables are written item by item across the indices: the index after the last one found comes next.
-    std::size_t index = npos;
-    if (predicted < owners.size() && owners[predicted] && *owners[predicted] == key) {
-      index = predicted;
-    } else {
-      auto found = keyed.find(key);
-      if (found == keyed.end()) return npos;
-      index = found->second;
-    }
-    predicted = index + 1 < count() ? index + 1 : 0;
-    return index;
+  // Plans the indices' length once one of them, of length rows, is full from PlanAfter cells on: the rows
+  // read so far with the share of the stream they took give the rows its rest holds, and a few more for
+  // rows that run shorter. Every cell takes at least an end tag ("</>") of the stream, which bounds the
+  // plan by what the rest can hold.
+  void plan(std::size_t length) {
+    taggedxml::Scanner const& scanner = *planner;
+    planner = nullptr;
+    std::size_t const at = scanner.position();
+    if (at <= start || scanner.size() <= at) return;
+    double const rows = double(length);
+    double const left = double(scanner.size() - at);
+    double const estimate = rows * (1.0 + left / double(at - start)) * (1.0 + 1.0 / 16);
+    double const bound = rows + left / (MinimumCellText * double(added.size()));
+    planned = static_cast<std::size_t>(std::min(estimate, bound));
   }
 
   void remember(std::size_t index, std::string key, bool emptyText) {
@@ -196,9 +237,16 @@ private:
     owners[index] = &entry->first;
   }
 
+  // The length is planned from an index of this many cells on; the fewest characters a cell takes.
+  static constexpr std::size_t PlanAfter = 4096;
+  static constexpr double MinimumCellText = 3;
+
   Table& table;
   std::size_t const base;  // indices the table had before the level
   bool const made;
+  taggedxml::Scanner const* planner;              // until the plan is made
+  std::size_t const start;                        // the scanner's position when the level began
+  std::size_t planned = 0;                        // the length planned for each gathered index; 0 before the plan
   std::vector<TableImplementation::Index> added;  // the indices after those, gathered
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> keyed;
   std::set<std::size_t> emptyKeyed;
@@ -210,10 +258,12 @@ private:
 // Reads a level into table; made as for Keys.
 Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
   taggedxml::Scanner& scanner = state.scanner;
-  Keys keys(*table, made);
+  // The outermost table is the rest of the stream, bar its attribute table: its length can be planned.
+  Keys keys(*table, made, depth == 1 ? &scanner : nullptr);
   bool numbered = false;
   std::size_t pendingIndex = 0;
   std::string pendingKey;
+  std::size_t pendingFound = npos;  // the index of pendingKey, once found
   // The last value read. An end tag moves it into the table; a further end tag before the next value
   // stores a copy of it again, taken from where it went (good until the next value is stored).
   Cell last;
@@ -265,8 +315,11 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
         return Status::makeError(Str("Tagged XML has the end tag <") + Str(name.data(), name.size()) +
                                  "> without a start tag in table '" + table->name() + "'");
       scanner.skip('<');
-      if (value.isA() == TableCell || !pendingKey.empty()) {
-        stored = &keys.append(pendingKey, std::move(value));
+      if (!pendingKey.empty()) {
+        stored = &keys.append(pendingKey, pendingFound, std::move(value));
+      } else if (value.isA() == TableCell) {
+        std::size_t index = npos;
+        stored = &keys.append(pendingKey, index, std::move(value));
       } else {
         if (pendingIndex >= keys.count()) {
           state.growth += pendingIndex + 1 - keys.count();
@@ -287,9 +340,11 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
                                    table->name() + "' does not name an index");
         pendingKey.clear();
         pendingIndex = static_cast<std::size_t>(index);
+        pendingFound = npos;
         numbered = true;
       } else {
         pendingKey.assign(name);
+        pendingFound = keys.find(name);
       }
       last = valueOf(scanner.next('<'), state.cells);
       stored = nullptr;

@@ -9,9 +9,24 @@ namespace {
 
 constexpr std::size_t BlockSize = std::size_t(1) << 16;
 
+// The characters from the buffer's position to its end, the position left as it was; 0 for a buffer that
+// cannot seek.
+std::size_t remaining(std::streambuf* buffer) {
+  using Position = std::streambuf::pos_type;
+  if (!buffer) return 0;
+  Position const bad(std::streambuf::off_type(-1));
+  Position const here = buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+  if (here == bad) return 0;
+  Position const end = buffer->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+  Position const back = buffer->pubseekpos(here, std::ios_base::in);
+  if (end == bad || back != here || end < here) return 0;
+  return static_cast<std::size_t>(end - here);
+}
+
 }  // namespace
 
 Scanner::Scanner(std::istream& stream) : in(stream), exact(false), ended(!stream.good()), block(BlockSize) {
+  if (!ended) total = remaining(in.rdbuf());
   skip('<');
 }
 
@@ -21,6 +36,7 @@ bool Scanner::refill() {
   std::streambuf* buffer = in.rdbuf();
   at = 0;
   held = buffer ? static_cast<std::size_t>(buffer->sgetn(block.data(), static_cast<std::streamsize>(block.size()))) : 0;
+  taken += held;
   return held != 0;
 }
 

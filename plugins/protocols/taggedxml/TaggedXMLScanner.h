@@ -25,6 +25,11 @@ public:
   // The same, with the text dropped.
   void skip(char delimiter);
 
+  // Reading ahead only: the characters taken so far, and the characters the stream held from where the
+  // scanner began, as its buffer's seek tells (0 when it cannot), so that a reader may plan its storage.
+  std::size_t position() const noexcept { return taken - (held - at); }
+  std::size_t size() const noexcept { return total; }
+
 private:
   bool refill();
 
@@ -32,9 +37,11 @@ private:
   bool exact;
   bool ended = false;
   std::vector<char> block;
-  std::size_t at = 0;    // next unread byte of block
-  std::size_t held = 0;  // bytes of block that hold text
-  std::string carry;     // a text that runs across blocks
+  std::size_t at = 0;     // next unread byte of block
+  std::size_t held = 0;   // bytes of block that hold text
+  std::size_t taken = 0;  // bytes read into the block in all
+  std::size_t total = 0;
+  std::string carry;  // a text that runs across blocks
 };
 
 }  // namespace VX::taggedxml

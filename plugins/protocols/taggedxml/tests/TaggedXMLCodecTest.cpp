@@ -521,6 +521,44 @@ TEST(TaggedXMLReader, ReadsLargeDocumentsWhole) {
   EXPECT_EQ(name, Str("After"));
 }
 
+// A long table's indices are planned from the rows read first: rows that then run longer or shorter, an
+// index that begins late and one that ends early all read back whole.
+TEST(TaggedXMLReader, ReadsLongTablesWhateverTheirLaterRowsHold) {
+  std::size_t const rows = 9000, lateFrom = 6000, shortUntil = 100, change = 4500;
+  for (bool const longerLater : {true, false}) {
+    auto word = [&](std::size_t r) {
+      bool const longRow = (r >= change) == longerLater;
+      return "w" + std::to_string(r) + std::string(longRow ? 300 : 1, 'x');
+    };
+    std::string body = "<Table Name=\"Long\">\n";
+    for (std::size_t r = 0; r < rows; ++r) {
+      body += "<A>" + std::to_string(r) + "</A>\n<B>" + word(r) + "</B>\n";
+      if (r < shortUntil) body += "<Short>s" + std::to_string(r) + "</Short>\n";
+      if (r >= lateFrom) body += "<Late>l" + std::to_string(r) + "</Late>\n";
+    }
+    Ptr<Table> t;
+    Status status = load(document(body + "</Table>\n"), t);
+    ASSERT_TRUE(status.ok()) << status.message(true);
+    ASSERT_EQ(t->indices(), 4u) << longerLater;
+    Table const& read = *t;
+    EXPECT_EQ(read.items(), rows + 1);
+    EXPECT_EQ(read.at(2, shortUntil).isA(), StringCell);
+    EXPECT_EQ(read.at(2, shortUntil + 1).isA(), EmptyCell);
+    EXPECT_EQ(read.at(3, rows - lateFrom).isA(), StringCell);
+    EXPECT_EQ(read.at(3, rows - lateFrom + 1).isA(), EmptyCell);
+    for (std::size_t r = 0; r < rows; ++r) {
+      ASSERT_EQ(number(at(t, "A", r + 1)), double(r)) << r;
+      ASSERT_EQ(text(at(t, "B", r + 1)), Str(word(r))) << r;
+      if (r < shortUntil) {
+        ASSERT_EQ(text(at(t, "Short", r + 1)), Str("s" + std::to_string(r)));
+      }
+      if (r >= lateFrom) {
+        ASSERT_EQ(text(at(t, "Late", r - lateFrom + 1)), Str("l" + std::to_string(r)));
+      }
+    }
+  }
+}
+
 namespace {
 
 // Every shape of number the writer tells apart: whole numbers inside and just outside the 32-bit range,
