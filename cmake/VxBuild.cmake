@@ -4,10 +4,14 @@
 #   vx_plugin(NAME TAG tag SOURCES ... [LINKS ...])     loadable module NAME.so in the plug-in folder, it and its
 #                                                       folder writable by the owner alone (the loader checks)
 #     both also take [VERSION release.revision.build] [DESCRIPTION text] [NO_VERSION] for the version record
+#   vx_program(NAME [TAG tag] SOURCES ... [LINKS ...] [OUTPUT_DIRECTORY dir])
+#                                                       program NAME, in <build>/bin unless told otherwise
 #   vx_test(NAME SOURCES ... [LINKS ...] [ENV ...])     GoogleTest program run by CTest in a sandbox of its own
 #   vx_add_test(NAME COMMAND ... [ENV ...])             a further run of a built program, in a sandbox of its own
 #   vx_valgrind_test(TEST [NAME n] [PROGRAM p] [ARGS ...])  a run under valgrind in TEST's environment
 #   vx_addin(NAME TAG tag SOURCES ... [LINKS ...])      add-in file NAME.xll (cmake/VxAddin.cmake)
+#   vx_registry_fixture(TEST COMMAND ...)               the registry TEST starts with (cmake/VxRegistryFixture.cmake)
+#   vx_plugin_folder_fixture(TEST FOLDER)               the same, naming FOLDER as the plug-in location
 #   vx_benchmark(NAME SOURCES ... [LINKS ...])          Google Benchmark program (built, not run by the tests)
 #
 # Every target gets its module tag as VX_MODULE_TAG, hidden visibility (exports go through VX_EXPORT in
@@ -137,30 +141,40 @@ function(vx_add_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env};${A_ENV}")
 endfunction()
 
-# The one way to declare a test program: built from SOURCES, run by CTest in a sandbox of its own.
-function(vx_test name)
-  cmake_parse_arguments(A "" "TAG" "SOURCES;LINKS;ENV;DEPENDS" ${ARGN})
+# A program: built from SOURCES with the options of every target, finding the project's libraries in the build and,
+# installed, in ../lib. Lands in <build>/bin unless OUTPUT_DIRECTORY says otherwise; TAG defaults to "app".
+function(vx_program name)
+  cmake_parse_arguments(A "" "TAG;OUTPUT_DIRECTORY" "SOURCES;LINKS" ${ARGN})
   if(NOT A_TAG)
     set(A_TAG "app")
   endif()
+  if(NOT A_OUTPUT_DIRECTORY)
+    set(A_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bin")
+  endif()
   add_executable(${name} ${A_SOURCES})
   vx_common_options(${name} ${A_TAG})
-  set_target_properties(${name} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib")
-  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS} Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${A_OUTPUT_DIRECTORY}"
+    BUILD_RPATH "${CMAKE_BINARY_DIR}/lib" INSTALL_RPATH "$ORIGIN/../lib")
+  target_link_libraries(${name} PRIVATE ${A_LINKS})
+endfunction()
+
+# The one way to declare a test program: built from SOURCES, run by CTest in a sandbox of its own.
+function(vx_test name)
+  cmake_parse_arguments(A "" "TAG" "SOURCES;LINKS;ENV;DEPENDS" ${ARGN})
+  vx_program(${name} TAG "${A_TAG}" OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" SOURCES ${A_SOURCES}
+    LINKS ${A_LINKS} GTest::gtest GTest::gtest_main ${CMAKE_DL_LIBS} Threads::Threads)
   if(A_DEPENDS)
     add_dependencies(${name} ${A_DEPENDS})
   endif()
   vx_add_test(${name} COMMAND ${name} ENV ${A_ENV})
 endfunction()
 
+# A Google Benchmark program in <build>/bench.
 function(vx_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   find_package(benchmark REQUIRED)
-  add_executable(${name} ${A_SOURCES})
-  vx_common_options(${name} "app")
-  set_target_properties(${name} PROPERTIES BUILD_RPATH "${CMAKE_BINARY_DIR}/lib"
-    RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench")
-  target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark ${CMAKE_DL_LIBS})
+  vx_program(${name} OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/bench" SOURCES ${A_SOURCES}
+    LINKS ${A_LINKS} benchmark::benchmark ${CMAKE_DL_LIBS})
 endfunction()
 
 # The one valgrind helper: runs PROGRAM (default: the test's own program) with ARGS under valgrind's leak check
@@ -185,3 +199,4 @@ function(vx_valgrind_test test)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/VxAddin.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/VxRegistryFixture.cmake)

@@ -1,5 +1,4 @@
 # Plug-in loading, the inventory and version records, registry settings, locations and listings.
-include(${PROJECT_SOURCE_DIR}/platform/registry/RegistryFixture.cmake)
 
 # The test plug-ins live in <loader_root>Protocols, the folder the loader test's registry names.
 set(loader_root "${CMAKE_CURRENT_BINARY_DIR}/loader_plugins/")
@@ -29,8 +28,7 @@ foreach(test loader inventory)
   target_compile_definitions(environment_${test}_test PRIVATE
     EXPECTED_RELEASE=${VX_VERSION_RELEASE} EXPECTED_BUILD=${VX_VERSION_BUILD})
   vx_valgrind_test(environment_${test}_test)
-  vx_registry_fixture(environment_${test}_test
-    COMMAND set machine "Software\\Morvane Software\\Plugins" PluginDirectory "${loader_root}")
+  vx_plugin_folder_fixture(environment_${test}_test "${loader_root}")
 endforeach()
 
 # Registry settings, locations, links and listings.
@@ -60,16 +58,13 @@ function(env_plugin_location_case case expected)
   vx_add_test(environment_plugin_location_${case} COMMAND environment_settings_test --gtest_filter=PluginLocation.*
     ENV "EXPECTED_PLUGIN_LOCATION=${expected}")
 endfunction()
-set(plugins_key "Software\\Morvane Software\\Plugins")
 env_plugin_location_case(slash "/opt/vx/Protocols")
-vx_registry_fixture(environment_plugin_location_slash COMMAND set machine "${plugins_key}" PluginDirectory "/opt/vx/")
+vx_plugin_folder_fixture(environment_plugin_location_slash "/opt/vx/")
 env_plugin_location_case(no_slash "/opt/vxProtocols")
-vx_registry_fixture(environment_plugin_location_no_slash
-  COMMAND set machine "${plugins_key}" PluginDirectory "/opt/vx")
+vx_plugin_folder_fixture(environment_plugin_location_no_slash "/opt/vx")
 env_plugin_location_case(user_only "/home/u/vx/Protocols")
 vx_registry_fixture(environment_plugin_location_user_only
-  COMMAND set user "${plugins_key}" PluginDirectory "/home/u/vx/")
+  COMMAND set user "Software\\Morvane Software\\Plugins" PluginDirectory "/home/u/vx/")
 env_plugin_location_case(no_key "${CMAKE_BINARY_DIR}/plugins/Protocols")
 env_plugin_location_case(empty_value "${CMAKE_BINARY_DIR}/plugins/Protocols")
-vx_registry_fixture(environment_plugin_location_empty_value
-  COMMAND set machine "${plugins_key}" PluginDirectory "")
+vx_plugin_folder_fixture(environment_plugin_location_empty_value "")

@@ -3,7 +3,6 @@ set(stream_empty_plugins "${CMAKE_CURRENT_BINARY_DIR}/empty-plugins/")
 file(MAKE_DIRECTORY "${stream_empty_plugins}Protocols")
 vx_test(stream_endpoint_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EndPointTest.cpp LINKS Stream Environment)
 vx_valgrind_test(stream_endpoint_test)
-vx_registry_fixture(stream_endpoint_test
-  COMMAND set machine "Software\\Morvane Software\\Plugins" PluginDirectory "${stream_empty_plugins}")
+vx_plugin_folder_fixture(stream_endpoint_test "${stream_empty_plugins}")
 vx_test(stream_genre_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/EndPointGenreTest.cpp LINKS Stream Environment)
 vx_valgrind_test(stream_genre_test)

@@ -18,5 +18,4 @@ target_compile_definitions(OtherProtocol.1 PRIVATE PROBE_PROTOCOL_NAME="Other" P
 vx_test(stream_plugin_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/StreamPluginTest.cpp LINKS Stream Environment
   DEPENDS ProbeEndPoint.1 ProbeProtocol.1 OtherProtocol.1 ENV "VX_PROBE_PLUGINS=${stream_probe_folder}")
 vx_valgrind_test(stream_plugin_test)
-vx_registry_fixture(stream_plugin_test
-  COMMAND set machine "Software\\Morvane Software\\Plugins" PluginDirectory "${stream_probe_plugins}")
+vx_plugin_folder_fixture(stream_plugin_test "${stream_probe_plugins}")

@@ -4,11 +4,7 @@ vx_test(xlbridge_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/XLMonikerTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/XLInputTest.cpp ${CMAKE_CURRENT_SOURCE_DIR}/XLResultsTest.cpp
   LINKS xlBridge Tabulary Environment vx Timestamp Base xlkit xlhost)
 vx_valgrind_test(xlbridge_test)
-if(TARGET vxreg)
-  include(${PROJECT_SOURCE_DIR}/platform/registry/RegistryFixture.cmake)
-  vx_registry_fixture(xlbridge_test
-    COMMAND set user "Software\\Morvane Software\\Bridge" Colour Blue)
-endif()
+vx_registry_fixture(xlbridge_test COMMAND set user "Software\\Morvane Software\\Bridge" Colour Blue)
 
 # A process that exits with tables stored and a static clean-up object.
 vx_test(xlbridge_exit_test SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ExitTest.cpp LINKS xlBridge Tabulary vx Base)

@@ -7,10 +7,9 @@
 #   <test>.registry.1, .2   one per COMMAND, in the order given: vxreg <arguments>
 # and makes <test> (and <test>_valgrind when it exists) require them. Each argument reaches vxreg exactly as
 # written, empty ones and ";" included; the default value's name is "@". Example:
-#   vx_registry_fixture(EnvironmentTests
-#     COMMAND set machine "Software\\Morvane Software\\Plugins" PluginDirectory "${CMAKE_BINARY_DIR}/plugins/"
+#   vx_registry_fixture(environment_settings_test
+#     COMMAND set machine "Software\\Morvane Software\\Test" Present "machine value"
 #     COMMAND create user "Software\\Morvane Software\\Empty")
-include_guard(GLOBAL)
 
 function(vx_registry_fixture test)
   if(NOT TEST ${test})
@@ -62,4 +61,12 @@ function(vx_registry_fixture test)
   if(TARGET ${test})
     add_dependencies(${test} vxreg)
   endif()
+endfunction()
+
+# vx_plugin_folder_fixture(<test> <folder>)
+#
+# The registry fixture of a test that loads plug-ins: the machine's plug-in location (PluginDirectory under the
+# maker's Plugins key) names <folder>, whose "Protocols" folder the loader reads.
+function(vx_plugin_folder_fixture test folder)
+  vx_registry_fixture(${test} COMMAND set machine "Software\\Morvane Software\\Plugins" PluginDirectory "${folder}")
 endfunction()
