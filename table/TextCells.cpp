@@ -11,19 +11,36 @@ namespace {
 
 // A power of two: a slot is the text's hash masked.
 constexpr std::size_t Slots = 4096;
+// A bound on a text's hits, so that one frequent early on gives way in time to the texts that follow.
+constexpr std::uint32_t MostHits = 64;
 
 }  // namespace
 
 TextCells::TextCells() : recent(Slots) {}
 
 Cell const& TextCells::cell(std::string_view text) {
-  Recent& slot = recent[std::hash<std::string_view>{}(text) & (Slots - 1)];
-  if (!slot.used || slot.text != text) {
-    slot.cell = read(text);
-    slot.text.assign(text);
-    slot.used = true;
+  // Two places for each text: two texts of one slot can both stay.
+  std::size_t const slot = std::hash<std::string_view>{}(text) & (Slots - 1);
+  Recent& first = recent[slot];
+  Recent& second = recent[slot ^ 1];
+  for (Recent* place : {&first, &second}) {
+    if (place->used && place->text == text) {
+      if (place->hits < MostHits) ++place->hits;
+      return place->cell;
+    }
   }
-  return slot.cell;
+  Recent& taken = !first.used || (second.used && first.hits <= second.hits) ? first : second;
+  if (taken.used && taken.hits > 0) {
+    // A text met again is worth more than one met once: it gives way only after as many misses.
+    --taken.hits;
+    passing = read(text);
+    return passing;
+  }
+  taken.cell = read(text);
+  taken.text.assign(text);
+  taken.hits = 0;
+  taken.used = true;
+  return taken.cell;
 }
 
 Cell TextCells::read(std::string_view text) {

@@ -1,8 +1,11 @@
 #pragma once
 // The cells that texts read as, for readers of stored tables. Columns often repeat a few values, and
 // equal cells may share one implementation (implementations never change): a text seen lately gives
-// the cell made for it then, so a repeated text makes no new cell.
+// the cell made for it then, so a repeated text makes no new cell. Texts met again keep their place
+// against texts met once (a column of names beside a column of a few categories), so the categories
+// stay shared.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,9 +30,11 @@ private:
   struct Recent {
     std::string text;
     Cell cell;
+    std::uint32_t hits = 0;  // met again since it came, less the misses that found it in the way
     bool used = false;
   };
   std::vector<Recent> recent;
+  Cell passing;  // a text that found both its places held by texts met more often
 };
 
 }  // namespace VX
