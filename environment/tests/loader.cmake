@@ -55,16 +55,17 @@ vx_registry_fixture(environment_settings_test
 # The plug-in location is fixed when the environment library loads, so each form of the setting gets a process
 # of its own: the settings test again, with only its plug-in location test, in a sandbox of its own.
 function(env_plugin_location_case case expected)
-  vx_add_test(environment_plugin_location_${case} COMMAND environment_settings_test --gtest_filter=PluginLocation.*
+  vx_add_test(environment_plugin_location_${case}_test
+    COMMAND environment_settings_test --gtest_filter=PluginLocation.*
     ENV "EXPECTED_PLUGIN_LOCATION=${expected}")
 endfunction()
 env_plugin_location_case(slash "/opt/vx/Protocols")
-vx_plugin_folder_fixture(environment_plugin_location_slash "/opt/vx/")
+vx_plugin_folder_fixture(environment_plugin_location_slash_test "/opt/vx/")
 env_plugin_location_case(no_slash "/opt/vxProtocols")
-vx_plugin_folder_fixture(environment_plugin_location_no_slash "/opt/vx")
+vx_plugin_folder_fixture(environment_plugin_location_no_slash_test "/opt/vx")
 env_plugin_location_case(user_only "/home/u/vx/Protocols")
-vx_registry_fixture(environment_plugin_location_user_only
+vx_registry_fixture(environment_plugin_location_user_only_test
   COMMAND set user "Software\\Morvane Software\\Plugins" PluginDirectory "/home/u/vx/")
 env_plugin_location_case(no_key "${CMAKE_BINARY_DIR}/plugins/Protocols")
 env_plugin_location_case(empty_value "${CMAKE_BINARY_DIR}/plugins/Protocols")
-vx_plugin_folder_fixture(environment_plugin_location_empty_value "")
+vx_plugin_folder_fixture(environment_plugin_location_empty_value_test "")
