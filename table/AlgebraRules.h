@@ -95,12 +95,16 @@ private:
 
   std::vector<Cell> cells;  // keeps the entries' values (and the texts the map keys point into) alive
   std::vector<std::uint32_t> numbers;
-  std::unordered_map<std::string_view, List> texts;    // text and error cells by their text
-  std::unordered_map<std::uint64_t, List> bits;        // numbers by the bits of their value
-  std::unordered_map<void const*, List> tables;        // table cells by the table they hold
-  std::unordered_map<int, List> textDays, numberDays;  // dates, made on first need
-  List emptyKind;                                      // empty cells: equal to every empty value
-  List emptyValue;                                     // every cell whose value is empty: equal to an empty cell
+  // Hashed even when few: the library's own text hash makes small maps scan every key instead.
+  struct TextHash {
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string_view, List, TextHash> texts;  // text and error cells by their text
+  std::unordered_map<std::uint64_t, List> bits;                // numbers by the bits of their value
+  std::unordered_map<void const*, List> tables;                // table cells by the table they hold
+  std::unordered_map<int, List> textDays, numberDays;          // dates, made on first need
+  List emptyKind;                                              // empty cells: equal to every empty value
+  List emptyValue;  // every cell whose value is empty: equal to an empty cell
   std::size_t textCount = 0, numberCount = 0;
   bool daysBuilt = false;
 };
