@@ -1,6 +1,4 @@
 # Worksheet calls through the headless host into the real add-in file.
-if(TARGET xlGrid AND TARGET xlhost)
-  vx_benchmark(xlgrid_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xlgrid_bench.cpp LINKS xlhost)
-  target_compile_definitions(xlgrid_bench PRIVATE XLGRID_ADDIN="$<TARGET_FILE:xlGrid>")
-  add_dependencies(xlgrid_bench xlGrid)
-endif()
+vx_benchmark(xlgrid_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/xlgrid_bench.cpp LINKS xlhost)
+target_compile_definitions(xlgrid_bench PRIVATE XLGRID_ADDIN="$<TARGET_FILE:xlGrid>")
+add_dependencies(xlgrid_bench xlGrid)
