@@ -53,6 +53,12 @@ public:
   static Str joined(Str const& a, Str const& b);
 };
 
+// The hash of texts for the algebra's maps: the standard one, under a name of its own, because the
+// library's maps scan every key instead of hashing while they hold few under the standard hash's name.
+struct TextHash {
+  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+};
+
 // Hashed candidates for cell equality. An entry is a cell with a number; for a probe, the buckets
 // give every entry that could compare equal to the probe, from either side, so that a caller can
 // verify candidates with Cell::compare and get exactly the answer of a linear search. The order of
@@ -95,10 +101,6 @@ private:
 
   std::vector<Cell> cells;  // keeps the entries' values (and the texts the map keys point into) alive
   std::vector<std::uint32_t> numbers;
-  // Hashed even when few: the library's own text hash makes small maps scan every key instead.
-  struct TextHash {
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-  };
   std::unordered_map<std::string_view, List, TextHash> texts;  // text and error cells by their text
   std::unordered_map<std::uint64_t, List> bits;                // numbers by the bits of their value
   std::unordered_map<void const*, List> tables;                // table cells by the table they hold

@@ -174,24 +174,31 @@ void placeByRank(std::vector<std::size_t>& order, std::vector<int> const& group,
   order.swap(sorted);
 }
 
+template <class Value>
+using PlainHash = std::conditional_t<std::is_same_v<Value, std::string_view>, TextHash, std::hash<Value>>;
+
 // A column of only texts, or only valid numbers, groups as the tree would group it by hashing its
 // plain values: there equivalence is equality, the order of distinct values is a strict weak one, and
 // every row equals only the value of its own group (for numbers, unless two values are a unit in the
 // last place apart: false is returned and the general pass runs).
 template <class Value, class Read>
 bool sortPlain(std::vector<std::size_t>& order, bool ascending, Read read) {
-  std::unordered_map<Value, int> ids;
+  // The values are read row by row, in the order the index holds them, and only then taken in the
+  // order of the pass: reading cells in the pass's order would reach their objects at random.
+  std::unordered_map<Value, int, PlainHash<Value>> ids;
   std::vector<Value> distinct;
-  std::vector<int> group(order.size(), -1);
-  for (std::size_t p = 1; p < order.size(); ++p) {
-    Value value = read(p);
+  std::vector<int> idOfRow(order.size(), -1);
+  for (std::size_t r = 1; r < order.size(); ++r) {
+    Value value = read(r);
     if constexpr (std::is_same_v<Value, double>) {
       if (value == 0.0) value = 0.0;  // both zeros are one value
     }
     auto [at, fresh] = ids.try_emplace(value, static_cast<int>(distinct.size()));
     if (fresh) distinct.push_back(value);
-    group[p] = at->second;
+    idOfRow[r] = at->second;
   }
+  std::vector<int> group(order.size(), -1);
+  for (std::size_t p = 1; p < order.size(); ++p) group[p] = idOfRow[order[p]];
   std::vector<std::size_t> byValue(distinct.size());
   std::iota(byValue.begin(), byValue.end(), std::size_t(0));
   std::sort(byValue.begin(), byValue.end(), [&](std::size_t a, std::size_t b) { return distinct[a] < distinct[b]; });
@@ -213,19 +220,21 @@ void sortPass(TableImplementation const& table, std::size_t tested, std::vector<
   Cell const none;
   auto valueAt = [&](std::size_t p) -> Cell const& { return order[p] < column.size() ? column[order[p]] : none; };
 
-  bool texts = true, numbers = true;
-  for (std::size_t p = 1; p < rows && (texts || numbers); ++p) {
-    Cell const& cell = valueAt(p);
+  // The data rows are those of order from position 1 on: every row but the key row, each once.
+  bool texts = column.size() >= rows, numbers = texts;
+  for (std::size_t r = 1; r < rows && (texts || numbers); ++r) {
+    Cell const& cell = column[r];
     CellType const kind = cell.isA();
     texts = texts && kind == StringCell;
     numbers = numbers && kind == NumericCell && !cell.empty();
   }
   if (texts) {
-    sortPlain<std::string_view>(order, ascending,
-                                [&](std::size_t p) { return std::string_view(valueAt(p).textOf()->str()); });
+    sortPlain<std::string_view>(order, ascending, [&](std::size_t r) {
+      return std::string_view(static_cast<CellString const*>(column[r].object())->getText().str());
+    });
     return;
   }
-  if (numbers && sortPlain<double>(order, ascending, [&](std::size_t p) { return valueAt(p).number().value; })) return;
+  if (numbers && sortPlain<double>(order, ascending, [&](std::size_t r) { return column[r].number().value; })) return;
 
   ValueTree tree;
   std::vector<int> group(rows, -1);
