@@ -56,10 +56,9 @@ struct ReadState {
 // The cell a key element's text stands for: a number as it reads, any other kind's text unescaped and
 // read again (so the empty form gives the empty text). A text without entities is the same text again.
 Cell valueOf(std::string_view raw, TextCells& cells) {
-  bool const plain = raw.find('&') == std::string_view::npos;
   Cell const& first = cells.cell(raw);
   CellType const kind = first.isA();
-  if (kind == NumericCell || (plain && kind == StringCell)) return first;
+  if (kind == NumericCell || (kind == StringCell && raw.find('&') == std::string_view::npos)) return first;
   Str text;
   first.get(text, 0).ignore();  // a kind without a text reads as the empty text
   return cells.cell(XMLProtocol::restoreFromXML(text.str()));
@@ -73,10 +72,11 @@ std::string_view firstWord(std::string_view tag, ReadState& state, bool& more) {
   std::size_t const n = tag.size();
   while (begin < n && blank(tag[begin])) ++begin;
   std::size_t end = begin;
-  while (end < n && !blank(tag[end])) ++end;
+  bool entity = false;
+  for (; end < n && !blank(tag[end]); ++end) entity |= tag[end] == '&';
   more = end < n;
   std::string_view word = tag.substr(begin, end - begin);
-  if (word.find('&') == std::string_view::npos) return word;
+  if (!entity) return word;
   state.name = XMLProtocol::restoreFromXML(std::string(word));
   return state.name;
 }
@@ -92,8 +92,8 @@ class Keys {
 public:
   // made tells that the reader made the table for this level, so that no other handle shares its storage.
   // planner is the scanner of the outermost table's level, null for any other. With a scanner whose stream
-  // tells its size, the indices gathered are planned to the length that the
-  // share read so far promises (the table is the rest of the stream), so that each grows once.
+  // tells its size, the indices gathered are planned to the length that the share read so far promises
+  // (the table is the rest of the stream), so that each grows once.
   Keys(Table& table, bool made, taggedxml::Scanner const* planner)
       : table(table),
         base(table.indices()),
