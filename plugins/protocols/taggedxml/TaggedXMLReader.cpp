@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <istream>
-#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -98,7 +97,6 @@ public:
       : table(table),
         base(table.indices()),
         made(made),
-        outermost(planner != nullptr),
         planner(planner && planner->size() ? planner : nullptr),
         start(planner ? planner->position() : 0) {
     for (std::size_t i = 0; i < base; ++i) {
@@ -154,20 +152,6 @@ public:
     }
     predicted = index + 1 < count() ? index + 1 : 0;
     return index;
-  }
-
-  // The cells that the texts of index's values read as. The outermost table's long indices each keep
-  // their own, as a column's few repeated values stay found there however many other values the
-  // rows hold; any other index takes the shared ones.
-  TextCells& cellsFor(std::size_t index, TextCells& shared) {
-    if (!outermost || index == npos || index < base || index - base >= OwnCellsAtMost) return shared;
-    std::size_t const k = index - base;
-    if (k >= own.size()) own.resize(k + 1);
-    if (!own[k]) {
-      if (added[k].size() < OwnCellsAfter) return shared;
-      own[k] = std::make_unique<TextCells>();
-    }
-    return *own[k];
   }
 
   // Appends value to index, or when index is npos to the index of key, which is added at the end when no
@@ -257,15 +241,10 @@ private:
   // The length is planned from an index of this many cells on; the fewest characters a cell takes.
   static constexpr std::size_t PlanAfter = 4096;
   static constexpr double MinimumCellText = 3;
-  // The indices that keep texts of their own: so many first ones, once they hold so many cells.
-  static constexpr std::size_t OwnCellsAtMost = 64;
-  static constexpr std::size_t OwnCellsAfter = 1024;
 
   Table& table;
   std::size_t const base;  // indices the table had before the level
   bool const made;
-  bool const outermost;
-  std::vector<std::unique_ptr<TextCells>> own;    // by gathered index, as cellsFor makes them
   taggedxml::Scanner const* planner;              // until the plan is made
   std::size_t const start;                        // the scanner's position when the level began
   std::size_t planned = 0;                        // the length planned for each gathered index; 0 before the plan
@@ -368,7 +347,7 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
         pendingKey.assign(name);
         pendingFound = keys.find(name);
       }
-      last = valueOf(scanner.next('<'), keys.cellsFor(pendingFound, state.cells));
+      last = valueOf(scanner.next('<'), state.cells);
       stored = nullptr;
     } else {
       scanner.skip('<');
