@@ -210,9 +210,9 @@ private:
     return cells.emplace_back(std::move(value));
   }
 
-  // Plans the indices' length once one of them, of length rows, is full from PlanAfter cells on: the rows
-  // read so far with the share of the stream they took give the rows its rest holds, and a few more for
-  // rows that run shorter. Every cell takes at least an end tag ("</>") of the stream, which bounds the
+  // Plans the indices' length once one of them is full at a length of PlanAfter cells or more: the rows
+  // read so far (that length) with the share of the stream they took give the rows its rest holds, and a
+  // few more for rows that run shorter. Every cell takes at least an end tag ("</>") of the stream, which bounds the
   // plan by what the rest can hold.
   void plan(std::size_t length) {
     taggedxml::Scanner const& scanner = *planner;
