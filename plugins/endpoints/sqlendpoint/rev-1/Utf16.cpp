@@ -14,8 +14,11 @@ void append(std::u16string& out, char const* s, std::size_t n) {
   while (i < n) {
     unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
-      out.push_back(b);
-      ++i;
+      // A run of ASCII, the usual text, widens byte for byte.
+      std::size_t end = i + 1;
+      while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+      out.append(s + i, s + end);
+      i = end;
       continue;
     }
     char32_t c;
