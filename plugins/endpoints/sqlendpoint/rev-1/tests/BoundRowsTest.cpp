@@ -130,7 +130,9 @@ TEST_F(BoundRowsTest, AFailedStatementReportsItsLiteralText) {
     std::string head = " SQL: insert into [Arena]..[ViaBound] ([K], [Name], [Size], [Note]) values  ('" +
                        std::to_string(first) + "', ";
     EXPECT_NE(message.find(head), std::string::npos) << message.substr(0, 300);
-    if (first > 0) EXPECT_EQ(message.find("('" + std::to_string(first - 1) + "', "), std::string::npos);
+    if (first > 0) {
+      EXPECT_EQ(message.find("('" + std::to_string(first - 1) + "', "), std::string::npos);
+    }
   }
 }
 
