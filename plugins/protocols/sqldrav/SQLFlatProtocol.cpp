@@ -45,12 +45,8 @@ public:
   void next() override { ++m_item; }
   bool value(std::size_t j, std::string& text) override {
     Cell const& cell = m_table.at(j, m_item);
-    CellType const kind = cell.isA();
-    if (kind == EmptyCell) return false;
-    if (kind == StringCell)
-      text.assign(cell.textOf()->str());  // a text goes as it is, without a copy on the way
-    else
-      text = SqlText::cellText(cell).str();
+    if (cell.isA() == EmptyCell) return false;
+    SqlText::cellText(cell, text);
     return true;
   }
 

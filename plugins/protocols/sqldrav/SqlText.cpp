@@ -91,6 +91,13 @@ Str cellText(Cell const& cell) {
   return text;
 }
 
+void cellText(Cell const& cell, std::string& out) {
+  if (cell.isA() == StringCell)
+    out.assign(cell.textOf()->str());
+  else
+    out = cellText(cell).str();
+}
+
 Str value(Cell const& cell) {
   if (cell.isA() == NumericCell) {
     AnalyticDouble n;

@@ -2,6 +2,7 @@
 // The safe forms in which outside names and values enter SQL text, and the split of a long insert into
 // statements the server accepts. Shared by the SQL sink and the SQL protocols.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "base/Str.h"
@@ -19,6 +20,8 @@ Str literal(Str const& text);
 // The cell's text form as the protocols write it (precision 0), with numbers in Cell::numberText's general form;
 // a nested table gives an empty text.
 Str cellText(Cell const& cell);
+// The same text into out, for writers filling one buffer per value (a text cell's text without a copy between).
+void cellText(Cell const& cell, std::string& out);
 // A numeric cell bare, any other cell as a literal of its text (an empty cell as '').
 Str value(Cell const& cell);
 // The arena's identifier, "..", and the table's identifier.

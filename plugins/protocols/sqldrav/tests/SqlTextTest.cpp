@@ -4,6 +4,7 @@
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Cell.h"
+#include "table/Table.h"
 
 namespace VX {
 namespace {
@@ -41,6 +42,16 @@ TEST(SqlText, CellValues) {
   EXPECT_EQ(SqlText::value(Cell()).str(), "''");
   EXPECT_EQ(SqlText::value(Cell(Str("it's"))).str(), "'it''s'");
   EXPECT_EQ(SqlText::cellText(Cell(0.1 + 0.2)).str(), "0.30000000000000004");
+}
+
+// The writers' form fills a buffer with the same text as the one returned, whatever was in the buffer.
+TEST(SqlText, CellTextIntoABufferIsTheSameText) {
+  for (Cell const& cell : {Cell(Str("London")), Cell::ofText(Str("12")), Cell(0.1 + 0.2), Cell(), Cell(Str("#N/A")),
+                           Cell(makePtr<Table>(Str("Nested")))}) {
+    std::string out = "left over";
+    SqlText::cellText(cell, out);
+    EXPECT_EQ(out, SqlText::cellText(cell).str());
+  }
 }
 
 std::string rows(int count, int from = 0) {
