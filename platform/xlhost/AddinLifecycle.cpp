@@ -117,24 +117,21 @@ void AddinHost::unload(bool remove)
     if (!module_)
         return;
     context_ = Context {};
-    if (remove) {
-        if (auto r = reinterpret_cast<int (*)()>(dlsym(module_, "xlAutoRemove"))) {
-            context_.function = "xlAutoRemove";
-            try {
-                r();
-            } catch (...) {
-                violation("xlAutoRemove let an exception escape");
-            }
-        }
-    }
-    if (auto c = reinterpret_cast<int (*)()>(dlsym(module_, "xlAutoClose"))) {
-        context_.function = "xlAutoClose";
+    // Each closing export the add-in has, run as the host runs it: an escaping exception is a violation.
+    auto closing = [this](std::string const& name) {
+        auto hook = reinterpret_cast<int (*)()>(dlsym(module_, name.c_str()));
+        if (!hook)
+            return;
+        context_.function = name;
         try {
-            c();
+            hook();
         } catch (...) {
-            violation("xlAutoClose let an exception escape");
+            violation(name + " let an exception escape");
         }
-    }
+    };
+    if (remove)
+        closing("xlAutoRemove");
+    closing("xlAutoClose");
     context_ = Context {};
     functions_.clear(); // whatever xlAutoClose did: the file is going
     uninstall();
