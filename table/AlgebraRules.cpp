@@ -47,20 +47,20 @@ Ptr<Table> Algebra::newResult(Str const& name, Ptr<TableImplementation>& storage
   return makePtr<Table>(storage);
 }
 
-void Algebra::paddedCopy(TableImplementation const& source, TableImplementation& target, std::size_t spare) {
+void Algebra::paddedCopy(TableImplementation const& source, TableImplementation& target) {
   // Writing every cell below the width makes each index that wide; with no cell at all, no index.
   std::size_t const width = source.items();
   if (width == 0) return;
   std::size_t const count = source.indices();
   target.reserve(target.indices() + count);
   for (std::size_t i = 0; i < count; ++i) {
-    TableImplementation::Index const& cells = source.index(i);
-    if (spare == 0 && cells.size() == width) {
+    IndexView const cells = source.index(i);
+    if (cells.size() == width) {
       target.shareIndex(source, i);  // already as wide: shared whole
       continue;
     }
     TableImplementation::Index copy;
-    copy.reserve(width + spare);
+    copy.reserve(width);
     copy.insert(copy.end(), cells.begin(), cells.end());
     copy.resize(width);
     target.appendIndex(std::move(copy));
@@ -70,15 +70,8 @@ void Algebra::paddedCopy(TableImplementation const& source, TableImplementation&
 void Algebra::rowsOf(TableImplementation const& source, std::vector<std::size_t> const& rows,
                      TableImplementation& target) {
   std::size_t const count = source.indices();
-  Cell const none;
   target.reserve(target.indices() + count);
-  for (std::size_t i = 0; i < count; ++i) {
-    TableImplementation::Index const& from = source.index(i);
-    TableImplementation::Index cells;
-    cells.reserve(rows.size());
-    for (std::size_t r : rows) cells.push_back(r < from.size() ? from[r] : none);
-    target.appendIndex(std::move(cells));
-  }
+  for (std::size_t i = 0; i < count; ++i) target.gatherIndex(source, i, rows);
 }
 
 Str Algebra::keyText(Cell const& key, Status* failure) {

@@ -35,10 +35,9 @@ public:
 
   // A new result table over new storage with that name; the table has its own empty attributes.
   static Ptr<Table> newResult(Str const& name, Ptr<TableImplementation>& storage);
-  // Every index of the source, each made as wide as the source by empty cells, appended to target;
-  // each index has room for spare more cells, so that rows added later move nothing. Without spare room,
-  // an index already as wide is shared whole.
-  static void paddedCopy(TableImplementation const& source, TableImplementation& target, std::size_t spare = 0);
+  // Every index of the source, each made as wide as the source by empty cells, appended to target; an
+  // index already as wide is shared whole.
+  static void paddedCopy(TableImplementation const& source, TableImplementation& target);
   // One index in target per index of source, holding source's cells of the given rows in that order
   // (empty cells where an index is shorter).
   static void rowsOf(TableImplementation const& source, std::vector<std::size_t> const& rows,

@@ -60,7 +60,11 @@ Cell& Table::at(std::size_t index, std::size_t item, Cell const& value) { return
 Cell& Table::at(Str const& key, std::size_t item, Cell const& value) {
   TableImplementation& storage = *data.operator->();
   std::size_t index = storage.findIndex(key);
-  if (index == npos) index = storage.addIndex(key);
+  if (index == npos) {
+    Cell const kept(value);  // value may be a cell of this table, which moves as an index is added
+    index = storage.addIndex(key);
+    return storage.store(index, item, kept);
+  }
   return storage.store(index, item, value);
 }
 

@@ -17,7 +17,7 @@ Status TableImplementation::checkStructure(TableImplementation const& left, Tabl
 namespace {
 
 // True when no cell of the template index asks for anything: neither a marker nor a nested template.
-bool unmarked(TableImplementation::Index const& marks) {
+bool unmarked(IndexView const& marks) {
   for (Cell const& mark : marks) {
     CellType const kind = mark.isA();
     if ((kind == TableCell && Algebra::nested(mark)) || (kind == StringCell && Algebra::marked(mark))) return false;
@@ -56,10 +56,10 @@ Status operate(TableImplementation const& left, TableImplementation const& right
   CellImplementation const* knownMark = nullptr;
   for (std::size_t i = 0; i < count; ++i) {
     // The three indices are taken once; every item is then read straight from them.
-    TableImplementation::Index const& marks = pattern.index(i);
-    TableImplementation::Index const& lefts = left.index(i);
-    TableImplementation::Index const& rights = right.index(i);
-    auto item = [&none](TableImplementation::Index const& cells, std::size_t j) -> Cell const& {
+    IndexView const marks = pattern.index(i);
+    IndexView const lefts = left.index(i);
+    IndexView const rights = right.index(i);
+    auto item = [&none](IndexView const& cells, std::size_t j) -> Cell const& {
       return j < cells.size() ? cells[j] : none;
     };
     // An index the template leaves alone, already as wide as the result, is shared whole.
@@ -158,7 +158,7 @@ Status sum(TableImplementation const& data, TableImplementation const& pattern, 
   Status status;
   // Positions beyond the template are never counted, so only the template's own cells are visited.
   for (std::size_t i = 0; i < pattern.indices(); ++i) {
-    TableImplementation::Index const& marks = pattern.index(i);
+    IndexView const marks = pattern.index(i);
     for (std::size_t j = 0; j < marks.size(); ++j) {
       Cell const& mark = marks[j];
       if (Table const* nestedPattern = Algebra::nested(mark)) {

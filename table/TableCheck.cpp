@@ -22,7 +22,7 @@ bool Table::check() const {
     TableImplementation const& storage = *step.storage;
     TableImplementation const* next = nullptr;
     while (!next && step.index < storage.indices()) {
-      TableImplementation::Index const& cells = storage.index(step.index);
+      IndexView const cells = storage.index(step.index);
       if (step.item >= cells.size()) {
         ++step.index;
         step.item = 0;

@@ -47,7 +47,7 @@ std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) co
       out << "Index 0 <";
     else
       out << "      " << i << " <";
-    TableImplementation::Index const& cells = storage.index(i);
+    IndexView const cells = storage.index(i);
     if (cells.empty()) {
       out << ">\n";
       continue;

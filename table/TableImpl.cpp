@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -9,8 +10,41 @@ namespace VX {
 
 namespace {
 
-// The indices whose release an outer table release is draining on this thread; null when none runs.
-thread_local std::vector<Ptr<TableImplementation::Index>>* releasing = nullptr;
+// What an outer table release is draining on this thread: the blocks and keys of the storages released while it
+// runs. Null when none runs.
+struct Draining {
+  std::vector<Ptr<IndexBlock>> blocks;
+  std::vector<Cell> keys;
+};
+thread_local Draining* releasing = nullptr;
+
+void handOver(IndexSlot& slot, Draining& to) {
+  if (slot.key.object()) to.keys.push_back(std::move(slot.key));
+  if (slot.first.block) to.blocks.push_back(std::move(slot.first.block));
+  for (IndexRun& run : slot.more) to.blocks.push_back(std::move(run.block));
+}
+
+void setRun(IndexRun& run, Ptr<IndexBlock> block, std::size_t begin, std::size_t count) {
+  run.block = std::move(block);
+  run.begin = begin;
+  run.count = count;
+  run.cells = run.block ? run.block->data() + begin : nullptr;
+}
+
+IndexSlot const& noSlot() {
+  static IndexSlot const* const none = detail::keptToTheEnd(new IndexSlot());
+  return *none;
+}
+
+IndexSlot const& slotOf(std::vector<IndexSlot> const& slots, std::size_t i) {
+  return i < slots.size() ? slots[i] : noSlot();
+}
+
+// Past this many runs an index is copied into one block rather than read through a longer list.
+constexpr std::size_t maxRuns = 8;
+
+// Gathers that keep at least this share of the source's items (and this many) copy cells without counting.
+constexpr std::size_t borrowFrom = 64;
 
 }  // namespace
 
@@ -19,21 +53,25 @@ TableImplementation::TableImplementation(Str name) : tableName(std::move(name)) 
 
 // Releasing the nested tables from their holder's destructor would take a few calls per level, and a table
 // nested a hundred thousand deep would overflow the stack. So a storage released while another release runs
-// hands its indices to that outer release, and the outermost one drains them one by one; the stack stays flat
-// at any depth and however the cells are shared.
+// hands its blocks and keys to that outer release, and the outermost one drains them one by one; the stack
+// stays flat at any depth and however the cells are shared.
 TableImplementation::~TableImplementation() {
   if (releasing) {
-    for (Ptr<Index>& held : cells)
-      if (held) releasing->push_back(std::move(held));
+    for (IndexSlot& slot : cells) handOver(slot, *releasing);
     return;
   }
-  std::vector<Ptr<Index>> drained;
+  Draining drained;
   releasing = &drained;
   cells.clear();  // the nested storages that go with these indices hand theirs over
-  while (!drained.empty()) {
-    Ptr<Index> next = std::move(drained.back());
-    drained.pop_back();
-    next.release();
+  while (!drained.blocks.empty() || !drained.keys.empty()) {
+    if (!drained.blocks.empty()) {
+      Ptr<IndexBlock> next = std::move(drained.blocks.back());
+      drained.blocks.pop_back();
+      next.release();
+    } else {
+      Cell next = std::move(drained.keys.back());
+      drained.keys.pop_back();
+    }
   }
   releasing = nullptr;
 }
@@ -67,36 +105,45 @@ Cell& TableImplementation::scratchCell() {
   return *cell;
 }
 
-TableImplementation::Index const& TableImplementation::index(std::size_t i) const noexcept {
-  static Index const* const none = detail::keptToTheEnd(new Index());
-  return i < cells.size() && cells[i] ? *cells[i] : *none;
-}
+IndexView TableImplementation::index(std::size_t i) const noexcept { return IndexView(slotOf(cells, i)); }
 
 Cell const& TableImplementation::at(std::size_t index, std::size_t item) const noexcept {
   if (index == npos || item == npos) return nposCell();
   if (item >= length(index)) return outsideCell();
-  return (*cells[index])[item];
+  return IndexView(cells[index])[item];
 }
 
-TableImplementation::Index& TableImplementation::own(std::size_t index) {
-  Ptr<Index>& held = cells[index];
-  if (!held)
-    held = makeJointPtr<Index>();
-  else if (held.useCount() > 1)
-    held = makeJointPtr<Index>(*held);
-  return *held;
+CellVector& TableImplementation::own(IndexSlot& slot) {
+  IndexRun& run = slot.first;
+  if (run.block && slot.more.empty() && run.block.useCount() == 1 && run.block->holdsItsCells() &&
+      run.begin + run.count == run.block->size())
+    return run.block->cells();
+  CellVector items;
+  items.reserve(slot.length > 1 ? slot.length - 1 : 0);
+  if (run.count) items.insert(items.end(), run.cells, run.cells + run.count);
+  for (IndexRun const& later : slot.more) items.insert(items.end(), later.cells, later.cells + later.count);
+  slot.more.clear();
+  setRun(run, makeJointPtr<IndexBlock>(std::move(items)), 0, slot.length > 1 ? slot.length - 1 : 0);
+  return run.block->cells();
 }
 
-TableImplementation::Index& TableImplementation::grow(std::size_t index, std::size_t length) {
+Cell* TableImplementation::slotCells(IndexSlot& slot) noexcept {
+  return slot.first.block->cells().data() + slot.first.begin;
+}
+
+IndexSlot& TableImplementation::grow(std::size_t index, std::size_t length) {
   if (index >= cells.size()) cells.resize(index + 1);
-  Index& cellsOfIndex = own(index);
-  if (length > cellsOfIndex.size()) {
-    // resize grows the capacity geometrically, so item-by-item growth stays linear; the padding cells
-    // all share the one empty value.
-    cellsOfIndex.resize(length);
-    if (length > width) width = length;
+  IndexSlot& slot = cells[index];
+  CellVector& items = own(slot);
+  if (length > slot.length) {
+    // resize grows the capacity geometrically, so item-by-item growth stays linear; the new cells are
+    // empty, which costs nothing to make.
+    if (length > 1) items.resize(slot.first.begin + length - 1);
+    slot.length = length;
+    widen(length);
   }
-  return cellsOfIndex;
+  setRun(slot.first, std::move(slot.first.block), slot.first.begin, items.size() - slot.first.begin);
+  return slot;
 }
 
 Cell& TableImplementation::at(std::size_t index, std::size_t item) {
@@ -105,27 +152,32 @@ Cell& TableImplementation::at(std::size_t index, std::size_t item) {
     if (item == npos) item = 0;
   }
   if (item == npos) item = length(index);
-  return grow(index, item + 1)[item];
+  if (item == 0) {
+    // The key is the index's own: it is never shared, so it changes in place.
+    if (index >= cells.size()) cells.resize(index + 1);
+    IndexSlot& slot = cells[index];
+    if (slot.length == 0) {
+      slot.length = 1;
+      widen(1);
+    }
+    return slot.key;
+  }
+  IndexSlot& slot = grow(index, item + 1);
+  return slotCells(slot)[item - 1];
 }
 
 Cell& TableImplementation::store(std::size_t index, std::size_t item, Cell const& value) {
   if (index == npos || item == npos) return scratchCell();
-  if (item < length(index)) {
-    // A copy made for a shared index leaves the shared one, and so value, as it was.
-    Cell& cell = own(index)[item];
-    cell = value;
-    return cell;
-  }
-  // value may be a cell of the very index that is about to grow and move: hold it first.
+  // value may be a cell of the very index that is about to be copied or grow and move: hold it first.
   Cell const kept(value);
-  Cell& cell = grow(index, item + 1)[item];
+  Cell& cell = at(index, item);
   cell = kept;
   return cell;
 }
 
 std::size_t TableImplementation::findIndex(Cell const& probe) const {
   for (std::size_t i = 0; i < cells.size(); ++i)
-    if (length(i) != 0 && (*cells[i])[0].compare(probe, false)) return i;
+    if (cells[i].length != 0 && cells[i].key.compare(probe, false)) return i;
   return npos;
 }
 
@@ -133,43 +185,159 @@ std::size_t TableImplementation::findIndex(Str const& key) const { return findIn
 
 std::size_t TableImplementation::addIndex(Str const& key) { return addIndex(Cell(key)); }
 
-std::size_t TableImplementation::addIndex(Cell const& key) { return appendIndex(Index(1, key)); }
+std::size_t TableImplementation::addIndex(Cell const& key) {
+  IndexSlot& slot = cells.emplace_back();
+  slot.key = key;
+  slot.length = 1;
+  widen(1);
+  return cells.size() - 1;
+}
 
 std::size_t TableImplementation::appendIndex(Index index) {
-  if (index.size() > width) width = index.size();
-  cells.push_back(index.empty() ? Ptr<Index>() : makeJointPtr<Index>(std::move(index)));
+  IndexSlot& slot = cells.emplace_back();
+  std::size_t const size = index.size();
+  if (size == 0) return cells.size() - 1;
+  slot.key = std::move(index[0]);
+  slot.length = size;
+  widen(size);
+  if (size > 1) setRun(slot.first, makeJointPtr<IndexBlock>(std::move(index)), 1, size - 1);
   return cells.size() - 1;
 }
 
 std::size_t TableImplementation::shareIndex(TableImplementation const& source, std::size_t i, std::size_t at) {
-  std::size_t const size = source.length(i);
-  Ptr<Index> shared = size != 0 ? source.cells[i] : Ptr<Index>();
+  // A copy first: source may be this table, whose slots move when it grows.
+  IndexSlot shared = slotOf(source.cells, i);
   if (at == npos) at = cells.size();
   if (at >= cells.size()) cells.resize(at + 1);
-  std::size_t const replaced = length(at);
+  std::size_t const size = shared.length;
+  std::size_t const replaced = cells[at].length;
   cells[at] = std::move(shared);
-  if (size > width) {
+  if (size > width)
     width = size;
-  } else if (replaced == width && size < replaced) {
-    width = 0;
-    for (std::size_t k = 0; k < cells.size(); ++k) width = std::max(width, length(k));
-  }
+  else if (replaced == width && size < replaced)
+    recomputeWidth();
   return at;
 }
 
-Cell& TableImplementation::append(std::size_t index, Cell const& value) {
+std::size_t TableImplementation::shareItems(TableImplementation const& source, std::size_t i, Cell const& key) {
+  IndexSlot shared = slotOf(source.cells, i);
+  shared.key = key;
+  if (shared.length == 0) shared.length = 1;
+  widen(shared.length);
+  cells.push_back(std::move(shared));
+  return cells.size() - 1;
+}
+
+void TableImplementation::appendItems(std::size_t index, TableImplementation const& source, std::size_t i,
+                                      std::size_t count) {
+  if (count == 0) return;
+  // Copies of the source's runs first: source may be this table, even this index.
+  IndexSlot const from = slotOf(source.cells, i);
   if (index >= cells.size()) cells.resize(index + 1);
-  Index& target = own(index);
-  target.push_back(value);
-  if (target.size() > width) width = target.size();
-  return target.back();
+  IndexSlot& slot = cells[index];
+  if (slot.length == 0) slot.length = 1;
+
+  std::vector<IndexRun> runs;
+  std::size_t taken = 0;
+  auto take = [&](IndexRun const& run) {
+    std::size_t const n = std::min(run.count, count - taken);
+    if (n == 0) return;
+    IndexRun& part = runs.emplace_back();
+    setRun(part, run.block, run.begin, n);
+    taken += n;
+  };
+  take(from.first);
+  for (IndexRun const& run : from.more) take(run);
+  std::size_t const runCount = (slot.first.block ? 1 : 0) + slot.more.size() + runs.size() + (taken < count);
+  if (runCount > maxRuns) {
+    CellVector& items = own(slot);
+    items.reserve(items.size() + count);
+    for (IndexRun const& run : runs) items.insert(items.end(), run.cells, run.cells + run.count);
+    items.resize(items.size() + (count - taken));
+    slot.length += count;
+    setRun(slot.first, std::move(slot.first.block), slot.first.begin, items.size() - slot.first.begin);
+    widen(slot.length);
+    return;
+  }
+  if (taken < count) {
+    // The items past the source's end: a block of empty cells, which costs no count.
+    IndexRun& padding = runs.emplace_back();
+    setRun(padding, makeJointPtr<IndexBlock>(CellVector(count - taken)), 0, count - taken);
+  }
+  for (IndexRun& run : runs) {
+    if (!slot.first.block || slot.first.count == 0)
+      slot.first = std::move(run);
+    else
+      slot.more.push_back(std::move(run));
+  }
+  slot.length += count;
+  widen(slot.length);
+}
+
+std::size_t TableImplementation::gatherIndex(TableImplementation const& source, std::size_t i,
+                                             std::vector<std::size_t> const& rows) {
+  if (rows.empty()) return appendIndex(Index());
+  IndexSlot const& from = slotOf(source.cells, i);  // source may be this table: read before it grows
+  IndexView const view(from);
+  std::size_t const items = from.length;
+  Cell const none;
+  auto cellAt = [&](std::size_t r) -> Cell const& { return r < items ? view[r] : none; };
+  std::size_t const gathered = rows.size() - 1;
+
+  if (gathered < borrowFrom || gathered * 2 < (items > 1 ? items - 1 : 0)) {
+    Index cells;
+    cells.reserve(rows.size());
+    for (std::size_t r : rows) cells.push_back(cellAt(r));
+    return appendIndex(std::move(cells));
+  }
+
+  std::vector<Ptr<IndexBlock>> keepers;
+  if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
+  for (IndexRun const& run : from.more) run.block->addHolders(run.block, keepers);
+  Ptr<IndexBlock> block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
+  Cell* copies = block->copies();
+  for (std::size_t k = 0; k < gathered; ++k)
+    std::memcpy(static_cast<void*>(copies + k), static_cast<void const*>(&cellAt(rows[k + 1])), sizeof(Cell));
+  Cell key = cellAt(rows[0]);
+  IndexSlot& slot = cells.emplace_back();
+  slot.key = std::move(key);
+  slot.length = rows.size();
+  widen(slot.length);
+  setRun(slot.first, std::move(block), 0, gathered);
+  return cells.size() - 1;
+}
+
+Cell& TableImplementation::append(std::size_t index, Cell const& value) {
+  Cell kept(value);  // value may be a cell of this table, which moves as it grows
+  if (index >= cells.size()) cells.resize(index + 1);
+  IndexSlot& slot = cells[index];
+  if (slot.length == 0) {
+    slot.key = std::move(kept);
+    slot.length = 1;
+    widen(1);
+    return slot.key;
+  }
+  CellVector& items = own(slot);
+  items.push_back(std::move(kept));
+  ++slot.length;
+  setRun(slot.first, std::move(slot.first.block), slot.first.begin, items.size() - slot.first.begin);
+  widen(slot.length);
+  return items.back();
 }
 
 void TableImplementation::reserve(std::size_t indices) { cells.reserve(indices); }
 
 void TableImplementation::reserveItems(std::size_t index, std::size_t items) {
   if (index >= cells.size()) cells.resize(index + 1);
-  own(index).reserve(items);
+  IndexSlot& slot = cells[index];
+  CellVector& held = own(slot);
+  held.reserve(slot.first.begin + (items > 1 ? items - 1 : 0));
+  setRun(slot.first, std::move(slot.first.block), slot.first.begin, held.size() - slot.first.begin);
+}
+
+void TableImplementation::recomputeWidth() noexcept {
+  width = 0;
+  for (IndexSlot const& slot : cells) width = std::max(width, slot.length);
 }
 
 }  // namespace VX

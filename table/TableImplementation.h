@@ -1,7 +1,8 @@
 #pragma once
 // The storage behind a Table: a name and a list of indices, each a list of cells whose item 0 is the
 // key. Indices may differ in length; the longest length (the width) is kept up to date, so asking for
-// it costs nothing.
+// it costs nothing. An index's items are held in runs that other indices and tables may share
+// (table/IndexStorage.h): results of the algebra take whole stretches of their sources without copying.
 #include <cstddef>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "include/Export.h"
 #include "table/Cell.h"
 #include "table/IndexBlocks.h"
+#include "table/IndexStorage.h"
 #include "table/Npos.h"
 #include "table/Ptr.h"
 
@@ -19,8 +21,9 @@ class Table;
 
 class VX_EXPORT TableImplementation {
 public:
-  // The cells of one index; large ones in blocks that are kept for the next table (table/IndexBlocks.h).
-  using Index = std::vector<Cell, IndexAllocator<Cell>>;
+  // A whole index built at once, item 0 its key; large ones in blocks that are kept for the next table
+  // (table/IndexBlocks.h).
+  using Index = CellVector;
 
   TableImplementation();
   explicit TableImplementation(Str name);
@@ -36,11 +39,9 @@ public:
   // The width: the length of the longest index, its key included (0 when no index holds a cell).
   std::size_t items() const noexcept { return width; }
   // The length of one index; 0 beyond the end.
-  std::size_t length(std::size_t index) const noexcept {
-    return index < cells.size() && cells[index] ? cells[index]->size() : 0;
-  }
+  std::size_t length(std::size_t index) const noexcept { return index < cells.size() ? cells[index].length : 0; }
   // One whole index; an empty one beyond the end.
-  Index const& index(std::size_t index) const noexcept;
+  IndexView index(std::size_t index) const noexcept;
 
   // Reading: outside the table (or with npos) a shared empty cell that is no part of any table.
   Cell const& at(std::size_t index, std::size_t item) const noexcept;
@@ -62,6 +63,16 @@ public:
   std::size_t addIndex(Cell const& key);
   // Appends a whole index at once (moved in); returns its number.
   std::size_t appendIndex(Index index);
+  // Appends an index keyed by key whose items are those of the source's index i (none when it has no
+  // cells), shared; returns its number.
+  std::size_t shareItems(TableImplementation const& source, std::size_t i, Cell const& key);
+  // Appends the source's items 1 to count of index i (empty cells past its end) to the end of index, shared,
+  // growing the table to reach that index; an index without cells gets an empty key first.
+  void appendItems(std::size_t index, TableImplementation const& source, std::size_t i, std::size_t count);
+  // Appends an index whose item k is the source's item rows[k] of index i (an empty cell past its end);
+  // none for no rows. A gather that keeps most of the source's items copies their cells without counting
+  // them and keeps the source's blocks instead.
+  std::size_t gatherIndex(TableImplementation const& source, std::size_t i, std::vector<std::size_t> const& rows);
   // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
   // to reach it, or after the last index for npos; returns its number. The index is copied when either
   // table next changes it, so neither sees the other's changes.
@@ -102,14 +113,19 @@ public:
   static Status checkStructure(TableImplementation const& left, TableImplementation const& right);
 
 private:
-  Index& grow(std::size_t index, std::size_t length);
-  // The index to change: made when missing, copied first when another table shares it.
-  Index& own(std::size_t index);
+  // The index, grown to at least length items (the table to reach it), with its items in a block of its
+  // own; item j >= 1 is then cell j - 1 of slotCells(slot).
+  IndexSlot& grow(std::size_t index, std::size_t length);
+  static Cell* slotCells(IndexSlot& slot) noexcept;
+  // Makes the slot's items one run at the end of a block that holds its cells and is no other's.
+  static CellVector& own(IndexSlot& slot);
+  void widen(std::size_t length) noexcept {
+    if (length > width) width = length;
+  }
+  void recomputeWidth() noexcept;
 
   Str tableName;
-  // Each index through a share of its own (none for an index without cells), so that an algebra result
-  // can take a whole unchanged index without touching its cells.
-  std::vector<Ptr<Index>> cells;
+  std::vector<IndexSlot> cells;
   std::size_t width = 0;
 };
 

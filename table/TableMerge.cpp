@@ -26,7 +26,7 @@ Status TableImplementation::merge(Ptr<Table const> const& otherTable, Ptr<Table>
   // finds the index that its first occurrence wrote.
   KeyIndex keys(*out);
   for (std::size_t k = 0; k < other.indices(); ++k) {
-    Index const& cells = other.index(k);
+    IndexView const cells = other.index(k);
     std::size_t target = overwrite ? keys.find(other.at(k, 0)) : npos;
     if (cells.size() == width && (target == npos || out->length(target) <= width)) {
       // The index becomes other's index as it is: shared whole.
@@ -76,8 +76,7 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
   TableImplementation const& other = Algebra::storage(keep);
   Ptr<TableImplementation> out;
   result = Algebra::newResult(Algebra::joined(other.name(), name()), out);
-  // Room for other's rows, which usually go straight below this table's own.
-  Algebra::paddedCopy(*this, *out, other.items() > 1 ? other.items() - 1 : 0);
+  Algebra::paddedCopy(*this, *out);
 
   // Other's item j goes to row base + j, directly below this table's last row; its key row is
   // never copied.
@@ -97,7 +96,7 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
     if (width < 2) continue;
     // The target is looked up again for every item; it stays the same unless the new key does not
     // read back as equal to itself, and then every item gets an index of its own.
-    Index const& cells = other.index(k);
+    IndexView const cells = other.index(k);
     auto itemOf = [&](std::size_t j) -> Cell const& { return j < cells.size() ? cells[j] : none; };
     if (!out->at(target, 0).compare(probe, false)) {
       for (std::size_t j = width - 1; j >= 1; --j) {
@@ -106,12 +105,10 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
         out->store(into, base + j, itemOf(j));
       }
     } else if (out->length(target) <= base + 1) {
-      // The usual case: the rows go straight after the index's own, padded to the base. The index grows
-      // once to its final length and the rows are written in place.
-      out->at(target, base + width - 1);
-      Cell* into = &out->at(target, base + 1);
-      std::size_t const given = std::min(cells.size(), width);
-      for (std::size_t j = 1; j < given; ++j) into[j - 1] = cells[j];
+      // The usual case: the rows go straight after the index's own, padded to the base; they are other's
+      // items, shared.
+      if (out->length(target) < base + 1) out->at(target, base);
+      out->appendItems(target, other, k, width - 1);
     } else {
       // A key repeated in other writes the same rows again.
       for (std::size_t j = width - 1; j >= 1; --j) out->store(target, base + j, itemOf(j));

@@ -1,7 +1,5 @@
 // Select picks indices by key; filter picks data rows by the values under a key. Both set the result
 // only once it is complete.
-#include <bit>
-#include <cstdint>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -15,18 +13,6 @@ namespace VX {
 using Index = TableImplementation::Index;
 
 namespace {
-
-// True when two cells hold the same value of one kind, so that either serves for the other: the same object, or
-// two texts of the same bytes, or two numbers held in the cells with the same bits.
-bool sameValue(Cell const& a, Cell const& b) {
-  if (a.object() && a.object() == b.object()) return true;
-  if (a.inlineNumber() && b.inlineNumber()) {
-    AnalyticDouble const x = a.number(), y = b.number();
-    return x.valid == y.valid && std::bit_cast<std::uint64_t>(x.value) == std::bit_cast<std::uint64_t>(y.value);
-  }
-  if (!a.object() || !b.object() || a.isA() != StringCell || b.isA() != StringCell) return false;
-  return *a.textOf() == *b.textOf();
-}
 
 // The rows of a table that no earlier row equals in every index (compared from the earlier row's
 // side), the key row first, in a new table named "Distinct". Candidates come from the index whose
@@ -114,11 +100,11 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
     Index cells;
     if (found != npos) {
       // The selection's own key, or its item 1 when that renames the index; then W items.
-      Index const& source = index(found);
+      IndexView const source = index(found);
       Cell const& rename = selection.at(k, 1);
       Cell const& key = rename.empty() ? selection.at(k, 0) : rename;
-      if (source.size() == width && sameValue(source[0], key)) {
-        out->shareIndex(*this, found);  // already as wide and keyed alike: shared whole
+      if (source.size() == width) {
+        out->shareItems(*this, found, key);  // already as wide: the items shared, under the selection's key
         continue;
       }
       cells.reserve(width);
@@ -167,7 +153,7 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
     // out twice.
     std::size_t const valueCount = values - 1;
     std::vector<std::vector<std::size_t>> groups(valueCount);
-    Index const& column = source.index(tested);
+    IndexView const column = source.index(tested);
     std::size_t const length = column.size();
     Cell const none;
     if (valueCount <= 4) {

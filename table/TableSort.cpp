@@ -24,7 +24,7 @@ Status TableImplementation::transpose(Ptr<Table>& result) const {
   for (Index& row : rows) row.reserve(count);
   Cell const none;
   for (std::size_t i = 0; i < count; ++i) {
-    Index const& cells = index(i);
+    IndexView const cells = index(i);
     for (std::size_t j = 0; j < width; ++j) rows[j].push_back(j < cells.size() ? cells[j] : none);
   }
   out->reserve(width);
@@ -216,7 +216,7 @@ bool sortPlain(std::vector<std::size_t>& order, bool ascending, Read read) {
 // each row in exactly one group. Groups keep the rows' order.
 void sortPass(TableImplementation const& table, std::size_t tested, std::vector<std::size_t>& order, bool ascending) {
   std::size_t const rows = order.size();
-  Index const& column = table.index(tested);
+  IndexView const column = table.index(tested);
   Cell const none;
   auto valueAt = [&](std::size_t p) -> Cell const& { return order[p] < column.size() ? column[order[p]] : none; };
 

@@ -1,0 +1,119 @@
+#pragma once
+// How one index of a table is held: its key apart, and its other items in runs, each a stretch of a block
+// of cells that several indices and tables may share. A shared block never changes: a table that changes an
+// index first copies its items into a block of its own. So an algebra result takes another table's items
+// without touching a cell: Select under a new key, Append as the runs of both sources.
+#include <cstddef>
+#include <iterator>
+#include <vector>
+
+#include "include/Export.h"
+#include "table/Cell.h"
+#include "table/IndexBlocks.h"
+#include "table/Ptr.h"
+
+namespace VX {
+
+// Cells side by side, from the index blocks' memory.
+using CellVector = std::vector<Cell, IndexAllocator<Cell>>;
+
+// A block of cells. Either it holds its cells, each a counted share of its value, or it holds plain copies
+// of cells that other blocks, its keepers, hold: a table reordered whole so touches no value's count, and
+// releasing it touches none either.
+class VX_EXPORT IndexBlock {
+public:
+  explicit IndexBlock(CellVector cells) noexcept;
+  // Room for count plain copies, filled by the maker before the block is shared; the keepers hold the
+  // values the copies refer to and must each hold their own cells.
+  IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers);
+  IndexBlock(IndexBlock const&) = delete;
+  IndexBlock& operator=(IndexBlock const&) = delete;
+  ~IndexBlock();
+
+  Cell const* data() const noexcept { return borrowed ? borrowed : owned.data(); }
+  std::size_t size() const noexcept { return borrowed ? borrowedCount : owned.size(); }
+  bool holdsItsCells() const noexcept { return borrowed == nullptr; }
+  // The cells to change, of a block that holds its cells.
+  CellVector& cells() noexcept { return owned; }
+  // The memory of a block of plain copies, to fill.
+  Cell* copies() noexcept { return borrowed; }
+  // Adds to holders the blocks that hold the values of this block's cells (self, when it holds them), each
+  // once.
+  void addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const;
+
+private:
+  CellVector owned;
+  Cell* borrowed = nullptr;
+  std::size_t borrowedCount = 0;
+  std::vector<Ptr<IndexBlock>> keepers;
+};
+
+// A stretch of a block: count cells from position begin.
+struct IndexRun {
+  Ptr<IndexBlock> block;
+  Cell const* cells = nullptr;  // block's data + begin, kept for reads
+  std::size_t begin = 0;
+  std::size_t count = 0;
+};
+
+// One index: no cells at all (length 0), or its key and length - 1 items in runs.
+struct IndexSlot {
+  Cell key;
+  std::size_t length = 0;
+  IndexRun first;
+  std::vector<IndexRun> more;  // the runs after the first (an Append result's); few
+
+  // Item j, 1 <= j < length, beyond the first run.
+  Cell const& later(std::size_t j) const noexcept;
+};
+
+// A read-only view of one index, item 0 its key; valid until its table changes that index.
+class VX_EXPORT IndexView {
+public:
+  explicit IndexView(IndexSlot const& slot) noexcept : slot(&slot) {}
+
+  std::size_t size() const noexcept { return slot->length; }
+  bool empty() const noexcept { return slot->length == 0; }
+  // Item j < size().
+  Cell const& operator[](std::size_t j) const noexcept {
+    if (j == 0) return slot->key;
+    if (j <= slot->first.count) return slot->first.cells[j - 1];
+    return slot->later(j);
+  }
+
+  class const_iterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Cell;
+    using difference_type = std::ptrdiff_t;
+    using pointer = Cell const*;
+    using reference = Cell const&;
+
+    const_iterator() noexcept = default;
+    const_iterator(IndexSlot const* slot, std::size_t j) noexcept : slot(slot), j(j) {}
+    Cell const& operator*() const noexcept { return IndexView(*slot)[j]; }
+    Cell const* operator->() const noexcept { return &**this; }
+    const_iterator& operator++() noexcept {
+      ++j;
+      return *this;
+    }
+    const_iterator operator++(int) noexcept {
+      const_iterator before = *this;
+      ++j;
+      return before;
+    }
+    friend bool operator==(const_iterator const& a, const_iterator const& b) noexcept { return a.j == b.j; }
+
+  private:
+    IndexSlot const* slot = nullptr;
+    std::size_t j = 0;
+  };
+
+  const_iterator begin() const noexcept { return const_iterator(slot, 0); }
+  const_iterator end() const noexcept { return const_iterator(slot, slot->length); }
+
+private:
+  IndexSlot const* slot;
+};
+
+}  // namespace VX

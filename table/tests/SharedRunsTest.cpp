@@ -1,0 +1,140 @@
+// Algebra results that take their sources' cells without copying them (Append, Select under a new key,
+// Sort and Filter): each stays apart from its sources when either changes, and outlives them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "table/tests/AlgebraTables.h"
+
+using namespace algebra_test;
+
+namespace {
+
+constexpr std::size_t rows = 150;
+
+// K: the row's number; T: texts of 7 values; N: a nested table every 10th row; S: 100 rows only.
+Ptr<Table> sample() {
+  Ptr<Table> table = makePtr<Table>(Str("Sample"));
+  table->at(0, 0) = text("K");
+  table->at(1, 0) = text("T");
+  table->at(2, 0) = text("N");
+  table->at(3, 0) = text("S");
+  for (std::size_t r = 1; r <= rows; ++r) {
+    table->at(0, r) = Cell(double(r));
+    table->at(1, r) = text(("t" + std::to_string(r % 7)).c_str());
+    if (r % 10 == 0) table->at(2, r) = Cell(make(("n" + std::to_string(r)).c_str(), {{text("x")}}));
+    if (r <= 100) table->at(3, r) = text(("s" + std::to_string(r)).c_str());
+  }
+  return table;
+}
+
+// Every cell, row by row, as show() gives it.
+std::vector<std::string> cellsOf(Table const& table) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < table.indices(); ++i)
+    for (std::size_t j = 0; j < table.items(); ++j) out.push_back(show(table.at(i, j)));
+  return out;
+}
+
+}  // namespace
+
+TEST(SharedRuns, AppendedRowsStayApartFromTheirSources) {
+  Ptr<Table> source = sample();
+  std::vector<std::string> const before = cellsOf(*source);
+  Ptr<Table> twice;
+  ASSERT_TRUE(source->append(source, twice, true, false).ok());
+  ASSERT_EQ(twice->items(), 2 * rows + 1);
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 1; j <= rows; ++j) {
+      EXPECT_EQ(show(twice->at(i, j)), show(source->at(i, j))) << i << "," << j;
+      EXPECT_EQ(show(twice->at(i, rows + j)), show(source->at(i, j))) << i << "," << rows + j;
+    }
+
+  // Changes to the result, in either source's rows, its key and past its end, leave the source as it was.
+  twice->at(1, 2) = text("first");
+  twice->at(1, rows + 2) = text("second");
+  twice->at(3, 0) = text("S2");
+  twice->at(3, 2 * rows + 5) = text("past");
+  EXPECT_EQ(cellsOf(*source), before);
+  EXPECT_EQ(show(twice->at(1, 2)), "first");
+  EXPECT_EQ(show(twice->at(1, rows + 2)), "second");
+  EXPECT_EQ(show(twice->at(1, rows + 3)), show(source->at(1, 3)));
+  EXPECT_EQ(show(twice->at(3, 2 * rows + 5)), "past");
+
+  // And changes to the source leave the result.
+  source->at(1, 9) = text("changed");
+  EXPECT_EQ(show(twice->at(1, 9)), "t2");
+  EXPECT_EQ(show(twice->at(1, rows + 9)), "t2");
+}
+
+TEST(SharedRuns, RepeatedAppendsKeepEveryRow) {
+  Ptr<Table> source = sample();
+  Ptr<Table> grown = source;
+  std::size_t const times = 12;  // more pieces than an index keeps apart
+  for (std::size_t k = 0; k < times; ++k) {
+    Ptr<Table> next;
+    ASSERT_TRUE(grown->append(source, next, true, false).ok());
+    grown = next;
+  }
+  ASSERT_EQ(grown->items(), (times + 1) * rows + 1);
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 1; j < grown->items(); ++j)
+      ASSERT_EQ(show(grown->at(i, j)), show(source->at(i, (j - 1) % rows + 1))) << i << "," << j;
+  grown->at(0, grown->items() - 1) = Cell(-1.0);
+  EXPECT_EQ(show(source->at(0, rows)), show(Cell(double(rows))));
+}
+
+TEST(SharedRuns, RenamedSelectionStaysApartFromItsSource) {
+  Ptr<Table> source = sample();
+  Ptr<Table> selected;
+  ASSERT_TRUE(
+      source->select(make("Sel", {{text("T"), text("Renamed")}, {text("S")}}), selected, false, false, false).ok());
+  ASSERT_EQ(selected->indices(), 2u);
+  EXPECT_EQ(show(selected->at(0, 0)), "Renamed");
+  EXPECT_EQ(show(selected->at(1, 0)), "S");
+  EXPECT_EQ(show(selected->at(1, rows)), "~");  // S padded to the width
+  for (std::size_t j = 1; j <= rows; ++j) EXPECT_EQ(show(selected->at(0, j)), show(source->at(1, j)));
+  selected->at(0, 4) = text("changed");
+  EXPECT_EQ(show(source->at(1, 0)), "T");
+  EXPECT_EQ(show(source->at(1, 4)), "t4");
+}
+
+TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
+  Ptr<Table> source = sample();
+  Cell const held = source->at(1, 10);  // a share of one text, which must outlive every table below
+  Ptr<Table> sorted, filtered, again;
+  ASSERT_TRUE(source->sort(make("Keys", {{text("T")}}), sorted, true).ok());
+  source = Ptr<Table>();  // the sorted table alone keeps the cells now
+
+  ASSERT_EQ(sorted->items(), rows + 1);
+  std::vector<std::size_t> seen(7, 0);
+  for (std::size_t j = 1; j <= rows; ++j) {
+    std::string const t = show(sorted->at(1, j));
+    if (j > 1) {
+      EXPECT_LE(show(sorted->at(1, j - 1)), t);
+    }
+    ++seen[t[1] - '0'];
+    std::size_t const r = static_cast<std::size_t>(std::stod(show(sorted->at(0, j))));
+    EXPECT_EQ(t, "t" + std::to_string(r % 7));
+    EXPECT_EQ(show(sorted->at(2, j)), r % 10 == 0 ? "{n" + std::to_string(r) + "}" : "~");
+    EXPECT_EQ(show(sorted->at(3, j)), r <= 100 ? "s" + std::to_string(r) : "~");
+  }
+  for (std::size_t v = 0; v < 7; ++v) EXPECT_EQ(seen[v], rows / 7 + (v >= 1 && v <= rows % 7)) << v;
+
+  // Results of the reordered table, and a change to it, reach the same cells.
+  ASSERT_TRUE(sorted
+                  ->filter(make("F", {{text("T"), text("t1"), text("t2"), text("t3"), text("t4"), text("t5")}}),
+                           filtered, false, false)
+                  .ok());
+  ASSERT_TRUE(sorted->sort(make("Keys", {{text("K")}}), again, false).ok());
+  sorted->at(1, 1) = text("changed");
+  EXPECT_EQ(show(again->at(1, 1)), "t3");                // row 150, first in descending order
+  EXPECT_EQ(filtered->items(), 1 + 5 * (rows / 7) + 3);  // t1, t2 and t3 once more
+  EXPECT_EQ(show(filtered->at(1, 1)), "t1");
+  sorted = Ptr<Table>();
+  again = Ptr<Table>();
+  EXPECT_EQ(show(filtered->at(1, filtered->items() - 1)), "t5");
+  filtered = Ptr<Table>();
+  EXPECT_EQ(show(held), "t3");
+}
