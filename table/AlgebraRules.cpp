@@ -67,13 +67,6 @@ void Algebra::paddedCopy(TableImplementation const& source, TableImplementation&
   }
 }
 
-void Algebra::rowsOf(TableImplementation const& source, std::vector<std::size_t> const& rows,
-                     TableImplementation& target) {
-  std::size_t const count = source.indices();
-  target.reserve(target.indices() + count);
-  for (std::size_t i = 0; i < count; ++i) target.gatherIndex(source, i, rows);
-}
-
 Str Algebra::keyText(Cell const& key, Status* failure) {
   Str text;
   Status status = key.keyText(text);

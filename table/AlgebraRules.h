@@ -38,10 +38,6 @@ public:
   // Every index of the source, each made as wide as the source by empty cells, appended to target; an
   // index already as wide is shared whole.
   static void paddedCopy(TableImplementation const& source, TableImplementation& target);
-  // One index in target per index of source, holding source's cells of the given rows in that order
-  // (empty cells where an index is shorter).
-  static void rowsOf(TableImplementation const& source, std::vector<std::size_t> const& rows,
-                     TableImplementation& target);
 
   // The cell's key text (Cell::keyText); empty when the cell has none (the status says why).
   static Str keyText(Cell const& key, Status* failure = nullptr);

@@ -13,6 +13,9 @@ IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers)
   borrowed = static_cast<Cell*>(IndexBlocks::allocate((count ? count : 1) * sizeof(Cell)));
 }
 
+IndexBlock::IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers) noexcept
+    : viewed(base), order(std::move(order)), keepers(std::move(keepers)) {}
+
 IndexBlock::~IndexBlock() {
   // Plain copies are no shares: their memory goes without a cell's release, and the keepers go after.
   if (borrowed) IndexBlocks::release(borrowed, (borrowedCount ? borrowedCount : 1) * sizeof(Cell));
@@ -22,7 +25,7 @@ void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBl
   auto add = [&holders](Ptr<IndexBlock> const& block) {
     if (std::find(holders.begin(), holders.end(), block) == holders.end()) holders.push_back(block);
   };
-  if (!borrowed) {
+  if (holdsItsCells()) {
     add(self);
     return;
   }
@@ -32,7 +35,7 @@ void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBl
 Cell const& IndexSlot::later(std::size_t j) const noexcept {
   std::size_t at = j - 1 - first.count;
   for (IndexRun const& run : more) {
-    if (at < run.count) return run.cells[at];
+    if (at < run.count) return run[at];
     at -= run.count;
   }
   return key;  // not reached for j < length

@@ -4,6 +4,7 @@
 // index first copies its items into a block of its own. So an algebra result takes another table's items
 // without touching a cell: Select under a new key, Append as the runs of both sources.
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <vector>
 
@@ -17,22 +18,34 @@ namespace VX {
 // Cells side by side, from the index blocks' memory.
 using CellVector = std::vector<Cell, IndexAllocator<Cell>>;
 
-// A block of cells. Either it holds its cells, each a counted share of its value, or it holds plain copies
-// of cells that other blocks, its keepers, hold: a table reordered whole so touches no value's count, and
-// releasing it touches none either.
+// Positions in a run of cells, in the order a reordered view reads them; one order serves every index of
+// a result.
+struct IndexOrder {
+  std::vector<std::uint32_t> positions;
+};
+
+// A block of cells, in one of three forms:
+// - it holds its cells, each a counted share of its value;
+// - it holds plain copies of cells that other blocks, its keepers, hold;
+// - it holds no cells but reads its keepers' cells in an order (a reordered view).
+// A table reordered whole so touches no value's count, and releasing it touches none either.
 class VX_EXPORT IndexBlock {
 public:
   explicit IndexBlock(CellVector cells) noexcept;
   // Room for count plain copies, filled by the maker before the block is shared; the keepers hold the
   // values the copies refer to and must each hold their own cells.
   IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers);
+  // The cells from base on, read in order; the keepers hold them.
+  IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers) noexcept;
   IndexBlock(IndexBlock const&) = delete;
   IndexBlock& operator=(IndexBlock const&) = delete;
   ~IndexBlock();
 
-  Cell const* data() const noexcept { return borrowed ? borrowed : owned.data(); }
-  std::size_t size() const noexcept { return borrowed ? borrowedCount : owned.size(); }
-  bool holdsItsCells() const noexcept { return borrowed == nullptr; }
+  // The first cell; of a reordered view, the cell its positions count from.
+  Cell const* data() const noexcept { return viewed ? viewed : borrowed ? borrowed : owned.data(); }
+  // The positions of a reordered view; null for the other forms.
+  std::uint32_t const* positions() const noexcept { return order ? order->positions.data() : nullptr; }
+  bool holdsItsCells() const noexcept { return borrowed == nullptr && viewed == nullptr; }
   // The cells to change, of a block that holds its cells.
   CellVector& cells() noexcept { return owned; }
   // The memory of a block of plain copies, to fill.
@@ -45,15 +58,20 @@ private:
   CellVector owned;
   Cell* borrowed = nullptr;
   std::size_t borrowedCount = 0;
+  Cell const* viewed = nullptr;
+  Ptr<IndexOrder> order;
   std::vector<Ptr<IndexBlock>> keepers;
 };
 
-// A stretch of a block: count cells from position begin.
+// A stretch of a block: count cells from position begin (of a reordered view, from its position begin).
 struct IndexRun {
   Ptr<IndexBlock> block;
-  Cell const* cells = nullptr;  // block's data + begin, kept for reads
+  Cell const* cells = nullptr;           // kept for reads: block's data, + begin unless the run is reordered
+  std::uint32_t const* order = nullptr;  // a reordered view's positions + begin; null for cells side by side
   std::size_t begin = 0;
   std::size_t count = 0;
+
+  Cell const& operator[](std::size_t k) const noexcept { return order ? cells[order[k]] : cells[k]; }
 };
 
 // One index: no cells at all (length 0), or its key and length - 1 items in runs.
@@ -77,7 +95,7 @@ public:
   // Item j < size().
   Cell const& operator[](std::size_t j) const noexcept {
     if (j == 0) return slot->key;
-    if (j <= slot->first.count) return slot->first.cells[j - 1];
+    if (j <= slot->first.count) return slot->first[j - 1];
     return slot->later(j);
   }
 

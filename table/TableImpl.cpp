@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -28,7 +29,20 @@ void setRun(IndexRun& run, Ptr<IndexBlock> block, std::size_t begin, std::size_t
   run.block = std::move(block);
   run.begin = begin;
   run.count = count;
-  run.cells = run.block ? run.block->data() + begin : nullptr;
+  run.cells = run.block ? run.block->data() : nullptr;
+  run.order = run.block ? run.block->positions() : nullptr;
+  if (run.order)
+    run.order += begin;
+  else if (run.cells)
+    run.cells += begin;
+}
+
+void appendRun(CellVector& to, IndexRun const& run) {
+  if (!run.order) {
+    to.insert(to.end(), run.cells, run.cells + run.count);
+    return;
+  }
+  for (std::size_t k = 0; k < run.count; ++k) to.push_back(run[k]);
 }
 
 IndexSlot const& noSlot() {
@@ -116,12 +130,12 @@ Cell const& TableImplementation::at(std::size_t index, std::size_t item) const n
 CellVector& TableImplementation::own(IndexSlot& slot) {
   IndexRun& run = slot.first;
   if (run.block && slot.more.empty() && run.block.useCount() == 1 && run.block->holdsItsCells() &&
-      run.begin + run.count == run.block->size())
+      run.begin + run.count == run.block->cells().size())
     return run.block->cells();
   CellVector items;
   items.reserve(slot.length > 1 ? slot.length - 1 : 0);
-  if (run.count) items.insert(items.end(), run.cells, run.cells + run.count);
-  for (IndexRun const& later : slot.more) items.insert(items.end(), later.cells, later.cells + later.count);
+  if (run.count) appendRun(items, run);
+  for (IndexRun const& later : slot.more) appendRun(items, later);
   slot.more.clear();
   setRun(run, makeJointPtr<IndexBlock>(std::move(items)), 0, slot.length > 1 ? slot.length - 1 : 0);
   return run.block->cells();
@@ -252,7 +266,7 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
   if (runCount > maxRuns) {
     CellVector& items = own(slot);
     items.reserve(items.size() + count);
-    for (IndexRun const& run : runs) items.insert(items.end(), run.cells, run.cells + run.count);
+    for (IndexRun const& run : runs) appendRun(items, run);
     items.resize(items.size() + (count - taken));
     slot.length += count;
     setRun(slot.first, std::move(slot.first.block), slot.first.begin, items.size() - slot.first.begin);
@@ -274,37 +288,60 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
   widen(slot.length);
 }
 
-std::size_t TableImplementation::gatherIndex(TableImplementation const& source, std::size_t i,
-                                             std::vector<std::size_t> const& rows) {
-  if (rows.empty()) return appendIndex(Index());
-  IndexSlot const& from = slotOf(source.cells, i);  // source may be this table: read before it grows
-  IndexView const view(from);
-  std::size_t const items = from.length;
-  Cell const none;
-  auto cellAt = [&](std::size_t r) -> Cell const& { return r < items ? view[r] : none; };
-  std::size_t const gathered = rows.size() - 1;
-
-  if (gathered < borrowFrom || gathered * 2 < (items > 1 ? items - 1 : 0)) {
-    Index cells;
-    cells.reserve(rows.size());
-    for (std::size_t r : rows) cells.push_back(cellAt(r));
-    return appendIndex(std::move(cells));
+void TableImplementation::gatherRows(TableImplementation const& source, std::vector<std::size_t> const& rows) {
+  std::size_t const count = source.indices();
+  reserve(indices() + count);
+  Ptr<IndexOrder> order;  // made for the first index read in order, shared by the others
+  std::size_t smallest = npos, largest = 0;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    smallest = std::min(smallest, rows[k]);
+    largest = std::max(largest, rows[k]);
   }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (rows.empty()) {
+      appendIndex(Index());
+      continue;
+    }
+    IndexSlot const& from = slotOf(source.cells, i);  // source may be this table: read before it grows
+    IndexView const view(from);
+    std::size_t const items = from.length;
+    Cell const none;
+    auto cellAt = [&](std::size_t r) -> Cell const& { return r < items ? view[r] : none; };
+    std::size_t const gathered = rows.size() - 1;
+    Cell key = cellAt(rows[0]);
 
-  std::vector<Ptr<IndexBlock>> keepers;
-  if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
-  for (IndexRun const& run : from.more) run.block->addHolders(run.block, keepers);
-  Ptr<IndexBlock> block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
-  Cell* copies = block->copies();
-  for (std::size_t k = 0; k < gathered; ++k)
-    std::memcpy(static_cast<void*>(copies + k), static_cast<void const*>(&cellAt(rows[k + 1])), sizeof(Cell));
-  Cell key = cellAt(rows[0]);
-  IndexSlot& slot = cells.emplace_back();
-  slot.key = std::move(key);
-  slot.length = rows.size();
-  widen(slot.length);
-  setRun(slot.first, std::move(block), 0, gathered);
-  return cells.size() - 1;
+    if (gathered < borrowFrom || gathered * 2 < (items > 1 ? items - 1 : 0)) {
+      Index copies;
+      copies.reserve(rows.size());
+      for (std::size_t r : rows) copies.push_back(cellAt(r));
+      appendIndex(std::move(copies));
+      continue;
+    }
+
+    std::vector<Ptr<IndexBlock>> keepers;
+    if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
+    for (IndexRun const& run : from.more) run.block->addHolders(run.block, keepers);
+    Ptr<IndexBlock> block;
+    if (from.more.empty() && !from.first.order && smallest >= 1 && largest < items && items - 1 <= UINT32_MAX) {
+      // Every row lies in the source's one run of cells side by side: read them there, in order.
+      if (!order) {
+        order = makeJointPtr<IndexOrder>();
+        order->positions.reserve(gathered);
+        for (std::size_t k = 1; k < rows.size(); ++k) order->positions.push_back(std::uint32_t(rows[k] - 1));
+      }
+      block = makeJointPtr<IndexBlock>(from.first.cells, order, std::move(keepers));
+    } else {
+      block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
+      Cell* copies = block->copies();
+      for (std::size_t k = 0; k < gathered; ++k)
+        std::memcpy(static_cast<void*>(copies + k), static_cast<void const*>(&cellAt(rows[k + 1])), sizeof(Cell));
+    }
+    IndexSlot& slot = cells.emplace_back();
+    slot.key = std::move(key);
+    slot.length = rows.size();
+    widen(slot.length);
+    setRun(slot.first, std::move(block), 0, gathered);
+  }
 }
 
 Cell& TableImplementation::append(std::size_t index, Cell const& value) {

@@ -69,10 +69,11 @@ public:
   // Appends the source's items 1 to count of index i (empty cells past its end) to the end of index, shared,
   // growing the table to reach that index; an index without cells gets an empty key first.
   void appendItems(std::size_t index, TableImplementation const& source, std::size_t i, std::size_t count);
-  // Appends an index whose item k is the source's item rows[k] of index i (an empty cell past its end);
-  // none for no rows. A gather that keeps most of the source's items copies their cells without counting
-  // them and keeps the source's blocks instead.
-  std::size_t gatherIndex(TableImplementation const& source, std::size_t i, std::vector<std::size_t> const& rows);
+  // Appends one index for each of the source's indices, whose item k is the source's item rows[k] (an empty
+  // cell past its end); indices without cells for no rows. Where the rows keep at least half of an index's
+  // items, the result reads the source's cells, keeping the source's blocks, rather than counting a share
+  // of each: in their order where they lie side by side, else through plain copies.
+  void gatherRows(TableImplementation const& source, std::vector<std::size_t> const& rows);
   // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
   // to reach it, or after the last index for npos; returns its number. The index is copied when either
   // table next changes it, so neither sees the other's changes.

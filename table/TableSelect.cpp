@@ -186,7 +186,7 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
 
   rows.insert(rows.begin(), 0);  // the key row first
   Ptr<TableImplementation> made = makePtr<TableImplementation>(source.name());
-  Algebra::rowsOf(source, rows, *made);
+  made->gatherRows(source, rows);
   out = made;
   return Status();
 }

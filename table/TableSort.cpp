@@ -306,7 +306,7 @@ Status TableImplementation::sort(Ptr<Table const> const& keysTable, Ptr<Table>& 
 
   Ptr<TableImplementation> out;
   Ptr<Table> made = Algebra::newResult(name(), out);
-  Algebra::rowsOf(*this, order, *out);
+  out->gatherRows(*this, order);
   result = made;
   return status;
 }

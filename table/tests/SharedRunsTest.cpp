@@ -128,6 +128,10 @@ TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
                            filtered, false, false)
                   .ok());
   ASSERT_TRUE(sorted->sort(make("Keys", {{text("K")}}), again, false).ok());
+  Ptr<Table> twice;
+  ASSERT_TRUE(sorted->append(sorted, twice, true, false).ok());
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 1; j <= rows; ++j) ASSERT_EQ(show(twice->at(i, rows + j)), show(sorted->at(i, j)));
   sorted->at(1, 1) = text("changed");
   EXPECT_EQ(show(again->at(1, 1)), "t3");                // row 150, first in descending order
   EXPECT_EQ(filtered->items(), 1 + 5 * (rows / 7) + 3);  // t1, t2 and t3 once more
