@@ -117,8 +117,9 @@ void CellBuckets::add(Cell const& cell, std::size_t number) {
   switch (kind) {
     case StringCell:
     case ErrorCell: {
-      Str const& text = *cell.textOf();
-      put(texts[std::string_view(text.str())], number);
+      std::uint32_t const id = textIds.add(cell.textOf()->str());
+      if (id == textLists.size()) textLists.emplace_back();
+      put(textLists[id], number);
       if (kind == StringCell) {
         ++textCount;
         if (daysBuilt) {

@@ -18,6 +18,7 @@
 #include "table/Table.h"
 #include "table/TableImplementation.h"
 #include "table/TableWalk.h"
+#include "table/TextIds.h"
 
 namespace VX {
 
@@ -48,12 +49,6 @@ public:
   static Str joined(Str const& a, Str const& b);
 };
 
-// The hash of texts for the algebra's maps: the standard one, under a name of its own, because the
-// library's maps scan every key instead of hashing while they hold few under the standard hash's name.
-struct TextHash {
-  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-
 // Hashed candidates for cell equality. An entry is a cell with a number; for a probe, the buckets
 // give every entry that could compare equal to the probe, from either side, so that a caller can
 // verify candidates with Cell::compare and get exactly the answer of a linear search. The order of
@@ -75,6 +70,15 @@ public:
   // visit may return false to leave the rest of that bucket. A number may come from several buckets.
   template <class Visit>
   void candidates(Cell const& probe, bool probeFirst, Visit&& visit);
+  // True when no entry is a number: then a text cell equals exactly the entries sameText gives.
+  bool textsMeetOnlyTexts() const noexcept { return numberCount == 0; }
+  // Calls visit(number), in ascending order, for every text or error entry of exactly these bytes.
+  template <class Visit>
+  void sameText(std::string_view text, Visit&& visit) const {
+    std::uint32_t const id = textIds.find(text);
+    if (id == TextIds::Missing) return;
+    for (std::uint32_t n : textLists[id]) visit(static_cast<std::size_t>(n));
+  }
 
 private:
   using List = std::vector<std::uint32_t>;
@@ -96,12 +100,13 @@ private:
 
   std::vector<Cell> cells;  // keeps the entries' values (and the texts the map keys point into) alive
   std::vector<std::uint32_t> numbers;
-  std::unordered_map<std::string_view, List, TextHash> texts;  // text and error cells by their text
-  std::unordered_map<std::uint64_t, List> bits;                // numbers by the bits of their value
-  std::unordered_map<void const*, List> tables;                // table cells by the table they hold
-  std::unordered_map<int, List> textDays, numberDays;          // dates, made on first need
-  List emptyKind;                                              // empty cells: equal to every empty value
-  List emptyValue;  // every cell whose value is empty: equal to an empty cell
+  TextIds textIds;                                     // the texts of text and error cells ...
+  std::vector<List> textLists;                         // ... and the cells of each
+  std::unordered_map<std::uint64_t, List> bits;        // numbers by the bits of their value
+  std::unordered_map<void const*, List> tables;        // table cells by the table they hold
+  std::unordered_map<int, List> textDays, numberDays;  // dates, made on first need
+  List emptyKind;                                      // empty cells: equal to every empty value
+  List emptyValue;                                     // every cell whose value is empty: equal to an empty cell
   std::size_t textCount = 0, numberCount = 0;
   bool daysBuilt = false;
 };
@@ -118,8 +123,8 @@ void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& vis
   switch (kind) {
     case StringCell:
     case ErrorCell: {
-      Str const& text = *probe.textOf();
-      walk(find(texts, std::string_view(text.str())), visit);
+      std::uint32_t const id = textIds.find(probe.textOf()->str());
+      walk(id == TextIds::Missing ? nullptr : &textLists[id], visit);
       if (kind == StringCell && numberCount) {
         int day = dayOf(probe);
         if (day >= 0) {

@@ -1,7 +1,6 @@
 // Select picks indices by key; filter picks data rows by the values under a key. Both set the result
 // only once it is complete.
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -123,6 +122,23 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
 
 namespace {
 
+// The text of a text cell, read in place; null for every other kind.
+Str const* plainText(Cell const& cell) {
+  CellImplementation const* object = cell.object();
+  return object && object->isA() == StringCell ? &static_cast<CellString const*>(object)->getText() : nullptr;
+}
+
+// Rows are read this far ahead of the one tested, so that reaching their cells' objects overlaps the tests.
+constexpr std::size_t Ahead = 16;
+
+// Asks for the cell's object ahead of its use: both ends, as a text cell's object may straddle two lines.
+void fetchAhead(Cell const& cell) {
+  if (CellImplementation const* object = cell.object()) {
+    __builtin_prefetch(object);
+    __builtin_prefetch(reinterpret_cast<char const*>(object) + sizeof(CellString) - 1);
+  }
+}
+
 // One filter step: the rows of source that pass filter index k, below source's key row.
 Status filterStep(TableImplementation const& source, TableImplementation const& filters, std::size_t k,
                   bool includeBlanks, bool notInFilter, Ptr<TableImplementation>& out) {
@@ -134,17 +150,29 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
   std::size_t const values = filters.items();
   std::vector<std::size_t> rows;
 
+  rows.push_back(0);  // the key row first
   if (notInFilter) {
     // Texts at precision 0 decide here, so a number and a text that print alike are one value.
     if (tested == npos) {
+      rows.reserve(width);
       for (std::size_t r = 1; r < width; ++r) rows.push_back(r);
     } else {
-      std::unordered_set<std::string> excluded;
-      for (std::size_t c = 1; c < values; ++c) excluded.insert(filters.at(k, c).text().str());
+      std::vector<Str> texts;
+      texts.reserve(values);
+      for (std::size_t c = 1; c < values; ++c) texts.push_back(filters.at(k, c).text());
+      TextIds excluded;
+      excluded.reserve(texts.size());
+      for (Str const& text : texts) excluded.add(text.str());
+      Str made;
       for (std::size_t r = 1; r < width; ++r) {
-        Str const text = source.at(tested, r).text();
-        if (text.empty() && !includeBlanks) continue;
-        if (excluded.count(text.str())) continue;
+        fetchAhead(source.at(tested, r + Ahead));
+        Str const* text = plainText(source.at(tested, r));
+        if (!text) {
+          made = source.at(tested, r).text();
+          text = &made;
+        }
+        if (text->empty() && !includeBlanks) continue;
+        if (excluded.find(text->str()) != TextIds::Missing) continue;
         rows.push_back(r);
       }
     }
@@ -156,19 +184,22 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
     IndexView const column = source.index(tested);
     std::size_t const length = column.size();
     Cell const none;
-    if (valueCount <= 4) {
-      for (std::size_t r = 1; r < width; ++r) {
-        Cell const& cell = r < length ? column[r] : none;
+    CellBuckets buckets;
+    buckets.reserve(valueCount);
+    for (std::size_t c = 0; c < valueCount; ++c) buckets.add(filters.at(k, c + 1), c);
+    // Among values without a number, a text is found by its bytes alone.
+    bool const byBytes = buckets.textsMeetOnlyTexts();
+    std::vector<std::size_t> lastRow(valueCount, 0);
+    for (std::size_t r = 1; r < width; ++r) {
+      if (r + Ahead < length) fetchAhead(column[r + Ahead]);
+      Cell const& cell = r < length ? column[r] : none;
+      Str const* text = byBytes ? plainText(cell) : nullptr;
+      if (text) {
+        buckets.sameText(text->str(), [&](std::size_t c) { groups[c].push_back(r); });
+      } else if (valueCount <= 4) {
         for (std::size_t c = 0; c < valueCount; ++c)
           if (cell.compare(filters.at(k, c + 1), false)) groups[c].push_back(r);
-      }
-    } else {
-      CellBuckets buckets;
-      buckets.reserve(valueCount);
-      for (std::size_t c = 0; c < valueCount; ++c) buckets.add(filters.at(k, c + 1), c);
-      std::vector<std::size_t> lastRow(valueCount, 0);
-      for (std::size_t r = 1; r < width; ++r) {
-        Cell const& cell = r < length ? column[r] : none;
+      } else {
         buckets.candidates(cell, true, [&](std::size_t c) {
           if (lastRow[c] != r && cell.compare(filters.at(k, c + 1), false)) {
             lastRow[c] = r;
@@ -178,13 +209,12 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
         });
       }
     }
-    std::size_t total = 0;
+    std::size_t total = rows.size();
     for (auto const& group : groups) total += group.size();
     rows.reserve(total);
     for (auto const& group : groups) rows.insert(rows.end(), group.begin(), group.end());
   }
 
-  rows.insert(rows.begin(), 0);  // the key row first
   Ptr<TableImplementation> made = makePtr<TableImplementation>(source.name());
   made->gatherRows(source, rows);
   out = made;

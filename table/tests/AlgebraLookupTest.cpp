@@ -3,8 +3,10 @@
 // empty values of every kind, errors and nested tables.
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "table/KeyIndex.h"
 #include "table/tests/AlgebraTables.h"
 
 using namespace algebra_test;
@@ -79,8 +81,14 @@ TEST(AlgebraLookup, KeyLookupByCellMatchesTheLinearSearch) {
 }
 
 TEST(AlgebraLookup, FilterByManyValuesMatchesTheLinearSearch) {
-  std::vector<Cell> const cells = pool();
-  // Rows hold every cell of the pool, values are every cell of the pool.
+  std::vector<Cell> cells = pool();
+  // Texts that share their first or last eight bytes, or their words at another length ("ab" and "abb"),
+  // and longer ones.
+  for (char const* t : {"abcdefgh", "abcdefghi", "abcdefghabcdefgh", "xbcdefgh", "abcdefgx", "abcd", "abcdabcd", "ab",
+                        "abb", "a text longer than sixteen bytes", "a text longer than sixteen bytez"})
+    cells.push_back(text(t));
+  // Rows hold every cell; the values are every cell, or every other cell that is no number (texts are then
+  // found by their bytes alone), each twice so that rows equal to two values come out twice.
   Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("T"));
   TableImplementation::Index column{Cell("K")}, numbers{Cell("N")};
   for (std::size_t r = 0; r < cells.size(); ++r) {
@@ -89,20 +97,36 @@ TEST(AlgebraLookup, FilterByManyValuesMatchesTheLinearSearch) {
   }
   storage->appendIndex(column);
   storage->appendIndex(numbers);
-  Ptr<TableImplementation> values = makePtr<TableImplementation>(Str("F"));
-  TableImplementation::Index filterIndex{Cell("K")};
-  for (Cell const& cell : cells) filterIndex.push_back(cell);
-  values->appendIndex(filterIndex);
+  Ptr<Table> const self = makePtr<Table>(storage);
+  std::vector<Cell> noNumbers;
+  for (std::size_t r = 0; r < cells.size(); r += 2)
+    if (cells[r].isA() != NumericCell) noNumbers.push_back(cells[r]);
 
-  std::string expected = "N";
-  for (std::size_t c = 0; c < cells.size(); ++c)
-    for (std::size_t r = 0; r < cells.size(); ++r)
-      if (cells[r].compare(cells[c], false)) expected += "," + std::to_string(r + 1);
+  for (std::vector<Cell> const* set : {&cells, &noNumbers}) {
+    std::vector<Cell> values = *set;
+    values.insert(values.end(), set->begin(), set->end());
+    Ptr<TableImplementation> filter = makePtr<TableImplementation>(Str("F"));
+    TableImplementation::Index filterIndex{Cell("K")};
+    filterIndex.insert(filterIndex.end(), values.begin(), values.end());
+    filter->appendIndex(filterIndex);
 
-  Ptr<Table> result;
-  ASSERT_TRUE(makePtr<Table>(storage)->filter(makePtr<Table>(values), result, false, false).ok());
-  std::string shown = show(result);
-  EXPECT_EQ(shown.substr(shown.find(" | ") + 3), expected);
+    std::string included = "N", excluded = "N";
+    for (std::size_t c = 0; c < values.size(); ++c)
+      for (std::size_t r = 0; r < cells.size(); ++r)
+        if (cells[r].compare(values[c], false)) included += "," + std::to_string(r + 1);
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+      bool dropped = cells[r].text().empty();
+      for (Cell const& value : values) dropped = dropped || cells[r].text().compare(value.text(), false) == 0;
+      if (!dropped) excluded += "," + std::to_string(r + 1);
+    }
+
+    for (bool notInFilter : {false, true}) {
+      Ptr<Table> result;
+      ASSERT_TRUE(self->filter(makePtr<Table>(filter), result, false, notInFilter).ok());
+      std::string shown = show(result);
+      EXPECT_EQ(shown.substr(shown.find(" | ") + 3), notInFilter ? excluded : included) << values.size();
+    }
+  }
 }
 
 TEST(AlgebraLookup, SortOfEveryKindKeepsEveryRowOnce) {
@@ -128,4 +152,22 @@ TEST(AlgebraLookup, SortOfEveryKindKeepsEveryRowOnce) {
     }
     for (std::size_t r = 1; r < numbers.size(); ++r) EXPECT_EQ(seen[r], 1) << "row " << r;
   }
+}
+
+TEST(AlgebraLookup, ManyTextKeysAreFoundAsTheLookupGrows) {
+  // Texts of every length from 1 to 40 bytes, many sharing all but their last bytes, added after the first
+  // lookups so that the hashed keys grow from few to many.
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("T"));
+  KeyIndex keys(*storage);
+  std::vector<std::string> texts;
+  for (std::size_t n = 0; n < 5000; ++n) {
+    texts.push_back(std::string(n % 40, 'x') + std::to_string(n / 40));
+    keys.keyChanged(storage->appendIndex({text(texts.back().c_str())}));
+    if (n % 1000 == 20) {
+      EXPECT_EQ(keys.find(text(texts[n / 2].c_str())), n / 2);
+    }
+  }
+  for (std::size_t n = 0; n < texts.size(); ++n) EXPECT_EQ(keys.find(text(texts[n].c_str())), n) << texts[n];
+  for (char const* absent : {"", "y", "x", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx0x", "0x"})
+    EXPECT_EQ(keys.find(text(absent)), npos) << absent;
 }
