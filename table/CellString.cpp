@@ -9,6 +9,10 @@
 
 namespace VX {
 
+// Text cells are made by the million, most with a block of their own: with their count block they fit
+// malloc's 64-byte chunk.
+static_assert(JointBlock<CellString>::size <= 56);
+
 namespace {
 // A text read as a date, or undefined.
 int dayOf(Str const& text) { return Date(text, Str()).julianDay(); }

@@ -26,9 +26,15 @@ class Cell;
 class VX_EXPORT PtrRefCount {
 public:
   using Deleter = void (*)(PtrRefCount*, void*);
+  // The tag of the module that made the object and the deleter of its type: one constant per module and
+  // type, so that a block holds its address only (16 bytes a block; joint text cells fit a 64-byte chunk).
+  struct Maker {
+    char const* location;
+    Deleter deleter;
+  };
 
-  PtrRefCount(char const* location, Deleter deleter) : m_count(1), m_deleter(deleter), m_location(location) {}
-  ~PtrRefCount() { m_location = nullptr; }
+  explicit PtrRefCount(Maker const& maker) : m_count(1), m_maker(&maker) {}
+  ~PtrRefCount() { m_maker = nullptr; }
   PtrRefCount& operator=(PtrRefCount const& other) = default;
 
   // Every shared object has one: recycled rather than taken from malloc each time.
@@ -39,10 +45,10 @@ public:
   bool decrement() { return --m_count == 0; }
   bool canDelete() const { return m_count == 0; }
   std::uint32_t count() const { return m_count; }
-  char const* location() const { return m_location; }
-  Deleter deleter() const { return m_deleter; }
+  char const* location() const { return m_maker ? m_maker->location : nullptr; }
+  Deleter deleter() const { return m_maker ? m_maker->deleter : nullptr; }
   // Ends the object through the deleter of the module that made it.
-  void remove(void* object) { m_deleter(this, object); }
+  void remove(void* object) { m_maker->deleter(this, object); }
 
   // Frees a block and object made by vx itself; refuses blocks of other modules.
   static void release(PtrRefCount* block, void* object);
@@ -51,8 +57,7 @@ private:
   PtrRefCount(PtrRefCount const&) {}
 
   std::uint32_t m_count;
-  Deleter m_deleter;
-  char const* m_location;
+  Maker const* m_maker;
 };
 
 // Per-module pieces: hidden, so every module binds its own copy and no other module's.
@@ -80,6 +85,12 @@ template <class D>
   SmallBlocks::release(block, JointBlock<D>::size);
 }
 
+// The makers of this module's blocks: for objects made alone, and for objects made together with their block.
+template <class D>
+[[gnu::visibility("hidden")]] inline constexpr PtrRefCount::Maker moduleMaker{moduleTag, &moduleDeleter<D>};
+template <class D>
+[[gnu::visibility("hidden")]] inline constexpr PtrRefCount::Maker jointMaker{moduleTag, &jointDeleter<D>};
+
 template <class T>
 class Ptr {
 public:
@@ -88,8 +99,7 @@ public:
   Ptr() noexcept : m_object(nullptr), m_count(nullptr) {}
   Ptr(std::nullptr_t) noexcept : Ptr() {}
   // Takes ownership of a newly made object; the block records this module as its maker.
-  explicit Ptr(T* object)
-      : m_object(object), m_count(new PtrRefCount(moduleTag, &moduleDeleter<std::remove_const_t<T>>)) {}
+  explicit Ptr(T* object) : m_object(object), m_count(new PtrRefCount(moduleMaker<std::remove_const_t<T>>)) {}
 
   Ptr(Ptr const& other) noexcept : Ptr() { share(other.m_object, other.m_count); }
   Ptr(Ptr&& other) noexcept : m_object(other.m_object), m_count(other.m_count) {
@@ -226,7 +236,7 @@ Ptr<D> makeJointPtr(Args&&... args) {
     SmallBlocks::release(raw, JointBlock<D>::size);
     throw;
   }
-  return Ptr<D>(object, ::new (raw) PtrRefCount(moduleTag, &jointDeleter<D>));
+  return Ptr<D>(object, ::new (raw) PtrRefCount(jointMaker<D>));
 }
 
 }  // namespace VX

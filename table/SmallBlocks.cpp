@@ -10,8 +10,11 @@ namespace VX {
 
 namespace {
 
+// The classes are the sizes malloc hands out whole on a 64-bit system: a chunk of 16 k bytes holds 16 k - 8
+// of them (the rest is its header). A 56-byte block takes a 64-byte chunk; rounded to 64 it would take 80.
 constexpr std::size_t granule = 16;
-constexpr std::size_t classes = SmallBlocks::largest / granule;
+constexpr std::size_t header = 8;
+constexpr std::size_t classes = (SmallBlocks::largest + header + granule - 1) / granule - 1;
 // A bound on what one size class keeps for reuse; beyond it freed blocks go back to malloc.
 constexpr std::size_t keepAtMost = std::size_t(1) << 22;
 
@@ -41,7 +44,8 @@ bool mine() {
   return current == 0 && owner.compare_exchange_strong(current, self);
 }
 
-std::size_t classOf(std::size_t size) { return (size + granule - 1) / granule - 1; }
+std::size_t classOf(std::size_t size) { return size <= granule + header ? 0 : (size + header - 1) / granule - 1; }
+std::size_t sizeOf(std::size_t c) { return (c + 2) * granule - header; }
 
 // Hands every kept block back to malloc when the library ends, so nothing cached outlives it.
 struct Drain {
@@ -96,7 +100,7 @@ void* SmallBlocks::allocate(std::size_t size) {
       return node;
     }
   }
-  return ::operator new((c + 1) * granule);
+  return ::operator new(sizeOf(c));
 }
 
 void SmallBlocks::release(void* block, std::size_t size) noexcept {

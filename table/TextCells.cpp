@@ -19,12 +19,21 @@ constexpr std::uint32_t MostHits = 64;
 TextCells::TextCells() : recent(Slots) {}
 
 Cell const& TextCells::cell(std::string_view text) {
-  // Two places for each text: two texts of one slot can both stay.
-  std::size_t const slot = std::hash<std::string_view>{}(text) & (Slots - 1);
+  // A plain number is held in the cell itself: reading it costs no more than finding it, and it keeps
+  // the places for texts, whose cells are worth sharing.
+  double value = 0;
+  if (plainNumber(text, value)) {
+    passing = Cell(value);
+    return passing;
+  }
+  // Two places for each text: two texts of one slot can both stay. The hash kept with each spares
+  // comparing texts that only share a slot.
+  std::size_t const hash = std::hash<std::string_view>{}(text);
+  std::size_t const slot = hash & (Slots - 1);
   Recent& first = recent[slot];
   Recent& second = recent[slot ^ 1];
   for (Recent* place : {&first, &second}) {
-    if (place->used && place->text == text) {
+    if (place->used && place->hash == hash && place->text == text) {
       if (place->hits < MostHits) ++place->hits;
       return place->cell;
     }
@@ -38,25 +47,14 @@ Cell const& TextCells::cell(std::string_view text) {
   }
   taken.cell = read(text);
   taken.text.assign(text);
+  taken.hash = hash;
   taken.hits = 0;
   taken.used = true;
   return taken.cell;
 }
 
-Cell TextCells::read(std::string_view text) {
-  // The exact form "## low high" of a number that has no shorter text reading back as itself: the two
-  // halves read straight into the number. Any other spelling of it takes the cell's own reading.
-  if (text.size() > 3 && text.compare(0, 3, "## ") == 0) {
-    char const* const end = text.data() + text.size();
-    int low = 0, high = 0;
-    auto first = std::from_chars(text.data() + 3, end, low);
-    if (first.ec == std::errc() && first.ptr < end && *first.ptr == ' ') {
-      auto second = std::from_chars(first.ptr + 1, end, high);
-      if (second.ec == std::errc() && second.ptr == end) return Cell(AnalyticDouble(low, high));
-    }
-  }
-  // A plain number as the cell's reading takes it: sign, digits with at most one point, an optional
-  // exponent, nothing else. Anything else, or a number out of range, takes the cell's own reading.
+bool TextCells::plainNumber(std::string_view text, double& value) {
+  // Sign, digits with at most one point, an optional exponent, nothing else; finite.
   char const* p = text.data();
   char const* end = p + text.size();
   char const* start = p;
@@ -72,11 +70,27 @@ Cell TextCells::read(std::string_view text) {
     while (p < end && *p >= '0' && *p <= '9') ++p, ++exponent;
     if (exponent == 0) digits = 0;
   }
-  if (digits > 0 && p == end) {
-    double value = 0;
-    auto read = std::from_chars(start, end, value);
-    if (read.ec == std::errc() && read.ptr == end && std::isfinite(value)) return Cell(value);
+  if (digits == 0 || p != end) return false;
+  auto read = std::from_chars(start, end, value);
+  return read.ec == std::errc() && read.ptr == end && std::isfinite(value);
+}
+
+Cell TextCells::read(std::string_view text) {
+  // The exact form "## low high" of a number that has no shorter text reading back as itself: the two
+  // halves read straight into the number. Any other spelling of it takes the cell's own reading.
+  if (text.size() > 3 && text.compare(0, 3, "## ") == 0) {
+    char const* const end = text.data() + text.size();
+    int low = 0, high = 0;
+    auto first = std::from_chars(text.data() + 3, end, low);
+    if (first.ec == std::errc() && first.ptr < end && *first.ptr == ' ') {
+      auto second = std::from_chars(first.ptr + 1, end, high);
+      if (second.ec == std::errc() && second.ptr == end) return Cell(AnalyticDouble(low, high));
+    }
   }
+  // A plain number as the cell's reading takes it. Anything else, or a number out of range, takes the
+  // cell's own reading.
+  double value = 0;
+  if (plainNumber(text, value)) return Cell(value);
   return Cell(Str(text.data(), text.size()));
 }
 

@@ -3,7 +3,7 @@
 // equal cells may share one implementation (implementations never change): a text seen lately gives
 // the cell made for it then, so a repeated text makes no new cell. Texts met again keep their place
 // against texts met once (a column of names beside a column of a few categories), so the categories
-// stay shared.
+// stay shared. Plain numbers are read each time: their cells hold them without an object to share.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,9 +27,13 @@ public:
   static Cell read(std::string_view text);
 
 private:
+  // A plain decimal number (sign, digits, point, exponent) within range: true, with its value.
+  static bool plainNumber(std::string_view text, double& value);
+
   struct Recent {
     std::string text;
     Cell cell;
+    std::size_t hash = 0;
     std::uint32_t hits = 0;  // met again since it came, less the misses that found it in the way
     bool used = false;
   };

@@ -11,6 +11,7 @@
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Ptr.h"
+#include "table/SmallBlocks.h"
 #include "table/tests/Tracked.h"
 
 using VX::Ptr;
@@ -165,6 +166,22 @@ TEST(Ptr, CellsMadeAndDroppedOnTwoThreadsStaySound) {
   }
   dropper.join();
   EXPECT_TRUE(handed.empty());
+}
+
+// A freed block serves any later size of its class: each size must get room for the largest of its class
+// (valgrind tells a write past the end).
+TEST(SmallBlocks, EveryBlockOfAClassHoldsTheClassesLargestSize) {
+  for (std::size_t size = 1; size <= VX::SmallBlocks::largest; ++size) {
+    std::vector<void*> blocks;
+    for (std::size_t other = 1; other <= VX::SmallBlocks::largest; ++other) {
+      void* block = VX::SmallBlocks::allocate(other);
+      std::memset(block, 1, other);
+      VX::SmallBlocks::release(block, other);
+      blocks.push_back(VX::SmallBlocks::allocate(size));
+      std::memset(blocks.back(), 2, size);
+    }
+    for (void* block : blocks) VX::SmallBlocks::release(block, size);
+  }
 }
 
 TEST(Except, CopyDropsInnerAndDisplaysInnermostFirst) {

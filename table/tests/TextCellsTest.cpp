@@ -11,7 +11,9 @@ using namespace VX;
 
 TEST(TextCells, ReadsEachTextAsACellFromTheTextWould) {
   TextCells cells;
-  for (char const* text : {"12", "-0.5", "1.5e3", "abc", "", "[Empty]", "#N/A", "## 0 1072693248", "1e", " 7"}) {
+  for (char const* text :
+       {"12",    "-0.5",  "1.5e3", "abc", "",     "[Empty]", "#N/A", "## 0 1072693248", "1e", " 7", "-", ".", "-.",
+        "1.2.3", "1e999", "12 ",   "1e+", "0x10", ".5",      "5."}) {
     for (int again = 0; again < 2; ++again) {
       Cell const& made = cells.cell(text);
       Cell const expected{Str(text)};
