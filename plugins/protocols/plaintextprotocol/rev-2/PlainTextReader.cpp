@@ -281,7 +281,9 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
     }
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
 
-    Cell cell;
+    // The cell read, or the recent texts' own cell: stored straight from where it is, without a copy.
+    Cell made;
+    Cell const* cell = &made;
     std::size_t length = 0, after = 0;
     if (text.substr(0, sizeof LengthPrefix - 1) == LengthPrefix && lengthOf(std::string(text), length, after)) {
       // The text runs on over further lines until it has its length.
@@ -289,7 +291,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       std::string value(text.substr(after));
       std::string more;
       while (value.size() < length && restOfLine(more)) value.append(1, '\n').append(more);
-      cell = Cell(Str(std::move(value)));
+      made = Cell(Str(std::move(value)));
     } else if (text.find(TableFlag) != std::string_view::npos) {
       auto found = tables.find(std::string(text));
       // A block may refer only to tables written before it, never to itself.
@@ -297,9 +299,9 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
         return Status::makeError(Str("Embedded table not found"));
       depth = std::max(depth, found->second.depth + 1);
       if (depth > MaximumDepth) return refuse("Tables nested too deeply");
-      cell = Cell(found->second.table);
+      made = Cell(found->second.table);
     } else {
-      cell = textCells.cell(text);
+      cell = &textCells.cell(text);
     }
 
     // What the line makes the table grow by is weighed before anything grows.
@@ -312,7 +314,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
     cells += grown;
     if (i >= lengths.size()) lengths.resize(i + 1, 0);
     lengths[i] = std::max(had, j + 1);
-    table->at(i, j, cell);
+    table->at(i, j, *cell);
     w = wordView();
   }
   auto entry = tables.find(own);
