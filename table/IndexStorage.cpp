@@ -7,18 +7,24 @@ namespace VX {
 
 IndexBlock::IndexBlock(CellVector cells) noexcept : owned(std::move(cells)) {}
 
-IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers)
-    : borrowedCount(count), keepers(std::move(keepers)) {
-  // At least one cell, so that a block of plain copies is never taken for one that holds its cells.
-  borrowed = static_cast<Cell*>(IndexBlocks::allocate((count ? count : 1) * sizeof(Cell)));
+IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) : other(new Borrowed) {
+  // At least one cell, so that the memory is never null.
+  other->copies = static_cast<Cell*>(IndexBlocks::allocate((count ? count : 1) * sizeof(Cell)));
+  other->base = other->copies;
+  other->count = count;
+  other->keepers = std::move(keepers);
 }
 
-IndexBlock::IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers) noexcept
-    : viewed(base), order(std::move(order)), keepers(std::move(keepers)) {}
+IndexBlock::IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers)
+    : other(new Borrowed) {
+  other->base = base;
+  other->order = std::move(order);
+  other->keepers = std::move(keepers);
+}
 
 IndexBlock::~IndexBlock() {
   // Plain copies are no shares: their memory goes without a cell's release, and the keepers go after.
-  if (borrowed) IndexBlocks::release(borrowed, (borrowedCount ? borrowedCount : 1) * sizeof(Cell));
+  if (other && other->copies) IndexBlocks::release(other->copies, (other->count ? other->count : 1) * sizeof(Cell));
 }
 
 void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const {
@@ -29,12 +35,23 @@ void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBl
     add(self);
     return;
   }
-  for (Ptr<IndexBlock> const& keeper : keepers) add(keeper);
+  for (Ptr<IndexBlock> const& keeper : other->keepers) add(keeper);
+}
+
+IndexSlot::IndexSlot(IndexSlot const& other)
+    : key(other.key),
+      length(other.length),
+      first(other.first),
+      more(other.more ? std::make_unique<std::vector<IndexRun>>(*other.more) : nullptr) {}
+
+IndexSlot& IndexSlot::operator=(IndexSlot const& other) {
+  if (this != &other) *this = IndexSlot(other);
+  return *this;
 }
 
 Cell const& IndexSlot::later(std::size_t j) const noexcept {
   std::size_t at = j - 1 - first.count;
-  for (IndexRun const& run : more) {
+  for (IndexRun const& run : *more) {
     if (at < run.count) return run[at];
     at -= run.count;
   }

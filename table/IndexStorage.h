@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "include/Export.h"
@@ -36,42 +37,52 @@ public:
   // values the copies refer to and must each hold their own cells.
   IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers);
   // The cells from base on, read in order; the keepers hold them.
-  IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers) noexcept;
+  IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers);
   IndexBlock(IndexBlock const&) = delete;
   IndexBlock& operator=(IndexBlock const&) = delete;
   ~IndexBlock();
 
   // The first cell; of a reordered view, the cell its positions count from.
-  Cell const* data() const noexcept { return viewed ? viewed : borrowed ? borrowed : owned.data(); }
+  Cell const* data() const noexcept { return other ? other->base : owned.data(); }
   // The positions of a reordered view; null for the other forms.
-  std::uint32_t const* positions() const noexcept { return order ? order->positions.data() : nullptr; }
-  bool holdsItsCells() const noexcept { return borrowed == nullptr && viewed == nullptr; }
+  std::uint32_t const* positions() const noexcept {
+    return other && other->order ? other->order->positions.data() : nullptr;
+  }
+  bool holdsItsCells() const noexcept { return !other; }
   // The cells to change, of a block that holds its cells.
   CellVector& cells() noexcept { return owned; }
   // The memory of a block of plain copies, to fill.
-  Cell* copies() noexcept { return borrowed; }
+  Cell* copies() noexcept { return other ? other->copies : nullptr; }
   // Adds to holders the blocks that hold the values of this block's cells (self, when it holds them), each
   // once.
   void addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const;
 
 private:
+  // What a block that does not hold its cells has; apart, so that the usual block stays small.
+  struct Borrowed {
+    Cell const* base = nullptr;
+    Cell* copies = nullptr;
+    std::size_t count = 0;
+    Ptr<IndexOrder> order;
+    std::vector<Ptr<IndexBlock>> keepers;
+  };
+
   CellVector owned;
-  Cell* borrowed = nullptr;
-  std::size_t borrowedCount = 0;
-  Cell const* viewed = nullptr;
-  Ptr<IndexOrder> order;
-  std::vector<Ptr<IndexBlock>> keepers;
+  std::unique_ptr<Borrowed> other;
 };
 
-// A stretch of a block: count cells from position begin (of a reordered view, from its position begin).
+// A stretch of a block: count cells from a position (of a reordered view, from one of its positions).
 struct IndexRun {
   Ptr<IndexBlock> block;
-  Cell const* cells = nullptr;           // kept for reads: block's data, + begin unless the run is reordered
-  std::uint32_t const* order = nullptr;  // a reordered view's positions + begin; null for cells side by side
-  std::size_t begin = 0;
+  Cell const* cells = nullptr;           // the first cell, or the reordered view's base
+  std::uint32_t const* order = nullptr;  // the reordered view's first position; null for cells side by side
   std::size_t count = 0;
 
   Cell const& operator[](std::size_t k) const noexcept { return order ? cells[order[k]] : cells[k]; }
+  // The position in its block that the run starts from.
+  std::size_t begin() const noexcept {
+    return order ? std::size_t(order - block->positions()) : std::size_t(cells - block->data());
+  }
 };
 
 // One index: no cells at all (length 0), or its key and length - 1 items in runs.
@@ -79,7 +90,14 @@ struct IndexSlot {
   Cell key;
   std::size_t length = 0;
   IndexRun first;
-  std::vector<IndexRun> more;  // the runs after the first (an Append result's); few
+  std::unique_ptr<std::vector<IndexRun>> more;  // the runs after the first (an Append result's); few
+
+  IndexSlot() noexcept = default;
+  IndexSlot(IndexSlot const& other);
+  IndexSlot(IndexSlot&&) noexcept = default;
+  IndexSlot& operator=(IndexSlot const& other);
+  IndexSlot& operator=(IndexSlot&&) noexcept = default;
+  ~IndexSlot() = default;
 
   // Item j, 1 <= j < length, beyond the first run.
   Cell const& later(std::size_t j) const noexcept;

@@ -22,12 +22,12 @@ thread_local Draining* releasing = nullptr;
 void handOver(IndexSlot& slot, Draining& to) {
   if (slot.key.object()) to.keys.push_back(std::move(slot.key));
   if (slot.first.block) to.blocks.push_back(std::move(slot.first.block));
-  for (IndexRun& run : slot.more) to.blocks.push_back(std::move(run.block));
+  if (slot.more)
+    for (IndexRun& run : *slot.more) to.blocks.push_back(std::move(run.block));
 }
 
 void setRun(IndexRun& run, Ptr<IndexBlock> block, std::size_t begin, std::size_t count) {
   run.block = std::move(block);
-  run.begin = begin;
   run.count = count;
   run.cells = run.block ? run.block->data() : nullptr;
   run.order = run.block ? run.block->positions() : nullptr;
@@ -35,6 +35,15 @@ void setRun(IndexRun& run, Ptr<IndexBlock> block, std::size_t begin, std::size_t
     run.order += begin;
   else if (run.cells)
     run.cells += begin;
+}
+
+// Points the run, the one of its block that holds its cells, at the block's cells from begin to the end,
+// after they grew or moved.
+void refit(IndexRun& run, std::size_t begin) {
+  CellVector& items = run.block->cells();
+  run.cells = items.data() + begin;
+  run.order = nullptr;
+  run.count = items.size() - begin;
 }
 
 void appendRun(CellVector& to, IndexRun const& run) {
@@ -129,34 +138,36 @@ Cell const& TableImplementation::at(std::size_t index, std::size_t item) const n
 
 CellVector& TableImplementation::own(IndexSlot& slot) {
   IndexRun& run = slot.first;
-  if (run.block && slot.more.empty() && run.block.useCount() == 1 && run.block->holdsItsCells() &&
-      run.begin + run.count == run.block->cells().size())
+  if (run.block && !slot.more && run.block.useCount() == 1 && run.block->holdsItsCells() &&
+      run.begin() + run.count == run.block->cells().size())
     return run.block->cells();
   CellVector items;
   items.reserve(slot.length > 1 ? slot.length - 1 : 0);
   if (run.count) appendRun(items, run);
-  for (IndexRun const& later : slot.more) appendRun(items, later);
-  slot.more.clear();
+  if (slot.more)
+    for (IndexRun const& later : *slot.more) appendRun(items, later);
+  slot.more.reset();
   setRun(run, makeJointPtr<IndexBlock>(std::move(items)), 0, slot.length > 1 ? slot.length - 1 : 0);
   return run.block->cells();
 }
 
 Cell* TableImplementation::slotCells(IndexSlot& slot) noexcept {
-  return slot.first.block->cells().data() + slot.first.begin;
+  return const_cast<Cell*>(slot.first.cells);  // the slot's own block, by grow
 }
 
 IndexSlot& TableImplementation::grow(std::size_t index, std::size_t length) {
   if (index >= cells.size()) cells.resize(index + 1);
   IndexSlot& slot = cells[index];
   CellVector& items = own(slot);
+  std::size_t const begin = slot.first.begin();
   if (length > slot.length) {
     // resize grows the capacity geometrically, so item-by-item growth stays linear; the new cells are
     // empty, which costs nothing to make.
-    if (length > 1) items.resize(slot.first.begin + length - 1);
+    if (length > 1) items.resize(begin + length - 1);
     slot.length = length;
     widen(length);
   }
-  setRun(slot.first, std::move(slot.first.block), slot.first.begin, items.size() - slot.first.begin);
+  refit(slot.first, begin);
   return slot;
 }
 
@@ -218,6 +229,21 @@ std::size_t TableImplementation::appendIndex(Index index) {
   return cells.size() - 1;
 }
 
+void TableImplementation::appendIndices(Index all, std::size_t perIndex) {
+  if (perIndex == 0) return;
+  std::size_t const count = all.size() / perIndex;
+  cells.reserve(cells.size() + count);
+  Ptr<IndexBlock> block = perIndex > 1 ? makeJointPtr<IndexBlock>(std::move(all)) : Ptr<IndexBlock>();
+  Cell const* from = block ? block->data() : all.data();
+  for (std::size_t k = 0; k < count; ++k) {
+    IndexSlot& slot = cells.emplace_back();
+    slot.key = from[k * perIndex];
+    slot.length = perIndex;
+    if (block) setRun(slot.first, block, k * perIndex + 1, perIndex - 1);
+  }
+  widen(count ? perIndex : 0);
+}
+
 std::size_t TableImplementation::shareIndex(TableImplementation const& source, std::size_t i, std::size_t at) {
   // A copy first: source may be this table, whose slots move when it grows.
   IndexSlot shared = slotOf(source.cells, i);
@@ -257,19 +283,22 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
     std::size_t const n = std::min(run.count, count - taken);
     if (n == 0) return;
     IndexRun& part = runs.emplace_back();
-    setRun(part, run.block, run.begin, n);
+    setRun(part, run.block, run.begin(), n);
     taken += n;
   };
   take(from.first);
-  for (IndexRun const& run : from.more) take(run);
-  std::size_t const runCount = (slot.first.block ? 1 : 0) + slot.more.size() + runs.size() + (taken < count);
+  if (from.more)
+    for (IndexRun const& run : *from.more) take(run);
+  std::size_t const runCount =
+      (slot.first.block ? 1 : 0) + (slot.more ? slot.more->size() : 0) + runs.size() + (taken < count);
   if (runCount > maxRuns) {
     CellVector& items = own(slot);
+    std::size_t const begin = slot.first.begin();
     items.reserve(items.size() + count);
     for (IndexRun const& run : runs) appendRun(items, run);
     items.resize(items.size() + (count - taken));
     slot.length += count;
-    setRun(slot.first, std::move(slot.first.block), slot.first.begin, items.size() - slot.first.begin);
+    refit(slot.first, begin);
     widen(slot.length);
     return;
   }
@@ -282,7 +311,7 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
     if (!slot.first.block || slot.first.count == 0)
       slot.first = std::move(run);
     else
-      slot.more.push_back(std::move(run));
+      (slot.more ? *slot.more : *(slot.more = std::make_unique<std::vector<IndexRun>>())).push_back(std::move(run));
   }
   slot.length += count;
   widen(slot.length);
@@ -320,9 +349,10 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::vec
 
     std::vector<Ptr<IndexBlock>> keepers;
     if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
-    for (IndexRun const& run : from.more) run.block->addHolders(run.block, keepers);
+    if (from.more)
+      for (IndexRun const& run : *from.more) run.block->addHolders(run.block, keepers);
     Ptr<IndexBlock> block;
-    if (from.more.empty() && !from.first.order && smallest >= 1 && largest < items && items - 1 <= UINT32_MAX) {
+    if (!from.more && !from.first.order && smallest >= 1 && largest < items && items - 1 <= UINT32_MAX) {
       // Every row lies in the source's one run of cells side by side: read them there, in order.
       if (!order) {
         order = makeJointPtr<IndexOrder>();
@@ -355,9 +385,10 @@ Cell& TableImplementation::append(std::size_t index, Cell const& value) {
     return slot.key;
   }
   CellVector& items = own(slot);
+  std::size_t const begin = slot.first.begin();
   items.push_back(std::move(kept));
   ++slot.length;
-  setRun(slot.first, std::move(slot.first.block), slot.first.begin, items.size() - slot.first.begin);
+  refit(slot.first, begin);
   widen(slot.length);
   return items.back();
 }
@@ -368,8 +399,9 @@ void TableImplementation::reserveItems(std::size_t index, std::size_t items) {
   if (index >= cells.size()) cells.resize(index + 1);
   IndexSlot& slot = cells[index];
   CellVector& held = own(slot);
-  held.reserve(slot.first.begin + (items > 1 ? items - 1 : 0));
-  setRun(slot.first, std::move(slot.first.block), slot.first.begin, held.size() - slot.first.begin);
+  std::size_t const begin = slot.first.begin();
+  held.reserve(begin + (items > 1 ? items - 1 : 0));
+  refit(slot.first, begin);
 }
 
 void TableImplementation::recomputeWidth() noexcept {

@@ -63,6 +63,9 @@ public:
   std::size_t addIndex(Cell const& key);
   // Appends a whole index at once (moved in); returns its number.
   std::size_t appendIndex(Index index);
+  // Appends cells.size() / perIndex indices at once, each perIndex cells of cells in turn (its key first),
+  // all held in one block.
+  void appendIndices(Index cells, std::size_t perIndex);
   // Appends an index keyed by key whose items are those of the source's index i (none when it has no
   // cells), shared; returns its number.
   std::size_t shareItems(TableImplementation const& source, std::size_t i, Cell const& key);

@@ -20,15 +20,13 @@ Status TableImplementation::transpose(Ptr<Table>& result) const {
   Ptr<Table> made = Algebra::newResult(name(), out);
   std::size_t const width = items();
   std::size_t const count = indices();
-  std::vector<Index> rows(width);
-  for (Index& row : rows) row.reserve(count);
-  Cell const none;
+  // Row j of this table is index j of the result: cells j * count to (j + 1) * count - 1, all in one block.
+  Index rows(width * count);
   for (std::size_t i = 0; i < count; ++i) {
     IndexView const cells = index(i);
-    for (std::size_t j = 0; j < width; ++j) rows[j].push_back(j < cells.size() ? cells[j] : none);
+    for (std::size_t j = 0; j < cells.size(); ++j) rows[j * count + i] = cells[j];
   }
-  out->reserve(width);
-  for (Index& row : rows) out->appendIndex(std::move(row));
+  out->appendIndices(std::move(rows), count);
   result = made;
   return Status();
 }

@@ -142,3 +142,22 @@ TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
   filtered = Ptr<Table>();
   EXPECT_EQ(show(held), "t3");
 }
+
+TEST(SharedRuns, TransposedIndicesChangeOneByOne) {
+  Ptr<Table> source = sample();
+  Ptr<Table> turned, back;
+  ASSERT_TRUE(source->transpose(turned).ok());
+  ASSERT_EQ(turned->indices(), rows + 1);
+  turned->at(5, 1) = text("changed");
+  turned->at(6, 4) = text("grown");
+  EXPECT_EQ(show(turned->at(5, 1)), "changed");
+  EXPECT_EQ(show(turned->at(4, 1)), "t4");
+  EXPECT_EQ(show(turned->at(6, 1)), "t6");
+  EXPECT_EQ(show(turned->at(6, 4)), "grown");
+  EXPECT_EQ(show(turned->at(7, 4)), "~");
+  turned->at(5, 1) = text("t5");
+  ASSERT_TRUE(turned->transpose(back).ok());
+  ASSERT_EQ(back->indices(), 5u);  // the grown index made a fifth row
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 0; j <= rows; ++j) EXPECT_EQ(show(back->at(i, j)), show(source->at(i, j))) << i << "," << j;
+}
