@@ -317,7 +317,7 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
   widen(slot.length);
 }
 
-void TableImplementation::gatherRows(TableImplementation const& source, std::vector<std::size_t> const& rows) {
+void TableImplementation::gatherRows(TableImplementation const& source, std::span<std::size_t const> rows) {
   std::size_t const count = source.indices();
   reserve(indices() + count);
   Ptr<IndexOrder> order;  // made for the first index read in order, shared by the others

@@ -4,6 +4,7 @@
 // it costs nothing. An index's items are held in runs that other indices and tables may share
 // (table/IndexStorage.h): results of the algebra take whole stretches of their sources without copying.
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "base/Status.h"
@@ -76,7 +77,7 @@ public:
   // cell past its end); indices without cells for no rows. Where the rows keep at least half of an index's
   // items, the result reads the source's cells, keeping the source's blocks, rather than counting a share
   // of each: in their order where they lie side by side, else through plain copies.
-  void gatherRows(TableImplementation const& source, std::vector<std::size_t> const& rows);
+  void gatherRows(TableImplementation const& source, std::span<std::size_t const> rows);
   // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
   // to reach it, or after the last index for npos; returns its number. The index is copied when either
   // table next changes it, so neither sees the other's changes.

@@ -1,15 +1,13 @@
 // Transpose turns rows into indices; sort reorders the data rows by the values under one or more
 // keys, one stable pass per key from the last key to the first.
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
-#include <string_view>
-#include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "table/AlgebraRules.h"
-#include "table/CellForms.h"
+#include "table/SortRanks.h"
 
 namespace VX {
 
@@ -160,79 +158,33 @@ void groupByEquality(ValueTree const& tree, ValueAt const& valueAt, std::vector<
   }
 }
 
-// Puts the data rows of order into their groups, the groups in the order of their ranks, each
-// group keeping the rows' order.
-void placeByRank(std::vector<std::size_t>& order, std::vector<int> const& group, std::vector<std::size_t> const& rank) {
-  std::vector<std::size_t> start(rank.size() + 1, 0);
-  for (std::size_t p = 1; p < order.size(); ++p) ++start[rank[group[p]] + 1];
+using Rows = RowArray<std::size_t>;
+
+// Puts the data rows of order (order[0] is the key row) in the order of their ranks (rank[r] for row
+// r), the rows of one rank keeping their order. When identity is set, order holds the rows in turn.
+void placeByRank(Rows& order, bool identity, RowArray<std::uint32_t> const& rank, std::size_t ranks) {
+  std::size_t const rows = order.size();
+  RowArray<std::size_t> start(ranks + 1, 0);
+  for (std::size_t r = 1; r < rows; ++r) ++start[rank[r] + 1];
+  start[0] = 1;
   for (std::size_t s = 1; s < start.size(); ++s) start[s] += start[s - 1];
-  std::vector<std::size_t> sorted(order.size());
+  if (identity) {
+    for (std::size_t r = 1; r < rows; ++r) order[start[rank[r]]++] = r;
+    return;
+  }
+  Rows sorted(rows);
   sorted[0] = order[0];
-  for (std::size_t p = 1; p < order.size(); ++p) sorted[1 + start[rank[group[p]]]++] = order[p];
+  for (std::size_t p = 1; p < rows; ++p) sorted[start[rank[order[p]]]++] = order[p];
   order.swap(sorted);
 }
 
-template <class Value>
-using PlainHash = std::conditional_t<std::is_same_v<Value, std::string_view>, TextHash, std::hash<Value>>;
-
-// A column of only texts, or only valid numbers, groups as the tree would group it by hashing its
-// plain values: there equivalence is equality, the order of distinct values is a strict weak one, and
-// every row equals only the value of its own group (for numbers, unless two values are a unit in the
-// last place apart: false is returned and the general pass runs).
-template <class Value, class Read>
-bool sortPlain(std::vector<std::size_t>& order, bool ascending, Read read) {
-  // The values are read row by row, in the order the index holds them, and only then taken in the
-  // order of the pass: reading cells in the pass's order would reach their objects at random.
-  std::unordered_map<Value, int, PlainHash<Value>> ids;
-  std::vector<Value> distinct;
-  std::vector<int> idOfRow(order.size(), -1);
-  for (std::size_t r = 1; r < order.size(); ++r) {
-    Value value = read(r);
-    if constexpr (std::is_same_v<Value, double>) {
-      if (value == 0.0) value = 0.0;  // both zeros are one value
-    }
-    auto [at, fresh] = ids.try_emplace(value, static_cast<int>(distinct.size()));
-    if (fresh) distinct.push_back(value);
-    idOfRow[r] = at->second;
-  }
-  std::vector<int> group(order.size(), -1);
-  for (std::size_t p = 1; p < order.size(); ++p) group[p] = idOfRow[order[p]];
-  std::vector<std::size_t> byValue(distinct.size());
-  std::iota(byValue.begin(), byValue.end(), std::size_t(0));
-  std::sort(byValue.begin(), byValue.end(), [&](std::size_t a, std::size_t b) { return distinct[a] < distinct[b]; });
-  if constexpr (std::is_same_v<Value, double>) {
-    for (std::size_t s = 1; s < byValue.size(); ++s)
-      if (cellforms::numbersEqual(distinct[byValue[s - 1]], distinct[byValue[s]])) return false;
-  }
-  std::vector<std::size_t> rank(distinct.size());
-  for (std::size_t s = 0; s < byValue.size(); ++s) rank[byValue[s]] = ascending ? s : byValue.size() - 1 - s;
-  placeByRank(order, group, rank);
-  return true;
-}
-
-// One pass: reorders the data rows of order (order[0] is the key row) by the values of index tested,
+// One pass over a column of any kinds: reorders the data rows of order by the values of index tested,
 // each row in exactly one group. Groups keep the rows' order.
-void sortPass(TableImplementation const& table, std::size_t tested, std::vector<std::size_t>& order, bool ascending) {
+void sortPass(TableImplementation const& table, std::size_t tested, Rows& order, bool ascending) {
   std::size_t const rows = order.size();
   IndexView const column = table.index(tested);
   Cell const none;
   auto valueAt = [&](std::size_t p) -> Cell const& { return order[p] < column.size() ? column[order[p]] : none; };
-
-  // The data rows are those of order from position 1 on: every row but the key row, each once.
-  bool texts = column.size() >= rows, numbers = texts;
-  for (std::size_t r = 1; r < rows && (texts || numbers); ++r) {
-    Cell const& cell = column[r];
-    CellType const kind = cell.isA();
-    texts = texts && kind == StringCell;
-    numbers = numbers && kind == NumericCell && !cell.empty();
-  }
-  if (texts) {
-    sortPlain<std::string_view>(order, ascending, [&](std::size_t r) {
-      return std::string_view(static_cast<CellString const*>(column[r].object())->getText().str());
-    });
-    return;
-  }
-  if (numbers && sortPlain<double>(order, ascending, [&](std::size_t r) { return column[r].number().value; })) return;
 
   ValueTree tree;
   std::vector<int> group(rows, -1);
@@ -251,10 +203,48 @@ void sortPass(TableImplementation const& table, std::size_t tested, std::vector<
   groupByEquality(tree, valueAt, group);
   std::vector<int> sequence;
   tree.inOrder(sequence);
-  std::vector<std::size_t> rank(tree.size());
-  for (std::size_t s = 0; s < sequence.size(); ++s) rank[sequence[s]] = ascending ? s : sequence.size() - 1 - s;
-  placeByRank(order, group, rank);
+  std::vector<std::uint32_t> rankOfNode(tree.size());
+  for (std::size_t s = 0; s < sequence.size(); ++s)
+    rankOfNode[sequence[s]] = static_cast<std::uint32_t>(ascending ? s : sequence.size() - 1 - s);
+  RowArray<std::uint32_t> rank(rows, 0);
+  for (std::size_t p = 1; p < rows; ++p) rank[order[p]] = rankOfNode[group[p]];
+  placeByRank(order, false, rank, tree.size());
 }
+
+// The passes of consecutive keys over plain columns, placed at once: their ranks are combined into one
+// rank a row, an earlier key's rank weighing more, as long as the combined ranks stay few.
+class PlainPasses {
+public:
+  explicit PlainPasses(std::size_t rows) : most(std::max<std::size_t>(rows, std::size_t(1) << 16)) {}
+
+  // Adds the ranks of a key that orders before the keys added so far; they may be taken.
+  void add(RowArray<std::uint32_t>& rank, std::uint32_t count, Rows& order, bool& identity) {
+    if (count < 2) return;  // one value: the pass keeps the order
+    if (ranks > 1 && ranks * count <= most) {
+      auto const weight = static_cast<std::uint32_t>(ranks);
+      for (std::size_t r = 1; r < combined.size(); ++r) combined[r] += rank[r] * weight;
+      ranks *= count;
+      return;
+    }
+    place(order, identity);
+    combined.swap(rank);
+    ranks = count;
+  }
+  // Places the rows by the keys added so far.
+  void place(Rows& order, bool& identity) {
+    if (ranks > 1) {
+      placeByRank(order, identity, combined, ranks);
+      identity = false;
+    }
+    ranks = 1;
+    combined = RowArray<std::uint32_t>();
+  }
+
+private:
+  std::size_t const most;  // the combined ranks at most: their counts take no more room than a row each
+  std::size_t ranks = 1;
+  RowArray<std::uint32_t> combined;
+};
 
 // Looks a sort name up as a pass sees its table: after the first pass, an index that held no cell
 // holds an empty key.
@@ -284,8 +274,10 @@ Status TableImplementation::sort(Ptr<Table const> const& keysTable, Ptr<Table>& 
   TableImplementation const& list = Algebra::storage(names);
 
   // The passes reorder row numbers; the table is built once, for the last pass that succeeded.
-  std::vector<std::size_t> order(items());
+  Rows order(items());
   std::iota(order.begin(), order.end(), std::size_t(0));
+  bool identity = true;
+  PlainPasses plain(order.size());
   bool sorted = false;
   for (std::size_t i = list.indices(); i-- > 0;) {
     Status text;
@@ -296,11 +288,20 @@ Status TableImplementation::sort(Ptr<Table const> const& keysTable, Ptr<Table>& 
       status = Status::makeError("Key not found");
       break;
     }
-    sortPass(*this, tested, order, ascending);
+    RowArray<std::uint32_t> rank;
+    std::uint32_t count = 0;
+    if (plainRanks(*this, tested, order.size(), ascending, rank, count)) {
+      plain.add(rank, count, order, identity);
+    } else {
+      plain.place(order, identity);
+      sortPass(*this, tested, order, ascending);
+      identity = false;
+    }
     status = Status();
     sorted = true;
   }
   if (!sorted) return status;
+  plain.place(order, identity);
 
   Ptr<TableImplementation> out;
   Ptr<Table> made = Algebra::newResult(name(), out);

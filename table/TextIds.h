@@ -76,6 +76,8 @@ public:
     }
   }
   std::size_t size() const noexcept { return texts.size(); }
+  // The text numbered id < size().
+  std::string_view text(std::uint32_t id) const noexcept { return texts[id]; }
 
 private:
   // A text's words (for a long text its hash) and length, and the number it was given.

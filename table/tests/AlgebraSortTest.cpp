@@ -1,6 +1,8 @@
 // Transpose and sort.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "table/tests/AlgebraTables.h"
@@ -129,5 +131,119 @@ TEST(AlgebraSort, MatchesAStableSortOnTwoKeys) {
       result->at(2, r + 1).get(id).ignore();
       ASSERT_EQ(id, expected[r].id) << "row " << r << " ascending " << ascending;
     }
+  }
+}
+
+// Texts of every length the ranking reads in its own way, differing in bytes it might pass over, in case
+// and above 0x7f; numbers of both signs with both zeros. Three keys, so that some keys' ranks combine
+// and some do not; the reference is a stable sort by bytes and values.
+TEST(AlgebraSort, TextsAndNumbersMatchAStableSortByBytesAndValue) {
+  std::vector<std::string> const texts = {"",
+                                          "a",
+                                          "A",
+                                          "b",
+                                          "B",
+                                          "ab",
+                                          "aB",
+                                          "abc",
+                                          "aXc",
+                                          "abC",
+                                          "\xc3\xa4",
+                                          "\xc3\xa5",
+                                          "abcdefg",
+                                          "abcdxfg",
+                                          "abcdefh",
+                                          "abcdefgh",
+                                          "abcdefgH",
+                                          "abcdefghijklmno",
+                                          "abcdefghijklmnp",
+                                          "abcdefgxijklmno",
+                                          "abcdefghijklmnop",
+                                          "a text longer than sixteen bytes 1",
+                                          "a text longer than sixteen bytes 2",
+                                          "a text longer than sixteen bytez 1"};
+  std::vector<double> numbers = {0.0, -0.0, -1.5, 1.5, 1e300, -1e-300, 3.0, 2.75, -7.0};
+  for (int n = 0; n < 400; ++n) numbers.push_back(n * 0.25 - 50.0);
+  std::uint32_t seed = 777;
+  auto next = [&](std::size_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  struct Row {
+    std::string t;
+    double n, u;
+    std::size_t id;
+  };
+  std::vector<Row> rows;
+  for (std::size_t r = 0; r < 4000; ++r)
+    rows.push_back(Row{texts[next(texts.size())], numbers[next(numbers.size())], double(next(300)), r});
+  Ptr<Table> self = makePtr<Table>(Str("T"));
+  self->at(0, 0) = Cell("T");
+  self->at(1, 0) = Cell("N");
+  self->at(2, 0) = Cell("U");
+  self->at(3, 0) = Cell("Id");
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    self->at(0, r + 1) = text(rows[r].t.c_str());
+    self->at(1, r + 1) = Cell(rows[r].n);
+    self->at(2, r + 1) = Cell(rows[r].u);
+    self->at(3, r + 1) = Cell(double(rows[r].id));
+  }
+  for (bool ascending : {true, false}) {
+    std::vector<Row> expected = rows;
+    std::stable_sort(expected.begin(), expected.end(), [&](Row const& x, Row const& y) {
+      int const t = x.t.compare(y.t);  // by unsigned bytes
+      if (t != 0) return ascending ? t < 0 : t > 0;
+      if (x.n != y.n) return ascending ? x.n < y.n : x.n > y.n;  // -0 equals 0
+      return ascending ? x.u < y.u : x.u > y.u;
+    });
+    Ptr<Table> result;
+    ASSERT_TRUE(self->sort(make("K", {{"T", "N", "U"}}), result, ascending).ok());
+    ASSERT_EQ(result->items(), rows.size() + 1);
+    for (std::size_t r = 0; r < expected.size(); ++r) {
+      double id = -1;
+      result->at(3, r + 1).get(id).ignore();
+      ASSERT_EQ(id, double(expected[r].id)) << "row " << r << " ascending " << ascending;
+    }
+  }
+}
+
+// A key over a column of mixed kinds between keys over plain ones: the sort is its passes, from the
+// last name to the first, each over the previous pass's result.
+TEST(AlgebraSort, MixedKeyAmongPlainKeysSortsAsItsPassesOneByOne) {
+  Cell const mixed[] = {Cell(),
+                        text(""),
+                        text("x"),
+                        text("X"),
+                        text("05-Mar-2021"),
+                        Cell(44260.0),
+                        Cell(44000.0),
+                        Cell(1.0),
+                        Cell(AnalyticDouble()),
+                        Cell(-2.0),
+                        text("y")};
+  std::uint32_t seed = 99;
+  auto next = [&](std::size_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % range;
+  };
+  Ptr<Table> self = makePtr<Table>(Str("T"));
+  self->at(0, 0) = Cell("P");
+  self->at(1, 0) = Cell("M");
+  self->at(2, 0) = Cell("Q");
+  self->at(3, 0) = Cell("Id");
+  char const* const letters[] = {"k", "K", "kk", "j"};
+  for (std::size_t r = 1; r <= 600; ++r) {
+    self->at(0, r) = text(letters[next(4)]);
+    self->at(1, r) = mixed[next(std::size(mixed))];
+    self->at(2, r) = Cell(double(next(7)));
+    self->at(3, r) = Cell(double(r));
+  }
+  for (bool ascending : {true, false}) {
+    Ptr<Table> whole, byQ, byM, byP;
+    ASSERT_TRUE(self->sort(make("K", {{"P", "M", "Q"}}), whole, ascending).ok());
+    ASSERT_TRUE(self->sort(make("K", {{"Q"}}), byQ, ascending).ok());
+    ASSERT_TRUE(byQ->sort(make("K", {{"M"}}), byM, ascending).ok());
+    ASSERT_TRUE(byM->sort(make("K", {{"P"}}), byP, ascending).ok());
+    EXPECT_EQ(show(whole), show(byP)) << ascending;
   }
 }
