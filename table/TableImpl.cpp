@@ -66,8 +66,10 @@ IndexSlot const& slotOf(std::vector<IndexSlot> const& slots, std::size_t i) {
 // Past this many runs an index is copied into one block rather than read through a longer list.
 constexpr std::size_t maxRuns = 8;
 
-// Gathers that keep at least this share of the source's items (and this many) copy cells without counting.
-constexpr std::size_t borrowFrom = 64;
+// Gathers of at least this many items that keep at least a sixteenth of the source's items read the source's
+// cells without counting a share of each, keeping the source's blocks instead; a small result so never holds
+// much more than itself.
+constexpr std::size_t borrowFrom = 64, borrowShare = 16;
 
 }  // namespace
 
@@ -339,7 +341,8 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
     std::size_t const gathered = rows.size() - 1;
     Cell key = cellAt(rows[0]);
 
-    if (gathered < borrowFrom || gathered * 2 < (items > 1 ? items - 1 : 0)) {
+    std::size_t const sourceItems = items > 1 ? items - 1 : 0;
+    if (gathered < borrowFrom || gathered * borrowShare < sourceItems) {
       Index copies;
       copies.reserve(rows.size());
       for (std::size_t r : rows) copies.push_back(cellAt(r));
@@ -359,6 +362,9 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
         order->positions.reserve(gathered);
         for (std::size_t k = 1; k < rows.size(); ++k) order->positions.push_back(std::uint32_t(rows[k] - 1));
       }
+      // The cells read are the source block's own, whatever form it has: it is kept too.
+      if (std::find(keepers.begin(), keepers.end(), from.first.block) == keepers.end())
+        keepers.push_back(from.first.block);
       block = makeJointPtr<IndexBlock>(from.first.cells, order, std::move(keepers));
     } else {
       block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));

@@ -74,9 +74,9 @@ public:
   // growing the table to reach that index; an index without cells gets an empty key first.
   void appendItems(std::size_t index, TableImplementation const& source, std::size_t i, std::size_t count);
   // Appends one index for each of the source's indices, whose item k is the source's item rows[k] (an empty
-  // cell past its end); indices without cells for no rows. Where the rows keep at least half of an index's
-  // items, the result reads the source's cells, keeping the source's blocks, rather than counting a share
-  // of each: in their order where they lie side by side, else through plain copies.
+  // cell past its end); indices without cells for no rows. Where the rows keep a sixteenth or more of an
+  // index's items, the result reads the source's cells, keeping the source's blocks, rather than counting a
+  // share of each: in their place, in the rows' order, or through plain copies where they are not side by side.
   void gatherRows(TableImplementation const& source, std::span<std::size_t const> rows);
   // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
   // to reach it, or after the last index for npos; returns its number. The index is copied when either

@@ -29,6 +29,12 @@ Ptr<Table> sample() {
   return table;
 }
 
+// A cell as show() gives it, read without changing the table (a write access would give the index a block of
+// its own).
+std::string shown(Ptr<Table> const& table, std::size_t i, std::size_t j) {
+  return show(static_cast<Table const&>(*table).at(i, j));
+}
+
 // Every cell, row by row, as show() gives it.
 std::vector<std::string> cellsOf(Table const& table) {
   std::vector<std::string> out;
@@ -47,8 +53,8 @@ TEST(SharedRuns, AppendedRowsStayApartFromTheirSources) {
   ASSERT_EQ(twice->items(), 2 * rows + 1);
   for (std::size_t i = 0; i < 4; ++i)
     for (std::size_t j = 1; j <= rows; ++j) {
-      EXPECT_EQ(show(twice->at(i, j)), show(source->at(i, j))) << i << "," << j;
-      EXPECT_EQ(show(twice->at(i, rows + j)), show(source->at(i, j))) << i << "," << rows + j;
+      EXPECT_EQ(shown(twice, i, j), shown(source, i, j)) << i << "," << j;
+      EXPECT_EQ(shown(twice, i, rows + j), shown(source, i, j)) << i << "," << rows + j;
     }
 
   // Changes to the result, in either source's rows, its key and past its end, leave the source as it was.
@@ -57,15 +63,15 @@ TEST(SharedRuns, AppendedRowsStayApartFromTheirSources) {
   twice->at(3, 0) = text("S2");
   twice->at(3, 2 * rows + 5) = text("past");
   EXPECT_EQ(cellsOf(*source), before);
-  EXPECT_EQ(show(twice->at(1, 2)), "first");
-  EXPECT_EQ(show(twice->at(1, rows + 2)), "second");
-  EXPECT_EQ(show(twice->at(1, rows + 3)), show(source->at(1, 3)));
-  EXPECT_EQ(show(twice->at(3, 2 * rows + 5)), "past");
+  EXPECT_EQ(shown(twice, 1, 2), "first");
+  EXPECT_EQ(shown(twice, 1, rows + 2), "second");
+  EXPECT_EQ(shown(twice, 1, rows + 3), shown(source, 1, 3));
+  EXPECT_EQ(shown(twice, 3, 2 * rows + 5), "past");
 
   // And changes to the source leave the result.
   source->at(1, 9) = text("changed");
-  EXPECT_EQ(show(twice->at(1, 9)), "t2");
-  EXPECT_EQ(show(twice->at(1, rows + 9)), "t2");
+  EXPECT_EQ(shown(twice, 1, 9), "t2");
+  EXPECT_EQ(shown(twice, 1, rows + 9), "t2");
 }
 
 TEST(SharedRuns, RepeatedAppendsKeepEveryRow) {
@@ -80,9 +86,9 @@ TEST(SharedRuns, RepeatedAppendsKeepEveryRow) {
   ASSERT_EQ(grown->items(), (times + 1) * rows + 1);
   for (std::size_t i = 0; i < 4; ++i)
     for (std::size_t j = 1; j < grown->items(); ++j)
-      ASSERT_EQ(show(grown->at(i, j)), show(source->at(i, (j - 1) % rows + 1))) << i << "," << j;
+      ASSERT_EQ(shown(grown, i, j), shown(source, i, (j - 1) % rows + 1)) << i << "," << j;
   grown->at(0, grown->items() - 1) = Cell(-1.0);
-  EXPECT_EQ(show(source->at(0, rows)), show(Cell(double(rows))));
+  EXPECT_EQ(shown(source, 0, rows), show(Cell(double(rows))));
 }
 
 TEST(SharedRuns, RenamedSelectionStaysApartFromItsSource) {
@@ -91,13 +97,13 @@ TEST(SharedRuns, RenamedSelectionStaysApartFromItsSource) {
   ASSERT_TRUE(
       source->select(make("Sel", {{text("T"), text("Renamed")}, {text("S")}}), selected, false, false, false).ok());
   ASSERT_EQ(selected->indices(), 2u);
-  EXPECT_EQ(show(selected->at(0, 0)), "Renamed");
-  EXPECT_EQ(show(selected->at(1, 0)), "S");
-  EXPECT_EQ(show(selected->at(1, rows)), "~");  // S padded to the width
-  for (std::size_t j = 1; j <= rows; ++j) EXPECT_EQ(show(selected->at(0, j)), show(source->at(1, j)));
+  EXPECT_EQ(shown(selected, 0, 0), "Renamed");
+  EXPECT_EQ(shown(selected, 1, 0), "S");
+  EXPECT_EQ(shown(selected, 1, rows), "~");  // S padded to the width
+  for (std::size_t j = 1; j <= rows; ++j) EXPECT_EQ(shown(selected, 0, j), shown(source, 1, j));
   selected->at(0, 4) = text("changed");
-  EXPECT_EQ(show(source->at(1, 0)), "T");
-  EXPECT_EQ(show(source->at(1, 4)), "t4");
+  EXPECT_EQ(shown(source, 1, 0), "T");
+  EXPECT_EQ(shown(source, 1, 4), "t4");
 }
 
 TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
@@ -110,15 +116,15 @@ TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
   ASSERT_EQ(sorted->items(), rows + 1);
   std::vector<std::size_t> seen(7, 0);
   for (std::size_t j = 1; j <= rows; ++j) {
-    std::string const t = show(sorted->at(1, j));
+    std::string const t = shown(sorted, 1, j);
     if (j > 1) {
-      EXPECT_LE(show(sorted->at(1, j - 1)), t);
+      EXPECT_LE(shown(sorted, 1, j - 1), t);
     }
     ++seen[t[1] - '0'];
-    std::size_t const r = static_cast<std::size_t>(std::stod(show(sorted->at(0, j))));
+    std::size_t const r = static_cast<std::size_t>(std::stod(shown(sorted, 0, j)));
     EXPECT_EQ(t, "t" + std::to_string(r % 7));
-    EXPECT_EQ(show(sorted->at(2, j)), r % 10 == 0 ? "{n" + std::to_string(r) + "}" : "~");
-    EXPECT_EQ(show(sorted->at(3, j)), r <= 100 ? "s" + std::to_string(r) : "~");
+    EXPECT_EQ(shown(sorted, 2, j), r % 10 == 0 ? "{n" + std::to_string(r) + "}" : "~");
+    EXPECT_EQ(shown(sorted, 3, j), r <= 100 ? "s" + std::to_string(r) : "~");
   }
   for (std::size_t v = 0; v < 7; ++v) EXPECT_EQ(seen[v], rows / 7 + (v >= 1 && v <= rows % 7)) << v;
 
@@ -131,15 +137,26 @@ TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
   Ptr<Table> twice;
   ASSERT_TRUE(sorted->append(sorted, twice, true, false).ok());
   for (std::size_t i = 0; i < 4; ++i)
-    for (std::size_t j = 1; j <= rows; ++j) ASSERT_EQ(show(twice->at(i, rows + j)), show(sorted->at(i, j)));
+    for (std::size_t j = 1; j <= rows; ++j) ASSERT_EQ(shown(twice, i, rows + j), shown(sorted, i, j));
   sorted->at(1, 1) = text("changed");
-  EXPECT_EQ(show(again->at(1, 1)), "t3");                // row 150, first in descending order
+  EXPECT_EQ(shown(again, 1, 1), "t3");                   // row 150, first in descending order
   EXPECT_EQ(filtered->items(), 1 + 5 * (rows / 7) + 3);  // t1, t2 and t3 once more
-  EXPECT_EQ(show(filtered->at(1, 1)), "t1");
+  EXPECT_EQ(shown(filtered, 1, 1), "t1");
   sorted = Ptr<Table>();
   again = Ptr<Table>();
-  EXPECT_EQ(show(filtered->at(1, filtered->items() - 1)), "t5");
+  EXPECT_EQ(shown(filtered, 1, filtered->items() - 1), "t5");
+  // The filtered rows were copied from the reordered table; a filter of them reads those copies in place.
+  Ptr<Table> refiltered;
+  ASSERT_TRUE(
+      filtered->filter(make("F", {{text("T"), text("t1"), text("t2"), text("t3")}}), refiltered, false, false).ok());
   filtered = Ptr<Table>();
+  ASSERT_EQ(refiltered->items(), 1 + 3 * (rows / 7 + 1));
+  for (std::size_t j = 1; j < refiltered->items(); ++j) {
+    std::size_t const r = static_cast<std::size_t>(std::stod(shown(refiltered, 0, j)));
+    EXPECT_EQ(shown(refiltered, 1, j), "t" + std::to_string(r % 7));
+    EXPECT_EQ(shown(refiltered, 3, j), r <= 100 ? "s" + std::to_string(r) : "~");
+  }
+  refiltered = Ptr<Table>();
   EXPECT_EQ(show(held), "t3");
 }
 
@@ -150,14 +167,14 @@ TEST(SharedRuns, TransposedIndicesChangeOneByOne) {
   ASSERT_EQ(turned->indices(), rows + 1);
   turned->at(5, 1) = text("changed");
   turned->at(6, 4) = text("grown");
-  EXPECT_EQ(show(turned->at(5, 1)), "changed");
-  EXPECT_EQ(show(turned->at(4, 1)), "t4");
-  EXPECT_EQ(show(turned->at(6, 1)), "t6");
-  EXPECT_EQ(show(turned->at(6, 4)), "grown");
-  EXPECT_EQ(show(turned->at(7, 4)), "~");
+  EXPECT_EQ(shown(turned, 5, 1), "changed");
+  EXPECT_EQ(shown(turned, 4, 1), "t4");
+  EXPECT_EQ(shown(turned, 6, 1), "t6");
+  EXPECT_EQ(shown(turned, 6, 4), "grown");
+  EXPECT_EQ(shown(turned, 7, 4), "~");
   turned->at(5, 1) = text("t5");
   ASSERT_TRUE(turned->transpose(back).ok());
   ASSERT_EQ(back->indices(), 5u);  // the grown index made a fifth row
   for (std::size_t i = 0; i < 4; ++i)
-    for (std::size_t j = 0; j <= rows; ++j) EXPECT_EQ(show(back->at(i, j)), show(source->at(i, j))) << i << "," << j;
+    for (std::size_t j = 0; j <= rows; ++j) EXPECT_EQ(shown(back, i, j), shown(source, i, j)) << i << "," << j;
 }
