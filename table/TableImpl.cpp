@@ -173,22 +173,23 @@ IndexSlot& TableImplementation::grow(std::size_t index, std::size_t length) {
   return slot;
 }
 
+IndexSlot& TableImplementation::keyed(std::size_t index) {
+  if (index >= cells.size()) cells.resize(index + 1);
+  IndexSlot& slot = cells[index];
+  if (slot.length == 0) {
+    slot.length = 1;
+    widen(1);
+  }
+  return slot;
+}
+
 Cell& TableImplementation::at(std::size_t index, std::size_t item) {
   if (index == npos) {
     index = cells.size();
     if (item == npos) item = 0;
   }
   if (item == npos) item = length(index);
-  if (item == 0) {
-    // The key is the index's own: it is never shared, so it changes in place.
-    if (index >= cells.size()) cells.resize(index + 1);
-    IndexSlot& slot = cells[index];
-    if (slot.length == 0) {
-      slot.length = 1;
-      widen(1);
-    }
-    return slot.key;
-  }
+  if (item == 0) return keyed(index).key;  // the index's own, never shared: it changes in place
   IndexSlot& slot = grow(index, item + 1);
   return slotCells(slot)[item - 1];
 }
@@ -382,14 +383,9 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
 
 Cell& TableImplementation::append(std::size_t index, Cell const& value) {
   Cell kept(value);  // value may be a cell of this table, which moves as it grows
-  if (index >= cells.size()) cells.resize(index + 1);
-  IndexSlot& slot = cells[index];
-  if (slot.length == 0) {
-    slot.key = std::move(kept);
-    slot.length = 1;
-    widen(1);
-    return slot.key;
-  }
+  bool const first = length(index) == 0;
+  IndexSlot& slot = keyed(index);
+  if (first) return slot.key = std::move(kept);
   CellVector& items = own(slot);
   std::size_t const begin = slot.first.begin();
   items.push_back(std::move(kept));

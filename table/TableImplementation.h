@@ -122,6 +122,8 @@ private:
   // own; item j >= 1 is then cell j - 1 of slotCells(slot).
   IndexSlot& grow(std::size_t index, std::size_t length);
   static Cell* slotCells(IndexSlot& slot) noexcept;
+  // The index, made to hold at least its key (an empty cell when it had none), growing the table to reach it.
+  IndexSlot& keyed(std::size_t index);
   // Makes the slot's items one run at the end of a block that holds its cells and is no other's.
   static CellVector& own(IndexSlot& slot);
   void widen(std::size_t length) noexcept {
