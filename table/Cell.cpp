@@ -44,9 +44,16 @@ Cell& Cell::operator=(Cell const& other) {
 
 void Cell::hold(Ptr<CellImplementation> const& implementation) noexcept {
   if (implementation.isNull()) return;
+  hold(implementation, markOf(implementation->isA(), implementation->empty()));
+}
+
+void Cell::hold(Ptr<CellImplementation> const& implementation, std::uintptr_t mark) noexcept {
+  if (implementation.isNull()) return;
   implementation.block()->increment();
   bits = std::bit_cast<std::uintptr_t>(implementation.get());
   word = std::bit_cast<std::uintptr_t>(implementation.block());
+  static_assert(markOf(ErrorCell, true) <= Marks);
+  if ((word & Marks) == 0) word |= mark;
 }
 
 void Cell::release() noexcept {
@@ -62,26 +69,30 @@ Cell::Cell(Str const& text) {
   if (number.isValid())
     *this = Cell(number);
   else if (cellforms::isErrorText(text))
-    hold(makePtr<CellError>(Status::makeError(text)));
+    hold(makePtr<CellError>(Status::makeError(text)), markOf(ErrorCell, false));
   else if (text != Cell::EmptyText)
-    hold(makeJointPtr<CellString>(text));
+    hold(makeJointPtr<CellString>(text), markOf(StringCell, text.empty()));
 }
 
 Cell::Cell(char const* text) : Cell(Str(text)) {}
-Cell::Cell(Status const& status) { hold(makePtr<CellError>(status)); }
-Cell Cell::ofText(Str const& text) { return Cell(Ptr<CellImplementation>(makeJointPtr<CellString>(text))); }
+Cell::Cell(Status const& status) { hold(makePtr<CellError>(status), markOf(ErrorCell, false)); }
+Cell Cell::ofText(Str const& text) {
+  Cell cell;
+  cell.hold(makeJointPtr<CellString>(text), markOf(StringCell, text.empty()));
+  return cell;
+}
 Cell::Cell(Ptr<Table> const& table) { hold(makePtr<CellTable>(table)); }
 Cell::Cell(Ptr<Table const> const& table) { hold(makePtr<CellTable>(copyOf(table))); }
 
 AnalyticDouble Cell::heldNumber() const {
   AnalyticDouble value;
-  if (word >= Held && object()->isA() == NumericCell) object()->get(value).ignore();
+  if (word >= Held && isA() == NumericCell) object()->get(value).ignore();
   return value;
 }
 
 Str const* Cell::textOf() const {
   if (word < Held) return nullptr;
-  CellType const kind = object()->isA();
+  CellType const kind = isA();
   return kind == StringCell || kind == ErrorCell ? &static_cast<CellString const*>(object())->getText() : nullptr;
 }
 
@@ -107,30 +118,29 @@ Status Cell::keyText(Str& value) const {
 }
 
 Str Cell::numberText(double value, bool generalNotation) {
-  if (!std::isfinite(value)) return Str::asString(value);
-  // Whole numbers below 10^15 have at most 15 digits: their 16-digit text is the plain integer, and it
-  // reads back.
-  if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value))) {
-    char digits[24];
-    auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
-    return Str(digits, static_cast<std::size_t>(written.ptr - digits));
-  }
-  // The 16 digits are Str::asString's form, written here once into a buffer that the check reads.
-  char buffer[40];
-  char* const end = buffer + sizeof buffer;
-  auto sixteen = std::to_chars(buffer, end, value, std::chars_format::general, 16);
-  double back = 0.0;
-  // Only +0 and -0 compare equal with different signs, and "0" and "-0" read back with their own.
-  if (std::from_chars(buffer, sixteen.ptr, back).ec == std::errc() && back == value)
-    return Str(buffer, static_cast<std::size_t>(sixteen.ptr - buffer));
-  auto shortest = generalNotation ? std::to_chars(buffer, end, value, std::chars_format::general)
-                                  : std::to_chars(buffer, end, value);
-  return Str(buffer, static_cast<std::size_t>(shortest.ptr - buffer));
+  char buffer[NumberTextRoom];
+  return Str(buffer, numberText(value, buffer, generalNotation));
 }
 
-bool Cell::empty() const {
-  if (word >= Held) return object()->empty();
-  return word == EmptyTag || !inlineAnalytic().isValid();
+std::size_t Cell::numberText(double value, char* out, bool generalNotation) {
+  char* const end = out + NumberTextRoom;
+  if (!std::isfinite(value)) {
+    Str const text = Str::asString(value);
+    return text.str().copy(out, NumberTextRoom);
+  }
+  // Whole numbers below 10^15 have at most 15 digits: their 16-digit text is the plain integer, and it
+  // reads back.
+  if (value == std::trunc(value) && std::fabs(value) < 1e15 && !(value == 0 && std::signbit(value)))
+    return static_cast<std::size_t>(std::to_chars(out, end, static_cast<long long>(value)).ptr - out);
+  // The 16 digits are Str::asString's form, written here once into the buffer that the check reads.
+  auto sixteen = std::to_chars(out, end, value, std::chars_format::general, 16);
+  double back = 0.0;
+  // Only +0 and -0 compare equal with different signs, and "0" and "-0" read back with their own.
+  if (std::from_chars(out, sixteen.ptr, back).ec == std::errc() && back == value)
+    return static_cast<std::size_t>(sixteen.ptr - out);
+  auto shortest =
+      generalNotation ? std::to_chars(out, end, value, std::chars_format::general) : std::to_chars(out, end, value);
+  return static_cast<std::size_t>(shortest.ptr - out);
 }
 
 // Each member: the held object's own virtual, else the rules of the empty kind or of a number.

@@ -58,11 +58,21 @@ public:
   // Holds a deep copy of the table; an empty pointer gives a new empty table named "Null Table".
   Cell(Ptr<Table const> const& table);
 
+  // Both are read from the handle, without touching a held object, for every object made by a known kind.
   CellType isA() const {
-    if (word >= Held) return object()->isA();
+    if (word >= Held) {
+      std::uintptr_t const mark = word & Marks;
+      return mark ? static_cast<CellType>((mark - 1) >> 1) : object()->isA();
+    }
     return word == EmptyTag ? EmptyCell : NumericCell;
   }
-  bool empty() const;
+  bool empty() const {
+    if (word >= Held) {
+      std::uintptr_t const mark = word & Marks;
+      return mark ? ((mark - 1) & 1) != 0 : object()->empty();
+    }
+    return word == EmptyTag || !inlineAnalytic().isValid();
+  }
 
   Status get(Date& value) const;
   Status get(Ptr<Table const>& value) const;
@@ -81,6 +91,10 @@ public:
   // fixed and exponent notation is shorter or, with generalNotation, in the general (%g) notation of the
   // SQL layer. Infinities and NaN give Str::asString.
   static Str numberText(double value, bool generalNotation = false);
+  // The same text written into out, which has room for NumberTextRoom bytes; its length. For writers that
+  // put numbers by the million.
+  static constexpr std::size_t NumberTextRoom = 40;
+  static std::size_t numberText(double value, char* out, bool generalNotation = false);
   Status get(bool& value) const;
   Status get(int& value) const;
   Status get(AnalyticDouble& value) const;
@@ -119,8 +133,15 @@ private:
   // word: the count block of a held implementation (whose address is in bits), or one of these tags (no
   // count block lies at such an address) with a number's bits or nothing in bits.
   static constexpr std::uintptr_t EmptyTag = 0, UnsetNumberTag = 1, NumberTag = 2, Held = 8;
+  // A held cell's word also carries, in the low bits of its block's address, the object's kind and
+  // whether it is empty (both fixed for an object's life), so walks over a table need not touch the
+  // object to learn them. A mark of 0 (a block not aligned for it) sends both questions to the object.
+  static constexpr std::uintptr_t Marks = 15;
+  static constexpr std::uintptr_t markOf(CellType kind, bool empty) noexcept {
+    return 1 + 2 * static_cast<std::uintptr_t>(kind) + (empty ? 1 : 0);
+  }
 
-  PtrRefCount* heldBlock() const noexcept { return std::bit_cast<PtrRefCount*>(word); }
+  PtrRefCount* heldBlock() const noexcept { return std::bit_cast<PtrRefCount*>(word & ~Marks); }
   double inlineValue() const noexcept { return std::bit_cast<double>(bits); }
   AnalyticDouble inlineAnalytic() const noexcept {
     AnalyticDouble value;
@@ -130,6 +151,7 @@ private:
   }
   AnalyticDouble heldNumber() const;
   void hold(Ptr<CellImplementation> const& implementation) noexcept;
+  void hold(Ptr<CellImplementation> const& implementation, std::uintptr_t mark) noexcept;
   void release() noexcept;
 
   std::uintptr_t bits = 0;

@@ -86,7 +86,7 @@ struct IndexRun {
 };
 
 // One index: no cells at all (length 0), or its key and length - 1 items in runs.
-struct IndexSlot {
+struct VX_EXPORT IndexSlot {
   Cell key;
   std::size_t length = 0;
   IndexRun first;

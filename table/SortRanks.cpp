@@ -99,9 +99,9 @@ bool textRanks(IndexView const& column, bool ascending, RowArray<std::uint32_t>&
   std::size_t const rows = rank.size();
   for (std::size_t r = 1; r < rows; ++r) {
     if (r + ahead < rows) __builtin_prefetch(column[r + ahead].object());
-    CellImplementation const* object = column[r].object();
-    if (object == nullptr || object->isA() != StringCell) return false;
-    rank[r] = ids.add(std::string_view(static_cast<CellString const*>(object)->getText().str()));
+    Cell const& cell = column[r];
+    if (cell.isA() != StringCell) return false;
+    rank[r] = ids.add(std::string_view(static_cast<CellString const*>(cell.object())->getText().str()));
   }
   // Texts are ordered, and equal, by their bytes.
   auto const apart = [](std::string_view, std::string_view) { return true; };
@@ -120,8 +120,7 @@ bool numberRanks(IndexView const& column, bool ascending, RowArray<std::uint32_t
       if (!number.isValid()) return false;
       value = number.value;
     } else {
-      CellImplementation const* object = cell.object();
-      if (object == nullptr || object->isA() != NumericCell || object->empty()) return false;
+      if (cell.isA() != NumericCell || cell.empty()) return false;
       value = cell.number().value;
     }
     if (value == 0.0) value = 0.0;  // both zeros are one value
@@ -146,8 +145,7 @@ bool plainRanks(TableImplementation const& table, std::size_t index, std::size_t
   rank.assign(rows, 0);
   count = 0;
   if (rows < 2) return true;
-  CellImplementation const* first = column[1].object();
-  bool const texts = first != nullptr && first->isA() == StringCell;
+  bool const texts = column[1].isA() == StringCell;
   return texts ? textRanks(column, ascending, rank, count) : numberRanks(column, ascending, rank, count);
 }
 

@@ -124,8 +124,7 @@ namespace {
 
 // The text of a text cell, read in place; null for every other kind.
 Str const* plainText(Cell const& cell) {
-  CellImplementation const* object = cell.object();
-  return object && object->isA() == StringCell ? &static_cast<CellString const*>(object)->getText() : nullptr;
+  return cell.isA() == StringCell ? &static_cast<CellString const*>(cell.object())->getText() : nullptr;
 }
 
 // Rows are read this far ahead of the one tested, so that reaching their cells' objects overlaps the tests.

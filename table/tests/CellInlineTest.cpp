@@ -147,3 +147,37 @@ TEST(CellInline, AnotherKindReceivesAnObject) {
   EXPECT_FALSE(marker < Cell());  // the shared empty implementation: nothing made
   EXPECT_EQ(Cell::inlineObjectsMade(), before + 3);
 }
+
+// A held cell answers its kind and emptiness from its handle: they must agree with its object's, however
+// the cell was made, copied or moved.
+TEST(CellHandle, KindAndEmptinessAreTheObjects) {
+  std::vector<Cell> made = {Cell("x"),
+                            Cell(""),
+                            Cell("#Err: e"),
+                            Cell::ofText(""),
+                            Cell::ofText("12"),
+                            Cell(Status::makeError("bad")),
+                            Cell(makePtr<Table>()),
+                            Cell(Ptr<Table>()),
+                            Cell(Ptr<Table const>(makePtr<Table>())),
+                            Cell(CellEmpty::shared()),
+                            Cell(Ptr<CellImplementation>(makePtr<CellNumeric>(AnalyticDouble(2.5)))),
+                            Cell(Ptr<CellImplementation>(makePtr<CellNumeric>(AnalyticDouble()))),
+                            Cell(Ptr<CellImplementation>(makePtr<Marker>())),
+                            Cell(3.0).implementationShare(),
+                            Cell().implementationShare()};
+  Ptr<Table> table = makePtr<Table>(Str("T"));
+  for (std::size_t k = 0; k < made.size(); ++k) table->at(0, k + 1) = made[k];
+  Table const& read = *table;
+  for (std::size_t k = 0; k < made.size(); ++k) {
+    Cell copied(made[k]);
+    Cell moved(std::move(copied));
+    Cell assigned;
+    assigned = read.at(0, k + 1);
+    for (Cell const* cell : {&made[k], &moved, &assigned}) {
+      ASSERT_NE(cell->object(), nullptr) << k;
+      EXPECT_EQ(cell->isA(), cell->object()->isA()) << k;
+      EXPECT_EQ(cell->empty(), cell->object()->empty()) << k;
+    }
+  }
+}

@@ -1,6 +1,7 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 
 #include <string>
+#include <string_view>
 
 #include "base/AnalyticDouble.h"
 #include "table/CellType.h"
@@ -9,9 +10,16 @@ namespace VX::plaintext {
 
 namespace {
 
+// Read byte by byte: a library search loads whole vectors from the text's start, and past a short text's
+// last byte those reach the next cell's memory, a second miss for each cell.
 bool needsLengthForm(std::string const& text) {
-  return text.find('\n') != std::string::npos || text.find(TableFlag) != std::string::npos ||
-         text.compare(0, sizeof LengthPrefix - 1, LengthPrefix) == 0;
+  std::string_view const bytes(text);
+  constexpr std::size_t flag = sizeof TableFlag - 1;
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    if (bytes[k] == '\n') return true;
+    if (bytes[k] == TableFlag[0] && bytes.substr(k, flag) == TableFlag) return true;
+  }
+  return bytes.starts_with(LengthPrefix);
 }
 
 }  // namespace
@@ -39,7 +47,8 @@ bool appendCellText(Cell const& cell, bool lengthForm, std::string& out) {
     case NumericCell: {
       AnalyticDouble const number = cell.number();
       if (!number.valid) break;
-      out.append(Cell::numberText(number.value).str());
+      char digits[Cell::NumberTextRoom];
+      out.append(digits, Cell::numberText(number.value, digits));
       return true;
     }
     case StringCell:

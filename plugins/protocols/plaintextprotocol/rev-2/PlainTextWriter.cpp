@@ -5,6 +5,8 @@
 #include <string>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
+#include "table/CellString.h"
+#include "table/TableImplementation.h"
 #include "table/TableWalk.h"
 
 namespace VX::plaintext {
@@ -19,6 +21,16 @@ void appendNumber(std::string& out, std::size_t value) {
 
 // The size from which a table's own lines go to the sink: a file sink flushes every write.
 constexpr std::size_t Piece = std::size_t(1) << 16;
+
+// Cells read this far ahead of the one written, so that reaching a text's bytes overlaps the writing.
+constexpr std::size_t Ahead = 16;
+
+void fetchText(Cell const& cell) {
+  if (cell.isA() != StringCell) return;
+  char const* const object = reinterpret_cast<char const*>(cell.object());
+  __builtin_prefetch(object);
+  __builtin_prefetch(object + sizeof(CellString) - 1);
+}
 
 }  // namespace
 
@@ -136,44 +148,50 @@ Status Writer::block(Table const& table, int& number) {
   }
 
   // The table's own lines, handed to the sink in pieces of bounded size.
-  Str buffer;
+  std::string out;
+  out.reserve(Piece + Piece / 4);
   Status written;
   auto hand = [&] {
-    if (written.ok()) written = sink.write(buffer, false);
-    buffer = Str();
+    Str piece(std::move(out));
+    if (written.ok()) written = sink.write(piece, false);
+    out.clear();
+    out.reserve(Piece + Piece / 4);
   };
-  buffer.append(TableIdentifier).append(' ').append(TableFlag).append(std::to_string(own));
-  if (form.orientation) buffer.append(" Orientation Column");
-  buffer.append(' ').append(TableNameTag).append(' ');
+  out.append(TableIdentifier).append(1, ' ').append(TableFlag).append(std::to_string(own));
+  if (form.orientation) out.append(" Orientation Column");
+  out.append(1, ' ').append(TableNameTag).append(1, ' ');
   if (table.name().empty())
-    buffer.append("##").append(std::to_string(own));
+    out.append("##").append(std::to_string(own));
   else
-    buffer.append(table.name());
-  buffer.append('\n');
+    out.append(table.name().str());
+  out.push_back('\n');
 
   std::size_t nextNested = 0;
-  std::string entry;
   for (std::size_t i = table.indices(); i-- > 0;) {
-    for (std::size_t j = table.items(); j-- > 0;) {
-      Cell const& cell = table.at(i, j);
+    IndexView const column = table.storage()->index(i);
+    for (std::size_t j = std::min(table.items(), column.size()); j-- > 0;) {
+      // A text's bytes lie in its object, away from the cell: asked for ahead of their turn.
+      if (j >= Ahead) fetchText(column[j - Ahead]);
+      Cell const& cell = column[j];
       if (cell.empty()) continue;
-      entry.assign(RowIdentifier).append(1, ' ');
-      appendNumber(entry, j);
-      entry.append(RowColSeperator).append(1, ' ').append(ColumnIdentifier).append(1, ' ');
-      appendNumber(entry, i);
-      entry.append(ValueSeperator);
+      std::size_t const start = out.size();
+      out.append(RowIdentifier).append(1, ' ');
+      appendNumber(out, j);
+      out.append(RowColSeperator).append(1, ' ').append(ColumnIdentifier).append(1, ' ');
+      appendNumber(out, i);
+      out.append(ValueSeperator);
       if (cell.isA() == TableCell) {
-        entry.append(TableFlag);
-        appendNumber(entry, static_cast<std::size_t>(nestedNumbers[nextNested++]));
-      } else if (!appendCellText(cell, form.lengthForm, entry)) {
+        out.append(TableFlag);
+        appendNumber(out, static_cast<std::size_t>(nestedNumbers[nextNested++]));
+      } else if (!appendCellText(cell, form.lengthForm, out)) {
+        out.resize(start);
         continue;
       }
-      entry.push_back('\n');
-      buffer.append(entry);
-      if (buffer.size() >= Piece) hand();
+      out.push_back('\n');
+      if (out.size() >= Piece) hand();
     }
   }
-  buffer.append(EndIdentifier).append('\n');
+  out.append(EndIdentifier).push_back('\n');
   hand();
   return result.ok() ? written : result;
 }
