@@ -58,7 +58,7 @@ public:
   // Holds a deep copy of the table; an empty pointer gives a new empty table named "Null Table".
   Cell(Ptr<Table const> const& table);
 
-  // Both are read from the handle, without touching a held object, for every object made by a known kind.
+  // Both are read from the handle, without touching a held object: the cell notes them when it takes one.
   CellType isA() const {
     if (word >= Held) {
       std::uintptr_t const mark = word & Marks;
