@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <system_error>
 
 namespace VX {
@@ -14,6 +15,11 @@ constexpr std::size_t Slots = 4096;
 // A bound on a text's hits, so that one frequent early on gives way in time to the texts that follow.
 constexpr std::uint32_t MostHits = 64;
 
+// Up to this many digits a number's digits read as an integer fit a double exactly.
+constexpr std::size_t ExactDigits = 15;
+constexpr double powersOfTen[ExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
 }  // namespace
 
 TextCells::TextCells() : recent(Slots) {}
@@ -24,6 +30,11 @@ Cell const& TextCells::cell(std::string_view text) {
   double value = 0;
   if (plainNumber(text, value)) {
     passing = Cell(value);
+    return passing;
+  }
+  AnalyticDouble exact;
+  if (exactNumber(text, exact)) {
+    passing = Cell(exact);
     return passing;
   }
   // Two places for each text: two texts of one slot can both stay. The hash kept with each spares
@@ -58,37 +69,67 @@ bool TextCells::plainNumber(std::string_view text, double& value) {
   char const* p = text.data();
   char const* end = p + text.size();
   char const* start = p;
-  if (p < end && *p == '-') ++p;
-  std::size_t digits = 0;
-  while (p < end && *p >= '0' && *p <= '9') ++p, ++digits;
+  bool const negative = p < end && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digitsValue = 0;
+  std::size_t digits = 0, fraction = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) digitsValue = digitsValue * 10 + std::uint64_t(*p - '0');
   if (p < end && *p == '.')
-    for (++p; p < end && *p >= '0' && *p <= '9'; ++p) ++digits;
-  if (digits > 0 && p < end && (*p == 'e' || *p == 'E')) {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction)
+      digitsValue = digitsValue * 10 + std::uint64_t(*p - '0');
+  if (digits == 0) return false;
+  if (p == end && digits <= ExactDigits) {
+    // The digits and the power of ten are both exact doubles, so one division rounds as reading the
+    // text whole would.
+    double const whole = double(digitsValue) / powersOfTen[fraction];
+    value = negative ? -whole : whole;
+    return true;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p < end && (*p == '+' || *p == '-')) ++p;
     std::size_t exponent = 0;
     while (p < end && *p >= '0' && *p <= '9') ++p, ++exponent;
-    if (exponent == 0) digits = 0;
+    if (exponent == 0) return false;
   }
-  if (digits == 0 || p != end) return false;
+  if (p != end) return false;
   auto read = std::from_chars(start, end, value);
   return read.ec == std::errc() && read.ptr == end && std::isfinite(value);
 }
 
-Cell TextCells::read(std::string_view text) {
+bool TextCells::exactNumber(std::string_view text, AnalyticDouble& value) {
   // The exact form "## low high" of a number that has no shorter text reading back as itself: the two
-  // halves read straight into the number. Any other spelling of it takes the cell's own reading.
-  if (text.size() > 3 && text.compare(0, 3, "## ") == 0) {
-    char const* const end = text.data() + text.size();
-    int low = 0, high = 0;
-    auto first = std::from_chars(text.data() + 3, end, low);
-    if (first.ec == std::errc() && first.ptr < end && *first.ptr == ' ') {
-      auto second = std::from_chars(first.ptr + 1, end, high);
-      if (second.ec == std::errc() && second.ptr == end) return Cell(AnalyticDouble(low, high));
-    }
+  // halves read straight into the number.
+  if (text.size() <= 3 || text.compare(0, 3, "## ") != 0) return false;
+  char const* p = text.data() + 3;
+  char const* const end = text.data() + text.size();
+  int low = 0, high = 0;
+  if (!readInt(p, end, low) || p == end || *p++ != ' ' || !readInt(p, end, high) || p != end) return false;
+  value = AnalyticDouble(low, high);
+  return true;
+}
+
+bool TextCells::readInt(char const*& p, char const* end, int& value) {
+  bool const negative = p < end && *p == '-';
+  char const* digits = negative ? p + 1 : p;
+  std::int64_t read = 0;
+  char const* q = digits;
+  for (; q < end && *q >= '0' && *q <= '9'; ++q) {
+    read = read * 10 + (*q - '0');
+    if (read > std::int64_t(1) << 31) return false;
   }
-  // A plain number as the cell's reading takes it. Anything else, or a number out of range, takes the
-  // cell's own reading.
+  if (q == digits) return false;
+  if (negative) read = -read;
+  if (read < std::numeric_limits<int>::min() || read > std::numeric_limits<int>::max()) return false;
+  value = int(read);
+  p = q;
+  return true;
+}
+
+Cell TextCells::read(std::string_view text) {
+  // Any other spelling of an exact form, or a number out of range, takes the cell's own reading.
+  AnalyticDouble exact;
+  if (exactNumber(text, exact)) return Cell(exact);
   double value = 0;
   if (plainNumber(text, value)) return Cell(value);
   return Cell(Str(text.data(), text.size()));

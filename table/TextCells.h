@@ -29,6 +29,11 @@ public:
 private:
   // A plain decimal number (sign, digits, point, exponent) within range: true, with its value.
   static bool plainNumber(std::string_view text, double& value);
+  // The exact form of a number, "## low high": true, with its value.
+  static bool exactNumber(std::string_view text, AnalyticDouble& value);
+  // A decimal int with an optional '-', read from p on; p moves past it. False when none is there or it
+  // is out of range.
+  static bool readInt(char const*& p, char const* end, int& value);
 
   struct Recent {
     std::string text;

@@ -1,6 +1,8 @@
 // The cells readers make for texts: the same cells as Cell(Str) makes, repeated texts sharing one.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -11,14 +13,57 @@ using namespace VX;
 
 TEST(TextCells, ReadsEachTextAsACellFromTheTextWould) {
   TextCells cells;
-  for (char const* text :
-       {"12",    "-0.5",  "1.5e3", "abc", "",     "[Empty]", "#N/A", "## 0 1072693248", "1e", " 7", "-", ".", "-.",
-        "1.2.3", "1e999", "12 ",   "1e+", "0x10", ".5",      "5."}) {
+  for (char const* text : {"12",
+                           "-0.5",
+                           "1.5e3",
+                           "abc",
+                           "",
+                           "[Empty]",
+                           "#N/A",
+                           "## 0 1072693248",
+                           "1e",
+                           " 7",
+                           "-",
+                           ".",
+                           "-.",
+                           "1.2.3",
+                           "1e999",
+                           "12 ",
+                           "1e+",
+                           "0x10",
+                           ".5",
+                           "5.",
+                           "-0",
+                           "0.1",
+                           "-12.",
+                           "00012.500",
+                           "123456789012345",
+                           "1234567890123456",
+                           "0.30000000000000004",
+                           "9007199254740993",
+                           "0.000000000000001",
+                           "1.5E3",
+                           "## -1 -1048577",
+                           "## 2147483648 0",
+                           "## 1 2 ",
+                           "##  1 2",
+                           "## +1 2",
+                           "## 1",
+                           "## -",
+                           "## 1 -",
+                           "## 0 -0"}) {
     for (int again = 0; again < 2; ++again) {
       Cell const& made = cells.cell(text);
       Cell const expected{Str(text)};
       EXPECT_EQ(made.isA(), expected.isA()) << text;
       EXPECT_TRUE(made.compare(expected, false)) << text;
+      // Numbers to the last bit, the sign of zero included.
+      AnalyticDouble madeValue, expectedValue;
+      if (expected.isA() == NumericCell && made.get(madeValue).ok() && expected.get(expectedValue).ok()) {
+        EXPECT_EQ(madeValue.valid, expectedValue.valid) << text;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(madeValue.value), std::bit_cast<std::uint64_t>(expectedValue.value))
+            << text;
+      }
     }
   }
 }
