@@ -74,7 +74,8 @@ Status PlainTextProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, P
   if (!result.ok()) return result;
   if (!in) return Status::makeError(Str("No stream to read from"));
 
-  plaintext::Reader reader(*in);
+  // The stream is the file's, read to its end: it is taken in large blocks.
+  plaintext::Reader reader(*in, false, true);
   Ptr<Table> attributes;
   result = reader.getData(Str(plaintext::AttributesIdentifier), attributes);
   if (result.ok()) result = reader.getData(Str(plaintext::DataIdentifier), table);

@@ -8,10 +8,13 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "table/Cell.h"
 #include "table/Except.h"
+#include "table/TableImplementation.h"
 
 namespace VX::plaintext {
 
 namespace {
+
+constexpr std::size_t BlockSize = std::size_t(1) << 16;
 
 // White space as the classic locale's stream extraction sees it.
 bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -47,7 +50,10 @@ bool lengthOf(std::string const& text, std::size_t& length, std::size_t& after) 
 
 }  // namespace
 
-Reader::Reader(std::istream& stream, bool revisionOne) : in(stream), revisionOne(revisionOne) {}
+Reader::Reader(std::istream& stream, bool revisionOne, bool readAhead)
+    : in(stream), readAhead(readAhead), revisionOne(revisionOne) {
+  if (readAhead) block.resize(BlockSize);
+}
 
 Status Reader::refuse(char const* text) { return refuse(Str(text)); }
 
@@ -56,9 +62,40 @@ Status Reader::refuse(Str const& text) {
   return fatal;
 }
 
+bool Reader::nextLineAhead() {
+  char const* from = block.data() + blockAt;
+  if (void const* found = std::memchr(from, '\n', blockHeld - blockAt)) {
+    std::size_t const length = static_cast<std::size_t>(static_cast<char const*>(found) - from);
+    blockAt += length + 1;
+    line = std::string_view(from, length);
+    return true;
+  }
+  // The line runs on into the next block, or ends the stream without a line end.
+  carry.assign(from, blockHeld - blockAt);
+  blockAt = blockHeld = 0;
+  std::streambuf* buffer = in.rdbuf();
+  for (;;) {
+    blockHeld = buffer ? static_cast<std::size_t>(buffer->sgetn(block.data(), std::streamsize(block.size()))) : 0;
+    if (blockHeld == 0) {
+      line = carry;
+      return !carry.empty();
+    }
+    if (void const* found = std::memchr(block.data(), '\n', blockHeld)) {
+      std::size_t const length = static_cast<std::size_t>(static_cast<char const*>(found) - block.data());
+      carry.append(block.data(), length);
+      blockAt = length + 1;
+      line = carry;
+      return true;
+    }
+    carry.append(block.data(), blockHeld);
+  }
+}
+
 bool Reader::nextLine() {
-  if (!std::getline(in, line)) {
-    line.clear();
+  bool const read = readAhead ? nextLineAhead() : static_cast<bool>(std::getline(in, held));
+  if (!readAhead) line = held;
+  if (!read) {
+    line = std::string_view();
     at = 0;
     inLine = false;
     return false;
@@ -85,7 +122,7 @@ bool Reader::word(std::string& out) {
   if (atEnd()) return false;
   std::size_t start = at;
   while (at < line.size() && !isSpace(line[at])) ++at;
-  out.assign(line, start, at - start);
+  out.assign(line.substr(start, at - start));
   return true;
 }
 
@@ -107,7 +144,7 @@ bool Reader::restOfLine(std::string& out) {
     out.clear();
     return false;
   }
-  out.assign(line, at, std::string::npos);
+  out.assign(line.substr(at));
   inLine = false;
   return true;
 }
@@ -261,7 +298,22 @@ Status Reader::getTableRevisionOne(Str const& identifier, Ptr<Table>& table, Tab
 }
 
 Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables& tables, std::string const& own) {
-  std::vector<std::size_t> lengths;  // of each index as the cells read so far have grown it
+  // The table is new and without cells: its indices are gathered here, each cell placed by its position,
+  // and handed to it whole however the block ends.
+  struct Gathered {
+    Table& table;
+    std::vector<TableImplementation::Index> indices;
+    ~Gathered() {
+      if (indices.empty()) return;
+      Ptr<TableImplementation> storage = makePtr<TableImplementation>(table.name());
+      storage->reserve(indices.size());
+      for (TableImplementation::Index& index : indices) storage->appendIndex(std::move(index));
+      Table filled(storage);
+      filled.setAttributes(table.getAttributes());
+      table = filled;
+    }
+  } gathered{*table, {}};
+  std::vector<TableImplementation::Index>& indices = gathered.indices;
   int depth = 0;
   std::string_view w = wordView();
   while (w == RowIdentifier) {
@@ -281,9 +333,8 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
     }
     text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
 
-    // The cell read, or the recent texts' own cell: stored straight from where it is, without a copy.
-    Cell made;
-    Cell const* cell = &made;
+    // The cell read, or a share of the recent texts' own cell.
+    Cell cell;
     std::size_t length = 0, after = 0;
     if (text.substr(0, sizeof LengthPrefix - 1) == LengthPrefix && lengthOf(std::string(text), length, after)) {
       // The text runs on over further lines until it has its length.
@@ -291,7 +342,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       std::string value(text.substr(after));
       std::string more;
       while (value.size() < length && restOfLine(more)) value.append(1, '\n').append(more);
-      made = Cell(Str(std::move(value)));
+      cell = Cell(Str(std::move(value)));
     } else if (text.find(TableFlag) != std::string_view::npos) {
       auto found = tables.find(std::string(text));
       // A block may refer only to tables written before it, never to itself.
@@ -299,22 +350,24 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
         return Status::makeError(Str("Embedded table not found"));
       depth = std::max(depth, found->second.depth + 1);
       if (depth > MaximumDepth) return refuse("Tables nested too deeply");
-      made = Cell(found->second.table);
+      cell = Cell(found->second.table);
     } else {
-      cell = &textCells.cell(text);
+      cell = Cell(textCells.cell(text));  // a share, taken without a call
     }
 
     // What the line makes the table grow by is weighed before anything grows.
-    std::size_t const had = i < lengths.size() ? lengths[i] : 0;
-    std::size_t grown = i < lengths.size() ? 0 : i + 1 - lengths.size();
+    std::size_t const had = i < indices.size() ? indices[i].size() : 0;
+    std::size_t grown = i < indices.size() ? 0 : i + 1 - indices.size();
     if (j + 1 > had) grown += j + 1 - had;
     std::size_t const budget = cellBudget();
     if (grown > budget - cells) return refuse("Row or column number out of bounds");
     ++cellLines;
     cells += grown;
-    if (i >= lengths.size()) lengths.resize(i + 1, 0);
-    lengths[i] = std::max(had, j + 1);
-    table->at(i, j, *cell);
+    if (i >= indices.size()) indices.resize(i + 1);
+    TableImplementation::Index& index = indices[i];
+    // resize grows the capacity geometrically, so rows read in rising order stay linear.
+    if (j >= index.size()) index.resize(j + 1);
+    index[j] = std::move(cell);
     w = wordView();
   }
   auto entry = tables.find(own);

@@ -22,7 +22,9 @@ namespace VX::plaintext {
 class Reader {
 public:
   // revisionOne reads table lines as the first revision's reader does: each block must begin with "Table".
-  explicit Reader(std::istream& in, bool revisionOne = false);
+  // readAhead takes the stream in large blocks, for a reader that has it to its end; otherwise the stream
+  // is read a line at a time and left just past the last line read.
+  explicit Reader(std::istream& in, bool revisionOne = false, bool readAhead = false);
 
   // Reads the section whose marker line begins with identifier ("Attributes" or "Data"); table receives
   // the section's last table, which in a written file is the section's own table. A section that is not
@@ -70,8 +72,17 @@ private:
   // The cells of recent texts, shared.
   TextCells textCells;
 
+  // The next line of the block read ahead, as getline reads it; false at the end of the stream.
+  bool nextLineAhead();
+
   std::istream& in;
-  std::string line;
+  std::string_view line;  // the current line, in held, carry or block
+  std::string held;       // the line read a line at a time
+  bool readAhead;
+  std::vector<char> block;  // read ahead: the stream's text, the next line at blockAt
+  std::size_t blockAt = 0;
+  std::size_t blockHeld = 0;
+  std::string carry;          // read ahead: a line that runs across blocks
   std::size_t at = 0;         // next unread character of line
   bool inLine = false;        // line holds unread text (its line end included)
   std::size_t lineCount = 0;  // lines read so far

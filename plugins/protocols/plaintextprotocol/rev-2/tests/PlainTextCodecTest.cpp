@@ -285,6 +285,33 @@ TEST(PlainTextReader, EveryKindRoundTrips) {
   }
 }
 
+// Reading ahead in blocks gives what reading a line at a time gives: lines across the ends of blocks, a
+// line longer than a block, a last line without its line end, and a stream that stops inside a table.
+TEST(PlainTextReader, ReadingAheadReadsAsLineByLine) {
+  Table table{Str("Long")};
+  table.at(size_t(0), 0) = Cell("Key");
+  for (std::size_t j = 1; j < 5000; ++j) table.at(size_t(0), j) = Cell(Str("text " + std::to_string(j)));
+  table.at(size_t(1), 1) = Cell(Str(std::string(200000, 'a')));
+  table.at(size_t(1), 2) = Cell("two\nlines");
+  std::string const text = dataOf(table);
+  for (std::string const& form : {text, text.substr(0, text.size() - 1), text.substr(0, text.size() / 2)}) {
+    Status status[2];
+    std::string written[2];
+    for (bool ahead : {false, true}) {
+      std::istringstream in(form);
+      plaintext::Reader reader(in, false, ahead);
+      Ptr<Table> back;
+      status[ahead] = reader.getData(Str("Data"), back);
+      if (!back.isNull()) written[ahead] = dataOf(*back);
+    }
+    EXPECT_EQ(status[0].message(true), status[1].message(true)) << form.size();
+    EXPECT_EQ(written[0], written[1]) << form.size();
+    if (form.size() + 1 >= text.size()) {
+      EXPECT_EQ(written[1], text);
+    }
+  }
+}
+
 TEST(PlainTextReader, WhatTheFormCannotTellApart) {
   Table table{Str("  Name")};
   table.at(size_t(0), 0) = Cell("K");
