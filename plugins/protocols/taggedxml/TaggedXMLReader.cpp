@@ -263,8 +263,9 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
   Keys keys(*table, made, depth == 1 ? &scanner : nullptr);
   bool numbered = false;
   std::size_t pendingIndex = 0;
-  std::string pendingKey;
-  std::size_t pendingFound = npos;  // the index of pendingKey, once found
+  bool named = false;               // a key element with a name is open
+  std::string pendingKey;           // its name, kept only while no index has it
+  std::size_t pendingFound = npos;  // the index of the open key, once found
   // The last value read. An end tag moves it into the table; a further end tag before the next value
   // stores a copy of it again, taken from where it went (good until the next value is stored).
   Cell last;
@@ -312,15 +313,15 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
         value = *stored;
       else
         value = std::move(last);
-      if (value.isA() != TableCell && pendingKey.empty() && !numbered)
+      if (value.isA() != TableCell && !named && !numbered)
         return Status::makeError(Str("Tagged XML has the end tag <") + Str(name.data(), name.size()) +
                                  "> without a start tag in table '" + table->name() + "'");
       scanner.skip('<');
-      if (!pendingKey.empty()) {
+      if (named) {
         stored = &keys.append(pendingKey, pendingFound, std::move(value));
       } else if (value.isA() == TableCell) {
         std::size_t index = npos;
-        stored = &keys.append(pendingKey, index, std::move(value));
+        stored = &keys.append(std::string_view(), index, std::move(value));
       } else {
         if (pendingIndex >= keys.count()) {
           state.growth += pendingIndex + 1 - keys.count();
@@ -339,13 +340,14 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
         if (number.isA() != NumericCell || !number.get(index).ok() || index < 0)
           return Status::makeError(Str("Tagged XML element <") + Str(name.data(), name.size()) + "> in table '" +
                                    table->name() + "' does not name an index");
-        pendingKey.clear();
+        named = false;
         pendingIndex = static_cast<std::size_t>(index);
         pendingFound = npos;
         numbered = true;
       } else {
-        pendingKey.assign(name);
+        named = true;
         pendingFound = keys.find(name);
+        if (pendingFound == npos) pendingKey.assign(name);
       }
       last = valueOf(scanner.next('<'), state.cells);
       stored = nullptr;

@@ -185,10 +185,31 @@ bool Reader::cellLine(std::size_t& j, std::size_t& i, std::string_view& text) {
     }
     return true;
   };
+  auto done = [&] {
+    text = std::string_view(p, static_cast<std::size_t>(end - p));
+    inLine = false;
+    return true;
+  };
+  // The line as the writer writes it, " j: Col i - text", read without looking for words.
+  constexpr std::string_view between = ": Col ";
+  auto digits = [&](std::size_t& value) {
+    if (p == end || !isDigit(*p)) return false;
+    value = 0;
+    do {
+      value = value * 10 + static_cast<std::size_t>(*p++ - '0');
+      if (value > limit) return false;
+    } while (p < end && isDigit(*p));
+    return true;
+  };
+  if (p < end && *p == ' ' && (++p, digits(j)) && std::size_t(end - p) >= between.size() &&
+      std::string_view(p, between.size()) == between && (p += between.size(), digits(i)) && end - p >= 2 &&
+      p[0] == ' ' && p[1] == '-' && (end - p == 2 || isSpace(p[2]))) {
+    p += 2;
+    return done();
+  }
+  p = line.data() + at;
   if (!number(j) || !word() || !word() || !number(i) || !word()) return false;
-  text = std::string_view(p, static_cast<std::size_t>(end - p));
-  inLine = false;
-  return true;
+  return done();
 }
 
 Status Reader::getData(Str const& identifier, Ptr<Table>& table) {

@@ -364,6 +364,25 @@ TEST(PlainTextReader, HandWrittenForms) {
   EXPECT_EQ(table->get(size_t(0), 0).text(), Str("[String]=x y"));
 }
 
+// Cell lines are read word by word: the writer's spacing is not required, and a word ends only at white space.
+TEST(PlainTextReader, CellLinesReadWordByWord) {
+  struct Case {
+    char const* line;
+    char const* text;  // of item 1 of index 0
+  };
+  Case const cases[] = {
+      {"Row 1: Col 0 - a b", "a b"}, {"Row  1 :\tCol  0  -   a", "a"}, {"Row 1: Line 0 ~ a", "a"},
+      {"Row 1: Col 0 -a", ""},       {"Row 1: Col 0 -", ""},           {"Row 1: Col 0x - a", "- a"},
+      {"Row 1:x Col 0 - a", "a"},    {"Row 01: Col 00 - a", "a"},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> table;
+    ASSERT_TRUE(readData(std::string("Data\nTable TBL##1 Name N\n") + c.line + "\nEnd\nData End\n", table).ok())
+        << c.line;
+    EXPECT_EQ(table->get(size_t(0), 1).text(), Str(c.text)) << c.line;
+  }
+}
+
 TEST(PlainTextReader, Refusals) {
   struct Case {
     char const* file;
