@@ -18,14 +18,15 @@ Str const& SQLQuery::arena() const { return *m_arena; }
 
 Status SQLQuery::noSink() const { return Status::makeError("The query needs the SQL sink of the ODBC end point"); }
 
-Status SQLQuery::runQuery(Str const& statement, Ptr<Table>& result) {
+Status SQLQuery::runQuery(Str const& statement, Ptr<Table>& result, Str const& names) {
   if (m_sink.isNull()) return noSink();
-  return m_sink->read(statement, result);
+  return m_sink->readListing(statement, names, result);
 }
 
-Status SQLQuery::executeQuery(Str const& procedure, Ptr<Table> const& parameters, Ptr<Table>& result) {
+Status SQLQuery::executeQuery(Str const& procedure, Ptr<Table> const& parameters, Ptr<Table>& result,
+                              Str const& names) {
   if (m_sink.isNull()) return noSink();
-  return m_sink->execute(procedure, Ptr<Table const>(parameters), result);
+  return m_sink->executeListing(procedure, Ptr<Table const>(parameters), names, result);
 }
 
 void SQLQuery::genreOf(Ptr<Table const> const& query, Str& genre, Ptr<Table const>& categories) {
@@ -40,7 +41,7 @@ Status SQLQuery::getGenres(Ptr<Table>& result) {
   if (m_sink.isNull()) return noSink();
   return runQuery(
       Str("select [name] from ") + SqlText::identifier(arena()) + ".sys.objects where [type_desc] = 'USER_TABLE'",
-      result);
+      result, Str("name"));
 }
 
 Status SQLQuery::getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& columns,
@@ -53,7 +54,7 @@ Status SQLQuery::getCategories(Str const& genre, std::vector<Str> const& categor
     Str const& column = columns.back();
     Status status = runQuery(Str("select distinct ") + SqlText::identifier(column) + " as Categories from " +
                                  SqlText::target(arena(), genre),
-                             found);
+                             found, Str("Categories"));
     result = makePtr<Table>(Str("Categories"));
     if (!found.isNull()) {
       Table const& values = *found;
@@ -61,7 +62,7 @@ Status SQLQuery::getCategories(Str const& genre, std::vector<Str> const& categor
       for (std::size_t i = 1; i < items; ++i) {
         Str name = SqlText::cellText(values.at(Str("Categories"), i));
         name.append("[").append(column).append("]");
-        result->at(Str("Categories"), npos) = Cell(name);
+        result->at(Str("Categories"), npos) = Cell::ofText(name);
       }
     }
     if (status.ok() && result->items() < 2) result = makePtr<Table>(Str("Categories"));
@@ -80,7 +81,7 @@ Status SQLQuery::getCategories(Str const& genre, std::vector<Str> const& categor
     }
     statement.append(")");
   }
-  Status status = runQuery(statement, found);
+  Status status = runQuery(statement, found, Str("Categories"));
   if (!status.ok()) return status;
   Ptr<Table> filter = makePtr<Table>();
   filter->at(Str("Categories"), 0);
@@ -101,7 +102,7 @@ Status SQLQuery::getObjects(Ptr<Table const> const& query, Str const&, Ptr<Table
   if (items < 2)
     return runQuery(Str("select distinct ") + SqlText::literal(Str("[") + genre + "]") + " as DravelId from " +
                         SqlText::target(arena(), genre),
-                    result);
+                    result, Str("DravelId"));
   Str conditions;
   for (std::size_t k = 1; k < items; ++k) {
     Str value = pairs.at(Str("Categories"), k).text();
@@ -115,7 +116,7 @@ Status SQLQuery::getObjects(Ptr<Table const> const& query, Str const&, Ptr<Table
   return runQuery(Str("select distinct concat(cast(") + SqlText::identifier(column) + " as nvarchar(4000)), " +
                       SqlText::literal(Str("[") + column + "]") + ") as DravelId from " +
                       SqlText::target(arena(), genre) + conditions + " order by DravelId",
-                  result);
+                  result, Str("DravelId"));
 }
 
 Status SQLQuery::getEditions(Ptr<Table const> const&, Str const&, Ptr<Table>&) {

@@ -35,8 +35,9 @@ public:
 
 protected:
   Str const& arena() const;
-  Status runQuery(Str const& statement, Ptr<Table>& result);
-  Status executeQuery(Str const& procedure, Ptr<Table> const& parameters, Ptr<Table>& result);
+  // A listing's names (the values of its result column names) keep their text: "007" is not the number 7.
+  Status runQuery(Str const& statement, Ptr<Table>& result, Str const& names = Str());
+  Status executeQuery(Str const& procedure, Ptr<Table> const& parameters, Ptr<Table>& result, Str const& names = Str());
   // Genre and category path of a genre table ("Genre", and "Categories" holding the category table); throws
   // when either is missing.
   static void genreOf(Ptr<Table const> const& query, Str& genre, Ptr<Table const>& categories);

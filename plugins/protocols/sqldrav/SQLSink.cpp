@@ -148,7 +148,7 @@ Str SQLSink::rowsText(SQLRows& rows, std::size_t count) {
 Status SQLSink::clearSlice(bool more) const {
   if (more || m_categories.isNull()) return Status();
   Ptr<Table> none;
-  return run(deleteText(arena(), m_genre, m_categories), none);
+  return run(deleteText(arena(), m_genre, m_categories), none, Str());
 }
 
 Str SQLSink::insertHead() const { return Str("insert into ") + SqlText::target(arena(), m_genre); }
@@ -161,7 +161,7 @@ Status SQLSink::write(Str const& text, bool more) {
   if (!cleared.ok()) return cleared;
   Str into = insertHead();
   for (Str const& piece : SqlText::splitInsert(text)) {
-    Status status = run(into + piece, none);
+    Status status = run(into + piece, none, Str());
     if (!status.ok()) return status;
   }
   return Status();
@@ -174,16 +174,25 @@ Status SQLSink::write(Ptr<Table const> const& table, bool flag) {
   return write(text, flag);
 }
 
-Status SQLSink::read(Str const& statement, Ptr<Table>& result) const { return run(statement, result); }
+Status SQLSink::read(Str const& statement, Ptr<Table>& result) const { return run(statement, result, Str()); }
+
+Status SQLSink::readListing(Str const& statement, Str const& names, Ptr<Table>& result) const {
+  return run(statement, result, names);
+}
 
 Status SQLSink::read(Ptr<Table>& result) { return read(selectText(arena(), m_genre, m_name, m_categories), result); }
 
 Status SQLSink::read(std::istream*&) { return Status(); }
 
 Status SQLSink::execute(Str const& procedure, Ptr<Table const> const& parameters, Ptr<Table>& result) const {
+  return executeListing(procedure, parameters, Str(), result);
+}
+
+Status SQLSink::executeListing(Str const& procedure, Ptr<Table const> const& parameters, Str const& names,
+                               Ptr<Table>& result) const {
   Str statement = executeText(arena(), procedure, parameters);
   Logs::send(Str("SQL"), Report(Status(statement, Status::OK, -1), Str("sqlsink"), __LINE__), 5).ignore();
-  return run(statement, result);
+  return run(statement, result, names);
 }
 
 Status SQLSink::reset() { return Status(); }

@@ -43,6 +43,11 @@ public:
   Status read(std::istream*& stream) override;
   // Runs the arena's stored procedure with the items 1 and up of the parameters' "Parameters" as arguments.
   Status execute(Str const& procedure, Ptr<Table const> const& parameters, Ptr<Table>& result) const override;
+  // read and execute for a listing: the values of its result column names (matched without regard to case) are
+  // names and keep their text, "007" as much as "London"; the other columns' values are read as read reads them.
+  Status readListing(Str const& statement, Str const& names, Ptr<Table>& result) const;
+  Status executeListing(Str const& procedure, Ptr<Table const> const& parameters, Str const& names,
+                        Ptr<Table>& result) const;
   Status reset() override;
   Status writeHeader(Str const& text, bool flag) override;
   Status writeTrailer(Str const& text, bool flag) override;
@@ -71,8 +76,9 @@ protected:
   SQLSink(SQLSink const&) = default;
   SQLSink& operator=(SQLSink const&) = default;
 
-  // Runs one statement on the end point's connection; a statement with result columns fills result.
-  virtual Status run(Str const& statement, Ptr<Table>& result) const = 0;
+  // Runs one statement on the end point's connection; a statement with result columns fills result, the values
+  // of the column names (none when empty) as their texts.
+  virtual Status run(Str const& statement, Ptr<Table>& result, Str const& names) const = 0;
   // Before the rows of a write: deletes the filter's rows unless the write continues the one before it.
   Status clearSlice(bool more) const;
   // "insert into " and the genre's table.

@@ -52,7 +52,7 @@ Status ODBCSink::report(short returnCode, std::size_t handleType, void* handle) 
   return Odbc::report(returnCode, handleType, handle);
 }
 
-Status ODBCSink::run(Str const& statementText, Ptr<Table>& result) const {
+Status ODBCSink::run(Str const& statementText, Ptr<Table>& result, Str const& names) const {
   void* connection = m_connection ? *m_connection : nullptr;
   if (!connection) return Status::makeError(Str("Not connected to the database"));
   SQLHSTMT statement = SQL_NULL_HSTMT;
@@ -75,7 +75,7 @@ Status ODBCSink::run(Str const& statementText, Ptr<Table>& result) const {
           SQLLEN count = 0;
           status = report(SQLRowCount(statement, &count), SQL_HANDLE_STMT, statement);
         } else {
-          status = fetch(statement, columns, result);
+          status = fetch(statement, columns, names, result);
         }
         break;
       }
@@ -120,7 +120,7 @@ Status ODBCSink::writeRows(SQLRows& rows, std::size_t count, bool more) {
       left -= taken;
       if (!batch.arrange()) {
         Ptr<Table> none;
-        status = run(literal(), none);
+        status = run(literal(), none, Str());
         continue;
       }
       if (!prepared) {
@@ -174,10 +174,12 @@ Status ODBCSink::writeRows(SQLRows& rows, std::size_t count, bool more) {
   return status;
 }
 
-Status ODBCSink::fetch(void* statement, short columns, Ptr<Table>& result) const {
+Status ODBCSink::fetch(void* statement, short columns, Str const& names, Ptr<Table>& result) const {
   if (result.isNull()) result = makePtr<Table>(Str("SQL Results"));
   Table& table = *result;
   Status status;
+  // Per column: its values are names, kept as their text.
+  std::vector<bool> asText(static_cast<std::size_t>(columns), false);
   for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column) {
     SQLWCHAR name[4000] = {0};
     SQLSMALLINT length = 0;
@@ -185,9 +187,11 @@ Status ODBCSink::fetch(void* statement, short columns, Ptr<Table>& result) const
                     SQL_HANDLE_STMT, statement);
     if (!status.ok()) return status;
     name[3999] = 0;
+    Str key = Utf16::narrow(reinterpret_cast<char16_t const*>(name));
+    asText[column - 1] = !names.empty() && key.compare(names, true) == 0;
     // A column name is a text, even when it reads as a number. The core makes the cell, so copies of the
     // table that share it outlive this plug-in.
-    table.at(column - 1, 0, Cell::ofText(Utf16::narrow(reinterpret_cast<char16_t const*>(name))));
+    table.at(column - 1, 0, Cell::ofText(key));
   }
   std::u16string value;
   for (std::size_t row = 1;; ++row) {
@@ -198,7 +202,8 @@ Status ODBCSink::fetch(void* statement, short columns, Ptr<Table>& result) const
     for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column) {
       SQLRETURN got = readValue(statement, column, value);
       if (got != SQL_SUCCESS) return report(got, SQL_HANDLE_STMT, statement);
-      table.at(column - 1, row, Cell(Utf16::narrow(value.data(), value.size())));
+      Str text = Utf16::narrow(value.data(), value.size());
+      table.at(column - 1, row, asText[column - 1] ? Cell::ofText(text) : Cell(text));
     }
   }
   return status;

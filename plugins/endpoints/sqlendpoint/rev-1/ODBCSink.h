@@ -26,12 +26,13 @@ public:
 
 protected:
   // Result tables: one index per column keyed by its name, one item per row; every value arrives as text and
-  // becomes a cell as text is read (numbers become numbers), a NULL an empty text. An empty result pointer
-  // becomes a new "SQL Results" table when the statement yields columns.
-  Status run(Str const& statement, Ptr<Table>& result) const override;
+  // becomes a cell as text is read (numbers become numbers), a NULL an empty text; the values of the column
+  // names stay text cells. An empty result pointer becomes a new "SQL Results" table when the statement yields
+  // columns.
+  Status run(Str const& statement, Ptr<Table>& result, Str const& names) const override;
 
 private:
-  Status fetch(void* statement, short columns, Ptr<Table>& result) const;
+  Status fetch(void* statement, short columns, Str const& names, Ptr<Table>& result) const;
 
   void* const* m_connection;
 };

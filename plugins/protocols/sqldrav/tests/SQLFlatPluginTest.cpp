@@ -2,7 +2,9 @@
 // the project's driver through the driver manager.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "environment/Inventory.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
@@ -172,6 +174,33 @@ TEST_F(SQLFlatPlugin, Listings) {
   for (std::size_t i = 1; i < classes->items(); ++i) values.push_back(text(at(classes, "Protocols", i)).str());
   EXPECT_NE(std::find(values.begin(), values.end(), "SQLFlat"), values.end());
   EXPECT_NE(std::find(values.begin(), values.end(), "SQLDravel"), values.end());
+}
+
+// Tables and category values whose names read as numbers are listed as given: "007" is not the number 7.
+TEST_F(SQLFlatPlugin, NamesThatReadAsNumbersAreListedAsGiven) {
+  std::vector<std::string> const names = {"007", "1.50", "12", "1E2"};
+  for (std::string const& name : names) source().run("create table [Arena]..[" + name + "] ([Code] nvarchar(9))");
+  for (std::string const& name : names) {
+    Ptr<Table> data = table({{Cell("Code"), Cell::ofText(Str(name))}});
+    std::string object = name + "[Code]";
+    ASSERT_TRUE(
+        stream.save(data, attributes(categories({{"Code", Cell::ofText(Str(name))}}), "007", object.c_str())).ok());
+  }
+  Ptr<Table> genres;
+  ASSERT_TRUE(stream.listGenres(genres).ok());
+  std::vector<std::string> tables = listedNames(genres, "name");
+  for (std::string const& name : names) EXPECT_EQ(std::count(tables.begin(), tables.end(), name), 1) << name;
+  EXPECT_EQ(std::count(tables.begin(), tables.end(), "7"), 0);
+
+  std::vector<std::string> const objects = {"007[Code]", "1.50[Code]", "12[Code]", "1E2[Code]"};
+  Ptr<Table> values;
+  ASSERT_TRUE(stream.listCategories(Str("007"), {Str()}, {Str("Code")}, values, Str()).ok());
+  EXPECT_EQ(listedNames(values, "Categories"), objects);
+  Ptr<Table> found;
+  ASSERT_TRUE(
+      stream.listObjects(Str("007"), {}, {}, attributes(categories({{"Code", Cell("")}}), "007", "x"), found, Str())
+          .ok());
+  EXPECT_EQ(listedNames(found, "DravelId"), objects);
 }
 
 // Names and values that hold the quoting characters reach the database as data: every cell comes back as saved

@@ -20,7 +20,7 @@ public:
   std::function<Status(Str const&, Ptr<Table>&)> respond;
 
 protected:
-  Status run(Str const& statement, Ptr<Table>& result) const override {
+  Status run(Str const& statement, Ptr<Table>& result, Str const&) const override {
     statements.push_back(statement.str());
     return respond ? respond(statement, result) : Status();
   }

@@ -35,7 +35,9 @@ Str SQLDravelQuery::categoryPath(Ptr<Table const> const& categories) {
   return path;
 }
 
-Status SQLDravelQuery::getGenres(Ptr<Table>& result) { return executeQuery(Str("VX_GetGenres"), Ptr<Table>(), result); }
+Status SQLDravelQuery::getGenres(Ptr<Table>& result) {
+  return executeQuery(Str("VX_GetGenres"), Ptr<Table>(), result, Str("Genre"));
+}
 
 Status SQLDravelQuery::getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const&,
                                      Ptr<Table>& result, Str const& type) {
@@ -45,7 +47,7 @@ Status SQLDravelQuery::getCategories(Str const& genre, std::vector<Str> const& c
     prefix.append(categories[k]);
   }
   Ptr<Table> paths = makePtr<Table>();
-  Status status = executeQuery(Str("VX_GetCategories"), parametersOf({genre, prefix, type}), paths);
+  Status status = executeQuery(Str("VX_GetCategories"), parametersOf({genre, prefix, type}), paths, Str("Categories"));
   result = makePtr<Table>(Str("Categories"));
   if (!status.ok()) return status;
   if (!prefix.empty()) prefix.append("\\");
@@ -57,7 +59,7 @@ Status SQLDravelQuery::getCategories(Str const& genre, std::vector<Str> const& c
     if (path.size() < 2 || path.compare(0, head.size(), head) != 0) continue;
     std::string rest = path.substr(head.size());
     if (rest.size() < 2) continue;
-    result->at(Str("Categories"), npos) = Cell(Str(rest.substr(0, rest.find('\\'))));
+    result->at(Str("Categories"), npos) = Cell::ofText(Str(rest.substr(0, rest.find('\\'))));
   }
   // Each name once, the first of each kept.
   Ptr<Table> selection = makePtr<Table>();
@@ -71,14 +73,16 @@ Status SQLDravelQuery::getObjects(Ptr<Table const> const& query, Str const& type
   Str genre;
   Ptr<Table const> categories;
   genreOf(query, genre, categories);
-  return executeQuery(Str("VX_GetDravels"), parametersOf({genre, categoryPath(categories), type}), result);
+  return executeQuery(Str("VX_GetDravels"), parametersOf({genre, categoryPath(categories), type}), result,
+                      Str("DravelId"));
 }
 
 Status SQLDravelQuery::getEditions(Ptr<Table const> const& query, Str const&, Ptr<Table>& result) {
   Str genre;
   Ptr<Table const> categories;
   genreOf(query, genre, categories);
-  return executeQuery(Str("VX_GetDravels"), parametersOf({genre, categoryPath(categories), EndPoint::Edition}), result);
+  return executeQuery(Str("VX_GetDravels"), parametersOf({genre, categoryPath(categories), EndPoint::Edition}), result,
+                      Str("DravelId"));
 }
 
 Status SQLDravelQuery::getUsers(Str const& genre, Str const& category, Str const&, Ptr<Table>& result) {

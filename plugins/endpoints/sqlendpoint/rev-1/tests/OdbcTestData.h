@@ -1,5 +1,8 @@
 #pragma once
 // Test data of the SQL tests: the process's data source (made before its first ODBC call) and table builders.
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -55,6 +58,17 @@ inline Str text(Cell const& cell) {
 
 inline Cell const& at(Ptr<Table> const& t, char const* key, std::size_t item = 1) {
   return static_cast<Table const&>(*t).at(Str(key), item);
+}
+
+// A listing's names under key, sorted; each is a text cell, whatever it reads as.
+inline std::vector<std::string> listedNames(Ptr<Table> const& t, char const* key) {
+  std::vector<std::string> names;
+  for (std::size_t i = 1; i < t->items(); ++i) {
+    EXPECT_EQ(at(t, key, i).isA(), StringCell) << key << " " << i;
+    names.push_back(text(at(t, key, i)).str());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // One index per list: its key first, then items 1 and up.

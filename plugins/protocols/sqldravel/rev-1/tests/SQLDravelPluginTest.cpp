@@ -131,6 +131,42 @@ TEST_F(SQLDravelPlugin, HostileNamesAndValuesRoundTrip) {
   EXPECT_EQ(names, (std::vector<std::string>{"T'o]me", "other'"}));
 }
 
+// Genres, categories and tables whose names read as numbers are listed as given: "007" is not the number 7.
+TEST_F(SQLDravelPlugin, NamesThatReadAsNumbersAreListedAsGiven) {
+  std::vector<std::string> const names = {"007", "1.50", "12", "1E2"};
+  for (std::string const& name : names) {
+    Ptr<Table> data = table({{Cell("a"), Cell(1.0)}}, name.c_str());
+    ASSERT_TRUE(
+        stream.save(data, attributes(categories({{"Shelf", Cell::ofText(Str("0012"))}}), "007", name.c_str())).ok());
+    ASSERT_TRUE(
+        stream
+            .save(data, attributes(categories({{"Shelf", Cell::ofText(Str("12"))}, {"Row", Cell::ofText(Str(name))}}),
+                                   name.c_str(), "x"))
+            .ok());
+  }
+  Ptr<Table> genres;
+  ASSERT_TRUE(stream.listGenres(genres).ok());
+  std::vector<std::string> all = listedNames(genres, "Genre");
+  for (std::string const& name : names) EXPECT_EQ(std::count(all.begin(), all.end(), name), 1) << name;
+  EXPECT_EQ(std::count(all.begin(), all.end(), "7"), 0);
+
+  Ptr<Table> top;
+  ASSERT_TRUE(stream.listCategories(Str("007"), {}, {}, top, Str("Dravels")).ok());
+  EXPECT_EQ(listedNames(top, "Categories"), (std::vector<std::string>{"0012", "12"}));
+  for (std::string const& name : names) {
+    Ptr<Table> below;
+    ASSERT_TRUE(stream.listCategories(Str(name), {Str("12")}, {}, below, Str("Dravels")).ok());
+    EXPECT_EQ(listedNames(below, "Categories"), (std::vector<std::string>{name}));
+  }
+  Ptr<Table> objects;
+  ASSERT_TRUE(stream
+                  .listObjects(Str("007"), {}, {},
+                               attributes(categories({{"Shelf", Cell::ofText(Str("0012"))}}), "007", "x"), objects,
+                               Str())
+                  .ok());
+  EXPECT_EQ(listedNames(objects, "DravelId"), names);
+}
+
 TEST_F(SQLDravelPlugin, ListingsThroughTheProcedures) {
   for (auto const& [name, shelf, row] : {std::tuple{"One", "A", "B"}, {"Two", "A", "C"}, {"Three", "X", "Y"}}) {
     Ptr<Table> data = table({{Cell("a"), Cell(1.0)}}, name);
