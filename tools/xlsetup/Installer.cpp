@@ -4,9 +4,11 @@
 #include <string>
 
 #include "base/Report.h"
+#include "environment/Environment.h"
 #include "environment/Logs.h"
 #include "table/Cell.h"
 #include "table/CellType.h"
+#include "table/Except.h"
 #include "table/Table.h"
 #include "tools/xlsetup/ExcelProperties.h"
 
@@ -32,6 +34,19 @@ bool fitsAStartUpEntry(std::string const& name) {
 }
 
 }  // namespace
+
+Status setUpLog() {
+  try {
+    Str const folder = Environment::getUserMachineAppDataLocation() + "/" + Environment::CompanyName() + "/Logs";
+    Status status = Logs::setStream("XS", folder, "xlSetup");
+    if (status.ok()) status = Logs::setLevel("XS", 6);
+    return status;
+  } catch (Except const& failure) {
+    return Status(failure.report);
+  } catch (...) {
+    return Status::makeError("Unable to open log file xlSetup.log");
+  }
+}
 
 Status parseCommandLine(int argc, char** argv, Ptr<Table> arguments) {
   for (int i = 1; i < argc; ++i) {

@@ -18,6 +18,11 @@ inline constexpr char const* DefaultAddin = "Grid_xla.xlam";
 // given twice keeps the later value; other arguments are skipped. Always OK.
 Status parseCommandLine(int argc, char** argv, Ptr<Table> arguments);
 
+// Sends log "XS" to xlSetup.log in the folder Logs of the maker's folder in the user's local application data,
+// at level 6. When the file cannot be opened (or there is no such folder) the answer says why and the log stays
+// where it was, at its level: standard output, which holds only the program's one line, so the run must not go on.
+Status setUpLog();
+
 // The whole run; the final Status is also reported to log "XS" at level 6.
 Status runInstaller(int argc, char** argv);
 

@@ -91,4 +91,19 @@ TEST_F(Program, LogsEachStepToItsFile) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
+// A log folder that cannot be made (a file stands in its way) ends the run with the reason before the start-up
+// list is touched, and standard output keeps its one line.
+TEST_F(Program, ALogFileThatCannotBeOpenedEndsTheRunUntouched) {
+  installExcel();
+  set(Hive::Machine, Dravels, "InstallationDirectory", "/opt/vx/bin/");
+  std::string const plain = dataHome + "/plain";
+  std::ofstream(plain) << "x";
+  ::setenv("XDG_DATA_HOME", (plain + "/data").c_str(), 1);
+  std::string const file = plain + "/data/Morvane Software/Logs/xlSetup.log";
+  EXPECT_EQ(run("/A xlGrid.xll"),
+            std::make_pair("Exit code is #Err: Unable to open log file " + file + ": Not a directory\n", 1));
+  EXPECT_EQ(values(Hive::User, Options), Values{});
+  EXPECT_EQ(slurp(plain), "x");
+}
+
 }  // namespace
