@@ -6,12 +6,14 @@
 #include <limits>
 #include <system_error>
 
+#include "table/TextIds.h"
+
 namespace VX {
 
 namespace {
 
 // A power of two: a slot is the text's hash masked.
-constexpr std::size_t Slots = 4096;
+constexpr std::size_t Slots = 8192;
 // A bound on a text's hits, so that one frequent early on gives way in time to the texts that follow.
 constexpr std::uint32_t MostHits = 64;
 
@@ -38,13 +40,21 @@ Cell const& TextCells::cell(std::string_view text) {
     return passing;
   }
   // Two places for each text: two texts of one slot can both stay. The hash kept with each spares
-  // comparing texts that only share a slot.
-  std::size_t const hash = std::hash<std::string_view>{}(text);
+  // comparing texts that only share a slot; a short text is compared as the two words it hashes from.
+  bool const isShort = text.size() <= TextHash::ShortText;
+  TextHash::Words const words = isShort ? TextHash::words(text) : TextHash::Words{};
+  std::size_t const hash = isShort ? TextHash::mixed(words, text.size()) : TextHash{}(text);
+  auto same = [&](Recent const& place) {
+    if (!place.used || place.hash != hash || place.text.size() != text.size()) return false;
+    if (!isShort) return place.text == text;
+    TextHash::Words const held = TextHash::words(place.text);
+    return held.a == words.a && held.b == words.b;
+  };
   std::size_t const slot = hash & (Slots - 1);
   Recent& first = recent[slot];
   Recent& second = recent[slot ^ 1];
   for (Recent* place : {&first, &second}) {
-    if (place->used && place->hash == hash && place->text == text) {
+    if (same(*place)) {
       if (place->hits < MostHits) ++place->hits;
       return place->cell;
     }
