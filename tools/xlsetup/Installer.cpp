@@ -1,6 +1,7 @@
 // The installer's command line and main flow.
 #include "tools/xlsetup/Installer.h"
 
+#include <iostream>
 #include <string>
 
 #include "base/Report.h"
@@ -36,16 +37,21 @@ bool fitsAStartUpEntry(std::string const& name) {
 }  // namespace
 
 Status setUpLog() {
+  Status status;
   try {
     Str const folder = Environment::getUserMachineAppDataLocation() + "/" + Environment::CompanyName() + "/Logs";
-    Status status = Logs::setStream("XS", folder, "xlSetup");
-    if (status.ok()) status = Logs::setLevel("XS", 6);
-    return status;
+    status = Logs::setStream("XS", folder, "xlSetup");
   } catch (Except const& failure) {
-    return Status(failure.report);
+    status = Status(failure.report);
   } catch (...) {
-    return Status::makeError("Unable to open log file xlSetup.log");
+    status = Status::makeError("Unable to open log file xlSetup.log");
   }
+  // Standard output holds the program's one line: without its file the log goes to standard error, and
+  // says why first.
+  if (!status.ok()) Logs::setStream("XS", &std::cerr, false).ignore();
+  Logs::setLevel("XS", 6).ignore();
+  if (!status.ok()) Logs::send("XS", status.text, 1).ignore();
+  return status;
 }
 
 Status parseCommandLine(int argc, char** argv, Ptr<Table> arguments) {

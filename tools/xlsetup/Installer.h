@@ -19,8 +19,8 @@ inline constexpr char const* DefaultAddin = "Grid_xla.xlam";
 Status parseCommandLine(int argc, char** argv, Ptr<Table> arguments);
 
 // Sends log "XS" to xlSetup.log in the folder Logs of the maker's folder in the user's local application data,
-// at level 6. When the file cannot be opened (or there is no such folder) the answer says why and the log stays
-// where it was, at its level: standard output, which holds only the program's one line, so the run must not go on.
+// at level 6. When the file cannot be opened (or there is no such folder) the log goes to standard error instead,
+// its first line the reason, which is also the answer: the run goes on, and standard output keeps its one line.
 Status setUpLog();
 
 // The whole run; the final Status is also reported to log "XS" at level 6.

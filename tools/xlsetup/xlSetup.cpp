@@ -5,14 +5,13 @@
 
 namespace {
 
-// Before the main flow, the log "XS" goes to its file. When it cannot, the run ends with that failure before it
-// touches anything: its steps would be written nowhere.
+// Before the main flow, the log "XS" goes to its file (else to standard error, with the reason).
 VX::Status const logSetUp = VX::XlSetup::setUpLog();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  VX::Status const status = logSetUp.ok() ? VX::XlSetup::runInstaller(argc, argv) : logSetUp;
+  VX::Status const status = VX::XlSetup::runInstaller(argc, argv);
   std::cout << "Exit code is " << status;
   if (!status.text.empty()) std::cout << '\n';
   std::cout.flush();

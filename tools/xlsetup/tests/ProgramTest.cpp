@@ -34,11 +34,12 @@ protected:
   // Runs xlSetup with the arguments (shell words); its standard output and process exit status.
   std::pair<std::string, int> run(std::string const& args) {
     std::string const out = dataHome + "/stdout";
-    int status = std::system(("'" XLSETUP "' " + args + " >'" + out + "'").c_str());
+    int status = std::system(("'" XLSETUP "' " + args + " >'" + out + "' 2>'" + dataHome + "/stderr'").c_str());
     return {slurp(out), WIFEXITED(status) ? WEXITSTATUS(status) : -1};
   }
 
   std::string log() const { return slurp(dataHome + "/Morvane Software/Logs/xlSetup.log"); }
+  std::string errors() const { return slurp(dataHome + "/stderr"); }
 
   std::string dataHome;
 };
@@ -91,19 +92,22 @@ TEST_F(Program, LogsEachStepToItsFile) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
-// A log folder that cannot be made (a file stands in its way) ends the run with the reason before the start-up
-// list is touched, and standard output keeps its one line.
-TEST_F(Program, ALogFileThatCannotBeOpenedEndsTheRunUntouched) {
+// A log folder that cannot be made (a file stands in its way): the log goes to standard error, led by the reason,
+// standard output keeps its one line, and the add-in is still registered.
+TEST_F(Program, ALogFileThatCannotBeOpenedGoesToStandardError) {
   installExcel();
   set(Hive::Machine, Dravels, "InstallationDirectory", "/opt/vx/bin/");
   std::string const plain = dataHome + "/plain";
   std::ofstream(plain) << "x";
   ::setenv("XDG_DATA_HOME", (plain + "/data").c_str(), 1);
-  std::string const file = plain + "/data/Morvane Software/Logs/xlSetup.log";
-  EXPECT_EQ(run("/A xlGrid.xll"),
-            std::make_pair("Exit code is #Err: Unable to open log file " + file + ": Not a directory\n", 1));
-  EXPECT_EQ(values(Hive::User, Options), Values{});
+  EXPECT_EQ(run("/A xlGrid.xll"), std::make_pair(std::string("Exit code is OK\n"), 0));
+  EXPECT_EQ(values(Hive::User, Options), (Values{{"OPEN", "/R \"/opt/vx/bin/xlGrid.xll\""}}));
   EXPECT_EQ(slurp(plain), "x");
+  std::string const text = errors();
+  std::string const reason =
+      "Unable to open log file " + plain + "/data/Morvane Software/Logs/xlSetup.log: Not a directory";
+  EXPECT_NE(text.find(reason), std::string::npos) << text;
+  EXPECT_LT(text.find(reason), text.find("Registering addin xlGrid.xll")) << text;
 }
 
 }  // namespace
