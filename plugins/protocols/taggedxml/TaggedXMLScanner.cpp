@@ -40,7 +40,7 @@ bool Scanner::refill() {
   return held != 0;
 }
 
-std::string_view Scanner::next(char delimiter) {
+std::string_view Scanner::search(char delimiter) {
   if (exact) {
     // getline leaves the text as it was when it reads nothing.
     carry.clear();
@@ -70,9 +70,9 @@ std::string_view Scanner::next(char delimiter) {
   }
 }
 
-void Scanner::skip(char delimiter) {
+void Scanner::skipFar(char delimiter) {
   if (exact) {
-    next(delimiter);
+    search(delimiter);
     return;
   }
   while (!ended) {

@@ -21,9 +21,31 @@ public:
 
   // The text up to the next delimiter, which is consumed; valid until the next call. Once the stream has
   // ended, as getline leaves it: the text before the end, then empty texts.
-  std::string_view next(char delimiter);
+  std::string_view next(char delimiter) {
+    // Tags and values are mostly a few bytes long: looked for here before a library search is worth its cost.
+    if (!exact) {
+      std::size_t const end = held - at < Near ? held : at + Near;
+      for (std::size_t k = at; k < end; ++k)
+        if (block[k] == delimiter) {
+          std::string_view const text(block.data() + at, k - at);
+          at = k + 1;
+          return text;
+        }
+    }
+    return search(delimiter);
+  }
   // The same, with the text dropped.
-  void skip(char delimiter);
+  void skip(char delimiter) {
+    if (!exact) {
+      std::size_t const end = held - at < Near ? held : at + Near;
+      for (std::size_t k = at; k < end; ++k)
+        if (block[k] == delimiter) {
+          at = k + 1;
+          return;
+        }
+    }
+    skipFar(delimiter);
+  }
 
   // Reading ahead only: the characters taken so far, and the characters the stream held from where the
   // scanner began, as its buffer's seek tells (0 when it cannot), so that a reader may plan its storage.
@@ -31,6 +53,10 @@ public:
   std::size_t size() const noexcept { return total; }
 
 private:
+  static constexpr std::size_t Near = 16;
+
+  std::string_view search(char delimiter);
+  void skipFar(char delimiter);
   bool refill();
 
   std::istream& in;
