@@ -52,8 +52,8 @@ void Cell::hold(Ptr<CellImplementation> const& implementation, std::uintptr_t ma
   implementation.block()->increment();
   bits = std::bit_cast<std::uintptr_t>(implementation.get());
   word = std::bit_cast<std::uintptr_t>(implementation.block());
-  static_assert(markOf(ErrorCell, true) <= Marks);
-  if ((word & Marks) == 0) word |= mark;
+  static_assert(alignof(PtrRefCount) > Marks, "a count block's address leaves the marks' bits free");
+  word |= mark;
 }
 
 void Cell::release() noexcept {

@@ -62,14 +62,14 @@ public:
   CellType isA() const {
     if (word >= Held) {
       std::uintptr_t const mark = word & Marks;
-      return mark ? static_cast<CellType>((mark - 1) >> 1) : object()->isA();
+      return mark ? markedKinds[mark] : object()->isA();
     }
     return word == EmptyTag ? EmptyCell : NumericCell;
   }
   bool empty() const {
     if (word >= Held) {
       std::uintptr_t const mark = word & Marks;
-      return mark ? ((mark - 1) & 1) != 0 : object()->empty();
+      return mark ? markedEmpty[mark] : object()->empty();
     }
     return word == EmptyTag || !inlineAnalytic().isValid();
   }
@@ -133,12 +133,19 @@ private:
   // word: the count block of a held implementation (whose address is in bits), or one of these tags (no
   // count block lies at such an address) with a number's bits or nothing in bits.
   static constexpr std::uintptr_t EmptyTag = 0, UnsetNumberTag = 1, NumberTag = 2, Held = 8;
-  // A held cell's word also carries, in the low bits of its block's address, the object's kind and
-  // whether it is empty (both fixed for an object's life), so walks over a table need not touch the
-  // object to learn them. A mark of 0 (a block not aligned for it) sends both questions to the object.
-  static constexpr std::uintptr_t Marks = 15;
+  // A held cell's word also carries, in the three low bits of its block's address (a count block is
+  // aligned to 8), the object's kind and whether it is empty (both fixed for an object's life), so walks
+  // over a table need not touch the object to learn them. Seven pairs have a mark; the rest (an empty
+  // error, table or a non-empty empty kind, from objects of other makers) take 0, which sends both questions
+  // to the object.
+  static constexpr std::uintptr_t Marks = 7;
+  static constexpr CellType markedKinds[Marks + 1] = {EmptyCell, StringCell,  StringCell,  ErrorCell,
+                                                      TableCell, NumericCell, NumericCell, EmptyCell};
+  static constexpr bool markedEmpty[Marks + 1] = {false, false, true, false, false, false, true, true};
   static constexpr std::uintptr_t markOf(CellType kind, bool empty) noexcept {
-    return 1 + 2 * static_cast<std::uintptr_t>(kind) + (empty ? 1 : 0);
+    for (std::uintptr_t mark = 1; mark <= Marks; ++mark)
+      if (markedKinds[mark] == kind && markedEmpty[mark] == empty) return mark;
+    return 0;
   }
 
   PtrRefCount* heldBlock() const noexcept { return std::bit_cast<PtrRefCount*>(word & ~Marks); }
