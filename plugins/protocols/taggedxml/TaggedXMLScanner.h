@@ -22,29 +22,17 @@ public:
   // The text up to the next delimiter, which is consumed; valid until the next call. Once the stream has
   // ended, as getline leaves it: the text before the end, then empty texts.
   std::string_view next(char delimiter) {
-    // Tags and values are mostly a few bytes long: looked for here before a library search is worth its cost.
-    if (!exact) {
-      std::size_t const end = held - at < Near ? held : at + Near;
-      for (std::size_t k = at; k < end; ++k)
-        if (block[k] == delimiter) {
-          std::string_view const text(block.data() + at, k - at);
-          at = k + 1;
-          return text;
-        }
-    }
-    return search(delimiter);
+    std::size_t const found = nearby(delimiter);
+    if (found == Far) return search(delimiter);
+    std::string_view const text(block.data() + at, found - at);
+    at = found + 1;
+    return text;
   }
   // The same, with the text dropped.
   void skip(char delimiter) {
-    if (!exact) {
-      std::size_t const end = held - at < Near ? held : at + Near;
-      for (std::size_t k = at; k < end; ++k)
-        if (block[k] == delimiter) {
-          at = k + 1;
-          return;
-        }
-    }
-    skipFar(delimiter);
+    std::size_t const found = nearby(delimiter);
+    if (found == Far) return skipFar(delimiter);
+    at = found + 1;
   }
 
   // Reading ahead only: the characters taken so far, and the characters the stream held from where the
@@ -53,7 +41,17 @@ public:
   std::size_t size() const noexcept { return total; }
 
 private:
-  static constexpr std::size_t Near = 16;
+  static constexpr std::size_t Near = 16, Far = std::size_t(-1);
+
+  // Tags and values are mostly a few bytes long: the delimiter is looked for within the next Near bytes of
+  // the block before a library search is worth its cost. Far when it is not there (or reading is exact).
+  std::size_t nearby(char delimiter) const {
+    if (exact) return Far;
+    std::size_t const end = held - at < Near ? held : at + Near;
+    for (std::size_t k = at; k < end; ++k)
+      if (block[k] == delimiter) return k;
+    return Far;
+  }
 
   std::string_view search(char delimiter);
   void skipFar(char delimiter);
