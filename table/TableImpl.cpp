@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "table/KeptToTheEnd.h"
+#include "table/Table.h"
 #include "table/TableImplementation.h"
 
 namespace VX {
@@ -393,6 +394,15 @@ Cell& TableImplementation::append(std::size_t index, Cell const& value) {
   refit(slot.first, begin);
   widen(slot.length);
   return items.back();
+}
+
+void TableImplementation::fill(Table& table, std::vector<Index> indices) {
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(table.name());
+  storage->reserve(indices.size());
+  for (Index& index : indices) storage->appendIndex(std::move(index));
+  Table filled(storage);
+  filled.setAttributes(table.getAttributes());
+  table = filled;
 }
 
 void TableImplementation::reserve(std::size_t indices) { cells.reserve(indices); }

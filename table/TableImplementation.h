@@ -64,6 +64,9 @@ public:
   std::size_t addIndex(Cell const& key);
   // Appends a whole index at once (moved in); returns its number.
   std::size_t appendIndex(Index index);
+  // Gives table, which has no cells, the indices whole (moved in) in new storage of its own, keeping its
+  // name and attributes: how a reader hands over the indices it gathered.
+  static void fill(Table& table, std::vector<Index> indices);
   // Appends cells.size() / perIndex indices at once, each perIndex cells of cells in turn (its key first),
   // all held in one block.
   void appendIndices(Index cells, std::size_t perIndex);

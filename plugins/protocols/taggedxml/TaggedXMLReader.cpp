@@ -114,16 +114,10 @@ public:
   // new storage that holds the gathered indices whole.
   ~Keys() {
     if (made && base == 0) {
-      Ptr<TableImplementation> storage = makePtr<TableImplementation>(table.name());
-      storage->reserve(added.size());
-      for (TableImplementation::Index& cells : added) {
-        // A plan that promised more rows than came leaves no more room than growing would have.
+      // A plan that promised more rows than came leaves no more room than growing would have.
+      for (TableImplementation::Index& cells : added)
         if (cells.capacity() / 2 > cells.size()) cells.shrink_to_fit();
-        storage->appendIndex(std::move(cells));
-      }
-      Table filled(storage);
-      filled.setAttributes(table.getAttributes());
-      table = filled;
+      TableImplementation::fill(table, std::move(added));
       return;
     }
     for (std::size_t k = 0; k < added.size(); ++k) {

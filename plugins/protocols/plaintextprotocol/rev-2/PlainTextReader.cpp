@@ -325,13 +325,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
     Table& table;
     std::vector<TableImplementation::Index> indices;
     ~Gathered() {
-      if (indices.empty()) return;
-      Ptr<TableImplementation> storage = makePtr<TableImplementation>(table.name());
-      storage->reserve(indices.size());
-      for (TableImplementation::Index& index : indices) storage->appendIndex(std::move(index));
-      Table filled(storage);
-      filled.setAttributes(table.getAttributes());
-      table = filled;
+      if (!indices.empty()) TableImplementation::fill(table, std::move(indices));
     }
   } gathered{*table, {}};
   std::vector<TableImplementation::Index>& indices = gathered.indices;
