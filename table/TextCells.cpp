@@ -16,6 +16,11 @@ namespace {
 constexpr std::size_t Slots = 8192;
 // A bound on a text's hits, so that one frequent early on gives way in time to the texts that follow.
 constexpr std::uint32_t MostHits = 64;
+// Lanes kept apart (more share one); the texts a lane looks up between two judgements of it; a lane is
+// passed by while fewer than one in RarelyFound of them are found; while passed by, one text in
+// SampleEvery is still looked up.
+constexpr std::size_t Lanes = 1024;
+constexpr std::uint32_t Window = 256, RarelyFound = 16, SampleEvery = 16;
 
 // Up to this many digits a number's digits read as an integer fit a double exactly.
 constexpr std::size_t ExactDigits = 15;
@@ -24,9 +29,9 @@ constexpr double powersOfTen[ExactDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5
 
 }  // namespace
 
-TextCells::TextCells() : recent(Slots) {}
+TextCells::TextCells() : recent(Slots), lanes(Lanes) {}
 
-Cell const& TextCells::cell(std::string_view text) {
+Cell const& TextCells::cell(std::string_view text, std::size_t lane) {
   // A plain number is held in the cell itself: reading it costs no more than finding it, and it keeps
   // the places for texts, whose cells are worth sharing.
   double value = 0;
@@ -39,6 +44,17 @@ Cell const& TextCells::cell(std::string_view text) {
     passing = Cell(exact);
     return passing;
   }
+  Lane& column = laneOf(lane);
+  if (column.passing && ++column.passed < SampleEvery) {
+    passing = Cell(Str(text.data(), text.size()));
+    return passing;
+  }
+  column.passed = 0;
+  if (column.tried == Window) {
+    column.passing = column.found * RarelyFound < Window;
+    column.tried = column.found = 0;
+  }
+  ++column.tried;
   // Two places for each text: two texts of one slot can both stay. The hash kept with each spares
   // comparing texts that only share a slot; a short text is compared as the two words it hashes from.
   bool const isShort = text.size() <= TextHash::ShortText;
@@ -55,6 +71,7 @@ Cell const& TextCells::cell(std::string_view text) {
   Recent& second = recent[slot ^ 1];
   for (Recent* place : {&first, &second}) {
     if (same(*place)) {
+      ++column.found;
       if (place->hits < MostHits) ++place->hits;
       return place->cell;
     }

@@ -84,3 +84,21 @@ TEST(TextCells, TextsMetAgainStaySharedAmongTextsMetOnce) {
   for (auto const& [category, held] : objects) made += held.size();
   EXPECT_LE(made, 110u);  // a category sharing both its places with two others may be made more than once
 }
+
+// A lane of texts met once is passed by; once its texts repeat, they are shared again.
+TEST(TextCells, ALaneSharesAgainOnceItsTextsRepeat) {
+  TextCells cells;
+  for (int row = 0; row < 20000; ++row) {
+    std::string const name = "name" + std::to_string(row);
+    EXPECT_EQ(cells.cell(name, 0).text().str(), name);
+    EXPECT_EQ(cells.cell("grp" + std::to_string(row % 20), 1).text().str(), "grp" + std::to_string(row % 20));
+  }
+  std::set<CellImplementation const*> objects;
+  for (int row = 0; row < 20000; ++row) {
+    std::string const category = "cat" + std::to_string(row % 5);
+    Cell const& cell = cells.cell(category, 0);
+    EXPECT_EQ(cell.text().str(), category);
+    if (row >= 10000) objects.insert(cell.object());
+  }
+  EXPECT_LE(objects.size(), 10u);
+}

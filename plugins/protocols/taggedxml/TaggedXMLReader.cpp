@@ -54,13 +54,14 @@ struct ReadState {
 
 // The cell a key element's text stands for: a number as it reads, any other kind's text unescaped and
 // read again (so the empty form gives the empty text). A text without entities is the same text again.
-Cell valueOf(std::string_view raw, TextCells& cells) {
-  Cell const& first = cells.cell(raw);
+// lane: the index the value goes to, as TextCells takes it.
+Cell valueOf(std::string_view raw, TextCells& cells, std::size_t lane) {
+  Cell const& first = cells.cell(raw, lane);
   CellType const kind = first.isA();
   if (kind == NumericCell || (kind == StringCell && raw.find('&') == std::string_view::npos)) return first;
   Str text;
   first.get(text, 0).ignore();  // a kind without a text reads as the empty text
-  return cells.cell(XMLProtocol::restoreFromXML(text.str()));
+  return cells.cell(XMLProtocol::restoreFromXML(text.str()), lane);
 }
 
 // The first word of a tag, unescaped (held in state.name where it held an entity); empty when the tag
@@ -343,7 +344,8 @@ Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
         pendingFound = keys.find(name);
         if (pendingFound == npos) pendingKey.assign(name);
       }
-      last = valueOf(scanner.next('<'), state.cells);
+      std::size_t const lane = !named ? pendingIndex : pendingFound != npos ? pendingFound : keys.count();
+      last = valueOf(scanner.next('<'), state.cells, lane);
       stored = nullptr;
     } else {
       scanner.skip('<');

@@ -367,7 +367,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       if (depth > MaximumDepth) return refuse("Tables nested too deeply");
       cell = Cell(found->second.table);
     } else {
-      cell = Cell(textCells.cell(text));  // a share, taken without a call
+      cell = Cell(textCells.cell(text, i));  // a share, taken without a call
     }
 
     // What the line makes the table grow by is weighed before anything grows.
