@@ -3,8 +3,21 @@
 #include <malloc.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <new>
+#include <vector>
+
+#include "table/IndexBlocks.h"
+#include "table/KeptToTheEnd.h"
+
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define VX_UNDER_VALGRIND() RUNNING_ON_VALGRIND
+#else
+#define VX_UNDER_VALGRIND() 0
+#endif
 
 namespace VX {
 
@@ -12,21 +25,19 @@ namespace {
 
 // The classes are the sizes malloc hands out whole on a 64-bit system: a chunk of 16 k bytes holds 16 k - 8
 // of them (the rest is its header). A 56-byte block takes a 64-byte chunk; rounded to 64 it would take 80.
+// Carved from a slab, a block of a class takes the chunk's size, so that each stays aligned to 16.
 constexpr std::size_t granule = 16;
 constexpr std::size_t header = 8;
 constexpr std::size_t classes = (SmallBlocks::largest + header + granule - 1) / granule - 1;
-// A bound on what one size class keeps for reuse; beyond it freed blocks go back to malloc.
-constexpr std::size_t keepAtMost = std::size_t(1) << 22;
 
 struct Node {
   Node* next;
 };
 
 // One list per size class. Plain data, valid through the whole of exit: blocks freed after the lists
-// were drained (statics of other modules ending late) go straight back to malloc.
+// were drained (statics of other modules ending late) go straight back to malloc, or stay in their slab.
 struct FreeList {
   Node* head;
-  std::size_t count;
 };
 
 constinit FreeList lists[classes] = {};
@@ -47,20 +58,116 @@ bool mine() {
 std::size_t classOf(std::size_t size) { return size <= granule + header ? 0 : (size + header - 1) / granule - 1; }
 std::size_t sizeOf(std::size_t c) { return (c + 2) * granule - header; }
 
-// Hands every kept block back to malloc when the library ends, so nothing cached outlives it.
+// The slabs: mapped by IndexBlocks, so aligned to huge pages and asked to be backed by them; their pages
+// are taken as blocks are carved. Recorded for any thread to tell a slab's block from malloc's.
+constexpr std::size_t slabSize = std::size_t(32) << 20;
+constexpr std::size_t mostSlabs = 4096;
+constinit std::atomic<char*> slabs[mostSlabs] = {};
+constinit std::atomic<std::size_t> slabCount{0};
+// The owning thread's: the rest of the slab being carved, and the blocks carved from every slab in all.
+constinit char* carving = nullptr;
+constinit char* carvingEnd = nullptr;
+constinit std::atomic<std::size_t> carved{0};
+// Slab blocks found free once the lists were drained, or released after that; and whether vx is ending,
+// every object it keeps released but for those that outlive it.
+constinit std::atomic<std::size_t> freedAfterClosing{0};
+constinit std::atomic<bool> ending{false};
+// Whether the owning thread carves slabs: -1 until it first needs one.
+constinit int slabbing = -1;
+
+bool fromSlab(void const* block) {
+  auto const at = reinterpret_cast<std::uintptr_t>(block);
+  std::size_t const count = slabCount.load(std::memory_order_acquire);
+  for (std::size_t k = 0; k < count; ++k)
+    if (at - reinterpret_cast<std::uintptr_t>(slabs[k].load(std::memory_order_relaxed)) < slabSize) return true;
+  return false;
+}
+
+// Blocks of slabs released on other threads, handed back to the owning thread's lists when it next needs one.
+std::mutex returnedLock;
+constinit Node* returned[classes] = {};
+constinit std::atomic<bool> anyReturned{false};
+
+void takeReturned() {
+  std::lock_guard<std::mutex> const hold(returnedLock);
+  for (std::size_t c = 0; c < classes; ++c) {
+    while (Node* node = returned[c]) {
+      returned[c] = node->next;
+      node->next = lists[c].head;
+      lists[c].head = node;
+    }
+  }
+  anyReturned.store(false, std::memory_order_relaxed);
+}
+
+// The slabs are unmapped once vx ends and every block carved from them is free: when the last object vx
+// keeps is released, or later, with the last block still in use then. A block in use to the end of the
+// process keeps them to the end.
+void releaseSlabsIfFree() {
+  if (!ending.load() || freedAfterClosing.load() != carved.load()) return;
+  std::size_t const count = slabCount.exchange(0);
+  for (std::size_t k = 0; k < count; ++k) IndexBlocks::release(slabs[k].load(), slabSize);
+}
+
+void releaseSlabs(void const*) {
+  ending = true;
+  releaseSlabsIfFree();
+}
+
+// A block of class c carved from the current slab, or null when no slab can serve.
+void* carve(std::size_t c) {
+  if (slabbing < 0) slabbing = VX_UNDER_VALGRIND() ? 0 : 1;
+  if (!slabbing) return nullptr;
+  std::size_t const stride = sizeOf(c) + header;
+  if (std::size_t(carvingEnd - carving) < stride) {
+    std::size_t const count = slabCount.load(std::memory_order_relaxed);
+    if (count == mostSlabs) return nullptr;
+    char* slab = static_cast<char*>(IndexBlocks::allocate(slabSize));
+    if (count == 0) detail::releaseAtTheEnd(releaseSlabs, nullptr);
+    slabs[count].store(slab, std::memory_order_relaxed);
+    slabCount.store(count + 1, std::memory_order_release);
+    carving = slab;
+    carvingEnd = slab + slabSize;
+  }
+  void* block = carving;
+  carving += stride;
+  carved.store(carved.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return block;
+}
+
+// Hands every kept block back to malloc when the library ends, so nothing cached outlives it, and counts
+// those of slabs.
 struct Drain {
   ~Drain() {
     closed = true;
-    for (FreeList& list : lists) {
-      Node* node = list.head;
-      list.head = nullptr;
-      list.count = 0;
+    std::vector<std::uintptr_t> bases;
+    for (std::size_t k = 0, count = slabCount.load(); k < count; ++k)
+      bases.push_back(reinterpret_cast<std::uintptr_t>(slabs[k].load()));
+    std::sort(bases.begin(), bases.end());
+    auto inSlab = [&](Node const* node) {
+      auto const at = reinterpret_cast<std::uintptr_t>(node);
+      auto const after = std::upper_bound(bases.begin(), bases.end(), at);
+      return after != bases.begin() && at - *(after - 1) < slabSize;
+    };
+    std::size_t free = 0;
+    auto drain = [&](Node*& head) {
+      Node* node = head;
+      head = nullptr;
       while (node) {
         Node* next = node->next;
-        ::operator delete(node);
+        if (inSlab(node))
+          ++free;
+        else
+          ::operator delete(node);
         node = next;
       }
+    };
+    for (FreeList& list : lists) drain(list.head);
+    {
+      std::lock_guard<std::mutex> const hold(returnedLock);
+      for (Node*& head : returned) drain(head);
     }
+    freedAfterClosing.fetch_add(free);
   }
 } drain;
 
@@ -91,14 +198,15 @@ void* SmallBlocks::allocate(std::size_t size) {
   if (!recycle || size == 0 || size > largest) return ::operator new(size);
   std::size_t const c = classOf(size);
   // Every block of a class has the class's full size, whoever made it: any block may be reused for any
-  // size of its class once it is freed on the owning thread.
+  // size of its class once it is freed.
   if (!closed && mine()) {
     FreeList& list = lists[c];
+    if (!list.head && anyReturned.load(std::memory_order_relaxed)) takeReturned();
     if (Node* node = list.head) {
       list.head = node->next;
-      --list.count;
       return node;
     }
+    if (void* block = carve(c)) return block;
   }
   return ::operator new(sizeOf(c));
 }
@@ -106,12 +214,24 @@ void* SmallBlocks::allocate(std::size_t size) {
 void SmallBlocks::release(void* block, std::size_t size) noexcept {
   if (!block) return;
   if (!recycle || size == 0 || size > largest) return ::operator delete(block);
-  FreeList& list = lists[classOf(size)];
-  if (closed || list.count >= keepAtMost || !mine()) return ::operator delete(block);
+  std::size_t const c = classOf(size);
+  if (!closed && mine()) {
+    Node* node = static_cast<Node*>(block);
+    node->next = lists[c].head;
+    lists[c].head = node;
+    return;
+  }
+  if (!fromSlab(block)) return ::operator delete(block);
+  if (closed) {
+    freedAfterClosing.fetch_add(1);
+    releaseSlabsIfFree();
+    return;
+  }
+  std::lock_guard<std::mutex> const hold(returnedLock);
   Node* node = static_cast<Node*>(block);
-  node->next = list.head;
-  list.head = node;
-  ++list.count;
+  node->next = returned[c];
+  returned[c] = node;
+  anyReturned.store(true, std::memory_order_relaxed);
 }
 
 }  // namespace VX
