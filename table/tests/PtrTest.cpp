@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -166,6 +167,25 @@ TEST(Ptr, CellsMadeAndDroppedOnTwoThreadsStaySound) {
   }
   dropper.join();
   EXPECT_TRUE(handed.empty());
+}
+
+// Cells made here and dropped on another thread go back to this thread's blocks: the cells made next
+// must each get a block of their own.
+TEST(Ptr, CellsDroppedOnAnotherThreadLeaveTheirBlocksSound) {
+  constexpr int count = 20000;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<VX::Cell> made;
+    for (int i = 0; i < count; ++i) made.emplace_back(VX::Str("t" + std::to_string(i)));
+    std::thread([&] { made.clear(); }).join();
+    std::vector<VX::Cell> again;
+    std::set<VX::CellImplementation const*> objects;
+    for (int i = 0; i < count; ++i) {
+      again.emplace_back(VX::Str("u" + std::to_string(i)));
+      objects.insert(again.back().object());
+    }
+    EXPECT_EQ(objects.size(), std::size_t(count));
+    for (int i = 0; i < count; ++i) ASSERT_EQ(again[i].text().str(), "u" + std::to_string(i));
+  }
 }
 
 // A freed block serves any later size of its class: each size must get room for the largest of its class
