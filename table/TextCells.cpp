@@ -44,14 +44,14 @@ Cell const& TextCells::cell(std::string_view text, std::size_t lane) {
     passing = Cell(exact);
     return passing;
   }
-  Lane& column = laneOf(lane);
-  if (column.passing && ++column.passed < SampleEvery) {
+  Lane& column = lanes[lane % Lanes];
+  if (column.passingBy && ++column.passed < SampleEvery) {
     passing = Cell(Str(text.data(), text.size()));
     return passing;
   }
   column.passed = 0;
   if (column.tried == Window) {
-    column.passing = column.found * RarelyFound < Window;
+    column.passingBy = column.found * RarelyFound < Window;
     column.tried = column.found = 0;
   }
   ++column.tried;

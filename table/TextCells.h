@@ -44,9 +44,8 @@ private:
     std::uint32_t tried = 0;
     std::uint32_t found = 0;
     std::uint32_t passed = 0;  // texts passed by since the last one looked up
-    bool passing = false;
+    bool passingBy = false;
   };
-  Lane& laneOf(std::size_t lane) { return lanes[lane % lanes.size()]; }
 
   struct Recent {
     std::string text;
