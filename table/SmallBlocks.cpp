@@ -36,11 +36,7 @@ struct Node {
 
 // One list per size class. Plain data, valid through the whole of exit: blocks freed after the lists
 // were drained (statics of other modules ending late) go straight back to malloc, or stay in their slab.
-struct FreeList {
-  Node* head;
-};
-
-constinit FreeList lists[classes] = {};
+constinit Node* lists[classes] = {};
 constinit bool closed = false;
 
 // Cells are made on one thread by design. The lists belong to the first thread that makes one; any
@@ -59,11 +55,9 @@ std::size_t classOf(std::size_t size) { return size <= granule + header ? 0 : (s
 std::size_t sizeOf(std::size_t c) { return (c + 2) * granule - header; }
 
 // The slabs: mapped by IndexBlocks, so aligned to huge pages and asked to be backed by them; their pages
-// are taken as blocks are carved. Recorded for any thread to tell a slab's block from malloc's.
+// are taken as blocks are carved.
 constexpr std::size_t slabSize = std::size_t(32) << 20;
 constexpr std::size_t mostSlabs = 4096;
-constinit std::atomic<char*> slabs[mostSlabs] = {};
-constinit std::atomic<std::size_t> slabCount{0};
 // The owning thread's: the rest of the slab being carved, and the blocks carved from every slab in all.
 constinit char* carving = nullptr;
 constinit char* carvingEnd = nullptr;
@@ -75,26 +69,28 @@ constinit std::atomic<bool> ending{false};
 // Whether the owning thread carves slabs: -1 until it first needs one.
 constinit int slabbing = -1;
 
-bool fromSlab(void const* block) {
-  auto const at = reinterpret_cast<std::uintptr_t>(block);
-  std::size_t const count = slabCount.load(std::memory_order_acquire);
-  for (std::size_t k = 0; k < count; ++k)
-    if (at - reinterpret_cast<std::uintptr_t>(slabs[k].load(std::memory_order_relaxed)) < slabSize) return true;
-  return false;
-}
-
-// Blocks of slabs released on other threads, handed back to the owning thread's lists when it next needs one.
-std::mutex returnedLock;
+// Under slabLock: the slabs' addresses in order, so that any thread can tell a slab's block from malloc's,
+// and the blocks of slabs released on other threads, handed back to the owning thread when it next needs one.
+std::mutex slabLock;
+constinit std::uintptr_t slabs[mostSlabs] = {};
+constinit std::size_t slabCount = 0;
 constinit Node* returned[classes] = {};
 constinit std::atomic<bool> anyReturned{false};
 
+// Under slabLock.
+bool inSlab(void const* block) {
+  auto const at = reinterpret_cast<std::uintptr_t>(block);
+  std::uintptr_t const* after = std::upper_bound(slabs, slabs + slabCount, at);
+  return after != slabs && at - after[-1] < slabSize;
+}
+
 void takeReturned() {
-  std::lock_guard<std::mutex> const hold(returnedLock);
+  std::lock_guard<std::mutex> const hold(slabLock);
   for (std::size_t c = 0; c < classes; ++c) {
     while (Node* node = returned[c]) {
       returned[c] = node->next;
-      node->next = lists[c].head;
-      lists[c].head = node;
+      node->next = lists[c];
+      lists[c] = node;
     }
   }
   anyReturned.store(false, std::memory_order_relaxed);
@@ -105,8 +101,12 @@ void takeReturned() {
 // process keeps them to the end.
 void releaseSlabsIfFree() {
   if (!ending.load() || freedAfterClosing.load() != carved.load()) return;
-  std::size_t const count = slabCount.exchange(0);
-  for (std::size_t k = 0; k < count; ++k) IndexBlocks::release(slabs[k].load(), slabSize);
+  std::size_t count = 0;
+  {
+    std::lock_guard<std::mutex> const hold(slabLock);
+    std::swap(count, slabCount);  // no slab is added once vx has closed
+  }
+  for (std::size_t k = 0; k < count; ++k) IndexBlocks::release(reinterpret_cast<void*>(slabs[k]), slabSize);
 }
 
 void releaseSlabs(void const*) {
@@ -120,12 +120,15 @@ void* carve(std::size_t c) {
   if (!slabbing) return nullptr;
   std::size_t const stride = sizeOf(c) + header;
   if (std::size_t(carvingEnd - carving) < stride) {
-    std::size_t const count = slabCount.load(std::memory_order_relaxed);
-    if (count == mostSlabs) return nullptr;
+    std::lock_guard<std::mutex> const hold(slabLock);
+    if (slabCount == mostSlabs) return nullptr;
     char* slab = static_cast<char*>(IndexBlocks::allocate(slabSize));
-    if (count == 0) detail::releaseAtTheEnd(releaseSlabs, nullptr);
-    slabs[count].store(slab, std::memory_order_relaxed);
-    slabCount.store(count + 1, std::memory_order_release);
+    if (slabCount == 0) detail::releaseAtTheEnd(releaseSlabs, nullptr);
+    auto const at = reinterpret_cast<std::uintptr_t>(slab);
+    std::uintptr_t* place = std::upper_bound(slabs, slabs + slabCount, at);
+    std::copy_backward(place, slabs + slabCount, slabs + slabCount + 1);
+    *place = at;
+    ++slabCount;
     carving = slab;
     carvingEnd = slab + slabSize;
   }
@@ -135,21 +138,34 @@ void* carve(std::size_t c) {
   return block;
 }
 
+// Takes a block released on another thread than the owner's, or after vx closed, if a slab's: handed back to
+// the owner, or counted free once closed. False for a block of malloc's.
+bool returnToSlab(void* block, std::size_t c) {
+  {
+    std::lock_guard<std::mutex> const hold(slabLock);
+    if (!inSlab(block)) return false;
+    if (!closed) {
+      Node* node = static_cast<Node*>(block);
+      node->next = returned[c];
+      returned[c] = node;
+      anyReturned.store(true, std::memory_order_relaxed);
+      return true;
+    }
+  }
+  freedAfterClosing.fetch_add(1);
+  releaseSlabsIfFree();
+  return true;
+}
+
 // Hands every kept block back to malloc when the library ends, so nothing cached outlives it, and counts
 // those of slabs.
 struct Drain {
   ~Drain() {
-    closed = true;
-    std::vector<std::uintptr_t> bases;
-    for (std::size_t k = 0, count = slabCount.load(); k < count; ++k)
-      bases.push_back(reinterpret_cast<std::uintptr_t>(slabs[k].load()));
-    std::sort(bases.begin(), bases.end());
-    auto inSlab = [&](Node const* node) {
-      auto const at = reinterpret_cast<std::uintptr_t>(node);
-      auto const after = std::upper_bound(bases.begin(), bases.end(), at);
-      return after != bases.begin() && at - *(after - 1) < slabSize;
-    };
     std::size_t free = 0;
+    // Closed under the lock, so that no block released on another thread lands among the returned after
+    // they were counted.
+    std::lock_guard<std::mutex> const hold(slabLock);
+    closed = true;
     auto drain = [&](Node*& head) {
       Node* node = head;
       head = nullptr;
@@ -162,11 +178,8 @@ struct Drain {
         node = next;
       }
     };
-    for (FreeList& list : lists) drain(list.head);
-    {
-      std::lock_guard<std::mutex> const hold(returnedLock);
-      for (Node*& head : returned) drain(head);
-    }
+    for (Node*& head : lists) drain(head);
+    for (Node*& head : returned) drain(head);
     freedAfterClosing.fetch_add(free);
   }
 } drain;
@@ -200,10 +213,9 @@ void* SmallBlocks::allocate(std::size_t size) {
   // Every block of a class has the class's full size, whoever made it: any block may be reused for any
   // size of its class once it is freed.
   if (!closed && mine()) {
-    FreeList& list = lists[c];
-    if (!list.head && anyReturned.load(std::memory_order_relaxed)) takeReturned();
-    if (Node* node = list.head) {
-      list.head = node->next;
+    if (!lists[c] && anyReturned.load(std::memory_order_relaxed)) takeReturned();
+    if (Node* node = lists[c]) {
+      lists[c] = node->next;
       return node;
     }
     if (void* block = carve(c)) return block;
@@ -217,21 +229,11 @@ void SmallBlocks::release(void* block, std::size_t size) noexcept {
   std::size_t const c = classOf(size);
   if (!closed && mine()) {
     Node* node = static_cast<Node*>(block);
-    node->next = lists[c].head;
-    lists[c].head = node;
+    node->next = lists[c];
+    lists[c] = node;
     return;
   }
-  if (!fromSlab(block)) return ::operator delete(block);
-  if (closed) {
-    freedAfterClosing.fetch_add(1);
-    releaseSlabsIfFree();
-    return;
-  }
-  std::lock_guard<std::mutex> const hold(returnedLock);
-  Node* node = static_cast<Node*>(block);
-  node->next = returned[c];
-  returned[c] = node;
-  anyReturned.store(true, std::memory_order_relaxed);
+  if (!returnToSlab(block, c)) ::operator delete(block);
 }
 
 }  // namespace VX
