@@ -1,8 +1,10 @@
 #pragma once
 // How one index of a table is held: its key apart, and its other items in runs, each a stretch of a block
 // of cells that several indices and tables may share. A shared block never changes: a table that changes an
-// index first copies its items into a block of its own. So an algebra result takes another table's items
-// without touching a cell: Select under a new key, Append as the runs of both sources.
+// index first copies its items into a block of its own, and an index that has lent out a writable reference
+// to one of its items is copied, not shared, until that reference ends. So an algebra result takes another
+// table's items without touching a cell (Select under a new key, Append as the runs of both sources), and no
+// write on either side reaches the other.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -91,6 +93,10 @@ struct VX_EXPORT IndexSlot {
   std::size_t length = 0;
   IndexRun first;
   std::unique_ptr<std::vector<IndexRun>> more;  // the runs after the first (an Append result's); few
+  // The growth count of the table holding the slot when it last handed out a writable reference to one of
+  // its items (0: never). While the table has not grown since, that reference may still write the slot's
+  // one block, so the block is not to be shared. A copy of the slot has lent nothing.
+  std::uint64_t lentAt = 0;
 
   IndexSlot() noexcept = default;
   IndexSlot(IndexSlot const& other);

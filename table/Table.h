@@ -59,7 +59,7 @@ public:
   Cell const& get(Str const& key, std::size_t item) const { return at(key, item); }
 
   // Growing: index npos appends an index, item npos appends an item; what is missing is made empty.
-  // References last until the table next grows.
+  // References last until the table next grows; a write through one changes this table alone.
   Cell& at(std::size_t index, std::size_t item);
   // A missing key adds its index, and item npos then means item 1.
   Cell& at(Str const& key, std::size_t item);
@@ -99,6 +99,9 @@ public:
 
   // The table algebra. Each operation reads this table (and its arguments, never changed) and hands
   // a new table, with its own empty attributes and sharing the cells it takes, back through result.
+  // A result stays itself: no later write to a source, through these members or through a reference
+  // taken before the call, changes it, and no write to it changes a source. A nested table is the one
+  // exception: both hold the same table, so a change inside it shows in both.
   Status merge(Ptr<Table const> const& other, Ptr<Table>& result, bool overwrite) const;
   Status fill(Ptr<Table const> const& fillTable, Ptr<Table>& result, int length) const;
   Status append(Ptr<Table const> const& other, Ptr<Table>& result, bool appendKeys, bool uniqueItems) const;

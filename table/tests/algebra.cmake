@@ -9,5 +9,6 @@ vx_test(table_algebra_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/AlgebraLookupTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/AlgebraNumberKeyTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/SharedRunsTest.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/ResultIndependenceTest.cpp
   LINKS vx)
 vx_valgrind_test(table_algebra_test)
