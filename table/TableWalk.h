@@ -10,6 +10,7 @@
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/Str.h"
@@ -77,8 +78,8 @@ public:
     int role;
     Ptr<Table const> kept;  // holds table while it is counted, where nothing else does
   };
-  // What table, written in role, writes itself; the tables it writes within itself go to parts.
   static constexpr int Roles = 4;
+  // What table, written in role, writes itself; the tables it writes within itself go to parts.
   using Weigh = std::function<std::size_t(Table const& table, int role, std::vector<Part>& parts)>;
 
   // maxDepth: the most levels a path may have, the table counted itself being level 1 (at most
