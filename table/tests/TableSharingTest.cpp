@@ -64,10 +64,11 @@ TEST(TableSharing, ReadingWalksTakeEachTableOnce) {
 
 TEST(TableSharing, WalksThatRepeatStopAtTheirBound) {
   std::string const tooMany = "Nested tables met again more than 65536 times in one walk";
+  int const levels = 20;  // paths enough to pass the bound, short enough to list quickly
 
   // Leaves that differ: every path is a difference, listed under its own path.
-  Ptr<Table> const ones = test::doubling(Levels, 1.0);
-  Ptr<Table> const twos = test::doubling(Levels, 2.0);
+  Ptr<Table> const ones = test::doubling(levels, 1.0);
+  Ptr<Table> const twos = test::doubling(levels, 2.0);
   Ptr<Table> differences;
   Status status = ones->compare(twos, differences, false);
   EXPECT_EQ(status.message(false).str(), tooMany);
@@ -79,7 +80,7 @@ TEST(TableSharing, WalksThatRepeatStopAtTheirBound) {
 
   // One table under two different tables at each level is shown under both.
   Ptr<Table> crossed = test::doubling(0);
-  for (int level = 1; level <= Levels; ++level) {
+  for (int level = 1; level <= levels; ++level) {
     Ptr<Table> outer = makePtr<Table>(Str("X"));
     for (std::size_t item : {1, 2}) {
       Ptr<Table> wrapper = makePtr<Table>(Str("W"));
