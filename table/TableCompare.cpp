@@ -1,6 +1,8 @@
 // Compare lists every difference between two tables, through nested tables, as rows of a table with
 // the indices "Xpath", "Left" and "Right".
+#include <set>
 #include <string>
+#include <utility>
 
 #include "table/AlgebraRules.h"
 
@@ -51,12 +53,21 @@ public:
         Table const* nestedA = Algebra::nested(ca);
         Table const* nestedB = Algebra::nested(cb);
         if (nestedA && nestedB) {
-          Str const cellPath = pathOf(indexPath, j);
           TableImplementation const& na = Algebra::storage(*nestedA);
           TableImplementation const& nb = Algebra::storage(*nestedB);
+          // Cells may share nested tables: a pair found alike once is alike wherever it is met again. A pair
+          // that differs is walked again at each path, its differences being listed under each.
+          if (alike.count({&na, &nb})) continue;
+          if (!walked.insert({&na, &nb}).second && !met.visitAgain()) return Status::makeError(met.refusal());
+          Str const cellPath = pathOf(indexPath, j);
+          std::size_t const before = out.items();
           Status status = walk(na, sideA, nb, sideB, First, cellPath);
           if (status.ok()) status = walk(nb, sideB, na, sideA, Second, cellPath);
           if (!status.ok()) return status;
+          if (out.items() == before) {
+            alike.insert({&na, &nb});
+            alike.insert({&nb, &na});
+          }
         } else if (!ca.compare(cb, caseless)) {
           record(indexPath, j, sideA, ca, cb);
         }
@@ -82,6 +93,8 @@ private:
   bool caseless;
   Cell const missing;
   TableWalk paths[2];
+  TableWalk met;  // counts the pairs walked again
+  std::set<std::pair<TableImplementation const*, TableImplementation const*>> alike, walked;
 };
 
 }  // namespace

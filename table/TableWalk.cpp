@@ -1,6 +1,8 @@
 #include "table/TableWalk.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "table/Table.h"
 
@@ -9,6 +11,8 @@ namespace VX {
 char const* const TableWalk::Recurs = "Table contains itself";
 char const* const TableWalk::TooDeep = "Tables nested deeper than 1000 levels";
 static_assert(TableWalk::MaxDepth == 1000, "TooDeep names the bound");
+char const* const TableWalk::TooMany = "Nested tables met again more than 65536 times in one walk";
+static_assert(TableWalk::MaxVisits == 65536, "TooMany names the bound");
 
 bool TableWalk::enter(TableImplementation const* storage) {
   if (contains(storage)) {
@@ -25,9 +29,72 @@ bool TableWalk::enter(TableImplementation const* storage) {
 
 bool TableWalk::enter(Table const& table) { return enter(table.storage()); }
 
+bool TableWalk::visit(TableImplementation const* storage) { return visited.insert(storage).second || visitAgain(); }
+
+bool TableWalk::visitAgain() {
+  if (visits >= MaxVisits) {
+    refused = TooMany;
+    return false;
+  }
+  ++visits;
+  return true;
+}
+
 // The way down is at most MaxDepth long, so a linear search stays cheap.
 bool TableWalk::contains(TableImplementation const* storage) const {
   return std::find(path.begin(), path.end(), storage) != path.end();
+}
+
+namespace {
+
+std::size_t plus(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+
+}  // namespace
+
+Str TablePathCount::text(std::size_t count) {
+  Str digits(std::to_string(count));
+  if (count == SIZE_MAX) digits.append(" or more");
+  return digits;
+}
+
+bool TablePathCount::count(Table const& table, int role, std::size_t& total) {
+  Weighed weighed{0, 0};
+  path.clear();
+  if (!count(table, role, 1, weighed)) return false;
+  total = weighed.total;
+  return true;
+}
+
+// depth: the level table is written at. A table weighed before is taken from known, its height telling
+// whether its paths still fit below depth.
+bool TablePathCount::count(Table const& table, int role, int depth, Weighed& out) {
+  TableImplementation const* const storage = table.storage();
+  auto fail = [&](char const* why) {
+    refused = why;
+    failedAt = table.name();
+    return false;
+  };
+  if (std::find(path.begin(), path.end(), storage) != path.end()) return fail(TableWalk::Recurs);
+  auto& seen = known[role];
+  if (auto found = seen.find(storage); found != seen.end()) {
+    if (depth - 1 + found->second.height > maxDepth) return fail(TableWalk::TooDeep);
+    out = found->second;
+    return true;
+  }
+  if (depth > maxDepth) return fail(TableWalk::TooDeep);
+  std::vector<Part> parts;
+  Weighed own{weigh(table, role, parts), 1};
+  path.push_back(storage);
+  for (Part const& part : parts) {
+    Weighed inner{0, 0};
+    if (!count(*part.table, part.role, depth + 1, inner)) return false;
+    own.total = plus(own.total, inner.total);
+    own.height = std::max(own.height, inner.height + 1);
+  }
+  path.pop_back();
+  seen.emplace(storage, own);
+  out = own;
+  return true;
 }
 
 }  // namespace VX

@@ -7,9 +7,15 @@
 // The walks recurse once per level, so the way down is also bounded: a table nested deeper than MaxDepth ends
 // the walk with the failure TooDeep instead of overflowing the stack.
 #include <cstddef>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "base/Str.h"
 #include "include/Export.h"
+#include "table/Ptr.h"
 
 namespace VX {
 
@@ -38,9 +44,69 @@ public:
   // levels".
   static char const* const TooDeep;
 
+  // Cells may share a nested table, so a walk that goes down every cell may meet one table along many paths,
+  // twice as many for each level of a table that holds the one below twice. A walk that cannot take such a
+  // table only once counts the times it meets a table again and stops beyond MaxVisits with TooMany.
+  static constexpr std::size_t MaxVisits = std::size_t(1) << 16;
+  // Notes that the walk meets storage: true the first time, and again until more than MaxVisits meetings of
+  // tables met before; then false, with refusal() TooMany.
+  bool visit(TableImplementation const* storage);
+  // Counts one meeting of something met before, as visit does.
+  bool visitAgain();
+  // The message of a walk stopped beyond MaxVisits: "Nested tables met again more than 65536 times in one
+  // walk".
+  static char const* const TooMany;
+
 private:
   std::vector<TableImplementation const*> path;
+  std::unordered_set<TableImplementation const*> visited;
+  std::size_t visits = 0;
   char const* refused = Recurs;
+};
+
+// Counts what a form that spells out every path writes for a table whose cells may share nested tables: a
+// table's weight is its own (what it writes itself) and the weight of each table written within it, once for
+// every place that writes it. Each distinct table is weighed once, so the count costs in proportion to the
+// distinct tables met, however many paths lead to them. Sums stop at the largest std::size_t.
+class VX_EXPORT TablePathCount {
+public:
+  // A table written within another, in one of the ways a form writes tables (a form that leaves out an
+  // attribute table's own attributes writes attribute tables in a role of their own); roles run from 0 to
+  // Roles - 1.
+  struct Part {
+    Table const* table;
+    int role;
+    Ptr<Table const> kept;  // holds table while it is counted, where nothing else does
+  };
+  static constexpr int Roles = 4;
+  // What table, written in role, writes itself; the tables it writes within itself go to parts.
+  using Weigh = std::function<std::size_t(Table const& table, int role, std::vector<Part>& parts)>;
+
+  // maxDepth: the most levels a path may have, the table counted itself being level 1 (at most
+  // TableWalk::MaxDepth).
+  TablePathCount(Weigh weigh, int maxDepth) : weigh(std::move(weigh)), maxDepth(maxDepth) {}
+
+  // The weight of table written in role, into total. False when a table contains itself (refusal() Recurs)
+  // or a path is longer than maxDepth (TooDeep); culprit() is then the name of the table at which it showed.
+  bool count(Table const& table, int role, std::size_t& total);
+  char const* refusal() const noexcept { return refused; }
+  // A count in decimal, "18446744073709551615 or more" for one that reached the largest std::size_t.
+  static Str text(std::size_t count);
+  Str const& culprit() const noexcept { return failedAt; }
+
+private:
+  struct Weighed {
+    std::size_t total;
+    int height;  // the levels of its deepest path, itself included
+  };
+  bool count(Table const& table, int role, int depth, Weighed& out);
+
+  Weigh weigh;
+  int maxDepth;
+  std::vector<TableImplementation const*> path;
+  std::unordered_map<TableImplementation const*, Weighed> known[Roles];  // by role
+  char const* refused = TableWalk::Recurs;
+  Str failedAt;
 };
 
 // Takes what it entered off the walk on scope exit, whatever ends the step.

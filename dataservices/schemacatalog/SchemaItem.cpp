@@ -187,10 +187,21 @@ Status& SchemaItem::checkNested(ValidationRun& run, Status& result, Ptr<Table co
   if (shallow || value.isA() != TableCell || !value.get(table).ok() || table.isNull()) return result;
   if (run.tables.contains(table->storage())) return fail(result, Str(TableWalk::Recurs));
   if (run.tables.depth() >= TableWalk::MaxDepth) return fail(result, Str(TableWalk::TooDeep));
+  // Cells may share nested tables: one found valid against this schema is valid wherever it is met again. One
+  // with failures is checked again at each path, its failures listed under each, until the run has met tables
+  // again TableWalk::MaxVisits times. Inside a Switch's trials the outcome also hangs on the Switches tried.
+  bool const remembered = run.switches.empty();
+  ValidationRun::Pair const pair{enumeration.isNull() ? nullptr : enumeration->storage(), table->storage(), permissive};
+  if (remembered && run.valid.count(pair)) return result;
+  if (remembered && !run.checked.insert(pair).second && !run.tables.visitAgain())
+    return fail(result, Str(TableWalk::TooMany));
+  auto const failures = [&errors] { return errors.isNull() ? std::size_t(0) : errors->items(); };
+  std::size_t const before = failures();
   Derived& d = derived();
   if (!d.nested) d.nested = std::make_unique<SchemaSet>(Ptr<Table const>(enumeration), types);
   Status inner;
   d.nested->validateTable(run, inner, base, table, path + "/" + index, errors, permissive, false);
+  if (remembered && failures() == before) run.valid.insert(pair);
   return result;
 }
 

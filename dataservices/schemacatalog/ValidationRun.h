@@ -2,6 +2,8 @@
 // State of one validation call that its nested checks share (internal to the schema catalogue).
 #include <algorithm>
 #include <cstddef>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "base/Status.h"
@@ -11,6 +13,7 @@
 namespace VX {
 
 class Table;
+class TableImplementation;
 
 struct ValidationRun {
   // The tables being validated, outermost first: meeting one again means a table that contains itself.
@@ -18,6 +21,11 @@ struct ValidationRun {
   // The dictionary Switch types whose alternatives are being tried: meeting one again means a Switch that
   // refers to itself.
   std::vector<Str> switches;
+
+  // A nested table checked against a schema: the schema's storage, the table's, and whether permissive.
+  using Pair = std::tuple<TableImplementation const*, TableImplementation const*, bool>;
+  // The pairs checked so far, and those of them that showed no failure.
+  std::set<Pair> checked, valid;
 
   bool switching(Str const& name) const { return std::find(switches.begin(), switches.end(), name) != switches.end(); }
   // The failure of a Switch tried below TableWalk::MaxDepth others.

@@ -7,6 +7,7 @@
 #include "dataservices/schemacatalog/SchemaCatalog.h"
 #include "dataservices/schemacatalog/tests/SchemaTables.h"
 #include "table/TableWalk.h"
+#include "table/tests/SharedTables.h"
 
 using namespace schema_test;
 
@@ -75,4 +76,27 @@ TEST(ValidationDepth, SwitchTypesTriedInsideEachOther) {
   Lines deep = validate(data, schemaTable, chain(20000));
   ASSERT_EQ(deep.size(), 1u);
   EXPECT_NE(deep[0].find("Switch types nested deeper than 1000 levels"), std::string::npos) << deep[0];
+}
+
+// Data sharing the table below twice, level after level: each shared table is validated once when it passes,
+// and one that fails is listed under each path until the run has met tables again TableWalk::MaxVisits times.
+TEST(ValidationDepth, SharedNestedTables) {
+  auto doublingSchema = [](int levels, char const* leafType) {
+    Ptr<Table> made = schema({{text("v"), text(leafType)}});
+    for (int level = 1; level <= levels; ++level)
+      made = schema({{text("a"), text("Table"), Cell(), Cell(), Cell(), Cell(made)}});
+    return made;
+  };
+  EXPECT_EQ(validate(VX::test::doubling(40, 1.5), doublingSchema(40, "Real")), Lines{});
+
+  Lines const small = validate(VX::test::doubling(3, 1.5), doublingSchema(3, "Integer"));
+  ASSERT_EQ(small.size(), 8u);
+  EXPECT_EQ(small[0].rfind("/a/a/a/v[1] | ", 0), 0u) << small[0];
+
+  Lines const failing = validate(VX::test::doubling(22, 1.5), doublingSchema(22, "Integer"));
+  std::size_t stopped = 0;
+  for (std::string const& line : failing)
+    if (line.find("Nested tables met again more than 65536 times in one walk") != std::string::npos) ++stopped;
+  EXPECT_GT(stopped, 0u);
+  EXPECT_LT(failing.size(), std::size_t(1) << 18);
 }

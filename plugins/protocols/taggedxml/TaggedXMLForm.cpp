@@ -118,7 +118,49 @@ void appendExactText(std::string& out, double value) {
   out.append(buffer, static_cast<std::size_t>(p - buffer));
 }
 
+namespace {
+
+// The cell elements the document of table will hold, each distinct table weighed once, so that the walk
+// below, which takes every path, has no more paths than elements to write.
+Status count(Table const& table, Table const* attributes) {
+  enum Role { Saved, WithAttributes, WithoutAttributes };
+  auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
+    std::size_t const count = t.indices();
+    std::size_t const width = t.items();
+    for (std::size_t j = 1; j < width; ++j) {
+      for (std::size_t i = 0; i < count; ++i) {
+        Cell const& cell = t.at(i, j);
+        if (cell.isA() != TableCell) continue;
+        Ptr<Table> nested;
+        cell.get(nested).ignore();
+        parts.push_back({nested.get(), WithAttributes, nested});
+      }
+    }
+    if (role == Saved && attributes) {
+      if (attributes->items() != 0) parts.push_back({attributes, WithoutAttributes, {}});
+    } else if (role != WithoutAttributes) {
+      if (Ptr<Table> own = t.getAttributes(); own->items() != 0) parts.push_back({own.get(), WithoutAttributes, own});
+    }
+    // A table one item wide writes an element for each key, a wider one for each cell after the key.
+    return width == 1 ? count : count * (width == 0 ? 0 : width - 1);
+  };
+  TablePathCount counter(weigh, MaximumDepth);
+  std::size_t cells = 0;
+  if (!counter.count(table, Saved, cells)) {
+    if (counter.refusal() == TableWalk::Recurs) return refusal(counter.culprit(), "it contains itself");
+    return refusal(counter.culprit(), Str("tables nest more than ") + Str::asString(MaximumDepth) + " deep");
+  }
+  if (cells > MaximumCells)
+    return refusal(table.name(), Str("it would write ") + TablePathCount::text(cells) + " cells, more than the " +
+                                     TablePathCount::text(MaximumCells) + " a document holds");
+  return Status();
+}
+
+}  // namespace
+
 Status inspect(Table const& table, Table const* attributes) {
+  Status status = count(table, attributes);
+  if (!status.ok()) return status;
   Inspection state;
   return walk(table, attributes, true, 1, state);
 }

@@ -15,6 +15,10 @@ namespace VX::taggedxml {
 inline constexpr int MaximumDepth = 256;
 // How many indices the "__Empty" numbers of a whole document may make its tables grow by.
 inline constexpr std::size_t MaximumEmptyGrowth = std::size_t(1) << 24;
+// The most cell elements a save writes, as many as the reader's guard lets a document add to what it
+// holds. A nested table is written out at every cell that holds it, so a table whose cells share tables
+// level after level would otherwise make a document far larger than the table.
+inline constexpr std::size_t MaximumCells = MaximumEmptyGrowth;
 
 // False for a key the reader would take for a structure element or an empty-key marker, or would split
 // into words: "Table", "Attributes", a text beginning with "/" or "__Empty", or holding white space
@@ -34,9 +38,10 @@ Str cellText(Cell const& cell);
 // The exact "##" form of a number, appended to out.
 void appendExactText(std::string& out, double value);
 
-// Refuses, before anything is written, a table that contains itself or that the reader would not read
-// back as written (keys, names, depth, empty-key numbers). attributes, when given, stands for the table's
-// own attribute table.
+// Refuses, before anything is written, a table that contains itself, one whose document would hold more
+// than MaximumCells cell elements (a nested table counts at every cell that holds it), or one that the
+// reader would not read back as written (keys, names, depth, empty-key numbers). attributes, when given,
+// stands for the table's own attribute table.
 Status inspect(Table const& table, Table const* attributes);
 
 // The table's attribute table with persistence overlaid under "Persistence" (existing entries kept,

@@ -41,8 +41,48 @@ struct Writer::Inspection {
 };
 
 Status Writer::inspect(Table const& table, Table const* attributes) const {
+  // Counted first, so that the walk below, which takes every path, has no more paths than lines to write.
+  Status status = count(table, attributes);
+  if (!status.ok()) return status;
   Inspection state;
   return inspect(table, attributes, state, 1);
+}
+
+Status Writer::count(Table const& table, Table const* attributes) const {
+  enum Role { Saved, Within };
+  auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < t.indices(); ++i) {
+      for (Cell const& cell : t.storage()->index(i)) {
+        if (cell.empty()) continue;
+        ++lines;
+        if (cell.isA() != TableCell) continue;
+        Ptr<Table> nested;
+        cell.get(nested).ignore();
+        parts.push_back({nested.get(), Within, nested});
+      }
+    }
+    if (form.attributeBlocks) {
+      if (role == Saved && attributes) {
+        if (attributes->items() >= 1) parts.push_back({attributes, Within, {}});
+      } else if (Ptr<Table> own = t.getAttributes(); own->items() >= 1) {
+        parts.push_back({own.get(), Within, own});
+      }
+    }
+    return lines;
+  };
+  // The first revision's form has no depth of its own: the walk's bound stops it.
+  TablePathCount counter(weigh, form.readable ? MaximumDepth : int(TableWalk::MaxDepth));
+  std::size_t lines = 0;
+  if (!counter.count(table, Saved, lines)) {
+    if (counter.refusal() == TableWalk::Recurs) return Status::makeError("Unable to save a table that contains itself");
+    if (form.readable) return Status::makeError("Unable to save tables nested this deeply");
+    return Status::makeError(Str("Unable to save: ") + counter.refusal());
+  }
+  if (lines > MaximumCells)
+    return Status::makeError(Str("Unable to save a table of ") + TablePathCount::text(lines) +
+                             " cells as plain text: a file holds at most " + TablePathCount::text(MaximumCells));
+  return Status();
 }
 
 Status Writer::inspect(Table const& table, Table const* attributes, Inspection& state, int depth) const {

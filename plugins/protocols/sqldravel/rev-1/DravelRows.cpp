@@ -1,10 +1,12 @@
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 
 #include <charconv>
+#include <cstdint>
 #include <unordered_set>
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Table.h"
+#include "table/TableWalk.h"
 
 namespace VX {
 
@@ -65,6 +67,36 @@ Status DravelRows::check(Ptr<Table const> const& data) {
       }
     }
   }
+  return Status();
+}
+
+Status DravelRows::count(Ptr<Table const> const& data, int maxDepth, std::size_t& rows) {
+  rows = 1;
+  if (data.isNull()) return Status();
+  auto weigh = [](Table const& t, int, std::vector<TablePathCount::Part>& parts) {
+    std::size_t const indices = t.indices(), items = t.items();
+    for (std::size_t j = 0; j < indices; ++j) {
+      for (std::size_t i = 0; i < items; ++i) {
+        Cell const& cell = t.at(j, i);
+        Ptr<Table> nested;
+        if (cell.isA() == TableCell && cell.get(nested).ok() && !nested.isNull())
+          parts.push_back({nested.get(), 0, nested});
+      }
+    }
+    if (hasAttributes(t)) {
+      Ptr<Table> attributes = t.getAttributes();
+      parts.push_back({attributes.get(), 0, attributes});
+    }
+    return indices * items;
+  };
+  TablePathCount counter(weigh, maxDepth);
+  std::size_t cells = 0;
+  if (!counter.count(*data, 0, cells)) {
+    if (counter.refusal() == TableWalk::Recurs)
+      return Status::makeError("A table that contains itself cannot be saved");
+    return Status::makeError(Str("Tables nested deeper than ") + Str::asString(maxDepth) + " levels cannot be saved");
+  }
+  rows = cells == SIZE_MAX ? cells : cells + 1;
   return Status();
 }
 

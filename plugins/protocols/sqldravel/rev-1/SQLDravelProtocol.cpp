@@ -144,10 +144,17 @@ Status SQLDravelProtocol::readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const {
 Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
   // Its rows would never end: refuse before anything reaches the database.
   if (!data.isNull() && !data->check()) return Status::makeError("A table that contains itself cannot be saved");
-  int dravelId = 0;
-  Status status = createDravelId(sink, dravelId);
+  // Nor is anything written that a load would refuse.
+  std::size_t count = 0;
+  Status status = DravelRows::count(data, MaxDepth, count);
   if (!status.ok()) return status;
+  if (count > MaxRows)
+    return Status::makeError(Str("A table of ") + TablePathCount::text(count) +
+                             " rows cannot be saved: a save holds at most " + TablePathCount::text(MaxRows));
   status = DravelRows::check(data);
+  if (!status.ok()) return status;
+  int dravelId = 0;
+  status = createDravelId(sink, dravelId);
   if (!status.ok()) return status;
   Ptr<Table> filter = makePtr<Table>();
   filter->at(Str("Categories"), 1) = number(dravelId);

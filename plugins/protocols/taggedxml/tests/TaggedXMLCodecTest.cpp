@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/protocols/taggedxml/TaggedXMLForm.h"
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 #include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 #include "stream/SimpleXMLParser.h"
@@ -17,6 +18,7 @@
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/tests/SharedTables.h"
 
 using namespace VX;
 using VX::testing::MemorySink;
@@ -264,6 +266,8 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
       {loop, "contains itself"},
       {attributeLoop, "contains itself"},
       {deep, "256 deep"},
+      // A table sharing the one below twice, 23 levels: every path would be written out.
+      {test::doubling(23), "cells, more than the 16777216 a document holds"},
   };
   for (Case const& c : cases) {
     Ptr<Table> before = c.table->getAttributes();
@@ -285,6 +289,10 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   Ptr<MemorySink> sink = makePtr<MemorySink>();
   EXPECT_FALSE(protocol.setData(sink, loop).ok());
   EXPECT_EQ(sink->text, "");
+  // The count names every element each path writes.
+  EXPECT_EQ(taggedxml::inspect(*test::doubling(23), nullptr).message(false),
+            Str("Unable to save table 'L23' as tagged XML: it would write 25165822 cells, more than the 16777216 a "
+                "document holds"));
   // The test's own loops are cut, so that their tables are released.
   child->at(Str("Back"), 1) = Cell();
   attributeLoop->setAttributes(table("Plain"));

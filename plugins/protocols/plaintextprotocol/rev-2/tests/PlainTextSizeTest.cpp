@@ -10,6 +10,7 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextWriter.h"
 #include "stream/testing/MemorySink.h"
 #include "table/Table.h"
+#include "table/tests/SharedTables.h"
 
 using namespace VX;
 using VX::testing::MemorySink;
@@ -17,6 +18,7 @@ using VX::testing::MemorySink;
 namespace {
 
 plaintext::Writer::Form const revisionTwo{true, true, false, true};
+plaintext::Writer::Form const revisionOne{false, false, true, false};
 
 }  // namespace
 
@@ -59,4 +61,24 @@ TEST(PlainTextForm, ClaimsBeyondTheLinesReadAreBounded) {
   plaintext::Reader reader(in);
   Ptr<Table> read;
   EXPECT_EQ(reader.getData(Str("Data"), read).text, Str("Row or column number out of bounds"));
+}
+
+// A nested table is written out at every cell that holds it: a table sharing the one below twice, level after
+// level, is counted path by path, each table weighed once, and refused before anything is written once its
+// lines pass MaximumCells.
+TEST(PlainTextForm, SharedTablesCountAtEveryPath) {
+  ASSERT_LE(test::doublingCells(21), plaintext::MaximumCells);
+  ASSERT_GT(test::doublingCells(22), plaintext::MaximumCells);
+  for (plaintext::Writer::Form const& form : {revisionOne, revisionTwo}) {
+    MemorySink sink;
+    plaintext::Writer writer(sink, form);
+    EXPECT_TRUE(writer.inspect(*test::doubling(21)).ok());
+    EXPECT_EQ(writer.inspect(*test::doubling(22)).text,
+              Str("Unable to save a table of 20971517 cells as plain text: a file holds at most 16777216"));
+    // Far past any count: the sum stops at its largest.
+    EXPECT_EQ(writer.inspect(*test::doubling(70)).text,
+              Str("Unable to save a table of 18446744073709551615 or more cells as plain text: a file holds at most "
+                  "16777216"));
+    EXPECT_TRUE(sink.text.empty());
+  }
 }

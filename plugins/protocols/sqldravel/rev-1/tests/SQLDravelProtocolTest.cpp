@@ -8,6 +8,7 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
 #include "table/Except.h"
+#include "table/tests/SharedTables.h"
 
 namespace VX {
 namespace {
@@ -116,8 +117,29 @@ TEST_F(SQLDravelSave, RefusalsWriteNothing) {
   Ptr<Table> owner = table({{Cell("a"), Cell("x")}});
   owner->setAttribute(Str("Self"), Cell(owner)).ignore();
   EXPECT_EQ(save(owner).text.str(), "A table that contains itself cannot be saved");
-  EXPECT_EQ(sink->statements.size(), 1u);
+  EXPECT_EQ(sink->statements.size(), 0u);
   owner->setAttribute(Str("Self"), Cell()).ignore();
+}
+
+// What a load would refuse is never written: rows past MaxRows, with a nested table written out at every cell
+// that holds it, and nesting past MaxDepth.
+TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {
+  protocol.setAttributes(persistence("T")).ignore();
+  ASSERT_GT(test::doublingCells(22) + 1, SQLDravelProtocol::MaxRows);
+  EXPECT_EQ(save(test::doubling(22)).text.str(),
+            "A table of 20971518 rows cannot be saved: a save holds at most 16777216");
+  EXPECT_EQ(sink->statements.size(), 0u);
+
+  // The saved table is level 1.
+  auto chain = [](int levels) {
+    Ptr<Table> t = table({{Cell("k"), Cell(1.0)}});
+    for (int level = 2; level <= levels; ++level) t = table({{Cell("k"), Cell(t)}});
+    return t;
+  };
+  EXPECT_EQ(save(chain(SQLDravelProtocol::MaxDepth + 1)).text.str(),
+            "Tables nested deeper than 1000 levels cannot be saved");
+  EXPECT_EQ(sink->statements.size(), 0u);
+  EXPECT_TRUE(save(chain(SQLDravelProtocol::MaxDepth)).ok());
 }
 
 TEST_F(SQLDravelSave, AttributesOfEachCall) {
