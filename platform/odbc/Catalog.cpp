@@ -1,5 +1,9 @@
 #include "platform/odbc/Catalog.h"
 
+#include "platform/odbc/Text.h"
+
+#include <algorithm>
+
 namespace VX::Odbc {
 
 NameFilter argumentFilter(CatalogArgument const& argument, bool identifiers) {
@@ -16,6 +20,15 @@ NameFilter argumentFilter(CatalogArgument const& argument, bool identifiers) {
     return NameFilter::exactly(unquoted);
   }
   return NameFilter::exactly(name);
+}
+
+std::vector<std::string> catalogueNames(Server& server, NameFilter const& filter) {
+  std::vector<std::string> names;
+  for (std::string const& name : server.arenaNames()) {
+    bool seen = std::any_of(names.begin(), names.end(), [&](auto const& n) { return sameNoCase(n, name); });
+    if (!seen && filter.matches(name)) names.push_back(name);
+  }
+  return names;
 }
 
 ColumnInfo catalogColumn(char const* name, SQLSMALLINT type, bool nullable) {

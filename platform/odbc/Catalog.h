@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace VX::Odbc {
 
@@ -43,6 +44,10 @@ std::unique_ptr<Cursor> typeInfo(SQLSMALLINT dataType);
 // The names an argument selects: a search pattern or, for identifiers, the name itself (blanks around it
 // dropped, a quoted one unquoted). An absent one selects every name.
 NameFilter argumentFilter(CatalogArgument const& argument, bool identifiers);
+
+// The arenas the filter selects, each once: a folder may hold files whose names differ in case only, and those
+// open the same arena.
+std::vector<std::string> catalogueNames(Server& server, NameFilter const& filter);
 
 // A result column of a catalogue function: SQL_WVARCHAR (a name, 128 characters), SQL_SMALLINT or SQL_INTEGER.
 ColumnInfo catalogColumn(char const* name, SQLSMALLINT type, bool nullable = true);

@@ -89,12 +89,7 @@ std::unique_ptr<Cursor> catalogColumns(Server& server, CatalogRequest const& req
   NameFilter const column = argumentFilter(request.column, request.identifiers);
   std::vector<Row> rows;
   if (!selection.schema.matches(CatalogSchema)) return std::make_unique<RowsCursor>(columnColumns(), std::move(rows));
-  std::vector<std::string> seen;
-  for (std::string const& arena : server.arenaNames()) {
-    if (!selection.catalog.matches(arena) ||
-        std::any_of(seen.begin(), seen.end(), [&](auto const& n) { return sameNoCase(n, arena); }))
-      continue;
-    seen.push_back(arena);
+  for (std::string const& arena : catalogueNames(server, selection.catalog)) {
     Database& db = server.arena(arena);
     Database::Lease columns = db.prepare(
         "SELECT o.name, c.name, c.type, c.\"notnull\", c.dflt_value, c.cid + 1 "

@@ -35,16 +35,6 @@ std::set<std::string> requestedTypes(CatalogArgument const& types) {
   return wanted;
 }
 
-// The arenas, each once: a folder may hold names that differ in case only, which open the same arena.
-std::vector<std::string> catalogues(Server& server, NameFilter const& filter) {
-  std::vector<std::string> names;
-  for (std::string const& name : server.arenaNames()) {
-    bool seen = std::any_of(names.begin(), names.end(), [&](auto const& n) { return sameNoCase(n, name); });
-    if (!seen && filter.matches(name)) names.push_back(name);
-  }
-  return names;
-}
-
 bool empty(CatalogArgument const& a) { return a && a->empty(); }
 
 }  // namespace
@@ -58,7 +48,7 @@ std::unique_ptr<Cursor> catalogTables(Server& server, CatalogRequest const& requ
   };
   // The enumerations ODBC defines for "%" with the other names empty.
   if (request.catalog == "%" && empty(request.schema) && empty(request.table)) {
-    for (std::string const& name : catalogues(server, NameFilter())) row(text(name), {}, {}, {});
+    for (std::string const& name : catalogueNames(server, NameFilter())) row(text(name), {}, {}, {});
   } else if (request.schema == "%" && empty(request.catalog) && empty(request.table)) {
     row({}, text(CatalogSchema), {}, {});
   } else if (request.types == "%" && empty(request.catalog) && empty(request.schema) && empty(request.table)) {
@@ -69,7 +59,7 @@ std::unique_ptr<Cursor> catalogTables(Server& server, CatalogRequest const& requ
     NameFilter const table = argumentFilter(request.table, request.identifiers);
     if (!argumentFilter(request.schema, request.identifiers).matches(CatalogSchema))
       return std::make_unique<RowsCursor>(tableColumns(), std::move(rows));
-    for (std::string const& arena : catalogues(server, argumentFilter(request.catalog, request.identifiers))) {
+    for (std::string const& arena : catalogueNames(server, argumentFilter(request.catalog, request.identifiers))) {
       Database& db = server.arena(arena);
       Database::Lease objects = db.prepare("SELECT name, type_desc FROM temp.vx_sys_objects");
       int rc;
