@@ -102,7 +102,7 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnN
     if (DataType) *DataType = c.type;
     if (ColumnSize) *ColumnSize = c.size;
     if (DecimalDigits) *DecimalDigits = c.digits;
-    if (Nullable) *Nullable = SQL_NULLABLE;
+    if (Nullable) *Nullable = c.nullable;
     SQLLEN full = 0;
     bool whole = copyOut(c.name, ColumnName, BufferLength, &full);
     if (NameLength) *NameLength = static_cast<SQLSMALLINT>(full);
@@ -147,11 +147,15 @@ SQLRETURN SQL_API SQLColAttributeW(SQLHSTMT StatementHandle, SQLUSMALLINT Column
       case SQL_COLUMN_LENGTH:
       case SQL_DESC_PRECISION:
       case SQL_COLUMN_PRECISION: return number(static_cast<SQLLEN>(c.size));
-      case SQL_DESC_OCTET_LENGTH: return number(static_cast<SQLLEN>(text ? c.size * sizeof(SQLWCHAR) : 8));
+      case SQL_DESC_OCTET_LENGTH:
+        return number(static_cast<SQLLEN>(text                     ? c.size * sizeof(SQLWCHAR)
+                                          : c.type == SQL_SMALLINT ? 2
+                                          : c.type == SQL_INTEGER  ? 4
+                                                                   : 8));
       case SQL_DESC_SCALE:
       case SQL_COLUMN_SCALE: return number(c.digits);
       case SQL_DESC_NULLABLE:
-      case SQL_COLUMN_NULLABLE: return number(SQL_NULLABLE);
+      case SQL_COLUMN_NULLABLE: return number(c.nullable);
       case SQL_DESC_UNSIGNED: return number(text ? SQL_TRUE : SQL_FALSE);
       case SQL_DESC_NUM_PREC_RADIX: return number(text ? 0 : c.type == SQL_DOUBLE ? 2 : 10);
       case SQL_DESC_AUTO_UNIQUE_VALUE:

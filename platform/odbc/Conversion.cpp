@@ -12,6 +12,8 @@ namespace VX::Odbc {
 SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
   switch (sqlType) {
     case SQL_BIGINT: return SQL_C_SBIGINT;
+    case SQL_INTEGER: return SQL_C_SLONG;
+    case SQL_SMALLINT: return SQL_C_SSHORT;
     case SQL_DOUBLE: return SQL_C_DOUBLE;
     default: return SQL_C_WCHAR;
   }

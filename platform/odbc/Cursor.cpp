@@ -10,6 +10,8 @@ namespace {
 
 bool has(std::string const& folded, char const* part) { return folded.find(part) != std::string::npos; }
 
+}  // namespace
+
 // Columns take their ODBC type from the declared type, as the database's affinity rules read it; a computed
 // column is text.
 void typeFromDeclaration(ColumnInfo& c, char const* declared) {
@@ -35,8 +37,6 @@ void typeFromDeclaration(ColumnInfo& c, char const* declared) {
     c.displaySize = 24;
   }
 }
-
-}  // namespace
 
 std::vector<ColumnInfo> describe(sqlite3_stmt* statement) {
   std::vector<ColumnInfo> columns(static_cast<size_t>(sqlite3_column_count(statement)));

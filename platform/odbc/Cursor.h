@@ -18,6 +18,7 @@ struct ColumnInfo {
   SQLSMALLINT digits = 0;
   std::string table;
   bool computed = false;  // no declared type: typed by the first row's value
+  SQLSMALLINT nullable = SQL_NULLABLE;
 };
 
 using Row = std::vector<Value>;
@@ -34,6 +35,8 @@ protected:
 };
 
 std::vector<ColumnInfo> describe(sqlite3_stmt* statement);
+// The ODBC type, size and type name a column declared as `declared` (null: none) reads with.
+void typeFromDeclaration(ColumnInfo& c, char const* declared);
 // A computed column reads as a number when its first value is one, as the server types an expression by its
 // result; otherwise it is text.
 void typeComputed(std::vector<ColumnInfo>& columns, Row const& first);

@@ -145,7 +145,7 @@ void Server::endTransaction(bool commit) {
   if (first) throw *first;
 }
 
-void Server::refreshCatalog() {
+std::vector<std::string> Server::arenaNames() const {
   std::vector<std::string> names;
   std::error_code error;
   size_t suffix = std::char_traits<char>::length(FileSuffix);
@@ -155,6 +155,11 @@ void Server::refreshCatalog() {
       names.push_back(file.substr(0, file.size() - suffix));
   }
   std::sort(names.begin(), names.end());
+  return names;
+}
+
+void Server::refreshCatalog() {
+  std::vector<std::string> const names = arenaNames();
   home_->run("DELETE FROM temp.vx_sys_databases");
   Database::Lease add = home_->prepare("INSERT INTO temp.vx_sys_databases (name, database_id) VALUES (?1, ?2)");
   for (size_t i = 0; i < names.size(); ++i) {

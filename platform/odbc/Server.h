@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace VX::Odbc {
 
@@ -38,9 +39,14 @@ public:
 
   static constexpr char const* FileSuffix = ".sqlite";
 
+  // The names of the folder's databases, as their files spell them, sorted.
+  std::vector<std::string> arenaNames() const;
+  // The database of that name (matched without case), opened at its first use. Throws SqlError 42000 (Msg 911)
+  // when there is none.
+  Database& arena(std::string const& name);
+
 private:
   std::optional<std::filesystem::path> findArena(std::string const& name) const;
-  Database& arena(std::string const& name);
   void beginIfManual(Database& db);
   void refreshCatalog();
   void requireTables(Database& db, Plan const& plan);

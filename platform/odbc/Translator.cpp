@@ -1,5 +1,6 @@
 #include "platform/odbc/Translator.h"
 
+#include "platform/odbc/DeclaredTypes.h"
 #include "platform/odbc/Diagnostics.h"
 #include "platform/odbc/Lexer.h"
 #include "platform/odbc/Text.h"
@@ -693,15 +694,12 @@ private:
   void columnType(size_t position) {
     Token const& t = peek();
     std::string type = t.kind == Token::Kind::Word ? foldCase(t.text) : std::string();
-    static constexpr std::string_view textTypes[] = {"nvarchar", "varchar", "nchar", "char", "text", "ntext"};
-    static constexpr std::string_view numberTypes[] = {"int", "integer", "bigint", "smallint", "tinyint",
-                                                       "bit", "float",   "real",   "decimal",  "numeric"};
-    bool text = std::find(std::begin(textTypes), std::end(textTypes), type) != std::end(textTypes);
-    bool number = std::find(std::begin(numberTypes), std::end(numberTypes), type) != std::end(numberTypes);
-    if (!text && !number)
+    DeclaredType const* declared = declaredType(type);
+    if (!declared)
       throw SqlError(
           "42000", 2715,
           "Column, parameter, or variable #" + std::to_string(position) + ": Cannot find data type " + t.text + ".");
+    bool text = declared->text;
     next();
     out_ += type;
     if (accept("(")) {

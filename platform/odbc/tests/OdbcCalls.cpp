@@ -141,6 +141,11 @@ void readChunked(SQLHSTMT stmt, SQLSMALLINT columns, size_t chunk, Result& resul
 }  // namespace
 
 Result Session::run(std::string const& statement, Read read, size_t chunk) {
+  WText text = wide(statement);
+  return call([&](SQLHSTMT stmt) { return SQLExecDirectW(stmt, text.data(), SQL_NTS); }, read, chunk);
+}
+
+Result Session::call(std::function<SQLRETURN(SQLHSTMT)> const& execute, Read read, size_t chunk) {
   Result result;
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &stmt))) {
@@ -148,8 +153,7 @@ Result Session::run(std::string const& statement, Read read, size_t chunk) {
     result.errors = diagnostics(SQL_HANDLE_DBC, dbc_);
     return result;
   }
-  WText text = wide(statement);
-  result.rc = SQLExecDirectW(stmt, text.data(), SQL_NTS);
+  result.rc = execute(stmt);
   if (result.rc == SQL_ERROR) {
     result.errors = statementErrors(stmt);
   } else if (SQL_SUCCEEDED(result.rc)) {
@@ -162,6 +166,11 @@ Result Session::run(std::string const& statement, Read read, size_t chunk) {
         SQLLEN size = 0;
         SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(c), SQL_DESC_DISPLAY_SIZE, nullptr, 0, nullptr, &size);
         result.displaySizes.push_back(size);
+        SQLLEN type = 0, nullable = 0;
+        SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(c), SQL_DESC_CONCISE_TYPE, nullptr, 0, nullptr, &type);
+        SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(c), SQL_DESC_NULLABLE, nullptr, 0, nullptr, &nullable);
+        result.types.push_back(type);
+        result.nullables.push_back(nullable);
         char name[8000] = {};
         SQLSMALLINT length = 0;
         SQLColAttributeW(stmt, static_cast<SQLUSMALLINT>(c), SQL_DESC_NAME, name, sizeof name, &length, nullptr);

@@ -5,6 +5,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ struct Result {
   std::vector<Diag> errors;          // the statement's diagnostics after a failed execution
   std::vector<std::string> columns;  // names from SQLColAttributeW(SQL_DESC_NAME)
   std::vector<SQLLEN> displaySizes;  // from SQLColAttributeW(SQL_DESC_DISPLAY_SIZE)
+  std::vector<SQLLEN> types;         // from SQLColAttributeW(SQL_DESC_CONCISE_TYPE)
+  std::vector<SQLLEN> nullables;     // from SQLColAttributeW(SQL_DESC_NULLABLE)
   std::vector<std::vector<Cell>> rows;
   SQLLEN rowCount = -1;    // SQLRowCount for statements without columns
   bool truncated = false;  // a fetch answered SQL_SUCCESS_WITH_INFO
@@ -51,6 +54,8 @@ public:
   std::vector<Diag> const& connectErrors() const { return connectErrors_; }
 
   Result run(std::string const& statement, Read read = Read::Chunked, size_t chunk = 500);
+  // The same for a result set that `execute` makes on a fresh statement (a catalogue function, say).
+  Result call(std::function<SQLRETURN(SQLHSTMT)> const& execute, Read read = Read::Chunked, size_t chunk = 500);
   // Like run, but fails the test when the statement fails.
   Result ok(std::string const& statement);
 

@@ -52,6 +52,22 @@ TEST_F(ToolsTest, IsqlConnectsAndRunsStatements) {
   EXPECT_NE(output.find("Invalid object name 'Tools..Nope'."), std::string::npos) << output;
 }
 
+// isql's help lists the tables, and with a table's name, qualified as a statement writes it, its columns.
+TEST_F(ToolsTest, IsqlHelpDescribesTheDatabase) {
+  std::string script = source->folder() + "/../isql-help.sql";
+  std::ofstream(script) << "create table [Tools]..[Cities] ([City] nvarchar(20) not null, [Year] int)\n"
+                           "help\n"
+                           "help [Tools]..[Cities]\n";
+  int status = 0;
+  std::string output = shell("isql -b -d, " + source->dataSource() + " < '" + script + "'", status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("Tools,dbo,Cities,TABLE,\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Tools,dbo,TableData,TABLE,\n"), std::string::npos) << output;
+  EXPECT_EQ(output.find("vx_procedures"), std::string::npos) << output;
+  EXPECT_NE(output.find("Tools,dbo,Cities,City,-9,nvarchar,20,40,,,0,,,-9,,40,1,NO\n"), std::string::npos) << output;
+  EXPECT_NE(output.find("Tools,dbo,Cities,Year,-5,int,19,8,0,10,1,,,-5,,,2,YES\n"), std::string::npos) << output;
+}
+
 TEST_F(ToolsTest, PyodbcConnectsAndReadsTypedResults) {
   int status = 0;
   std::string output =

@@ -34,5 +34,14 @@ try:
 except pyodbc.ProgrammingError as error:
     assert error.args[0] == "42S02" and "Invalid object name 'Tools..Nope'." in error.args[1], error.args
 
+# The catalogue: the arena's tables (not the driver's own) and a table's columns.
+tables = [(t.table_cat, t.table_schem, t.table_name, t.table_type) for t in cursor.tables(catalog="Tools")]
+assert ("Tools", "dbo", "Prices", "TABLE") in tables and ("Tools", "dbo", "TableIndex", "TABLE") in tables, tables
+assert not [t for t in tables if t[2].lower().startswith(("vx_", "sqlite_"))], tables
+columns = [(c.column_name, c.type_name, c.data_type, c.column_size, c.ordinal_position)
+           for c in cursor.columns(table="Prices", catalog="Tools")]
+assert columns == [("Item", "nvarchar", pyodbc.SQL_WVARCHAR, 30, 1), ("Qty", "int", pyodbc.SQL_BIGINT, 19, 2),
+                   ("Price", "float", pyodbc.SQL_DOUBLE, 15, 3)], columns
+
 connection.close()
 print("pyodbc ok", first)
