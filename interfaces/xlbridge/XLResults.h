@@ -35,12 +35,12 @@ VX_EXPORT VX::Status getCallerDetails(bool& fromCell, VX::Str& sheet, std::int64
 // out becomes the handle of name for the caller: name::[domain or sheet@address]::[TBL] and the time. A name
 // that XLMoniker::checkName refuses leaves out as it was and answers that error.
 VX_EXPORT VX::Status createResultsMoniker(VX::Str const& name, XLMoniker& out, VX::Str const& domain);
+// A number as a number; any other cell as its text, a text that reads as a date in the form 05-Mar-2021.
+VX_EXPORT VX::Status convertCellToXLOper(VX::Cell const& cell, xlw::XlfOper& out);
+
 // How text cells show in an array: a text that reads as a date as that date (a table's values), or as it is (the
 // names a listing shows: the genre "007" is no date).
 enum class TextCells { ReadDates, AsGiven };
-
-// A number as a number; any other cell as its text, a text that reads as a date in the form 05-Mar-2021.
-VX_EXPORT VX::Status convertCellToXLOper(VX::Cell const& cell, xlw::XlfOper& out);
 
 // Writes the cells of indices [firstIndex, endIndex) and items [firstItem, endItem) into out: natural puts each
 // index in a row, else in a column. A nested table is stored under a handle numbered k * 100000 + g + base in
