@@ -64,7 +64,8 @@ public:
                              Str const& priorRole);
 
   Str const& root() const { return m_root; }
-  // The revision is not part of the check.
+  // The revision is not part of the check. When the loader refused a protocol plug-in of that name, "; " and its
+  // reason follow the refusal.
   Status isValidProtocol(Str const& protocol, int revision) const;
   static Status registerProtocol(Str const& name, int revision, Str const& buildDate, Ptr<Vendor<Protocol>> vendor);
 

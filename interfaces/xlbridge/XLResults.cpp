@@ -91,7 +91,7 @@ Status convertCellToXLOper(Cell const& cell, xlw::XlfOper& out) {
 
 Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw::CellMatrix& out,
                      std::size_t firstIndex, std::size_t endIndex, std::size_t firstItem, std::size_t endItem,
-                     bool natural, Str const&, Str const& domain, std::int64_t base) {
+                     bool natural, Str const&, Str const& domain, std::int64_t base, TextCells texts) {
   Status result;
   for (std::size_t g = firstIndex; g < endIndex; ++g) {
     for (std::size_t k = firstItem; k < endItem; ++k) {
@@ -117,7 +117,7 @@ Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw
           break;
         }
         default: {
-          element = textElement(cell.text());
+          element = texts == TextCells::AsGiven ? xlw::CellValue(cell.text().str()) : textElement(cell.text());
           break;
         }
       }
@@ -128,7 +128,7 @@ Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw
 
 Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper& out, std::size_t rows,
                        std::size_t columns, bool fit, Str const& fill, Str const& domain, std::int64_t base,
-                       bool checkFits) {
+                       bool checkFits, TextCells texts) {
   if (table.isNull()) return Status::makeError("No results table specified");
   std::size_t indices = table->indices();
   std::size_t items = table->items();
@@ -147,7 +147,7 @@ Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper
   Status status;
   if (rowsNeeded > 0 && columnsNeeded > 0) {
     Ptr<XLGridStore> store = XLGridStore::get();
-    status = xlGridToRange(store, table, array, 0, indices, 0, items, natural, fill, domain, base);
+    status = xlGridToRange(store, table, array, 0, indices, 0, items, natural, fill, domain, base, texts);
   } else if (fit) {
     status = Status::makeWarning("Table contains no data");
   }
@@ -158,7 +158,7 @@ Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper
 namespace {
 
 Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out, bool fit,
-                       Str const& fill, bool force) {
+                       Str const& fill, bool force, TextCells texts) {
   if (table.isNull()) return Status::makeError("No results table specified");
   CallerDetails caller;
   readCaller(caller).ignore();
@@ -166,7 +166,7 @@ Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const
   bool oneByOne = table->indices() == 1 && table->items() == 1;
   if (force || (caller.fromCell && (!singleCell || oneByOne)))
     return xlGridToResults(Ptr<Table const>(table), natural, out, caller.rows, caller.columns, fit, fill, caller.sheet,
-                           caller.address, false);
+                           caller.address, false, texts);
   Ptr<XLGridStore> store = XLGridStore::get();
   if (store.isNull()) return Status::makeError("Table store not available");
   XLMoniker handle;
@@ -180,11 +180,11 @@ Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const
 }  // namespace
 
 Status xlGridToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out,
-                               bool fit, Str const& fill, bool force) {
-  return resultsOrHandle(table, natural, name, out, fit, fill, force);
+                               bool fit, Str const& fill, bool force, TextCells texts) {
+  return resultsOrHandle(table, natural, name, out, fit, fill, force, texts);
 }
 
 Status xlGridClonedToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out,
-                                     bool fit, Str const& fill, bool force) {
-  return resultsOrHandle(table.isNull() ? table : table->clone(), natural, name, out, fit, fill, force);
+                                     bool fit, Str const& fill, bool force, TextCells texts) {
+  return resultsOrHandle(table.isNull() ? table : table->clone(), natural, name, out, fit, fill, force, texts);
 }

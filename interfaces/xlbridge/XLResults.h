@@ -38,27 +38,34 @@ VX_EXPORT VX::Status createResultsMoniker(VX::Str const& name, XLMoniker& out, V
 // A number as a number; any other cell as its text, a text that reads as a date in the form 05-Mar-2021.
 VX_EXPORT VX::Status convertCellToXLOper(VX::Cell const& cell, xlw::XlfOper& out);
 
+// How text cells show in an array: a text that reads as a date as that date (a table's values), or as it is (the
+// names a listing shows: the genre "007" is no date).
+enum class TextCells { ReadDates, AsGiven };
+
 // Writes the cells of indices [firstIndex, endIndex) and items [firstItem, endItem) into out: natural puts each
 // index in a row, else in a column. A nested table is stored under a handle numbered k * 100000 + g + base in
 // domain and shown as that handle; an invalid number shows "#NAN"; a text that reads as a date and time shows
-// its date. fill is not read.
+// its date unless texts are AsGiven. fill is not read.
 VX_EXPORT VX::Status xlGridToRange(VX::Ptr<XLGridStore>& store, VX::Ptr<VX::Table const> const& table,
                                    xlw::CellMatrix& out, std::size_t firstIndex, std::size_t endIndex,
                                    std::size_t firstItem, std::size_t endItem, bool natural, VX::Str const& fill,
-                                   VX::Str const& domain, std::int64_t base);
+                                   VX::Str const& domain, std::int64_t base, TextCells texts = TextCells::ReadDates);
 // The table as an array in out: exactly its size with fit, else at least the calling range's (rows by columns),
 // the spare elements holding fill. With checkFits a range smaller than the table gives the warning "Table data
 // exceeds range supplied" and leaves out alone; an empty table with fit gives the warning "Table contains no
 // data".
 VX_EXPORT VX::Status xlGridToResults(VX::Ptr<VX::Table const> const& table, bool natural, xlw::XlfOper& out,
                                      std::size_t rows, std::size_t columns, bool fit, VX::Str const& fill,
-                                     VX::Str const& domain, std::int64_t base, bool checkFits);
+                                     VX::Str const& domain, std::int64_t base, bool checkFits,
+                                     TextCells texts = TextCells::ReadDates);
 // The values into the calling range when force is set, when the range has several cells, or when both it and the
 // table are one-by-one; otherwise the table itself is stored under a handle made from name and the caller, and
 // out shows the handle. An empty table pointer is the error "No results table specified".
 VX_EXPORT VX::Status xlGridToResultsOrHandle(VX::Ptr<VX::Table> const& table, bool natural, xlw::XlfOper const& name,
-                                             xlw::XlfOper& out, bool fit, VX::Str const& fill, bool force);
+                                             xlw::XlfOper& out, bool fit, VX::Str const& fill, bool force,
+                                             TextCells texts = TextCells::ReadDates);
 // The same on a deep copy, so the stored table is not the caller's.
 VX_EXPORT VX::Status xlGridClonedToResultsOrHandle(VX::Ptr<VX::Table> const& table, bool natural,
                                                    xlw::XlfOper const& name, xlw::XlfOper& out, bool fit,
-                                                   VX::Str const& fill, bool force);
+                                                   VX::Str const& fill, bool force,
+                                                   TextCells texts = TextCells::ReadDates);

@@ -149,7 +149,7 @@ VX::Status genres(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfO
   VX::Ptr<VX::Table> listing;
   status = VX::tableGenres(attributeSet, shortForm, arenaText, listing, followFallbacks);
   if (!status.ok()) return status;
-  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
+  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false, TextCells::AsGiven);
 }
 
 namespace {
@@ -193,7 +193,7 @@ VX::Status categories(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::
   status = VX::tableCategories(in.attributeSet, in.shortForm, in.arena, in.genre, in.categories, listing,
                                in.followFallbacks, in.type);
   if (!status.ok()) return status;
-  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
+  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false, TextCells::AsGiven);
 }
 
 VX::Status dravels(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& moniker,
@@ -210,7 +210,7 @@ VX::Status dravels(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::Xlf
   status = VX::tableObjects(in.attributeSet, in.shortForm, in.arena, in.genre, in.categories, in.type, listing,
                             in.followFallbacks, dravelText);
   if (!status.ok()) return status;
-  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false);
+  return xlGridClonedToResultsOrHandle(listing, false, name, result, true, VX::Str(), false, TextCells::AsGiven);
 }
 
 VX::Status arenas(xlw::XlfOper const& name, xlw::XlfOper const& arena, xlw::XlfOper const& activeArena,

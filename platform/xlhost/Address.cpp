@@ -4,7 +4,11 @@
 
 namespace xlhost {
 
-bool parseCell(std::string_view t, int& row, int& col)
+namespace {
+
+// Reads text shaped as "B3" or "$B$3", counting the column and the row no further than one past the sheet's
+// last, so a long text cannot overflow them.
+bool cellShape(std::string_view t, long& row, long& col)
 {
     size_t i = 0;
     if (i < t.size() && t[i] == '$')
@@ -17,9 +21,7 @@ bool parseCell(std::string_view t, int& row, int& col)
             ch = static_cast<char>(ch - 'a' + 'A');
         if (ch < 'A' || ch > 'Z')
             break;
-        c = c * 26 + (ch - 'A' + 1);
-        if (c > kMaxCols)
-            return false;
+        c = std::min<long>(c * 26 + (ch - 'A' + 1), kMaxCols + 1);
     }
     if (letters == 0)
         return false;
@@ -30,11 +32,23 @@ bool parseCell(std::string_view t, int& row, int& col)
     for (; i < t.size(); ++i, ++digits) {
         if (t[i] < '0' || t[i] > '9')
             return false;
-        r = r * 10 + (t[i] - '0');
-        if (r > kMaxRows)
-            return false;
+        r = std::min<long>(r * 10 + (t[i] - '0'), long(kMaxRows) + 1);
     }
-    if (digits == 0 || r < 1)
+    if (digits == 0)
+        return false;
+    row = r;
+    col = c;
+    return true;
+}
+
+bool onSheet(long row, long col) { return row >= 1 && row <= kMaxRows && col <= kMaxCols; }
+
+} // namespace
+
+bool parseCell(std::string_view t, int& row, int& col)
+{
+    long r, c;
+    if (!cellShape(t, r, c) || !onSheet(r, c))
         return false;
     row = static_cast<int>(r - 1);
     col = static_cast<int>(c - 1);
@@ -58,6 +72,23 @@ bool parseArea(std::string_view text, Area& area)
     area.colFirst = std::min(c1, c2);
     area.colEnd = std::max(c1, c2) + 1;
     return true;
+}
+
+bool outsideSheet(std::string_view text)
+{
+    size_t colon = text.find(':');
+    long r1, c1, r2 = 1, c2 = 1;
+    if (!cellShape(text.substr(0, colon), r1, c1))
+        return false;
+    if (colon != std::string_view::npos && !cellShape(text.substr(colon + 1), r2, c2))
+        return false;
+    return r1 > kMaxRows || c1 > kMaxCols || r2 > kMaxRows || c2 > kMaxCols;
+}
+
+std::string outsideSheetText(std::string_view text)
+{
+    return "'" + std::string(text) + "' is outside the sheet, whose last row is " + std::to_string(kMaxRows)
+        + " and last column " + columnName(kMaxCols - 1);
 }
 
 std::string columnName(int col)

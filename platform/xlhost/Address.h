@@ -20,6 +20,11 @@ constexpr size_t kMaxFormulaLength = 8192;
 VX_EXPORT bool parseCell(std::string_view text, int& row, int& col);
 // "A1:C3" or "B2" -> an area; the corners may come in any order.
 VX_EXPORT bool parseArea(std::string_view text, Area& area);
+// Whether the text is shaped as a cell or range address ("XFE1", "A1:A1048577") with a row past the sheet's
+// last or a column past its last, so a caller can say so instead of calling it no address at all.
+VX_EXPORT bool outsideSheet(std::string_view text);
+// "'A1048577' is outside the sheet, whose last row is 1048576 and last column XFD".
+VX_EXPORT std::string outsideSheetText(std::string_view text);
 // Column 0 -> "A", 26 -> "AA".
 VX_EXPORT std::string columnName(int col);
 VX_EXPORT std::string cellName(int row, int col);

@@ -10,6 +10,8 @@ Caller Caller::cell(const std::string& sheet, const std::string& range)
     Caller c;
     c.mode = Mode::Cell;
     c.sheet = sheet;
+    if (outsideSheet(range))
+        throw HostError("the calling range " + outsideSheetText(range));
     if (!parseArea(range, c.area))
         throw HostError("not a range: " + range);
     if (size_t(c.area.rows()) * size_t(c.area.cols()) > kMaxCallingCells)

@@ -173,6 +173,8 @@ private:
         s.line = lineNo_;
         if (current_.empty())
             fail("put before any sheet line");
+        if (outsideSheet(rest))
+            fail("put needs a cell: " + outsideSheetText(rest));
         if (!parseCell(rest, s.row, s.col))
             fail("put needs a cell, not '" + rest + "'");
         s.sheet = current_;
@@ -214,6 +216,8 @@ private:
             std::string range = trim(text.substr(0, eq));
             if (range.find('!') != std::string::npos)
                 fail("a call is entered in the current sheet: no sheet in its range");
+            if (outsideSheet(range))
+                fail("the calling range " + outsideSheetText(range));
             if (!parseArea(range, s.area))
                 fail("not a range: '" + range + "'");
             if (size_t(s.area.rows()) * size_t(s.area.cols()) > kMaxCallingCells)
@@ -337,6 +341,8 @@ private:
     {
         std::string text = token(s, pos, ",;)}");
         Area a;
+        if (outsideSheet(text))
+            fail("the reference " + outsideSheetText(text));
         if (!parseArea(text, a))
             fail("not a reference: '" + text + "'");
         return a;
@@ -409,6 +415,8 @@ private:
         pos = start;
         std::string t = token(s, pos, ",;)}");
         Area area;
+        if (outsideSheet(t))
+            fail("the reference " + outsideSheetText(t));
         if (!parseArea(t, area))
             fail("not an argument: '" + t + "' (no names, operators or nested calls)");
         return reference(current_, false, area);

@@ -6,6 +6,10 @@ file(MAKE_DIRECTORY "${stream_probe_folder}")
 file(WRITE "${stream_probe_folder}/BrokenProtocol.1.${VX_PLUGIN_SUFFIX}" "not a library\n")
 file(CHMOD "${stream_probe_folder}/BrokenProtocol.1.${VX_PLUGIN_SUFFIX}" PERMISSIONS OWNER_READ OWNER_WRITE
   GROUP_READ WORLD_READ)
+# A protocol plug-in file that the loader refuses for its modes: its group may write it.
+file(WRITE "${stream_probe_folder}/GuardedProtocol.1.${VX_PLUGIN_SUFFIX}" "not to be trusted\n")
+file(CHMOD "${stream_probe_folder}/GuardedProtocol.1.${VX_PLUGIN_SUFFIX}" PERMISSIONS OWNER_READ OWNER_WRITE
+  GROUP_READ GROUP_WRITE WORLD_READ)
 vx_plugin(ProbeEndPoint.1 TAG endpointdll OUTPUT_DIRECTORY "${stream_probe_folder}"
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/probe/ProbeEndPoint.cpp LINKS Stream Environment vx Base)
 vx_plugin(ProbeProtocol.1 TAG protocoldll OUTPUT_DIRECTORY "${stream_probe_folder}"

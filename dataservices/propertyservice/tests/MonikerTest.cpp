@@ -84,7 +84,11 @@ Case const cases[] = {
      .categories = "Equity",
      .edition = 1},
     {.moniker = R"(\\Prices\Equity&A&B)", .genre = "Prices", .categories = "Equity", .fallback = "B"},
+    // A "/" begins the protocol: written inside a name or type it leaves a protocol that is none, and the
+    // message names the moniker.
     {.moniker = R"(\\Prices\Equity=T/P&Q)",
+     .message = "Protocol 'P&Q' is no protocol name; in moniker '\\\\Prices\\Equity=T/P&Q' the text after '/' is "
+                "the protocol and its revision (Protocol.Revision), so a name or type cannot hold a '/'",
      .genre = "Prices",
      .categories = "Equity",
      .type = "T",
@@ -135,9 +139,29 @@ Case const cases[] = {
      .categories = "Prices"},
     // A protocol revision that is no integer is reported and leaves the revision in force.
     {.moniker = R"(\\Prices/TaggedXML.x)",
-     .message = "Cell translation to integer not supported for this type",
+     .message = "Cell translation to integer not supported for this type; in moniker '\\\\Prices/TaggedXML.x' the "
+                "text after '/' is the protocol and its revision (Protocol.Revision), so a name or type cannot hold a "
+                "'/'",
      .genre = "Prices",
      .protocol = "TaggedXML",
+     .overridden = true},
+    {.moniker = R"(\\Prices\Equity#Q1/Rates.tbl)",
+     .message = "Cell translation to integer not supported for this type; in moniker '\\\\Prices\\Equity#Q1/Rates.tbl' "
+                "the text after '/' is the protocol and its revision (Protocol.Revision), so a name or type cannot "
+                "hold a '/'",
+     .genre = "Prices",
+     .categories = "Equity",
+     .name = "Q1",
+     .protocol = "Rates",
+     .overridden = true},
+    {.moniker = R"(\\Prices\Equity=Dravels/Curves#Q1)",
+     .message = "Protocol 'Curves#Q1' is no protocol name; in moniker '\\\\Prices\\Equity=Dravels/Curves#Q1' the "
+                "text after '/' is the protocol and its revision (Protocol.Revision), so a name or type cannot hold a "
+                "'/'",
+     .genre = "Prices",
+     .categories = "Equity",
+     .protocol = "Curves#Q1",
+     .protocolRevision = 1,
      .overridden = true},
 };
 

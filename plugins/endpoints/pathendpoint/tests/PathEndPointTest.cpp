@@ -238,7 +238,7 @@ TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {
       {"{ \"Dravel\" : { \"Protocol\" : \"Fake\" , \"Revision\" : 1 } }\nbody", nullptr, "body"},
       {"<?xml version=\"1.0\"?>\n<Dravel Protocol=\"Fake\" Revision=\"1\">body", nullptr, "body"},
       {"TableProtocol\nbody", nullptr,
-       "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading"
+       "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading; "
        "Dravel not created using Protocol :-1"},
   };
   for (Case const& c : cases) {
@@ -268,14 +268,16 @@ TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {
               std::string::npos)
         << header;
   }
-  // A missing file falls back on the hint, whose protocol then cannot read it.
+  // A missing file is said to be missing, with a hint or without: no protocol is asked to read it.
   ::unlink(file("T.tbl").c_str());
-  Ptr<Table> persistence = persistenceFor("T");
-  persistence->at(Str("Protocol"), 1) = Cell("Fake");
-  persistence->at(Str("Revision"), 1) = Cell(1.0);
-  Ptr<Table> table;
-  EXPECT_EQ(endPoint.load(persistence, table, Str("Dravels")).text,
-            Str("Unable to open file " + file("T.tbl") + "Dravel not created using Protocol Fake:1"));
+  for (char const* hint : {"Fake", ""}) {
+    Ptr<Table> persistence = persistenceFor("T");
+    if (*hint) persistence->at(Str("Protocol"), 1) = Cell(hint);
+    Ptr<Table> table;
+    Status status = endPoint.load(persistence, table, Str("Dravels"));
+    EXPECT_EQ(status.state, Status::error);
+    EXPECT_EQ(status.text, Str("Unable to open file " + file("T.tbl"))) << hint;
+  }
 }
 
 TEST_F(PathEndPointTest, DetectionOfEachForm) {
