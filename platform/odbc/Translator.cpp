@@ -21,6 +21,12 @@ std::string quoteName(std::string_view name) {
   return out;
 }
 
+SqlError nestedTooDeeply() {
+  return SqlError("42000", 191,
+                  "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+                  "smaller queries.");
+}
+
 namespace {
 
 // Words that end an expression or a name list; a plain word among them is never taken as a name.
@@ -91,6 +97,23 @@ private:
   size_t pos_ = 0;
   Plan plan_;
   std::string& out_ = plan_.sql;
+  size_t depth_ = 0;
+
+  // One level of nesting, held while the construct that opened it is read; the reading recurses once per level,
+  // so the bound keeps a hostile statement from running the stack out.
+  class Nested {
+  public:
+    explicit Nested(Translator& translator) : depth(translator.depth_) {
+      if (depth == MaxNestingDepth) throw nestedTooDeeply();
+      ++depth;
+    }
+    ~Nested() { --depth; }
+    Nested(Nested const&) = delete;
+    Nested& operator=(Nested const&) = delete;
+
+  private:
+    size_t& depth;
+  };
 
   Token const& peek(size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
   Token const& next() {
@@ -328,11 +351,13 @@ private:
 
   void negation() {
     if (acceptWord("not")) {
+      Nested level(*this);
       out_ += "NOT ";
       negation();
       return;
     }
     if (accept("(")) {
+      Nested level(*this);
       out_ += "(";
       condition();
       expect(")");
@@ -395,6 +420,7 @@ private:
       out_ += "NULL";
     } else if (t.is("(")) {
       next();
+      Nested level(*this);
       out_ += '(';
       expression();
       expect(")");
@@ -421,6 +447,7 @@ private:
   }
 
   void function() {
+    Nested level(*this);
     std::string fn = foldCase(next().text);
     expect("(");
     if (fn == "cast") {
