@@ -1,7 +1,6 @@
 #include "platform/xlhost/Runner.h"
 
 #include "platform/xlhost/Address.h"
-#include "platform/xlhost/NoCase.h"
 
 #include <cctype>
 
@@ -16,28 +15,28 @@ std::string line(const std::string& text, bool mask) { return mask ? maskTimes(t
 // checked before its first call, so a fault anywhere leaves nothing done.
 std::string firstFault(const AddinHost& host, const WorkbookFile& file)
 {
-    auto at = [&](int line, const std::string& what) { return file.path + ":" + std::to_string(line) + ": " + what; };
     const Workbook& book = host.workbook();
+    auto sheetFault = [&](const std::string& name) {
+        for (const auto& [known, id] : file.sheets)
+            if (known == name)
+                return book.sheetFault(name, id);
+        return std::string();
+    };
+    for (const Statement& s : file.statements) {
+        std::string fault = sheetFault(s.sheet);
+        for (const Argument& a : s.arguments)
+            if (fault.empty() && a.kind == Argument::Kind::Reference)
+                fault = sheetFault(a.sheet);
+        if (fault.empty() && s.kind != Statement::Kind::Sheet && s.kind != Statement::Kind::Put)
+            fault = host.callFault(s.function, s.arguments.size());
+        if (!fault.empty())
+            return file.path + ":" + std::to_string(s.line) + ": " + fault;
+    }
+    // A sheet that no statement names.
     for (const auto& [name, id] : file.sheets) {
         std::string fault = book.sheetFault(name, id);
-        if (fault.empty())
-            continue;
-        // Named where the file first mentions the sheet.
-        for (const Statement& s : file.statements) {
-            bool mentions = sameNoCase(s.sheet, name);
-            for (const Argument& a : s.arguments)
-                mentions = mentions || (a.kind == Argument::Kind::Reference && sameNoCase(a.sheet, name));
-            if (mentions)
-                return at(s.line, fault);
-        }
-        return file.path + ": " + fault;
-    }
-    for (const Statement& s : file.statements) {
-        if (s.kind == Statement::Kind::Sheet || s.kind == Statement::Kind::Put)
-            continue;
-        std::string fault = host.callFault(s.function, s.arguments.size());
         if (!fault.empty())
-            return at(s.line, fault);
+            return file.path + ": " + fault;
     }
     return std::string();
 }
