@@ -404,7 +404,27 @@ private:
     out_ += std::to_string(plan_.params.size());
   }
 
+  // Nested expressions are read by recursion through expression, function and cast; what does not recurse is
+  // read in helpers of its own, so that a level of nesting holds little of the stack.
   ExprInfo expression() {
+    Token const& t = peek();
+    if (t.is("(")) {
+      next();
+      Nested level(*this);
+      out_ += '(';
+      expression();
+      expect(")");
+      out_ += ')';
+      return {};
+    }
+    if (t.kind == Token::Kind::Word && !t.isWord("null") && peek(1).is("(")) {
+      function();
+      return {};
+    }
+    return operand();
+  }
+
+  ExprInfo operand() {
     Token const& t = peek();
     ExprInfo info;
     if (t.kind == Token::Kind::String) {
@@ -418,15 +438,6 @@ private:
     } else if (t.isWord("null")) {
       next();
       out_ += "NULL";
-    } else if (t.is("(")) {
-      next();
-      Nested level(*this);
-      out_ += '(';
-      expression();
-      expect(")");
-      out_ += ')';
-    } else if (t.kind == Token::Kind::Word && peek(1).is("(")) {
-      function();
     } else if (atName()) {
       std::string first = next().text;
       if (accept(".")) {
@@ -459,12 +470,10 @@ private:
       out_ += "count(*)";
       return;
     }
-    size_t arguments = 0;
-    std::string emitted = fn == "concat" ? "concat" : fn;
-    if (fn != "concat" && fn != "max" && fn != "min" && fn != "count")
-      throw SqlError("42000", 195, "'" + fn + "' is not a recognized built-in function name.");
-    out_ += emitted;
+    requireBuiltIn(fn);
+    out_ += fn;
     out_ += '(';
+    size_t arguments = 0;
     if (!peek().is(")")) {
       do {
         if (arguments++) out_ += ", ";
@@ -473,6 +482,15 @@ private:
     }
     expect(")");
     out_ += ')';
+    checkArguments(fn, arguments);
+  }
+
+  static void requireBuiltIn(std::string const& fn) {
+    if (fn != "concat" && fn != "max" && fn != "min" && fn != "count")
+      throw SqlError("42000", 195, "'" + fn + "' is not a recognized built-in function name.");
+  }
+
+  static void checkArguments(std::string const& fn, size_t arguments) {
     if (fn == "concat" && (arguments < 2 || arguments > 254))
       throw SqlError("42000", 189, "The concat function requires 2 to 254 arguments.");
     if (fn != "concat" && arguments != 1)
@@ -483,6 +501,10 @@ private:
   void cast() {
     out_ += "vx_text(";
     expression();
+    castType();
+  }
+
+  void castType() {
     expectWord("as");
     Token const& type = peek();
     bool text = type.isWord("nvarchar") || type.isWord("varchar") || type.isWord("nchar") || type.isWord("char");
