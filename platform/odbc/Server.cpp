@@ -30,7 +30,8 @@ std::string afterPrefix(std::string const& message, std::string_view prefix) {
   return message.compare(0, prefix.size(), prefix) == 0 ? message.substr(prefix.size()) : std::string();
 }
 
-// The database's own messages for unknown names become the server's, naming the object as the statement wrote it.
+// The database's own messages for unknown names and for too deep nesting become the server's, naming the object as
+// the statement wrote it.
 SqlError serverError(SqlError const& e, Plan const& plan) {
   if (e.state != "HY000") return e;
   std::string message = e.what();
@@ -52,6 +53,8 @@ SqlError serverError(SqlError const& e, Plan const& plan) {
     return SqlError("42S22", 207,
                     "Invalid column name '" + column.substr(dot == std::string::npos ? 0 : dot + 1) + "'.");
   }
+  // Some shapes take the database's parser more than one level per level of nesting.
+  if (message == "parser stack overflow") return nestedTooDeeply();
   if (plan.kind == Plan::Kind::CreateTable && message.find("already exists") != std::string::npos)
     return SqlError("42S01", 2714, "There is already an object named '" + plan.objectName + "' in the database.");
   if ((e.native & 0xFF) == SQLITE_CONSTRAINT) return SqlError("23000", 2627, message);

@@ -22,6 +22,12 @@ std::string quoteName(std::string_view name) {
   return out;
 }
 
+SqlError nestedTooDeeply() {
+  return SqlError("42000", 191,
+                  "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into "
+                  "smaller queries.");
+}
+
 namespace {
 
 // Words that end an expression or a name list; a plain word among them is never taken as a name.
@@ -92,6 +98,23 @@ private:
   size_t pos_ = 0;
   Plan plan_;
   std::string& out_ = plan_.sql;
+  size_t depth_ = 0;
+
+  // One level of nesting, held while the construct that opened it is read; the reading recurses once per level,
+  // so the bound keeps a hostile statement from running the stack out.
+  class Nested {
+  public:
+    explicit Nested(Translator& translator) : depth(translator.depth_) {
+      if (depth == MaxNestingDepth) throw nestedTooDeeply();
+      ++depth;
+    }
+    ~Nested() { --depth; }
+    Nested(Nested const&) = delete;
+    Nested& operator=(Nested const&) = delete;
+
+  private:
+    size_t& depth;
+  };
 
   Token const& peek(size_t ahead = 0) const { return tokens_[std::min(pos_ + ahead, tokens_.size() - 1)]; }
   Token const& next() {
@@ -329,11 +352,13 @@ private:
 
   void negation() {
     if (acceptWord("not")) {
+      Nested level(*this);
       out_ += "NOT ";
       negation();
       return;
     }
     if (accept("(")) {
+      Nested level(*this);
       out_ += "(";
       condition();
       expect(")");
@@ -380,7 +405,27 @@ private:
     out_ += std::to_string(plan_.params.size());
   }
 
+  // Nested expressions are read by recursion through expression, function and cast; what does not recurse is
+  // read in helpers of its own, so that a level of nesting holds little of the stack.
   ExprInfo expression() {
+    Token const& t = peek();
+    if (t.is("(")) {
+      next();
+      Nested level(*this);
+      out_ += '(';
+      expression();
+      expect(")");
+      out_ += ')';
+      return {};
+    }
+    if (t.kind == Token::Kind::Word && !t.isWord("null") && peek(1).is("(")) {
+      function();
+      return {};
+    }
+    return operand();
+  }
+
+  ExprInfo operand() {
     Token const& t = peek();
     ExprInfo info;
     if (t.kind == Token::Kind::String) {
@@ -394,14 +439,6 @@ private:
     } else if (t.isWord("null")) {
       next();
       out_ += "NULL";
-    } else if (t.is("(")) {
-      next();
-      out_ += '(';
-      expression();
-      expect(")");
-      out_ += ')';
-    } else if (t.kind == Token::Kind::Word && peek(1).is("(")) {
-      function();
     } else if (atName()) {
       std::string first = next().text;
       if (accept(".")) {
@@ -422,6 +459,7 @@ private:
   }
 
   void function() {
+    Nested level(*this);
     std::string fn = foldCase(next().text);
     expect("(");
     if (fn == "cast") {
@@ -433,12 +471,10 @@ private:
       out_ += "count(*)";
       return;
     }
-    size_t arguments = 0;
-    std::string emitted = fn == "concat" ? "concat" : fn;
-    if (fn != "concat" && fn != "max" && fn != "min" && fn != "count")
-      throw SqlError("42000", 195, "'" + fn + "' is not a recognized built-in function name.");
-    out_ += emitted;
+    requireBuiltIn(fn);
+    out_ += fn;
     out_ += '(';
+    size_t arguments = 0;
     if (!peek().is(")")) {
       do {
         if (arguments++) out_ += ", ";
@@ -447,6 +483,15 @@ private:
     }
     expect(")");
     out_ += ')';
+    checkArguments(fn, arguments);
+  }
+
+  static void requireBuiltIn(std::string const& fn) {
+    if (fn != "concat" && fn != "max" && fn != "min" && fn != "count")
+      throw SqlError("42000", 195, "'" + fn + "' is not a recognized built-in function name.");
+  }
+
+  static void checkArguments(std::string const& fn, size_t arguments) {
     if (fn == "concat" && (arguments < 2 || arguments > 254))
       throw SqlError("42000", 189, "The concat function requires 2 to 254 arguments.");
     if (fn != "concat" && arguments != 1)
@@ -457,6 +502,10 @@ private:
   void cast() {
     out_ += "vx_text(";
     expression();
+    castType();
+  }
+
+  void castType() {
     expectWord("as");
     Token const& type = peek();
     bool text = type.isWord("nvarchar") || type.isWord("varchar") || type.isWord("nchar") || type.isWord("char");

@@ -2,6 +2,7 @@
 // Reads one statement of the accepted dialect and turns it into the database's own SQL. Names become quoted
 // identifiers, every string literal becomes a bound parameter (so its text reaches the database byte for byte),
 // and anything outside the dialect is a syntax error naming where it went wrong.
+#include "platform/odbc/Diagnostics.h"
 #include "platform/odbc/Value.h"
 
 #include <string>
@@ -44,5 +45,13 @@ Plan translate(std::string_view statement);
 std::string quoteName(std::string_view name);
 
 inline constexpr size_t MaxInsertRows = 1000;
+
+// The deepest nesting a statement may have: parentheses, function calls and "not" inside each other. Each level
+// costs the translator a few stack frames, and the database's own parser stops short of this depth, so no deeper
+// statement could run.
+inline constexpr size_t MaxNestingDepth = 100;
+
+// The error for a statement nested deeper than MaxNestingDepth or than the database's parser takes.
+SqlError nestedTooDeeply();
 
 }  // namespace VX::Odbc

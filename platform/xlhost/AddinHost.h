@@ -56,6 +56,9 @@ public:
 
     const std::vector<Registration>& functions() const { return functions_; }
     const Registration* function(const std::string& name) const;
+    // Why a call of `name` with that many arguments cannot be made ("unknown function F", "F takes 2 arguments,
+    // 3 given"), or empty when it can.
+    std::string callFault(const std::string& name, size_t arguments) const;
 
     // Calls a registered function (any case of its name). Missing arguments are padded; more than it takes
     // throws HostError. A call from a cell that is not the wizard's writes its result over the calling area.

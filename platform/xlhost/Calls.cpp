@@ -37,14 +37,23 @@ XLValue* callByArity(void* symbol, int arity, XLValue** a)
 
 } // namespace
 
-Value AddinHost::call(const std::string& name, const std::vector<Value>& args, const Caller& caller, bool wizard)
+std::string AddinHost::callFault(const std::string& name, size_t arguments) const
 {
     const Registration* r = function(name);
     if (!r)
-        throw HostError("unknown function " + name);
-    if (static_cast<int>(args.size()) > r->arity)
-        throw HostError(r->excelName + " takes " + std::to_string(r->arity) + " argument" + (r->arity == 1 ? "" : "s")
-            + ", " + std::to_string(args.size()) + " given");
+        return "unknown function " + name;
+    if (arguments > size_t(r->arity))
+        return r->excelName + " takes " + std::to_string(r->arity) + " argument" + (r->arity == 1 ? "" : "s") + ", "
+            + std::to_string(arguments) + " given";
+    return std::string();
+}
+
+Value AddinHost::call(const std::string& name, const std::vector<Value>& args, const Caller& caller, bool wizard)
+{
+    std::string fault = callFault(name, args.size());
+    if (!fault.empty())
+        throw HostError(fault);
+    const Registration* r = function(name);
     std::string excelName = r->excelName;
     Value result = invoke(r->symbol, r->arity, excelName, args, caller, wizard);
     if (caller.mode == Caller::Mode::Cell && !wizard)

@@ -10,6 +10,37 @@ namespace {
 
 std::string line(const std::string& text, bool mask) { return mask ? maskTimes(text) : text; }
 
+// The first line of the file that cannot run on this host, as "file:line: what", or empty: a sheet whose id the
+// host's workbook gives another sheet, an unknown function or a call with too many arguments. The whole file is
+// checked before its first call, so a fault anywhere leaves nothing done.
+std::string firstFault(const AddinHost& host, const WorkbookFile& file)
+{
+    const Workbook& book = host.workbook();
+    auto sheetFault = [&](const std::string& name) {
+        for (const auto& [known, id] : file.sheets)
+            if (known == name)
+                return book.sheetFault(name, id);
+        return std::string();
+    };
+    for (const Statement& s : file.statements) {
+        std::string fault = sheetFault(s.sheet);
+        for (const Argument& a : s.arguments)
+            if (fault.empty() && a.kind == Argument::Kind::Reference)
+                fault = sheetFault(a.sheet);
+        if (fault.empty() && s.kind != Statement::Kind::Sheet && s.kind != Statement::Kind::Put)
+            fault = host.callFault(s.function, s.arguments.size());
+        if (!fault.empty())
+            return file.path + ":" + std::to_string(s.line) + ": " + fault;
+    }
+    // A sheet that no statement names.
+    for (const auto& [name, id] : file.sheets) {
+        std::string fault = book.sheetFault(name, id);
+        if (!fault.empty())
+            return file.path + ": " + fault;
+    }
+    return std::string();
+}
+
 } // namespace
 
 std::string maskTimes(const std::string& text)
@@ -68,6 +99,12 @@ void printFunctions(std::ostream& out, const AddinHost& host)
 int runWorkbook(
     AddinHost& host, const WorkbookFile& file, std::ostream& out, std::ostream& err, const RunOptions& options)
 {
+    std::string fault = firstFault(host, file);
+    if (!fault.empty()) {
+        out.flush();
+        err << fault << '\n';
+        return RunSyntaxError;
+    }
     Workbook& book = host.workbook();
     for (const auto& [name, id] : file.sheets)
         book.sheet(name, id);
@@ -96,17 +133,6 @@ int runWorkbook(
             caller.mode = Caller::Mode::Cell;
             caller.sheet = s.sheet;
             caller.area = s.area;
-        }
-        // An unknown or over-long call is a fault of the file: reported without running anything.
-        const Registration* f = host.function(s.function);
-        if (!f || static_cast<int>(args.size()) > f->arity) {
-            out.flush();
-            err << where
-                << (f ? f->excelName + " takes " + std::to_string(f->arity) + " argument" + (f->arity == 1 ? "" : "s")
-                               + ", " + std::to_string(args.size()) + " given"
-                      : "unknown function " + s.function)
-                << '\n';
-            return RunSyntaxError;
         }
         out << line(file.echo(s), options.maskTimes) << '\n';
         Value result;

@@ -15,8 +15,10 @@ struct VX_EXPORT RunOptions {
 
 enum RunResult { RunComplete = 0, RunSyntaxError = 1, RunLoadFailed = 2, RunProtocolViolation = 3 };
 
-// Returns RunComplete, RunSyntaxError for an unknown or over-long call, or RunProtocolViolation; the message
-// ("file:line: ...") goes to err.
+// Checks every line before the first call: an unknown function, a call with more arguments than its function
+// takes or a sheet whose id the host's workbook gives another sheet runs nothing and returns RunSyntaxError.
+// Returns RunComplete, RunSyntaxError, or RunProtocolViolation when the add-in broke the host's rules; the
+// message ("file:line: ...") goes to err.
 VX_EXPORT int runWorkbook(
     AddinHost& host, const WorkbookFile& file, std::ostream& out, std::ostream& err, const RunOptions& options = {});
 

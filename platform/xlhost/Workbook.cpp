@@ -14,15 +14,24 @@ constexpr size_t kMaxArrayCells = size_t(1) << 24; // larger areas are refused, 
 
 } // namespace
 
+std::string Workbook::sheetFault(const std::string& name, uint64_t id) const
+{
+    if (const Sheet* s = find(name))
+        return id == s->id ? std::string() : "sheet " + s->name + " already has id " + std::to_string(s->id);
+    if (const Sheet* s = findById(id))
+        return "sheet id " + std::to_string(id) + " is taken by " + s->name;
+    return std::string();
+}
+
 Workbook::Sheet& Workbook::sheet(const std::string& name, std::optional<uint64_t> id)
 {
-    if (Sheet* s = find(name)) {
-        if (id && *id != s->id)
-            throw std::invalid_argument("sheet " + s->name + " already has id " + std::to_string(s->id));
-        return *s;
+    if (id) {
+        std::string fault = sheetFault(name, *id);
+        if (!fault.empty())
+            throw std::invalid_argument(fault);
     }
-    if (id && findById(*id))
-        throw std::invalid_argument("sheet id " + std::to_string(*id) + " is taken by " + findById(*id)->name);
+    if (Sheet* s = find(name))
+        return *s;
     uint64_t next = id ? *id : sheets_.size() + 1;
     while (!id && findById(next))
         ++next;

@@ -25,6 +25,8 @@ public:
     // Selects a sheet by name (any case), making it with the next free id (1, 2, 3...) or the id given.
     // Throws std::invalid_argument when the id is taken by another sheet or differs from the sheet's own.
     Sheet& sheet(const std::string& name, std::optional<uint64_t> id = std::nullopt);
+    // Why sheet(name, id) would throw, or empty when it would not.
+    std::string sheetFault(const std::string& name, uint64_t id) const;
     Sheet* find(const std::string& name);
     const Sheet* find(const std::string& name) const;
     const Sheet* findById(uint64_t id) const;

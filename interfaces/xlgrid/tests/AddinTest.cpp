@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfenv>
@@ -215,6 +216,42 @@ TEST_F(Addin, SaveWithAttributesLeavesThemOnTheStoredSource) {
   VX::Ptr<VX::Table> carried;
   ASSERT_TRUE(protocol.get(carried).ok());
   EXPECT_EQ(carried->get(VX::Str("Mode"), 1).text().str(), "Fast");
+}
+
+// A save on line 4 and a misspelt function on line 8: xlrun checks every line before the first call, so nothing
+// runs and nothing is saved; spelt right, the same workbook saves.
+TEST_F(Addin, AWorkbookRunsWholeOrNotAtAll) {
+  auto saved = [&] {
+    std::error_code error;
+    for (auto const& entry : fs::recursive_directory_iterator(home, error))
+      if (entry.path().filename().string().find("Kept") != std::string::npos) return true;
+    return false;
+  };
+  struct Run {
+    char const* load;
+    int exit;
+    char const* err;
+  } const runs[] = {{"VXTable_Lod", 1, ":8: unknown function VXTable_Lod\n"}, {"VXTable_Load", 0, ""}};
+  for (Run const& run : runs) {
+    SCOPED_TRACE(run.load);
+    fs::path const book = home / "book.wbk", out = home / "out.txt", err = home / "err.txt";
+    std::ofstream(book) << "# Saves, then loads back.\n"
+                           "sheet Desk\n"
+                           "A1 = VXTable_Create(\"T\", {\"k\",1;\"v\",2})\n"
+                           "A2 = VXTable_Save(A1, \"Kept\", \"\\\\Rates\\Europe\")\n"
+                           "put C1\n"
+                           "x\n"
+                           "end\n"
+                        << "A3 = " << run.load << "(\"Back\", \"Kept\", \"\\\\Rates\\Europe\")\n";
+    std::string const command = std::string("'") + XLRUN + "' --addin '" + XLGRID_ADDIN + "' --home '" + home.string() +
+                                "' '" + book.string() + "' >'" + out.string() + "' 2>'" + err.string() + "'";
+    int const status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), run.exit) << readFile(err);
+    EXPECT_EQ(readFile(err), *run.err ? book.string() + run.err : std::string());
+    EXPECT_EQ(saved(), run.exit == 0);
+    EXPECT_EQ(readFile(out).empty(), run.exit != 0) << readFile(out);
+  }
 }
 
 TEST(AddinFile, ExportsItsWorksheetFunctionsAndTheKitsEntryPointsOnly) {

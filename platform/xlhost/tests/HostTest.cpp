@@ -2,6 +2,8 @@
 // the grid, ownership checks and unloading.
 #include "platform/xlhost/AddinHost.h"
 #include "platform/xlhost/Address.h"
+#include "platform/xlhost/Runner.h"
+#include "platform/xlhost/WorkbookFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <set>
+#include <sstream>
 
 using namespace xlhost;
 
@@ -209,6 +212,18 @@ TEST_F(AddinHostTest, OwnershipBreachesAreReportedAndCleanedUp)
         EXPECT_EQ(host.outstanding(), 0u);
         EXPECT_EQ(call("Toy_Answer"), Value(42)); // the host goes on
     }
+}
+
+TEST_F(AddinHostTest, AWorkbookWhoseSheetIdTheHostGivesAnotherSheetRunsNothing)
+{
+    host.workbook().sheet("Other", 2);
+    std::istringstream text("sheet S\nB1 = Toy_Answer()\nsheet T id=2\nB1 = Toy_Answer()\n");
+    WorkbookFile file = parseWorkbook("book.wbk", text);
+    std::ostringstream out, err;
+    EXPECT_EQ(runWorkbook(host, file, out, err), RunSyntaxError);
+    EXPECT_EQ(err.str(), "book.wbk:3: sheet id 2 is taken by Other\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(host.cell("S", "B1"), Value());
 }
 
 TEST(AddinHostLifecycle, LoadUnloadLoadAgainReallyUnloads)

@@ -89,10 +89,11 @@ TEST(Xlrun, ExitCodes)
     } cases[] = {
         {"syntax.wbk", "sheet S\nB1 = Toy_Answer()\nB2 = Toy_Answer() + 1\n", 1, "syntax.wbk:3: unexpected text",
             ""}, // nothing runs
+        // Every line is checked against the add-in before the first call: a fault anywhere runs nothing.
         {"unknown.wbk", "sheet S\nB1 = Toy_Answer()\nB2 = Toy_Nope()\n", 1, "unknown.wbk:3: unknown function Toy_Nope",
-            "S!B1 = Toy_Answer()\n  -> 42\n"},
-        {"toomany.wbk", "sheet S\nmacro Toy_Answer(1)\n", 1, "toomany.wbk:2: Toy_Answer takes 0 arguments, 1 given",
-            nullptr},
+            ""},
+        {"toomany.wbk", "sheet S\nB1 = Toy_Answer()\nmacro Toy_Answer(1)\n", 1,
+            "toomany.wbk:3: Toy_Answer takes 0 arguments, 1 given", ""},
         {"leak.wbk", "sheet S\nB2 = Toy_Leak(1)\nB3 = Toy_Answer()\n", 3,
             "leak.wbk:2: protocol violation: Toy_Leak did not hand back 1 value lent by the host",
             "S!B2 = Toy_Leak(1)\n"},
