@@ -1,5 +1,7 @@
 #include "interfaces/xlgrid/Persistence.h"
 
+#include <new>
+
 #include "dataservices/propertyservice/DataServices.h"
 #include "dataservices/propertyservice/StreamSpecification.h"
 #include "date/Timestamp.h"
@@ -9,6 +11,7 @@
 #include "interfaces/xlbridge/XLResults.h"
 #include "interfaces/xlgrid/Readings.h"
 #include "interfaces/xlgrid/TableArguments.h"
+#include "stream/Stream.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
@@ -80,9 +83,13 @@ VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::X
     table = VX::makePtr<VX::Table>();
     carryProtocolAttributes(*table, protocol);
   }
-  status = VX::tableLoad(attributeSet, shortForm, dravel, table);
-  if (!status.ok()) return status;
-  return xlGridToResultsOrHandle(table, false, name, result, true, VX::Str(), false);
+  try {
+    status = VX::tableLoad(attributeSet, shortForm, dravel, table);
+    if (!status.ok()) return status;
+    return xlGridToResultsOrHandle(table, false, name, result, true, VX::Str(), false);
+  } catch (std::bad_alloc const&) {
+    return VX::Stream::outOfMemory(false, dravel);
+  }
 }
 
 VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw::XlfOper const& moniker,
@@ -111,7 +118,11 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
   }
   if (VX::Ptr<VX::Table> protocol = asTable(attributes, store, false)) carryProtocolAttributes(*table, protocol);
 
-  status = VX::tableSave(attributeSet, shortForm, dravel, table);
+  try {
+    status = VX::tableSave(attributeSet, shortForm, dravel, table);
+  } catch (std::bad_alloc const&) {
+    status = VX::Stream::outOfMemory(true, dravel);
+  }
   if (!status.ok()) return status;
   VX::Timestamp now;
   now.now().ignore();
