@@ -97,13 +97,21 @@ Status Stream::save(Ptr<Table>& data, Ptr<Table> const& attributes) {
   if (!attributeTable.at(Str("Persistence"), 1).get(persistence).ok() || persistence.isNull())
     fail("Missing persistence attributes", __LINE__);
   Str type = objectType(persistence);
+  // The protocol gives the table its persistence attributes as it writes; a save that does not succeed
+  // leaves the table with the attributes it had, so that its next save goes where the last good one went.
+  Ptr<Table> const before = data->getAttributes();
   Status result;
   try {
     result = m_endPoint->save(persistence, data, type);
   } catch (std::bad_alloc const&) {
     // What the save built has been given back on the way out; the stream serves on.
     result = outOfMemory(true, nameIn(persistence, data));
+  } catch (...) {
+    data->setAttributes(before);
+    m_endPoint->close().ignore();
+    throw;
   }
+  if (!result.ok()) data->setAttributes(before);
   m_endPoint->close().ignore();
   return result;
 }

@@ -116,14 +116,22 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
     status = readRequiredText(moniker, shortForm);
     if (!status.ok()) return prefixed("Moniker missing or incorrectlty formed ", status);
   }
-  if (VX::Ptr<VX::Table> protocol = asTable(attributes, store, false)) carryProtocolAttributes(*table, protocol);
+  // A save that fails leaves the source's attributes as they were: the protocol settings are carried in a copy.
+  VX::Ptr<VX::Table> const before = table->getAttributes();
+  if (VX::Ptr<VX::Table> protocol = asTable(attributes, store, false)) {
+    table->setAttributes(before->clone());
+    carryProtocolAttributes(*table, protocol);
+  }
 
   try {
     status = VX::tableSave(attributeSet, shortForm, dravel, table);
   } catch (std::bad_alloc const&) {
     status = VX::Stream::outOfMemory(true, dravel);
   }
-  if (!status.ok()) return status;
+  if (!status.ok()) {
+    table->setAttributes(before);
+    return status;
+  }
   VX::Timestamp now;
   now.now().ignore();
   VX::Str const shown = VX::Str(handle.name()).append(" saved to '").append(dravel).append("' at ");
