@@ -1,5 +1,7 @@
 #include "stream/Stream.h"
 
+#include <new>
+
 #include "base/Report.h"
 #include "environment/Logs.h"
 #include "include/LibraryFactory.h"
@@ -22,6 +24,14 @@ Str objectType(Ptr<Table> const& persistence) {
   Str type;
   cell.get(type, 0).ignore();
   return type.empty() ? EndPoint::Object : type;
+}
+
+// The name the persistence table gives its table; when it gives none, the name of the other table.
+Str nameIn(Ptr<Table> const& persistence, Ptr<Table> const& otherwise) {
+  Str name;
+  if (!persistence.isNull()) static_cast<Table const&>(*persistence).get(Str("Name"), 1).get(name, 0).ignore();
+  if (name.empty() && !otherwise.isNull()) name = otherwise->name();
+  return name;
 }
 
 }  // namespace
@@ -87,7 +97,21 @@ Status Stream::save(Ptr<Table>& data, Ptr<Table> const& attributes) {
   if (!attributeTable.at(Str("Persistence"), 1).get(persistence).ok() || persistence.isNull())
     fail("Missing persistence attributes", __LINE__);
   Str type = objectType(persistence);
-  Status result = m_endPoint->save(persistence, data, type);
+  // The protocol gives the table its persistence attributes as it writes; a save that does not succeed
+  // leaves the table with the attributes it had, so that its next save goes where the last good one went.
+  Ptr<Table> const before = data->getAttributes();
+  Status result;
+  try {
+    result = m_endPoint->save(persistence, data, type);
+  } catch (std::bad_alloc const&) {
+    // What the save built has been given back on the way out; the stream serves on.
+    result = outOfMemory(true, nameIn(persistence, data));
+  } catch (...) {
+    data->setAttributes(before);
+    m_endPoint->close().ignore();
+    throw;
+  }
+  if (!result.ok()) data->setAttributes(before);
   m_endPoint->close().ignore();
   return result;
 }
@@ -102,7 +126,12 @@ Status Stream::load(Ptr<Table>& attributes, Ptr<Table>& result) {
   if (attributes.isNull() || !attributes->at(Str("Persistence"), 1).get(persistence).ok() || persistence.isNull())
     fail("Missing persistence attributes", __LINE__);
   Str type = objectType(persistence);
-  Status status = m_endPoint->load(persistence, result, type);
+  Status status;
+  try {
+    status = m_endPoint->load(persistence, result, type);
+  } catch (std::bad_alloc const&) {
+    status = outOfMemory(false, nameIn(persistence, result));
+  }
   if (!status.ok()) {
     // Visible in the log even when the caller goes on to the next arena.
     Status note;
@@ -111,6 +140,10 @@ Status Stream::load(Ptr<Table>& attributes, Ptr<Table>& result) {
   }
   m_endPoint->close().ignore();
   return status;
+}
+
+Status Stream::outOfMemory(bool saving, Str const& name) {
+  return Status::makeError(Str(saving ? "Out of memory saving table '" : "Out of memory loading table '") + name + "'");
 }
 
 Status Stream::setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Table>& attributes, Str const& className,

@@ -34,8 +34,14 @@ public:
   static void reset();
 
   Status check();
+  // Save and load throw no allocation failure: it becomes an error status, as outOfMemory says. A save
+  // that fails leaves data's attribute table as it was; one that succeeds leaves the persistence
+  // attributes the protocol wrote in it.
   Status save(Ptr<Table>& data, Ptr<Table> const& attributes);
   Status load(Ptr<Table>& attributes, Ptr<Table>& result);
+  // The status of a save or load of the named table that ran out of memory: "Out of memory saving table
+  // 'name'" (saving false: "loading").
+  static Status outOfMemory(bool saving, Str const& name);
   // Builds the persistence attribute tree; -1 for revision or edition means none is given. The
   // categories table is shared, not copied.
   static Status setupPersistenceAttributes(Ptr<Table> const& categories, Ptr<Table>& attributes, Str const& className,

@@ -1,5 +1,7 @@
 #include "interfaces/xlgrid/Persistence.h"
 
+#include <new>
+
 #include "dataservices/propertyservice/DataServices.h"
 #include "dataservices/propertyservice/StreamSpecification.h"
 #include "date/Timestamp.h"
@@ -9,6 +11,7 @@
 #include "interfaces/xlbridge/XLResults.h"
 #include "interfaces/xlgrid/Readings.h"
 #include "interfaces/xlgrid/TableArguments.h"
+#include "stream/Stream.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
@@ -80,9 +83,13 @@ VX::Status load(xlw::XlfOper const& name, xlw::XlfOper const& dravelName, xlw::X
     table = VX::makePtr<VX::Table>();
     carryProtocolAttributes(*table, protocol);
   }
-  status = VX::tableLoad(attributeSet, shortForm, dravel, table);
-  if (!status.ok()) return status;
-  return xlGridToResultsOrHandle(table, false, name, result, true, VX::Str(), false);
+  try {
+    status = VX::tableLoad(attributeSet, shortForm, dravel, table);
+    if (!status.ok()) return status;
+    return xlGridToResultsOrHandle(table, false, name, result, true, VX::Str(), false);
+  } catch (std::bad_alloc const&) {
+    return VX::Stream::outOfMemory(false, dravel);
+  }
 }
 
 VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw::XlfOper const& moniker,
@@ -109,10 +116,22 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
     status = readRequiredText(moniker, shortForm);
     if (!status.ok()) return prefixed("Moniker missing or incorrectlty formed ", status);
   }
-  if (VX::Ptr<VX::Table> protocol = asTable(attributes, store, false)) carryProtocolAttributes(*table, protocol);
+  // A save that fails leaves the source's attributes as they were: the protocol settings are carried in a copy.
+  VX::Ptr<VX::Table> const before = table->getAttributes();
+  if (VX::Ptr<VX::Table> protocol = asTable(attributes, store, false)) {
+    table->setAttributes(before->clone());
+    carryProtocolAttributes(*table, protocol);
+  }
 
-  status = VX::tableSave(attributeSet, shortForm, dravel, table);
-  if (!status.ok()) return status;
+  try {
+    status = VX::tableSave(attributeSet, shortForm, dravel, table);
+  } catch (std::bad_alloc const&) {
+    status = VX::Stream::outOfMemory(true, dravel);
+  }
+  if (!status.ok()) {
+    table->setAttributes(before);
+    return status;
+  }
   VX::Timestamp now;
   now.now().ignore();
   VX::Str const shown = VX::Str(handle.name()).append(" saved to '").append(dravel).append("' at ");

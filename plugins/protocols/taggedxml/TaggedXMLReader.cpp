@@ -91,15 +91,16 @@ bool startsWith(std::string_view text, Str const& prefix) {
 class Keys {
 public:
   // made tells that the reader made the table for this level, so that no other handle shares its storage.
-  // planner is the scanner of the outermost table's level, null for any other. With a scanner whose stream
-  // tells its size, the indices gathered are planned to the length that the share read so far promises
-  // (the table is the rest of the stream), so that each grows once.
-  Keys(Table& table, bool made, taggedxml::Scanner const* planner)
+  // scanner is the level's; plans is true for the outermost table's level. There, with a scanner whose
+  // stream tells its size, the indices gathered are planned to the length that the share read so far
+  // promises (the table is the rest of the stream), so that each grows once.
+  Keys(Table& table, bool made, taggedxml::Scanner const& scanner, bool plans)
       : table(table),
         base(table.indices()),
         made(made),
-        planner(planner && planner->size() ? planner : nullptr),
-        start(planner ? planner->position() : 0) {
+        scanner(scanner),
+        planner(plans && scanner.size() ? &scanner : nullptr),
+        start(scanner.position()) {
     for (std::size_t i = 0; i < base; ++i) {
       Cell const& key = static_cast<Table const&>(table).at(i, 0);
       Str text;
@@ -157,8 +158,8 @@ public:
       index = count();
       TableImplementation::Index& cells = added.emplace_back();
       // Indices are mostly as long as each other: one begun after the first has grown gets its length.
-      if (added.size() > 1) cells.reserve(std::max(planned, added.front().size()));
-      cells.push_back(Cell(Str(key.data(), key.size())));
+      if (added.size() > 1) reserve(cells, std::max(planned, added.front().size()));
+      store(cells, Cell(Str(key.data(), key.size())));
       remember(index, std::string(key), key.empty());
     }
     return push(index, std::move(value));
@@ -176,8 +177,10 @@ public:
     } else {
       if (index >= count()) added.resize(index + 1 - base);
       TableImplementation::Index& cells = added[index - base];
-      if (cells.empty()) cells.emplace_back();
-      cells[0] = Cell(Str());
+      if (cells.empty())
+        store(cells, Cell(Str()));
+      else
+        cells[0] = Cell(Str());
     }
     emptyKeyed.insert(index);
     return push(index, std::move(value));
@@ -194,15 +197,42 @@ private:
     TableImplementation::Index& cells = added[index - base];
     if (cells.size() == cells.capacity()) {
       if (planner && cells.size() >= PlanAfter) plan(cells.size());
-      if (planned > cells.size()) {
-        try {
-          cells.reserve(planned);
-        } catch (std::bad_alloc const&) {
-          planned = 0;  // the plan was too hopeful: the index grows as it fills
-        }
-      }
+      if (planned > cells.size()) reserve(cells, planned);
     }
-    return cells.emplace_back(std::move(value));
+    return store(cells, std::move(value));
+  }
+
+  // Appends value to a gathered index, keeping count of the cells held and the room left.
+  Cell const& store(TableImplementation::Index& cells, Cell&& value) {
+    std::size_t const before = cells.capacity() - cells.size();
+    Cell const& stored = cells.emplace_back(std::move(value));
+    room = room - before + (cells.capacity() - cells.size());
+    ++held;
+    return stored;
+  }
+
+  // Gives a gathered index room for length cells, as far as spare() allows.
+  void reserve(TableImplementation::Index& cells, std::size_t length) {
+    if (length <= cells.capacity()) return;
+    std::size_t const more = std::min(length - cells.capacity(), spare());
+    if (more == 0) return;
+    std::size_t const before = cells.capacity() - cells.size();
+    try {
+      cells.reserve(cells.capacity() + more);
+    } catch (std::bad_alloc const&) {
+      planned = 0;  // the plan was too hopeful: the index grows as it fills
+      return;
+    }
+    room = room - before + (cells.capacity() - cells.size());
+  }
+
+  // The room that may still be reserved: the room left unfilled across all gathered indices stays within
+  // the cells the rest of the stream can hold, or, where the stream tells no size, within the cells
+  // already held, so that a small document never claims memory it cannot fill.
+  std::size_t spare() const {
+    std::size_t const total = scanner.size(), at = scanner.position();
+    std::size_t const bound = total == 0 ? held : total > at ? (total - at) / MinimumCellText : 0;
+    return bound > room ? bound - room : 0;
   }
 
   // Plans the indices' length once one of them is full at a length of PlanAfter cells or more: the rows
@@ -210,14 +240,13 @@ private:
   // few more for rows that run shorter. Every cell takes at least an end tag ("</>") of the stream, which bounds the
   // plan by what the rest can hold.
   void plan(std::size_t length) {
-    taggedxml::Scanner const& scanner = *planner;
     planner = nullptr;
     std::size_t const at = scanner.position();
     if (at <= start || scanner.size() <= at) return;
     double const rows = double(length);
     double const left = double(scanner.size() - at);
     double const estimate = rows * (1.0 + left / double(at - start)) * (1.0 + 1.0 / 16);
-    double const bound = rows + left / (MinimumCellText * double(added.size()));
+    double const bound = rows + left / (double(MinimumCellText) * double(added.size()));
     planned = static_cast<std::size_t>(std::min(estimate, bound));
   }
 
@@ -235,15 +264,18 @@ private:
 
   // The length is planned from an index of this many cells on; the fewest characters a cell takes.
   static constexpr std::size_t PlanAfter = 4096;
-  static constexpr double MinimumCellText = 3;
+  static constexpr std::size_t MinimumCellText = 3;
 
   Table& table;
   std::size_t const base;  // indices the table had before the level
   bool const made;
+  taggedxml::Scanner const& scanner;
   taggedxml::Scanner const* planner;              // until the plan is made
   std::size_t const start;                        // the scanner's position when the level began
   std::size_t planned = 0;                        // the length planned for each gathered index; 0 before the plan
   std::vector<TableImplementation::Index> added;  // the indices after those, gathered
+  std::size_t held = 0;                           // cells in the gathered indices
+  std::size_t room = 0;                           // their room not yet filled
   std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> keyed;
   std::set<std::size_t> emptyKeyed;
   // The key text each index is found by, for the indices the map leads to.
@@ -255,7 +287,7 @@ private:
 Status readLevel(Ptr<Table>& table, ReadState& state, int depth, bool made) {
   taggedxml::Scanner& scanner = state.scanner;
   // The outermost table is the rest of the stream, bar its attribute table: its length can be planned.
-  Keys keys(*table, made, depth == 1 ? &scanner : nullptr);
+  Keys keys(*table, made, scanner, depth == 1);
   bool numbered = false;
   std::size_t pendingIndex = 0;
   bool named = false;               // a key element with a name is open
