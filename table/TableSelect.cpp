@@ -122,10 +122,8 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
 
 namespace {
 
-// The text of a text cell, read in place; null for every other kind.
-Str const* plainText(Cell const& cell) {
-  return cell.isA() == StringCell ? &static_cast<CellString const*>(cell.object())->getText() : nullptr;
-}
+// The text of vx's own text cell, read in place; null for every other value.
+Str const* plainText(Cell const& cell) { return cell.isA() == StringCell ? cell.heldText() : nullptr; }
 
 // Rows are read this far ahead of the one tested, so that reaching their cells' objects overlaps the tests.
 constexpr std::size_t Ahead = 16;
