@@ -2,6 +2,7 @@
 // The benchmark table the programs here and their peers in bench/peer share: N rows (items) by 10
 // indices of mixed texts and numbers, drawn from one fixed sequence so every side sees the same data.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,5 +49,25 @@ inline Ptr<Table> build(std::size_t rows) {
   for (auto& index : cells) storage->appendIndex(std::move(index));
   return makePtr<Table>(storage);
 }
+
+// A table of keys: index i holds the texts of the i-th list, its key first.
+inline Ptr<Table> keys(std::initializer_list<std::initializer_list<char const*>> indices) {
+  Ptr<Table> table = makePtr<Table>(Str("K"));
+  std::size_t i = 0;
+  for (auto const& index : indices) {
+    std::size_t j = 0;
+    for (char const* text : index) table->at(i, j++) = Cell(Str(text));
+    ++i;
+  }
+  return table;
+}
+
+// The filter of the Filter operation: ten of C1's hundred categories.
+inline Ptr<Table> categoryFilter() {
+  return keys({{"C1", "cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"}});
+}
+
+// The keys of the SortTwoKeys operation: C5, then C2.
+inline Ptr<Table> sortKeys() { return keys({{"C5", "C2"}}); }
 
 }  // namespace VX::bench

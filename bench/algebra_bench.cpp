@@ -22,6 +22,7 @@ namespace {
 
 using bench::build;
 using bench::columns;
+using bench::keys;
 using bench::name;
 
 struct Data {
@@ -70,26 +71,14 @@ Data const& data(std::size_t rows) {
   return d;
 }
 
-Ptr<Table> keys(std::initializer_list<std::initializer_list<char const*>> indices) {
-  Ptr<Table> table = makePtr<Table>(Str("K"));
-  std::size_t i = 0;
-  for (auto const& index : indices) {
-    std::size_t j = 0;
-    for (char const* text : index) table->at(i, j++) = Cell(Str(text));
-    ++i;
-  }
-  return table;
-}
-
 using Operation = std::function<Status(Data const&, Ptr<Table>&)>;
 
 // The operations by name, each on the data of its size.
 std::map<std::string, Operation> const& operations() {
   static std::map<std::string, Operation> const made = [] {
     Ptr<Table> selection = keys({{"C1"}, {"C3"}, {"C5", "Group"}, {"C7"}, {"C9"}});
-    Ptr<Table> filter =
-        keys({{"C1", "cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"}});
-    Ptr<Table> names = keys({{"C5", "C2"}});
+    Ptr<Table> filter = bench::categoryFilter();
+    Ptr<Table> names = bench::sortKeys();
     return std::map<std::string, Operation>{
         {"Merge", [](Data const& d, Ptr<Table>& r) { return d.table->merge(d.other, r, true); }},
         {"Append", [](Data const& d, Ptr<Table>& r) { return d.table->append(d.table, r, true, false); }},

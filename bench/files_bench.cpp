@@ -3,8 +3,10 @@
 // plug-ins behind a Stream. bench/peer/files.py times pandas' to_csv and read_csv on the same data.
 //
 //   files_bench [benchmark options]     the timings (BM_save, BM_load: plain text; BM_xml_save, BM_xml_load)
-//   files_bench --once NAME N FOLDER    one call (save, load, xml_save, xml_load) timed in this fresh process, in
-//                                       the arena FOLDER; a load reads what the save of the same form left there
+//   files_bench --once NAME N FOLDER    one call (save, load, xml_save, xml_load, save_sorted) or sequence of calls
+//                                       (load_filter_sort_add_save, append_sum_save_change) timed in this fresh
+//                                       process, in the arena FOLDER; a load reads what the save of the same form
+//                                       left there, a sequence's load the table it saved there beforehand
 //   files_bench --memory N [xml]        peak memory of one load of N rows against the loaded table's size
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -68,11 +70,12 @@ struct Arena {
     return xml ? Stream(Str("Bench"), Str(a.root), Str("TaggedXML"), Str("Folder"), 1, 1)
                : Stream(Str("Bench"), Str(a.root), Str("PlainText"), Str("Folder"), 1, 2);
   }
-  static Ptr<Table> attributes() {
+  // The attributes of the object named name (T: the saves' and loads' table).
+  static Ptr<Table> attributes(char const* name = "T") {
     Ptr<Table> categories = makePtr<Table>(Str("Categories"));
     categories->at(Str("Categories"), 0);
     Ptr<Table> result;
-    Stream::setupPersistenceAttributes(categories, result, Str("Dravel"), Str("Bench"), Str("T"), Str("Dravels"), -1,
+    Stream::setupPersistenceAttributes(categories, result, Str("Dravel"), Str("Bench"), Str(name), Str("Dravels"), -1,
                                        -1, false)
         .ignore();
     return result;
@@ -181,6 +184,62 @@ bench::FirstCall loadCall(std::size_t rows, bool xml) {
   };
 }
 
+// The benchmark table sorted as SortTwoKeys sorts it, saved under a name of its own.
+bench::FirstCall sortedSaveCall(std::size_t rows) {
+  Ptr<Table> sorted;
+  if (!build(rows)->sort(bench::sortKeys(), sorted, true).ok()) return [] { return false; };
+  return [sorted]() mutable { return Arena::stream().save(sorted, Arena::attributes("Sorted")).ok(); };
+}
+
+bench::FirstCall sequence(std::size_t rows, std::string const& input);
+
+// What a user runs on a stored table: a load of the table, Filter, SortTwoKeys, the numbers added to themselves
+// under a template made for it, and a save of the sum. The table is saved once beforehand, outside the timing,
+// in a child process, so that this one starts as fresh as a user's.
+bench::FirstCall loadFilterSortAddSaveCall(std::size_t rows) {
+  std::string const input = "Input" + std::to_string(rows);
+  if (std::ifstream(Arena::arena().root + "/Bench/" + input + ".tbl").good()) return sequence(rows, input);
+  pid_t child = ::fork();
+  if (child == 0) {
+    Ptr<Table> table = build(rows);
+    std::_Exit(Arena::stream().save(table, Arena::attributes(input.c_str())).ok() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return [] { return false; };
+  return sequence(rows, input);
+}
+
+// The sequence's calls, on the table saved under the name input.
+bench::FirstCall sequence(std::size_t rows, std::string const& input) {
+  Ptr<Table> filter = bench::categoryFilter(), names = bench::sortKeys();
+  return [rows, input, filter, names] {
+    Ptr<Table> loaded, filtered, sorted, pattern, added;
+    Ptr<Table> request = Arena::attributes(input.c_str());
+    return Arena::stream().load(request, loaded).ok() && loaded->items() == rows + 1 &&
+           loaded->filter(filter, filtered, false, false).ok() && filtered->sort(names, sorted, true).ok() &&
+           sorted->makeTemplate(sorted, pattern).ok() && sorted->operation(sorted, "+", pattern, added).ok() &&
+           Arena::stream().save(added, Arena::attributes("Result")).ok();
+  };
+}
+
+// Another: the table appended to itself, the sum of its column C4, a save of the whole, and one cell changed.
+bench::FirstCall appendSumSaveChangeCall(std::size_t rows) {
+  Ptr<Table> table = build(rows);
+  return [table] {
+    Ptr<Table> appended;  // one table for the whole sequence
+    if (!table->append(table, appended, true, false).ok()) return false;
+    std::size_t const column = appended->storage()->findIndex(Str("C4"));
+    Table const& reading = *appended;
+    double sum = 0;
+    for (std::size_t j = 1; j < reading.items(); ++j)
+      if (AnalyticDouble const value = reading.at(column, j).number(); value.valid) sum += value.value;
+    if (!Arena::stream().save(appended, Arena::attributes("Appended")).ok()) return false;
+    appended->at(column, 5) = Cell(sum);
+    return appended->at(column, 5).number().value == sum;
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,7 +250,10 @@ int main(int argc, char** argv) {
     return bench::timeFirstCall(argv, {{"save", [](std::size_t n) { return saveCall(n, false); }},
                                        {"load", [](std::size_t n) { return loadCall(n, false); }},
                                        {"xml_save", [](std::size_t n) { return saveCall(n, true); }},
-                                       {"xml_load", [](std::size_t n) { return loadCall(n, true); }}});
+                                       {"xml_load", [](std::size_t n) { return loadCall(n, true); }},
+                                       {"save_sorted", sortedSaveCall},
+                                       {"load_filter_sort_add_save", loadFilterSortAddSaveCall},
+                                       {"append_sum_save_change", appendSumSaveChangeCall}});
   }
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--memory") == 0)
     return measureLoad(std::strtoull(argv[2], nullptr, 10), argc == 4 && std::strcmp(argv[3], "xml") == 0);

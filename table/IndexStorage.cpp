@@ -10,15 +10,7 @@ IndexBlock::IndexBlock(CellVector cells) noexcept : owned(std::move(cells)) {}
 IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) : other(new Borrowed) {
   // At least one cell, so that the memory is never null.
   other->copies = static_cast<Cell*>(IndexBlocks::allocate((count ? count : 1) * sizeof(Cell)));
-  other->base = other->copies;
   other->count = count;
-  other->keepers = std::move(keepers);
-}
-
-IndexBlock::IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers)
-    : other(new Borrowed) {
-  other->base = base;
-  other->order = std::move(order);
   other->keepers = std::move(keepers);
 }
 

@@ -21,35 +21,23 @@ namespace VX {
 // Cells side by side, from the index blocks' memory.
 using CellVector = std::vector<Cell, IndexAllocator<Cell>>;
 
-// Positions in a run of cells, in the order a reordered view reads them; one order serves every index of
-// a result.
-struct IndexOrder {
-  std::vector<std::uint32_t> positions;
-};
-
-// A block of cells, in one of three forms:
+// A block of cells, in one of two forms:
 // - it holds its cells, each a counted share of its value;
-// - it holds plain copies of cells that other blocks, its keepers, hold;
-// - it holds no cells but reads its keepers' cells in an order (a reordered view).
-// A table reordered whole so touches no value's count, and releasing it touches none either.
+// - it holds plain copies of cells that other blocks, its keepers, hold.
+// A table reordered whole so touches no value's count, and releasing it touches none either; its cells lie
+// side by side in its own order, so reading it costs what reading any table costs.
 class VX_EXPORT IndexBlock {
 public:
   explicit IndexBlock(CellVector cells) noexcept;
   // Room for count plain copies, filled by the maker before the block is shared; the keepers hold the
   // values the copies refer to and must each hold their own cells.
   IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers);
-  // The cells from base on, read in order; the keepers hold them.
-  IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers);
   IndexBlock(IndexBlock const&) = delete;
   IndexBlock& operator=(IndexBlock const&) = delete;
   ~IndexBlock();
 
-  // The first cell; of a reordered view, the cell its positions count from.
-  Cell const* data() const noexcept { return other ? other->base : owned.data(); }
-  // The positions of a reordered view; null for the other forms.
-  std::uint32_t const* positions() const noexcept {
-    return other && other->order ? other->order->positions.data() : nullptr;
-  }
+  // The first cell.
+  Cell const* data() const noexcept { return other ? other->copies : owned.data(); }
   bool holdsItsCells() const noexcept { return !other; }
   // The cells to change, of a block that holds its cells.
   CellVector& cells() noexcept { return owned; }
@@ -62,10 +50,8 @@ public:
 private:
   // What a block that does not hold its cells has; apart, so that the usual block stays small.
   struct Borrowed {
-    Cell const* base = nullptr;
     Cell* copies = nullptr;
     std::size_t count = 0;
-    Ptr<IndexOrder> order;
     std::vector<Ptr<IndexBlock>> keepers;
   };
 
@@ -73,18 +59,15 @@ private:
   std::unique_ptr<Borrowed> other;
 };
 
-// A stretch of a block: count cells from a position (of a reordered view, from one of its positions).
+// A stretch of a block: count cells side by side from a position.
 struct IndexRun {
   Ptr<IndexBlock> block;
-  Cell const* cells = nullptr;           // the first cell, or the reordered view's base
-  std::uint32_t const* order = nullptr;  // the reordered view's first position; null for cells side by side
+  Cell const* cells = nullptr;  // the first cell
   std::size_t count = 0;
 
-  Cell const& operator[](std::size_t k) const noexcept { return order ? cells[order[k]] : cells[k]; }
+  Cell const& operator[](std::size_t k) const noexcept { return cells[k]; }
   // The position in its block that the run starts from.
-  std::size_t begin() const noexcept {
-    return order ? std::size_t(order - block->positions()) : std::size_t(cells - block->data());
-  }
+  std::size_t begin() const noexcept { return std::size_t(cells - block->data()); }
 };
 
 // One index: no cells at all (length 0), or its key and length - 1 items in runs.

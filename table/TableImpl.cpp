@@ -30,12 +30,7 @@ void handOver(IndexSlot& slot, Draining& to) {
 void setRun(IndexRun& run, Ptr<IndexBlock> block, std::size_t begin, std::size_t count) {
   run.block = std::move(block);
   run.count = count;
-  run.cells = run.block ? run.block->data() : nullptr;
-  run.order = run.block ? run.block->positions() : nullptr;
-  if (run.order)
-    run.order += begin;
-  else if (run.cells)
-    run.cells += begin;
+  run.cells = run.block ? run.block->data() + begin : nullptr;
 }
 
 // Points the run, the one of its block that holds its cells, at the block's cells from begin to the end,
@@ -43,17 +38,10 @@ void setRun(IndexRun& run, Ptr<IndexBlock> block, std::size_t begin, std::size_t
 void refit(IndexRun& run, std::size_t begin) {
   CellVector& items = run.block->cells();
   run.cells = items.data() + begin;
-  run.order = nullptr;
   run.count = items.size() - begin;
 }
 
-void appendRun(CellVector& to, IndexRun const& run) {
-  if (!run.order) {
-    to.insert(to.end(), run.cells, run.cells + run.count);
-    return;
-  }
-  for (std::size_t k = 0; k < run.count; ++k) to.push_back(run[k]);
-}
+void appendRun(CellVector& to, IndexRun const& run) { to.insert(to.end(), run.cells, run.cells + run.count); }
 
 IndexSlot const& noSlot() {
   static IndexSlot const* const none = detail::keptToTheEnd(new IndexSlot());
@@ -67,10 +55,13 @@ IndexSlot const& slotOf(std::vector<IndexSlot> const& slots, std::size_t i) {
 // Past this many runs an index is copied into one block rather than read through a longer list.
 constexpr std::size_t maxRuns = 8;
 
-// Gathers of at least this many items that keep at least a sixteenth of the source's items read the source's
+// Gathers of at least this many items that keep at least a sixteenth of the source's items copy the source's
 // cells without counting a share of each, keeping the source's blocks instead; a small result so never holds
 // much more than itself.
 constexpr std::size_t borrowFrom = 64, borrowShare = 16;
+
+// Cells asked for this far ahead of the one gathered, so that the misses of a reordering overlap.
+constexpr std::size_t gatherAhead = 16;
 
 }  // namespace
 
@@ -355,12 +346,6 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
 void TableImplementation::gatherRows(TableImplementation const& source, std::span<std::size_t const> rows) {
   std::size_t const count = source.indices();
   reserve(indices() + count);
-  Ptr<IndexOrder> order;  // made for the first index read in order, shared by the others
-  std::size_t smallest = npos, largest = 0;
-  for (std::size_t k = 1; k < rows.size(); ++k) {
-    smallest = std::min(smallest, rows[k]);
-    largest = std::max(largest, rows[k]);
-  }
   for (std::size_t i = 0; i < count; ++i) {
     if (rows.empty()) {
       appendIndex(Index());
@@ -388,23 +373,13 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
     if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
     if (from.more)
       for (IndexRun const& run : *from.more) run.block->addHolders(run.block, keepers);
-    Ptr<IndexBlock> block;
-    if (!from.more && !from.first.order && smallest >= 1 && largest < items && items - 1 <= UINT32_MAX) {
-      // Every row lies in the source's one run of cells side by side: read them there, in order.
-      if (!order) {
-        order = makeJointPtr<IndexOrder>();
-        order->positions.reserve(gathered);
-        for (std::size_t k = 1; k < rows.size(); ++k) order->positions.push_back(std::uint32_t(rows[k] - 1));
-      }
-      // The cells read are the source block's own, whatever form it has: it is kept too.
-      if (std::find(keepers.begin(), keepers.end(), from.first.block) == keepers.end())
-        keepers.push_back(from.first.block);
-      block = makeJointPtr<IndexBlock>(from.first.cells, order, std::move(keepers));
-    } else {
-      block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
-      Cell* copies = block->copies();
-      for (std::size_t k = 0; k < gathered; ++k)
-        std::memcpy(static_cast<void*>(copies + k), static_cast<void const*>(&cellAt(rows[k + 1])), sizeof(Cell));
+    // Gathered side by side now: a reordered table then reads as fast as any other, where reading the source's
+    // cells in the rows' order would cost a miss for each cell at every later read.
+    Ptr<IndexBlock> block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
+    Cell* copies = block->copies();
+    for (std::size_t k = 0; k < gathered; ++k) {
+      if (k + gatherAhead < gathered) __builtin_prefetch(&cellAt(rows[k + 1 + gatherAhead]));
+      std::memcpy(static_cast<void*>(copies + k), static_cast<void const*>(&cellAt(rows[k + 1])), sizeof(Cell));
     }
     grew();
     IndexSlot& slot = cells.emplace_back();

@@ -79,8 +79,8 @@ public:
   void appendItems(std::size_t index, TableImplementation const& source, std::size_t i, std::size_t count);
   // Appends one index for each of the source's indices, whose item k is the source's item rows[k] (an empty
   // cell past its end); indices without cells for no rows. Where the rows keep a sixteenth or more of an
-  // index's items, the result reads the source's cells, keeping the source's blocks, rather than counting a
-  // share of each: in their place, in the rows' order, or through plain copies where they are not side by side.
+  // index's items, the result holds plain copies of the source's cells side by side in the rows' order, keeping
+  // the source's blocks rather than counting a share of each; it reads as fast as a table built in that order.
   void gatherRows(TableImplementation const& source, std::span<std::size_t const> rows);
   // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
   // to reach it, or after the last index for npos; returns its number. The index is copied when either

@@ -28,9 +28,15 @@ def derive(pd, table):
     return table, changed, other
 
 
+# The number columns, and the categories of the filter (those of bench/BenchData.h).
+NUMBERS = ["C0", "C2", "C4", "C6", "C8"]
+CATEGORIES = ["cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"]
+SORT_KEYS = ["C5", "C2"]
+
+
 def operations(pd, table, changed, other):
-    numbers = ["C0", "C2", "C4", "C6", "C8"]
-    categories = ["cat3", "cat14", "cat25", "cat36", "cat47", "cat58", "cat69", "cat70", "cat81", "cat92"]
+    numbers = NUMBERS
+    categories = CATEGORIES
 
     def merge():
         result = table.copy()
@@ -47,7 +53,7 @@ def operations(pd, table, changed, other):
         "Append": lambda: pd.concat([table, table], ignore_index=True),
         "Select": lambda: table[["C1", "C3", "C5", "C7", "C9"]].rename(columns={"C5": "Group"}),
         "Filter": lambda: table[table["C1"].isin(categories)],
-        "SortTwoKeys": lambda: table.sort_values(["C5", "C2"], kind="stable"),
+        "SortTwoKeys": lambda: table.sort_values(SORT_KEYS, kind="stable"),
         "Transpose": lambda: table.T,
         "Compare": lambda: table.compare(changed),
         "Add": add,

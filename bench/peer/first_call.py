@@ -4,8 +4,9 @@
 Usage: /usr/bin/python3 bench/peer/first_call.py NAME ROWS FOLDER
 
 FOLDER holds data<ROWS>.csv, the benchmark table written once by report.py; it is read before the timing.
-The saves write into FOLDER, and a load reads what the save of the same rows left there. Prints the seconds
-of the call, the result's release included, or nothing and status 2 when NAME has no pandas counterpart.
+The saves write into FOLDER, and a load reads what the save of the same rows left there; a sequence's load
+reads data<ROWS>.csv. Prints the seconds of the call, the result's release included, or nothing and status 2
+when NAME has no pandas counterpart.
 """
 import os
 import sys
@@ -15,6 +16,28 @@ import algebra
 import sql
 
 
+def load_filter_sort_add_save(pd, source, path):
+    """A load, Filter, SortTwoKeys, the numbers added to themselves, a save: as files_bench's sequence."""
+    def run():
+        table = pd.read_csv(source)
+        sorted_ = table[table["C1"].isin(algebra.CATEGORIES)].sort_values(algebra.SORT_KEYS, kind="stable")
+        added = sorted_.copy()
+        added[algebra.NUMBERS] = sorted_[algebra.NUMBERS] + sorted_[algebra.NUMBERS]
+        added.to_csv(path, index=False)
+    return run
+
+
+def append_sum_save_change(pd, table, path):
+    """The table appended to itself, the sum of C4, a save, one cell changed: as files_bench's sequence."""
+    def run():
+        appended = pd.concat([table, table], ignore_index=True)
+        total = appended["C4"].sum()
+        appended.to_csv(path, index=False)
+        appended.loc[4, "C4"] = total
+        return appended
+    return run
+
+
 def main():
     name, rows, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3]
     import pandas as pd
@@ -22,6 +45,13 @@ def main():
     path = os.path.join(folder, f"T{rows}.csv")
     if name in ("save", "xml_save"):
         call = lambda: table.to_csv(path, index=False)
+    elif name == "save_sorted":
+        sorted_ = table.sort_values(algebra.SORT_KEYS, kind="stable")
+        call = lambda: sorted_.to_csv(path, index=False)
+    elif name == "load_filter_sort_add_save":
+        call = load_filter_sort_add_save(pd, os.path.join(folder, f"data{rows}.csv"), path)
+    elif name == "append_sum_save_change":
+        call = append_sum_save_change(pd, table, path)
     elif name in ("load", "xml_load"):
         call = lambda: pd.read_csv(path)
     elif name in ("sql_flat_save", "sql_nested_save"):

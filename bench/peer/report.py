@@ -11,7 +11,9 @@ operation and size, this system's program and then each peer, one fresh process 
 while slows all sides alike. A peer without a counterpart of an operation, or one that cannot run, shows "-".
 The line "SQLDravel save/sqlite3" sets the nested save against SQLite's own executemany of the rows it stores,
 in the pandas column.
-Then the bytes a cell of the table of a plain-text load. --quick runs the 100k-row lines alone. --before adds
+Then the sizes of the files of the largest saves, this system's own formats beside the peers' CSV, and the
+bytes a cell of the table of a plain-text load. The sequences time whole runs of calls a user makes, each side
+loading and saving its own files. --quick runs the 100k-row lines alone. --before adds
 the columns of another build of this system (an earlier commit, built alike), measured in the same rounds, so a
 change is seen before and after on one machine at one time.
 """
@@ -30,7 +32,13 @@ here = os.path.dirname(os.path.abspath(__file__))
 # (label, operation name) per program, and the sizes of the full report. In each program a load follows the
 # save of its form, which leaves the file it reads.
 FILES = [("PlainText save", "save"), ("PlainText load", "load"),
-         ("TaggedXML save", "xml_save"), ("TaggedXML load", "xml_load")]
+         ("TaggedXML save", "xml_save"), ("TaggedXML load", "xml_load"),
+         ("PlainText save sorted", "save_sorted")]
+# The saves whose files' sizes the report prints, by the form each writes.
+FORMATS = {"save": "plain text", "xml_save": "tagged XML"}
+# Whole sequences a user runs, each side in its own files: this system's plain text, the peers' CSV.
+SEQUENCES = [("Sequence load-filter-sort-add-save", "load_filter_sort_add_save"),
+             ("Sequence append-sum-save-change", "append_sum_save_change")]
 SQL = [("SQLFlat save", "sql_flat_save"), ("SQLDravel save", "sql_nested_save"),
        ("SQLDravel save/sqlite3", "sql_nested_save_sqlite3")]
 # Lines that set one of this system's times against another peer: the operation they take that time from.
@@ -38,6 +46,7 @@ OTHER_PEER = {"sql_nested_save_sqlite3": "sql_nested_save"}
 ALGEBRA = [(name, name) for name in
            ["Merge", "Append", "Select", "Filter", "SortTwoKeys", "Transpose", "Compare", "Add"]]
 GROUPS = [("files_bench", FILES, [100000, 1000000]),
+          ("files_bench", SEQUENCES, [100000, 1000000]),
           ("sql_bench", SQL, [10000, 100000]),
           ("algebra_bench", ALGEBRA, [100000, 1000000])]
 QUICK = {"files_bench": 100000, "sql_bench": 10000, "algebra_bench": 100000}
@@ -58,6 +67,10 @@ class Ours:
         self.build = build
         self.folder = os.path.join(folder, "ours")
         os.makedirs(self.folder, exist_ok=True)
+
+    def saved_bytes(self):
+        """The size of the file the last save of a table left: its own form, plain text or tagged XML."""
+        return os.path.getsize(os.path.join(self.folder, "Bench", "T.tbl"))
 
     def command(self, program, name, rows):
         command = [os.path.join(self.build, "bench", program), "--once", name, str(rows)]
@@ -137,6 +150,7 @@ def main():
               for program, operations, sizes in GROUPS if not args.only or program in args.only.split(",")]
     mine = {}
     theirs = {}
+    file_bytes = {}  # (save, rows): the bytes of the file this system's save wrote; ("csv", rows): the peers' CSV
     with tempfile.TemporaryDirectory() as folder:
         ours = Ours(args.build, folder)
         peers = [peer for peer in (Pandas(folder), Polars(args.build, folder)) if peer.available()]
@@ -146,6 +160,7 @@ def main():
             peers.insert(0, Before(args.before, folder))
         for rows in sorted({rows for _, _, sizes in groups for rows in sizes}):
             frame(pd, rows).to_csv(os.path.join(folder, f"data{rows}.csv"), index=False)
+            file_bytes[("csv", rows)] = os.path.getsize(os.path.join(folder, f"data{rows}.csv"))
         for round_ in range(args.rounds):
             for program, operations, sizes in groups:
                 print(f"round {round_ + 1}: {program}", file=sys.stderr)
@@ -154,6 +169,8 @@ def main():
                         key = (name, rows)
                         if name not in OTHER_PEER:
                             mine.setdefault(key, []).append(seconds_of(ours.command(program, name, rows)))
+                            if name in FORMATS and mine[key][-1] is not None:
+                                file_bytes[key] = ours.saved_bytes()
                         for peer in peers:
                             theirs.setdefault((peer.label, *key), []).append(peer.seconds(name, rows))
         cells_rows = 100000 if args.quick else 1000000
@@ -176,6 +193,13 @@ def main():
                 ratios = [project / other if project is not None and other else None for other in others]
                 print("\t".join([label, str(rows), shown(project) if project is not None else "failed"] +
                                 [shown(other) for other in others] + [shown(ratio, 3) for ratio in ratios]))
+    saved = sorted(rows for name, rows in file_bytes if name == "save")
+    if saved:
+        rows = saved[-1]
+        forms = ", ".join(f"{label} {file_bytes[(name, rows)] / 1e6:.1f} MB" for name, label in FORMATS.items()
+                          if (name, rows) in file_bytes)
+        print(f"file sizes\t{rows}\t{forms}: this system's own formats; the peers write CSV, "
+              f"{file_bytes[('csv', rows)] / 1e6:.1f} MB")
     if cells is not None:
         print(f"bytes a cell\t{cells_rows}\t{cells}" + (f"\t{cells_before} (before)" if cells_before else ""))
     return 0

@@ -1,5 +1,5 @@
-// Algebra results that take their sources' cells without copying them (Append, Select under a new key,
-// Sort and Filter): each stays apart from its sources when either changes, and outlives them.
+// Algebra results that take their sources' cells without counting a share of each (Append, Select under a new
+// key, Sort and Filter): each stays apart from its sources when either changes, and outlives them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -114,6 +114,10 @@ TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
   source = Ptr<Table>();  // the sorted table alone keeps the cells now
 
   ASSERT_EQ(sorted->items(), rows + 1);
+  // Its cells lie side by side in the new order, so reading it walks memory in turn, as any table's read does.
+  Table const& reading = *sorted;
+  for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t j = 2; j <= rows; ++j) ASSERT_EQ(&reading.at(i, j), &reading.at(i, j - 1) + 1) << i << " " << j;
   std::vector<std::size_t> seen(7, 0);
   for (std::size_t j = 1; j <= rows; ++j) {
     std::string const t = shown(sorted, 1, j);

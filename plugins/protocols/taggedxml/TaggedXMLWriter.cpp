@@ -51,6 +51,8 @@ public:
       }
       for (std::size_t j = 1; j < width; ++j) {
         for (std::size_t i = 0; i < count; ++i) {
+          // A text's bytes lie in its object, away from the cell: asked for rows ahead of their turn.
+          if (j + AheadRows < width) fetchText(table.at(i, j + AheadRows));
           Cell const& cell = table.at(i, j);
           std::string const& name = names[i];
           if (cell.isA() == TableCell) {
@@ -93,6 +95,8 @@ public:
 private:
   static constexpr std::size_t Piece = std::size_t(1) << 16;
   static constexpr std::size_t Reserved = Piece + Piece / 4;
+  // Rows read this far ahead of the one written.
+  static constexpr std::size_t AheadRows = 2;
 
   void handIfFull() {
     if (out.size() >= Piece) hand();

@@ -25,13 +25,6 @@ constexpr std::size_t Piece = std::size_t(1) << 16;
 // Cells read this far ahead of the one written, so that reaching a text's bytes overlaps the writing.
 constexpr std::size_t Ahead = 16;
 
-void fetchText(Cell const& cell) {
-  if (cell.isA() != StringCell) return;
-  char const* const object = reinterpret_cast<char const*>(cell.object());
-  __builtin_prefetch(object);
-  __builtin_prefetch(object + sizeof(CellString) - 1);
-}
-
 }  // namespace
 
 struct Writer::Inspection {
