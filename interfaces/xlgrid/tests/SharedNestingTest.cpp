@@ -42,20 +42,20 @@ TEST(SharedNesting, ADoublingTableBuiltInAWorkbook) {
   std::size_t const files = filesIn(home);
 
   // 30 levels: walks that took every path would not end.
-  Value level22;
+  Value level24;
   for (int level = 1; level <= 30; ++level) {
     std::string const row = std::to_string(level + 1);
     Value both = host.call("VXTable_Append", {"D", handle, handle}, Caller::cell("Build", "B" + row));
     ASSERT_EQ(both.text().find("#Err"), std::string::npos) << level << ": " << both.literal();
     handle = host.call("VXTable_Create", {"T", Value::array(2, 1, {"a", both})}, Caller::cell("Build", "A" + row));
     ASSERT_EQ(handle.text().find("#Err"), std::string::npos) << level << ": " << handle.literal();
-    if (level == 22) level22 = handle;
+    if (level == 24) level24 = handle;
   }
 
-  // The stored form spells out every path: 22 levels already pass what a file holds.
-  for (Value const& table : {level22, handle}) {
+  // The stored form spells out every path: 24 levels already pass what a file holds.
+  for (Value const& table : {level24, handle}) {
     saved = host.call("VXTable_Save", {table, "Doubling", R"(\\Shared\Tables)"}, Caller::cell("Build", "C2"));
-    EXPECT_NE(saved.text().find("cells as plain text: a file holds at most 16777216"), std::string::npos)
+    EXPECT_NE(saved.text().find("cells as plain text: a file holds at most 67108864"), std::string::npos)
         << saved.literal();
   }
   // Every path counted: 5 * 2^30 - 1 cells below the top, and the few of its persistence attributes.

@@ -15,10 +15,10 @@ namespace VX::taggedxml {
 inline constexpr int MaximumDepth = 256;
 // How many indices the "__Empty" numbers of a whole document may make its tables grow by.
 inline constexpr std::size_t MaximumEmptyGrowth = std::size_t(1) << 24;
-// The most cell elements a save writes, as many as the reader's guard lets a document add to what it
-// holds. A nested table is written out at every cell that holds it, so a table whose cells share tables
-// level after level would otherwise make a document far larger than the table.
-inline constexpr std::size_t MaximumCells = MaximumEmptyGrowth;
+// The most cell elements a save writes: room for tables of millions of rows, but a bound. A nested table is
+// written out at every cell that holds it, so a table whose cells share tables level after level would
+// otherwise make a document far larger than the table.
+inline constexpr std::size_t MaximumCells = std::size_t(1) << 26;
 
 // False for a key the reader would take for a structure element or an empty-key marker, or would split
 // into words: "Table", "Attributes", a text beginning with "/" or "__Empty", or holding white space

@@ -28,10 +28,10 @@ inline constexpr char LengthPrefix[] = "[String]=";
 // other and tables inside tables.
 inline constexpr std::size_t MaximumUnreadCells = std::size_t(1) << 24;
 inline constexpr int MaximumDepth = 256;
-// The most cell lines a save writes, the cells the reader's guard lets a file add to what it holds. A
-// nested table is written out at every cell that holds it, so a table whose cells share tables level
-// after level would otherwise make a file far larger than the table.
-inline constexpr std::size_t MaximumCells = MaximumUnreadCells;
+// The most cell lines a save writes: room for tables of millions of rows (a load of that many takes about
+// 1.5 GB), but a bound. A nested table is written out at every cell that holds it, so a table whose cells
+// share tables level after level would otherwise make a file far larger than the table.
+inline constexpr std::size_t MaximumCells = std::size_t(1) << 26;
 
 // The text of a cell that holds no table. Numbers are written in the general form with 16 significant
 // digits; where that form would not read back as the same number the shortest form that does is used

@@ -29,7 +29,7 @@ public:
   // The most rows a save writes and so a load reads whole; a nested table is written out at every cell
   // that holds it, so a table whose cells share tables level after level would otherwise make rows far
   // beyond the table (and table numbers beyond an int).
-  static constexpr std::size_t MaxRows = std::size_t(1) << 24;
+  static constexpr std::size_t MaxRows = std::size_t(1) << 26;
 
   // Takes genre, category path, name, type and edition from the persistence table; throws when a part is missing.
   Status setAttributes(Ptr<Table> persistence) override;

@@ -266,8 +266,8 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
       {loop, "contains itself"},
       {attributeLoop, "contains itself"},
       {deep, "256 deep"},
-      // A table sharing the one below twice, 23 levels: every path would be written out.
-      {test::doubling(23), "cells, more than the 16777216 a document holds"},
+      // A table sharing the one below twice, 25 levels: every path would be written out.
+      {test::doubling(25), "cells, more than the 67108864 a document holds"},
   };
   for (Case const& c : cases) {
     Ptr<Table> before = c.table->getAttributes();
@@ -290,8 +290,8 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   EXPECT_FALSE(protocol.setData(sink, loop).ok());
   EXPECT_EQ(sink->text, "");
   // The count names every element each path writes.
-  EXPECT_EQ(taggedxml::inspect(*test::doubling(23), nullptr).message(false),
-            Str("Unable to save table 'L23' as tagged XML: it would write 25165822 cells, more than the 16777216 a "
+  EXPECT_EQ(taggedxml::inspect(*test::doubling(25), nullptr).message(false),
+            Str("Unable to save table 'L25' as tagged XML: it would write 100663294 cells, more than the 67108864 a "
                 "document holds"));
   // The test's own loops are cut, so that their tables are released.
   child->at(Str("Back"), 1) = Cell();

@@ -67,18 +67,18 @@ TEST(PlainTextForm, ClaimsBeyondTheLinesReadAreBounded) {
 // level, is counted path by path, each table weighed once, and refused before anything is written once its
 // lines pass MaximumCells.
 TEST(PlainTextForm, SharedTablesCountAtEveryPath) {
-  ASSERT_LE(test::doublingCells(21), plaintext::MaximumCells);
-  ASSERT_GT(test::doublingCells(22), plaintext::MaximumCells);
+  ASSERT_LE(test::doublingCells(23), plaintext::MaximumCells);
+  ASSERT_GT(test::doublingCells(24), plaintext::MaximumCells);
   for (plaintext::Writer::Form const& form : {revisionOne, revisionTwo}) {
     MemorySink sink;
     plaintext::Writer writer(sink, form);
     EXPECT_TRUE(writer.inspect(*test::doubling(21)).ok());
-    EXPECT_EQ(writer.inspect(*test::doubling(22)).text,
-              Str("Unable to save a table of 20971517 cells as plain text: a file holds at most 16777216"));
+    EXPECT_EQ(writer.inspect(*test::doubling(24)).text,
+              Str("Unable to save a table of 83886077 cells as plain text: a file holds at most 67108864"));
     // Far past any count: the sum stops at its largest.
     EXPECT_EQ(writer.inspect(*test::doubling(70)).text,
               Str("Unable to save a table of 18446744073709551615 or more cells as plain text: a file holds at most "
-                  "16777216"));
+                  "67108864"));
     EXPECT_TRUE(sink.text.empty());
   }
 }

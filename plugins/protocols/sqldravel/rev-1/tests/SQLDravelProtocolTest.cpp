@@ -125,9 +125,9 @@ TEST_F(SQLDravelSave, RefusalsWriteNothing) {
 // that holds it, and nesting past MaxDepth.
 TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {
   protocol.setAttributes(persistence("T")).ignore();
-  ASSERT_GT(test::doublingCells(22) + 1, SQLDravelProtocol::MaxRows);
-  EXPECT_EQ(save(test::doubling(22)).text.str(),
-            "A table of 20971518 rows cannot be saved: a save holds at most 16777216");
+  ASSERT_GT(test::doublingCells(24) + 1, SQLDravelProtocol::MaxRows);
+  EXPECT_EQ(save(test::doubling(24)).text.str(),
+            "A table of 83886078 rows cannot be saved: a save holds at most 67108864");
   EXPECT_EQ(sink->statements.size(), 0u);
 
   // The saved table is level 1.
