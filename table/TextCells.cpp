@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "table/TextIds.h"
+#include "table/Hashes.h"
 
 namespace VX {
 
