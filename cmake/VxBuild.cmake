@@ -21,6 +21,9 @@ find_package(Threads REQUIRED)
 find_package(GTest REQUIRED)
 
 set(VX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(VX_WERROR)
+  list(APPEND VX_WARNINGS -Werror)
+endif()
 set(VX_PLUGIN_OUTPUT_DIR "${CMAKE_BINARY_DIR}/plugins/Protocols")
 
 function(vx_common_options target tag)
@@ -126,11 +129,17 @@ function(vx_plugin name)
 endfunction()
 
 # The environment a test runs in: a sandbox folder of its own (<build folder>/<name>.sandbox) holding its
-# registry folder and home, so that no test touches the user's settings. Sets out to the ENVIRONMENT list.
+# registry folder and home, so that no test touches the user's settings, and VX_SANITIZED=1 in a sanitizer
+# build. Sets out to the ENVIRONMENT list.
 function(vx_test_sandbox name out)
   set(sandbox "${CMAKE_CURRENT_BINARY_DIR}/${name}.sandbox")
   file(MAKE_DIRECTORY "${sandbox}/registry" "${sandbox}/home")
-  set(${out} "VX_REGISTRY_DIR=${sandbox}/registry;HOME=${sandbox}/home;XDG_CONFIG_HOME=${sandbox}/home/.config;XDG_DATA_HOME=${sandbox}/home/.local/share;VX_TEST_SANDBOX=${sandbox}" PARENT_SCOPE)
+  set(env "VX_REGISTRY_DIR=${sandbox}/registry;HOME=${sandbox}/home;XDG_CONFIG_HOME=${sandbox}/home/.config;XDG_DATA_HOME=${sandbox}/home/.local/share;VX_TEST_SANDBOX=${sandbox}")
+  # Tests whose expectations differ under the sanitizers (memory held in quarantine) learn it from here.
+  if(VX_SANITIZE)
+    list(APPEND env "VX_SANITIZED=1")
+  endif()
+  set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
 # Adds test NAME running COMMAND ... in a sandbox of its own, with the further ENV entries.

@@ -117,7 +117,9 @@ void CellBuckets::add(Cell const& cell, std::size_t number) {
   switch (kind) {
     case StringCell:
     case ErrorCell: {
-      std::uint32_t const id = textIds.add(cell.textOf()->str());
+      Str const* text = cell.heldText();
+      if (!text) text = &readTexts.emplace_back(*cell.textOf());
+      std::uint32_t const id = textIds.add(text->str());
       if (id == textLists.size()) textLists.emplace_back();
       put(textLists[id], number);
       if (kind == StringCell) {

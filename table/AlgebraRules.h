@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -104,7 +105,8 @@ private:
   // The day a text or number reads as when compared with the other kind; below 0 when none.
   static int dayOf(Cell const& cell);
 
-  std::vector<Cell> cells;  // keeps the entries' values (and the texts the map keys point into) alive
+  std::vector<Cell> cells;    // keeps the entries' values (and the texts the map keys point into) alive
+  std::deque<Str> readTexts;  // the texts of other makers' text objects, read through the interface
   std::vector<std::uint32_t> numbers;
   TextIds textIds;                                     // the texts of text and error cells ...
   std::vector<List> textLists;                         // ... and the cells of each

@@ -48,7 +48,12 @@ Cell& Cell::operator=(Cell const& other) {
 
 void Cell::hold(Ptr<CellImplementation> const& implementation) noexcept {
   if (implementation.isNull()) return;
-  hold(implementation, markOf(implementation->isA(), implementation->empty()));
+  CellType const kind = implementation->isA();
+  // A text or error kind is marked only for vx's own text objects, whose text is read in place (TextOf);
+  // another maker's object of such a kind is asked each time.
+  bool const foreignText =
+      (kind == StringCell || kind == ErrorCell) && !dynamic_cast<CellString const*>(implementation.get());
+  hold(implementation, foreignText ? 0 : markOf(kind, implementation->empty()));
 }
 
 void Cell::hold(Ptr<CellImplementation> const& implementation, std::uintptr_t mark) noexcept {
@@ -94,10 +99,28 @@ AnalyticDouble Cell::heldNumber() const {
   return value;
 }
 
-Str const* Cell::textOf() const {
+Str const* Cell::heldText() const noexcept {
   if (control < Held) return nullptr;
-  CellType const kind = isA();
-  return kind == StringCell || kind == ErrorCell ? &static_cast<CellString const*>(object())->getText() : nullptr;
+  switch (control & Marks) {
+    // Only vx's own text objects are held with these marks (hold).
+    case markOf(StringCell, false):
+    case markOf(StringCell, true):
+    case markOf(ErrorCell, false): return &static_cast<CellString const*>(object())->getText();
+    case 0: break;
+    default: return nullptr;
+  }
+  CellType const kind = object()->isA();
+  if (kind != StringCell && kind != ErrorCell) return nullptr;
+  auto const* own = dynamic_cast<CellString const*>(object());
+  return own ? &own->getText() : nullptr;
+}
+
+Cell::TextOf::TextOf(Cell const& cell) : at(cell.heldText()) {
+  if (at || cell.control < Held) return;
+  CellType const kind = cell.isA();
+  if (kind != StringCell && kind != ErrorCell) return;
+  cell.object()->get(read, 0).ignore();
+  at = &read;
 }
 
 Ptr<CellImplementation> Cell::implementationShare() const {

@@ -117,8 +117,27 @@ public:
   bool inlineNumber() const noexcept { return control == NumberTag || control == UnsetNumberTag; }
   // The number of a numeric cell, held inline or not; an unset number for every other kind.
   AnalyticDouble number() const { return inlineNumber() ? inlineAnalytic() : heldNumber(); }
-  // The text of a text or error cell; null for every other kind.
-  Str const* textOf() const;
+  // The text of a text or error cell, read where it lies from vx's own objects and through get(Str&) from
+  // another maker's (whose kind says text without it being vx's text cell); null for every other kind.
+  // It lasts while both the answer and the cell's value do: keep the answer, not the pointer.
+  class VX_EXPORT TextOf {
+  public:
+    TextOf(TextOf const&) = delete;
+    TextOf& operator=(TextOf const&) = delete;
+    explicit operator bool() const noexcept { return at != nullptr; }
+    Str const& operator*() const noexcept { return *at; }
+    Str const* operator->() const noexcept { return at; }
+
+  private:
+    friend class Cell;
+    explicit TextOf(Cell const& cell);
+    Str const* at = nullptr;
+    Str read;
+  };
+  TextOf textOf() const { return TextOf(*this); }
+  // The text of vx's own text or error object, read where it lies; null for every other value, another maker's
+  // objects included.
+  Str const* heldText() const noexcept;
   // A share of the implementation: the one held, or for a cell holding its value itself an object made
   // now (for interfaces that must receive one; each is counted, see table/InlineObjects.h).
   Ptr<CellImplementation> implementationShare() const;

@@ -8,10 +8,13 @@
 #include <mutex>
 
 #include "table/KeptToTheEnd.h"
+#include "table/ToolView.h"
 
 namespace VX {
 
 namespace {
+
+namespace tools = detail::toolview;
 
 // Mappings are whole huge pages, aligned to one, so the kernel can back all of a block with them.
 constexpr std::size_t hugePage = std::size_t(2) << 20;
@@ -27,22 +30,21 @@ struct Kept {
   std::size_t bytes = 0;
 };
 
-constinit std::atomic<bool> ended{false};
+// Made on first use and never destroyed before vx ends, so that statics of any module may release blocks.
+constinit std::atomic<Kept*> made{nullptr};
 
 Kept& keptBlocks() {
-  static Kept* const made = [] {
-    Kept* kept = new Kept();
-    detail::releaseAtTheEnd(
-        [](void const* object) {
-          Kept* k = static_cast<Kept*>(const_cast<void*>(object));
-          ended = true;
-          for (auto const& [size, block] : k->blocks) ::munmap(block, size);
-          delete k;
-        },
-        kept);
-    return kept;
+  static Kept* const kept = [] {
+    Kept* k = new Kept();
+    made.store(k);
+    return k;
   }();
-  return *made;
+  return *kept;
+}
+
+void unmap(void* block, std::size_t size) {
+  tools::handOut(block, size);  // so that no poison outlives the mapping
+  ::munmap(block, size);
 }
 
 void* mapBlock(std::size_t size) {
@@ -62,19 +64,21 @@ void* mapBlock(std::size_t size) {
   return block;
 }
 
+// A block of size bytes, of which the first bytes are handed out.
+void* handOut(void* block, std::size_t size, std::size_t bytes) {
+  if (tools::watched()) {
+    tools::hide(block, size);
+    tools::handOut(block, bytes);
+  }
+  return block;
+}
+
 }  // namespace
 
-// Under AddressSanitizer every block goes to ::operator new, so overflows and uses after release are caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool mapLarge = false;
-#else
-constexpr bool mapLarge = true;
-#endif
-
 void* IndexBlocks::allocate(std::size_t bytes) {
-  if (!mapLarge || bytes < mappedFrom) return ::operator new(bytes);
+  if (bytes < mappedFrom) return ::operator new(bytes);
   std::size_t const size = mappedSize(bytes);
-  if (!ended) {
+  if (!detail::ended()) {
     Kept& k = keptBlocks();
     std::lock_guard<std::mutex> hold(k.lock);
     // The smallest kept block that fits, unless it is more than twice the size asked for.
@@ -90,35 +94,38 @@ void* IndexBlocks::allocate(std::size_t bytes) {
         k.blocks.emplace(spare, tail);
         k.bytes += spare;
       }
-      return block;
+      return handOut(block, size, bytes);
     }
   }
-  return mapBlock(size);
+  return handOut(mapBlock(size), size, bytes);
 }
 
 void IndexBlocks::release(void* block, std::size_t bytes) noexcept {
   if (!block) return;
-  if (!mapLarge || bytes < mappedFrom) return ::operator delete(block);
+  if (bytes < mappedFrom) return ::operator delete(block);
   std::size_t const size = mappedSize(bytes);
-  if (ended) {
-    ::munmap(block, size);
-    return;
-  }
+  if (detail::ended()) return unmap(block, size);
   Kept& k = keptBlocks();
   std::lock_guard<std::mutex> hold(k.lock);
-  if (k.bytes + size <= keepAtMost) {
-    k.blocks.emplace(size, block);
-    k.bytes += size;
-    return;
-  }
-  ::munmap(block, size);
+  if (k.bytes + size > keepAtMost) return unmap(block, size);
+    // The pages stay mapped for the next table, but the kernel may take them back when memory runs short:
+    // a kept block costs the host no memory it needs.
+#ifdef MADV_FREE
+  ::madvise(block, size, MADV_FREE);
+#endif
+  if (tools::watched()) tools::hide(block, size);
+  k.blocks.emplace(size, block);
+  k.bytes += size;
 }
 
-std::size_t IndexBlocks::kept() noexcept {
-  if (ended) return 0;
-  Kept& k = keptBlocks();
-  std::lock_guard<std::mutex> hold(k.lock);
-  return k.bytes;
+void detail::closeIndexBlocks() noexcept {
+  Kept* k = made.exchange(nullptr);
+  if (!k) return;
+  {
+    std::lock_guard<std::mutex> hold(k->lock);
+    for (auto const& [size, block] : k->blocks) unmap(block, size);
+  }
+  delete k;
 }
 
 }  // namespace VX

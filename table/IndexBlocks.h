@@ -2,7 +2,13 @@
 // Memory for the cell vectors of indices. A large table's indices are blocks of many megabytes, and fresh
 // memory costs page faults by the thousand: large blocks are mapped here directly, asked to be backed by
 // transparent huge pages, and kept when released, so that the next table of a similar size reuses them.
-// Small blocks go to ::operator new. Any thread may allocate and release.
+// At most 512 MB are kept; their pages are given back to the system lazily (MADV_FREE), so that the kernel
+// takes them when memory runs short, and they are unmapped when vx ends. Small blocks go to ::operator new.
+// Any thread may allocate and release.
+//
+// The tools see kept blocks as memory no one may touch (poisoned under AddressSanitizer, no-access under
+// valgrind), and a block handed out as exactly the bytes asked for: the rest of its last huge page is no-access
+// too.
 #include <cstddef>
 #include <new>
 
@@ -17,8 +23,6 @@ public:
 
   static void* allocate(std::size_t bytes);
   static void release(void* block, std::size_t bytes) noexcept;
-  // The bytes of released blocks kept for reuse.
-  static std::size_t kept() noexcept;
 };
 
 // The allocator of TableImplementation::Index.

@@ -6,17 +6,23 @@
 
 namespace VX::detail {
 
+constinit std::atomic<bool> vxEnded{false};
+
 namespace {
 
 struct Keeper {
   std::mutex lock;
   std::vector<std::pair<void (*)(void const*), void const*>> kept;
+  // Steps 2 to 5 of vx's end (KeptToTheEnd.h).
   ~Keeper() {
     while (!kept.empty()) {
       auto [release, object] = kept.back();
       kept.pop_back();
       release(object);
     }
+    vxEnded.store(true, std::memory_order_release);
+    closeSmallBlocks();
+    closeIndexBlocks();
   }
 };
 

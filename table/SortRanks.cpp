@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "table/CellForms.h"
-#include "table/CellString.h"
 #include "table/DenseIds.h"
 #include "table/FetchAhead.h"
 
@@ -41,8 +40,10 @@ bool textRanks(IndexView const& column, bool ascending, RowArray<std::uint32_t>&
   for (std::size_t r = 1; r < rows; ++r) {
     if (r + FetchDistance < rows) fetchObject(column[r + FetchDistance]);
     Cell const& cell = column[r];
-    if (cell.isA() != StringCell) return false;
-    rank[r] = ids.add(std::string_view(static_cast<CellString const*>(cell.object())->getText().str()));
+    // Another maker's text object orders itself: such a column is sorted by the cells' own order.
+    Str const* text = cell.isA() == StringCell ? cell.heldText() : nullptr;
+    if (!text) return false;
+    rank[r] = ids.add(std::string_view(text->str()));
   }
   // Texts are ordered, and equal, by their bytes.
   auto const apart = [](std::string_view, std::string_view) { return true; };

@@ -123,10 +123,8 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
 
 namespace {
 
-// The text of a text cell, read in place; null for every other kind.
-Str const* plainText(Cell const& cell) {
-  return cell.isA() == StringCell ? &static_cast<CellString const*>(cell.object())->getText() : nullptr;
-}
+// The text of vx's own text cell, read in place; null for every other value.
+Str const* plainText(Cell const& cell) { return cell.isA() == StringCell ? cell.heldText() : nullptr; }
 
 // One filter step: the rows of source that pass filter index k, below source's key row.
 Status filterStep(TableImplementation const& source, TableImplementation const& filters, std::size_t k,

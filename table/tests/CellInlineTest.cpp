@@ -149,6 +149,76 @@ TEST(CellInline, AnotherKindReceivesAnObject) {
   EXPECT_EQ(inlineObjectsMade(), before + 3);
 }
 
+namespace {
+
+// A text of another module's making: its kind says text, but it is no text cell of vx's.
+class Note final : public CellImplementation {
+public:
+  explicit Note(Str text) : text(std::move(text)) {}
+  bool compare(Ptr<CellImplementation> const& other, bool ignoreCase) const override {
+    Str theirs;
+    return other->get(theirs, 0).ok() && text.compare(theirs, ignoreCase) == 0;
+  }
+  Ptr<CellImplementation> clone() const override { return makePtr<Note>(text); }
+  std::ostream& display(std::ostream& out) const override { return out << text; }
+  CellType isA() const override { return StringCell; }
+  bool empty() const override { return text.empty(); }
+  Status get(Str& value, int) const override {
+    value = text;
+    return Status();
+  }
+  bool lessThan(Ptr<CellImplementation> const& other) const override {
+    Str theirs;
+    other->get(theirs, 0).ignore();
+    return text.compare(theirs, false) < 0;
+  }
+
+private:
+  Str text;
+};
+
+std::string column(Ptr<Table> const& table) {
+  std::string out;
+  for (std::size_t j = 1; j < table->items(); ++j) out += textOf(table->at(0, j));
+  return out;
+}
+
+}  // namespace
+
+// Such a text is read through the interface wherever vx reads a text in place (the sanitizers tell a cast).
+TEST(CellInline, AnotherMakersTextIsReadThroughItsInterface) {
+  Cell const note(Ptr<CellImplementation>(makePtr<Note>(Str("b"))));
+  ASSERT_TRUE(note.textOf());
+  EXPECT_EQ(*note.textOf(), Str("b"));
+  EXPECT_EQ(note.heldText(), nullptr);
+  EXPECT_TRUE(Cell("b").compare(note, false));
+  EXPECT_TRUE(Cell("B").compare(note, true));
+  EXPECT_FALSE(Cell("a").compare(note, false));
+  EXPECT_TRUE(Cell("a") < note);
+  EXPECT_FALSE(Cell("c") < note);
+  EXPECT_FALSE(Cell(1.0).compare(note, false));
+
+  Ptr<Table> table = makePtr<Table>(Str("T"));
+  table->at(0, 0) = Cell("K");
+  table->at(0, 1) = Cell("c");
+  table->at(0, 2) = note;
+  table->at(0, 3) = Cell("a");
+  Ptr<Table> keys = makePtr<Table>(Str("S"));
+  keys->at(0, 0) = Cell("K");
+  Ptr<Table> result;
+  ASSERT_TRUE(table->sort(keys, result, true).ok());
+  EXPECT_EQ(column(result), "abc");
+  for (Cell const& value : {Cell("b"), note}) {
+    Ptr<Table> filter = makePtr<Table>(Str("F"));
+    filter->at(0, 0) = Cell("K");
+    filter->at(0, 1) = value;
+    ASSERT_TRUE(table->filter(filter, result, false, false).ok());
+    EXPECT_EQ(column(result), "b");
+    ASSERT_TRUE(table->filter(filter, result, false, true).ok());
+    EXPECT_EQ(column(result), "ca");
+  }
+}
+
 // A held cell answers its kind and emptiness from its handle: they must agree with its object's, however
 // the cell was made, copied or moved.
 TEST(CellHandle, KindAndEmptinessAreTheObjects) {

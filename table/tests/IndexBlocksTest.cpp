@@ -1,11 +1,14 @@
 // The blocks of large indices: mapped, kept when released, reused by the next table.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "table/IndexBlocks.h"
 #include "table/Table.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace VX;
 
@@ -15,12 +18,17 @@ TEST(IndexBlocks, LargeBlocksAreKeptAndReused) {
   std::memset(first, 0x5a, bytes);
   IndexBlocks::release(first, bytes);
   void* second = IndexBlocks::allocate(bytes);
-  // Under AddressSanitizer every block goes to the heap, so nothing is kept.
-  if (!std::getenv("VX_SANITIZED")) {
-    EXPECT_EQ(second, first);
-  }
+  EXPECT_EQ(second, first);
+#if defined(__SANITIZE_ADDRESS__)
+  // Open for the bytes asked for alone, poisoned while kept.
+  EXPECT_EQ(__asan_region_is_poisoned(second, bytes), nullptr);
+  EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(second) + bytes));
+#endif
   std::memset(second, 0, bytes);
   IndexBlocks::release(second, bytes);
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_TRUE(__asan_address_is_poisoned(second));
+#endif
 
   void* small = IndexBlocks::allocate(64);
   IndexBlocks::release(small, 64);

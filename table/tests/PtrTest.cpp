@@ -142,26 +142,29 @@ TEST(Ptr, ObjectIsDestroyedByTheModuleThatMadeIt) {
   dlclose(module);
 }
 
-// Cells recycle their memory; cells made on one thread and dropped on another, while the first
-// thread keeps making its own, must neither lose nor share a block.
+// Cells recycle their memory; text cells made here and dropped on another thread while this thread keeps
+// making its own, and text cells made on another thread and dropped here, must neither lose nor share a block.
 TEST(Ptr, CellsMadeAndDroppedOnTwoThreadsStaySound) {
   constexpr int count = 20000;
-  std::vector<VX::Cell> handed;
+  std::vector<VX::Cell> handed, made;
+  for (int i = 0; i < count; ++i) handed.emplace_back(VX::Str("handed" + std::to_string(i)));
   std::thread maker([&] {
-    for (int i = 0; i < count; ++i) handed.emplace_back(VX::Cell(double(i)).operation(VX::Cell(1.0), "+"));
+    for (int i = 0; i < count; ++i) made.emplace_back(VX::Str("made" + std::to_string(i)));
   });
   maker.join();
   std::thread dropper([&] { handed.clear(); });
   for (int round = 0; round < 4; ++round) {
+    if (round == 1) made.clear();
     std::vector<VX::Cell> mine;
-    for (int i = 0; i < count; ++i) mine.emplace_back(i % 2 ? VX::Cell(double(i)) : VX::Cell(VX::Str("t")));
+    for (int i = 0; i < count; ++i)
+      mine.emplace_back(i % 2 ? VX::Cell(double(i)) : VX::Cell(VX::Str("t" + std::to_string(i))));
     for (int i = 0; i < count; ++i) {
       double value = -1;
       if (i % 2) {
         ASSERT_TRUE(mine[i].get(value).ok());
         ASSERT_EQ(value, double(i));
       } else {
-        ASSERT_EQ(mine[i].isA(), VX::StringCell);
+        ASSERT_EQ(mine[i].text().str(), "t" + std::to_string(i));
       }
     }
   }

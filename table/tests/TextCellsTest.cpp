@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 
@@ -101,4 +102,41 @@ TEST(TextCells, ALaneSharesAgainOnceItsTextsRepeat) {
     if (row >= 10000) objects.insert(cell.object());
   }
   EXPECT_LE(objects.size(), 10u);
+}
+
+// The fast reader of plain decimals must round as reading the text whole does, to the last bit: every k/10^f
+// for k below 10^4 and f up to 4 (one division by an exact power of ten; a multiplication by its inverse
+// would read "0.3" as 0.30000000000000004), and random decimals of every length, with and without exponents.
+TEST(TextCells, PlainDecimalsReadToTheLastBitAsACellFromTheTextWould) {
+  auto expectSame = [](std::string const& text) {
+    Cell const fast = TextCells::read(text);
+    Cell const whole{Str(text)};
+    ASSERT_EQ(fast.isA(), NumericCell) << text;
+    ASSERT_EQ(whole.isA(), NumericCell) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.number().value), std::bit_cast<std::uint64_t>(whole.number().value))
+        << text;
+  };
+  for (int f = 0; f <= 4; ++f) {
+    for (int k = 0; k < 10000; ++k) {
+      std::string digits = std::to_string(k);
+      if (f > 0) {
+        if (digits.size() <= std::size_t(f)) digits.insert(0, std::size_t(f) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - std::size_t(f), ".");
+      }
+      expectSame(digits);
+      expectSame("-" + digits);
+    }
+  }
+  std::mt19937_64 random(4101);
+  for (int n = 0; n < 5000; ++n) {
+    std::string text = random() % 4 ? "" : "-";
+    int const length = 1 + int(random() % 19);
+    int const point = int(random() % std::uint64_t(length + 1));
+    for (int d = 0; d < length; ++d) {
+      if (d == point && d > 0) text.push_back('.');
+      text.push_back(char('0' + random() % 10));
+    }
+    if (random() % 5 == 0) text += "e" + std::to_string(int(random() % 41) - 20);
+    expectSame(text);
+  }
 }

@@ -53,7 +53,8 @@ bool appendCellText(Cell const& cell, bool lengthForm, std::string& out) {
     }
     case StringCell:
     case ErrorCell: {
-      std::string const& text = cell.textOf()->str();
+      Cell::TextOf const held = cell.textOf();
+      std::string const& text = held->str();
       if (lengthForm && needsLengthForm(text)) break;
       out.append(text);
       return true;
