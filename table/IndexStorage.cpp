@@ -9,7 +9,7 @@ IndexBlock::IndexBlock(CellVector cells) noexcept : owned(std::move(cells)) {}
 
 IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) : other(new Borrowed) {
   // At least one cell, so that the memory is never null.
-  other->copies = static_cast<Cell*>(IndexBlocks::allocate((count ? count : 1) * sizeof(Cell)));
+  other->copies = static_cast<Cell*>(LargeBlocks::allocate((count ? count : 1) * sizeof(Cell)));
   other->base = other->copies;
   other->count = count;
   other->keepers = std::move(keepers);
@@ -24,7 +24,7 @@ IndexBlock::IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<
 
 IndexBlock::~IndexBlock() {
   // Plain copies are no shares: their memory goes without a cell's release, and the keepers go after.
-  if (other && other->copies) IndexBlocks::release(other->copies, (other->count ? other->count : 1) * sizeof(Cell));
+  if (other && other->copies) LargeBlocks::release(other->copies, (other->count ? other->count : 1) * sizeof(Cell));
 }
 
 void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const {

@@ -13,13 +13,13 @@
 
 #include "include/Export.h"
 #include "table/Cell.h"
-#include "table/IndexBlocks.h"
+#include "table/LargeBlocks.h"
 #include "table/Ptr.h"
 
 namespace VX {
 
-// Cells side by side, from the index blocks' memory.
-using CellVector = std::vector<Cell, IndexAllocator<Cell>>;
+// Cells side by side, from the large blocks' memory.
+using CellVector = std::vector<Cell, LargeBlockAllocator<Cell>>;
 
 // Positions in a run of cells, in the order a reordered view reads them; one order serves every index of
 // a result.
