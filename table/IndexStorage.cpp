@@ -7,24 +7,25 @@ namespace VX {
 
 IndexBlock::IndexBlock(CellVector cells) noexcept : owned(std::move(cells)) {}
 
-IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) : other(new Borrowed) {
+IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) : borrowed(new Borrowed) {
   // At least one cell, so that the memory is never null.
-  other->copies = static_cast<Cell*>(LargeBlocks::allocate((count ? count : 1) * sizeof(Cell)));
-  other->base = other->copies;
-  other->count = count;
-  other->keepers = std::move(keepers);
+  borrowed->copies = static_cast<Cell*>(LargeBlocks::allocate((count ? count : 1) * sizeof(Cell)));
+  borrowed->base = borrowed->copies;
+  borrowed->count = count;
+  borrowed->keepers = std::move(keepers);
 }
 
 IndexBlock::IndexBlock(Cell const* base, Ptr<IndexOrder> order, std::vector<Ptr<IndexBlock>> keepers)
-    : other(new Borrowed) {
-  other->base = base;
-  other->order = std::move(order);
-  other->keepers = std::move(keepers);
+    : borrowed(new Borrowed) {
+  borrowed->base = base;
+  borrowed->order = std::move(order);
+  borrowed->keepers = std::move(keepers);
 }
 
 IndexBlock::~IndexBlock() {
   // Plain copies are no shares: their memory goes without a cell's release, and the keepers go after.
-  if (other && other->copies) LargeBlocks::release(other->copies, (other->count ? other->count : 1) * sizeof(Cell));
+  if (borrowed && borrowed->copies)
+    LargeBlocks::release(borrowed->copies, (borrowed->count ? borrowed->count : 1) * sizeof(Cell));
 }
 
 void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const {
@@ -35,7 +36,7 @@ void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBl
     add(self);
     return;
   }
-  for (Ptr<IndexBlock> const& keeper : other->keepers) add(keeper);
+  for (Ptr<IndexBlock> const& keeper : borrowed->keepers) add(keeper);
 }
 
 IndexSlot::IndexSlot(IndexSlot const& other)

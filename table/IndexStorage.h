@@ -45,16 +45,16 @@ public:
   ~IndexBlock();
 
   // The first cell; of a reordered view, the cell its positions count from.
-  Cell const* data() const noexcept { return other ? other->base : owned.data(); }
+  Cell const* data() const noexcept { return borrowed ? borrowed->base : owned.data(); }
   // The positions of a reordered view; null for the other forms.
   std::uint32_t const* positions() const noexcept {
-    return other && other->order ? other->order->positions.data() : nullptr;
+    return borrowed && borrowed->order ? borrowed->order->positions.data() : nullptr;
   }
-  bool holdsItsCells() const noexcept { return !other; }
+  bool holdsItsCells() const noexcept { return !borrowed; }
   // The cells to change, of a block that holds its cells.
   CellVector& cells() noexcept { return owned; }
   // The memory of a block of plain copies, to fill.
-  Cell* copies() noexcept { return other ? other->copies : nullptr; }
+  Cell* copies() noexcept { return borrowed ? borrowed->copies : nullptr; }
   // Adds to holders the blocks that hold the values of this block's cells (self, when it holds them), each
   // once.
   void addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const;
@@ -70,7 +70,7 @@ private:
   };
 
   CellVector owned;
-  std::unique_ptr<Borrowed> other;
+  std::unique_ptr<Borrowed> borrowed;  // null for a block that holds its cells
 };
 
 // A stretch of a block: count cells from a position (of a reordered view, from one of its positions).
