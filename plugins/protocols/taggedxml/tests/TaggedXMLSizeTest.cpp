@@ -100,7 +100,9 @@ TEST_F(TaggedXMLSize, AWideDocumentAfterALongIndexLoadsWithinTheRoomItsBytesCanF
       status = load("Wide", loaded);
     }
     ASSERT_TRUE(status.ok()) << status.message(true) << " nested " << nested;
-    if (nested) ASSERT_TRUE(static_cast<Table const&>(*loaded).at(Str("Inner"), 1).get(loaded).ok());
+    if (nested) {
+      ASSERT_TRUE(static_cast<Table const&>(*loaded).at(Str("Inner"), 1).get(loaded).ok());
+    }
     Table const& read = *loaded;
     EXPECT_EQ(read.indices(), columns + 1);
     EXPECT_EQ(read.items(), rows + 1);
