@@ -133,7 +133,9 @@ void CellBuckets::add(Cell const& cell, std::size_t number) {
     }
     case NumericCell: {
       double value = cell.number().get();
-      put(bits[std::bit_cast<std::uint64_t>(value)], number);
+      std::uint32_t const id = numberIds.add(std::bit_cast<std::uint64_t>(value));
+      if (id == numberLists.size()) numberLists.emplace_back();
+      put(numberLists[id], number);
       ++numberCount;
       if (daysBuilt) {
         int day = dayOf(cell);

@@ -14,12 +14,12 @@
 #include "base/Str.h"
 #include "include/Export.h"
 #include "table/Cell.h"
+#include "table/DenseIds.h"
 #include "table/KeyIndex.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
 #include "table/TableWalk.h"
-#include "table/TextIds.h"
 
 namespace VX {
 
@@ -76,9 +76,9 @@ public:
   // Calls visit(number), in ascending order, for every text or error entry of exactly these bytes.
   template <class Visit>
   void sameText(std::string_view text, Visit&& visit) const {
-    std::uint32_t const id = textIds.find(text);
-    if (id == TextIds::Missing) return;
-    for (std::uint32_t n : textLists[id]) visit(static_cast<std::size_t>(n));
+    List const* list = listOf(textIds, textLists, text);
+    if (!list) return;
+    for (std::uint32_t n : *list) visit(static_cast<std::size_t>(n));
   }
 
 private:
@@ -89,6 +89,12 @@ private:
     if (!list) return;
     for (std::uint32_t n : *list)
       if (!visit(static_cast<std::size_t>(n))) return;
+  }
+  // The list of the key's entries; null for a key never added.
+  template <class Ids>
+  static List const* listOf(Ids const& ids, std::vector<List> const& lists, typename Ids::Key key) {
+    std::uint32_t const id = ids.find(key);
+    return id == Ids::Missing ? nullptr : &lists[id];
   }
   template <class Map, class Key>
   static List const* find(Map const& map, Key const& key) {
@@ -104,7 +110,8 @@ private:
   std::vector<std::uint32_t> numbers;
   TextIds textIds;                                     // the texts of text and error cells ...
   std::vector<List> textLists;                         // ... and the cells of each
-  std::unordered_map<std::uint64_t, List> bits;        // numbers by the bits of their value
+  NumberIds numberIds;                                 // the values of numbers, by their bits ...
+  std::vector<List> numberLists;                       // ... and the cells of each
   std::unordered_map<void const*, List> tables;        // table cells by the table they hold
   std::unordered_map<int, List> textDays, numberDays;  // dates, made on first need
   List emptyKind;                                      // empty cells: equal to every empty value
@@ -125,8 +132,7 @@ void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& vis
   switch (kind) {
     case StringCell:
     case ErrorCell: {
-      std::uint32_t const id = textIds.find(probe.textOf()->str());
-      walk(id == TextIds::Missing ? nullptr : &textLists[id], visit);
+      walk(listOf(textIds, textLists, probe.textOf()->str()), visit);
       if (kind == StringCell && numberCount) {
         int day = dayOf(probe);
         if (day >= 0) {
@@ -140,10 +146,10 @@ void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& vis
       double value = probe.number().get();
       std::uint64_t b = std::bit_cast<std::uint64_t>(value);
       // Equal numbers are at most one unit in the last place apart, or the two zeros.
-      walk(find(bits, b), visit);
-      walk(find(bits, b - 1), visit);
-      walk(find(bits, b + 1), visit);
-      if (value == 0.0) walk(find(bits, b ^ (std::uint64_t(1) << 63)), visit);
+      walk(listOf(numberIds, numberLists, b), visit);
+      walk(listOf(numberIds, numberLists, b - 1), visit);
+      walk(listOf(numberIds, numberLists, b + 1), visit);
+      if (value == 0.0) walk(listOf(numberIds, numberLists, b ^ (std::uint64_t(1) << 63)), visit);
       if (textCount) {
         int day = dayOf(probe);
         if (day >= 0) {

@@ -1,5 +1,6 @@
 #include "table/Cell.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "table/CellNumeric.h"
 #include "table/CellString.h"
 #include "table/CellTable.h"
+#include "table/InlineObjects.h"
 #include "table/Table.h"
 
 namespace VX {
@@ -21,8 +23,8 @@ const Str Cell::ExactPrefix("##");
 namespace {
 
 // Objects made for cells that hold their value themselves: kept off every hot path, and counted so tests
-// can tell.
-std::uint64_t madeForInline = 0;
+// can tell. Cells on different threads may make them at once.
+std::atomic<std::uint64_t> madeForInline{0};
 
 Ptr<Table> copyOf(Ptr<Table const> const& table) {
   if (table.isNull()) return Ptr<Table>();
@@ -34,11 +36,13 @@ CellImplementation const& emptyRules() { return *CellEmpty::shared(); }
 
 }  // namespace
 
+std::uint64_t inlineObjectsMade() noexcept { return madeForInline.load(std::memory_order_relaxed); }
+
 Cell& Cell::operator=(Cell const& other) {
   // Taken before the old value goes: other may live inside a table this cell's value holds.
   Cell taken(other);
-  std::swap(bits, taken.bits);
-  std::swap(word, taken.word);
+  std::swap(payload, taken.payload);
+  std::swap(control, taken.control);
   return *this;
 }
 
@@ -55,16 +59,16 @@ void Cell::hold(Ptr<CellImplementation> const& implementation) noexcept {
 void Cell::hold(Ptr<CellImplementation> const& implementation, std::uintptr_t mark) noexcept {
   if (implementation.isNull()) return;
   implementation.block()->increment();
-  bits = std::bit_cast<std::uintptr_t>(implementation.get());
-  word = std::bit_cast<std::uintptr_t>(implementation.block());
+  payload = std::bit_cast<std::uintptr_t>(implementation.get());
+  control = std::bit_cast<std::uintptr_t>(implementation.block());
   static_assert(alignof(PtrRefCount) > Marks, "a count block's address leaves the marks' bits free");
-  word |= mark;
+  control |= mark;
 }
 
 void Cell::release() noexcept {
   // As Ptr releases: the last share hands the whole object to its maker's deleter.
-  Ptr<CellImplementation> last(std::bit_cast<CellImplementation*>(bits), heldBlock());
-  word = EmptyTag;
+  Ptr<CellImplementation> last(std::bit_cast<CellImplementation*>(payload), heldBlock());
+  control = EmptyTag;
 }
 
 Cell::Cell(Ptr<CellImplementation> const& implementation) { hold(implementation); }
@@ -91,13 +95,13 @@ Cell::Cell(Ptr<Table const> const& table) { hold(makePtr<CellTable>(copyOf(table
 
 AnalyticDouble Cell::heldNumber() const {
   AnalyticDouble value;
-  if (word >= Held && isA() == NumericCell) object()->get(value).ignore();
+  if (control >= Held && isA() == NumericCell) object()->get(value).ignore();
   return value;
 }
 
 Str const* Cell::heldText() const noexcept {
-  if (word < Held) return nullptr;
-  switch (word & Marks) {
+  if (control < Held) return nullptr;
+  switch (control & Marks) {
     // Only vx's own text objects are held with these marks (hold).
     case markOf(StringCell, false):
     case markOf(StringCell, true):
@@ -112,7 +116,7 @@ Str const* Cell::heldText() const noexcept {
 }
 
 Cell::TextOf::TextOf(Cell const& cell) : at(cell.heldText()) {
-  if (at || cell.word < Held) return;
+  if (at || cell.control < Held) return;
   CellType const kind = cell.isA();
   if (kind != StringCell && kind != ErrorCell) return;
   cell.object()->get(read, 0).ignore();
@@ -120,16 +124,14 @@ Cell::TextOf::TextOf(Cell const& cell) : at(cell.heldText()) {
 }
 
 Ptr<CellImplementation> Cell::implementationShare() const {
-  if (word >= Held) {
+  if (control >= Held) {
     heldBlock()->increment();
-    return Ptr<CellImplementation>(std::bit_cast<CellImplementation*>(bits), heldBlock());
+    return Ptr<CellImplementation>(std::bit_cast<CellImplementation*>(payload), heldBlock());
   }
-  if (word == EmptyTag) return CellEmpty::shared();
-  ++madeForInline;
+  if (control == EmptyTag) return CellEmpty::shared();
+  madeForInline.fetch_add(1, std::memory_order_relaxed);
   return makeJointPtr<CellNumeric>(inlineAnalytic());
 }
-
-std::uint64_t Cell::inlineObjectsMade() noexcept { return madeForInline; }
 
 Status Cell::keyText(Str& value) const {
   Status status = get(value, 0);
@@ -168,18 +170,18 @@ std::size_t Cell::numberText(double value, char* out, bool generalNotation) {
 
 // Each member: the held object's own virtual, else the rules of the empty kind or of a number.
 Status Cell::get(Date& value) const {
-  if (word >= Held) return object()->get(value);
-  if (word == EmptyTag) return emptyRules().get(value);
+  if (control >= Held) return object()->get(value);
+  if (control == EmptyTag) return emptyRules().get(value);
   return CellNumeric::dateOf(inlineAnalytic(), value);
 }
 Status Cell::get(Ptr<Table const>& value) const {
-  return word >= Held ? object()->get(value) : emptyRules().get(value);
+  return control >= Held ? object()->get(value) : emptyRules().get(value);
 }
-Status Cell::get(Ptr<Table>& value) const { return word >= Held ? object()->get(value) : emptyRules().get(value); }
-Status Cell::get(Status& value) const { return word >= Held ? object()->get(value) : emptyRules().get(value); }
+Status Cell::get(Ptr<Table>& value) const { return control >= Held ? object()->get(value) : emptyRules().get(value); }
+Status Cell::get(Status& value) const { return control >= Held ? object()->get(value) : emptyRules().get(value); }
 Status Cell::get(Str& value, int precision) const {
-  if (word >= Held) return object()->get(value, precision);
-  if (word == EmptyTag) return emptyRules().get(value, precision);
+  if (control >= Held) return object()->get(value, precision);
+  if (control == EmptyTag) return emptyRules().get(value, precision);
   return CellNumeric::textOf(inlineAnalytic(), value, precision);
 }
 Str Cell::text(int precision) const {
@@ -188,50 +190,50 @@ Str Cell::text(int precision) const {
   return value;
 }
 Status Cell::get(bool& value) const {
-  if (word >= Held) return object()->get(value);
-  if (word == EmptyTag) return emptyRules().get(value);
+  if (control >= Held) return object()->get(value);
+  if (control == EmptyTag) return emptyRules().get(value);
   value = inlineAnalytic().get() != 0.0;
   return Status();
 }
 Status Cell::get(int& value) const {
-  if (word >= Held) return object()->get(value);
-  if (word == EmptyTag) return emptyRules().get(value);
+  if (control >= Held) return object()->get(value);
+  if (control == EmptyTag) return emptyRules().get(value);
   return CellNumeric::integerOf(inlineAnalytic(), value);
 }
 Status Cell::get(AnalyticDouble& value) const {
-  if (word >= Held) return object()->get(value);
-  if (word == EmptyTag) return emptyRules().get(value);
+  if (control >= Held) return object()->get(value);
+  if (control == EmptyTag) return emptyRules().get(value);
   value = inlineAnalytic();
   return Status();
 }
 Status Cell::get(double& value) const {
-  if (word >= Held) return object()->get(value);
-  if (word == EmptyTag) return emptyRules().get(value);
+  if (control >= Held) return object()->get(value);
+  if (control == EmptyTag) return emptyRules().get(value);
   value = inlineAnalytic().get();
   return Status();
 }
 
 std::ostream& Cell::display(std::ostream& out) const {
-  if (word >= Held) return object()->display(out);
-  if (word == EmptyTag) return out << EmptyText;
+  if (control >= Held) return object()->display(out);
+  if (control == EmptyTag) return out << EmptyText;
   return CellNumeric::show(inlineAnalytic(), out);
 }
 
 bool Cell::compare(Cell const& other, bool ignoreCase) const {
-  if (word >= Held) return object()->compareCell(other, ignoreCase);
-  if (word == EmptyTag) return other.empty();
+  if (control >= Held) return object()->compareCell(other, ignoreCase);
+  if (control == EmptyTag) return other.empty();
   return CellNumeric::equal(inlineAnalytic(), other);
 }
 
 bool Cell::operator<(Cell const& other) const {
-  if (word >= Held) return object()->lessThanCell(other);
-  if (word == EmptyTag) return true;
+  if (control >= Held) return object()->lessThanCell(other);
+  if (control == EmptyTag) return true;
   return CellNumeric::less(inlineAnalytic(), other);
 }
 
 Cell Cell::operation(Cell const& other, Str const& op) const {
-  if (word >= Held) return object()->operation(other, op);
-  if (word == EmptyTag) return emptyRules().operation(other, op);
+  if (control >= Held) return object()->operation(other, op);
+  if (control == EmptyTag) return emptyRules().operation(other, op);
   return CellNumeric::operate(inlineAnalytic(), other, CellNumeric::operatorOf(op));
 }
 

@@ -27,19 +27,19 @@ class VX_EXPORT Cell final {
 public:
   // An empty cell; it allocates nothing.
   Cell() noexcept = default;
-  Cell(Cell const& other) noexcept : bits(other.bits), word(other.word) {
-    if (word >= Held) heldBlock()->increment();
+  Cell(Cell const& other) noexcept : payload(other.payload), control(other.control) {
+    if (control >= Held) heldBlock()->increment();
   }
   // The source keeps a valid (empty) value.
-  Cell(Cell&& other) noexcept : bits(other.bits), word(other.word) { other.word = EmptyTag; }
+  Cell(Cell&& other) noexcept : payload(other.payload), control(other.control) { other.control = EmptyTag; }
   Cell& operator=(Cell const& other);
   Cell& operator=(Cell&& other) noexcept {
-    std::swap(bits, other.bits);
-    std::swap(word, other.word);
+    std::swap(payload, other.payload);
+    std::swap(control, other.control);
     return *this;
   }
   ~Cell() {
-    if (word >= Held) release();
+    if (control >= Held) release();
   }
 
   // Wraps the implementation, shared, whatever its kind; an empty pointer gives an empty cell.
@@ -47,9 +47,9 @@ public:
   // Reads a text: number forms, then error texts, then "[Empty]", else a text cell.
   Cell(Str const& text);
   Cell(char const* text);
-  Cell(double value) noexcept : bits(std::bit_cast<std::uintptr_t>(value)), word(NumberTag) {}
+  Cell(double value) noexcept : payload(std::bit_cast<std::uintptr_t>(value)), control(NumberTag) {}
   Cell(AnalyticDouble const& value) noexcept
-      : bits(std::bit_cast<std::uintptr_t>(value.value)), word(value.valid ? NumberTag : UnsetNumberTag) {}
+      : payload(std::bit_cast<std::uintptr_t>(value.value)), control(value.valid ? NumberTag : UnsetNumberTag) {}
   Cell(Status const& status);
   // A text cell holding the text as it is: no number, error or empty form is read from it.
   static Cell ofText(Str const& text);
@@ -60,18 +60,18 @@ public:
 
   // Both are read from the handle, without touching a held object: the cell notes them when it takes one.
   CellType isA() const {
-    if (word >= Held) {
-      std::uintptr_t const mark = word & Marks;
+    if (control >= Held) {
+      std::uintptr_t const mark = control & Marks;
       return mark ? markedKinds[mark] : object()->isA();
     }
-    return word == EmptyTag ? EmptyCell : NumericCell;
+    return control == EmptyTag ? EmptyCell : NumericCell;
   }
   bool empty() const {
-    if (word >= Held) {
-      std::uintptr_t const mark = word & Marks;
+    if (control >= Held) {
+      std::uintptr_t const mark = control & Marks;
       return mark ? markedEmpty[mark] : object()->empty();
     }
-    return word == EmptyTag || !inlineAnalytic().isValid();
+    return control == EmptyTag || !inlineAnalytic().isValid();
   }
 
   Status get(Date& value) const;
@@ -111,10 +111,10 @@ public:
   // Direct reads for the algebra and the stored forms, without a status.
   // The implementation object the cell holds; null for a number or an empty value held in the cell itself.
   CellImplementation const* object() const noexcept {
-    return word >= Held ? std::bit_cast<CellImplementation*>(bits) : nullptr;
+    return control >= Held ? std::bit_cast<CellImplementation*>(payload) : nullptr;
   }
   // True for a number held in the cell itself.
-  bool inlineNumber() const noexcept { return word == NumberTag || word == UnsetNumberTag; }
+  bool inlineNumber() const noexcept { return control == NumberTag || control == UnsetNumberTag; }
   // The number of a numeric cell, held inline or not; an unset number for every other kind.
   AnalyticDouble number() const { return inlineNumber() ? inlineAnalytic() : heldNumber(); }
   // The text of a text or error cell, read where it lies from vx's own objects and through get(Str&) from
@@ -139,20 +139,19 @@ public:
   // objects included.
   Str const* heldText() const noexcept;
   // A share of the implementation: the one held, or for a cell holding its value itself an object made
-  // now (for interfaces that must receive one; each is counted in inlineObjectsMade).
+  // now (for interfaces that must receive one; each is counted, see table/InlineObjects.h).
   Ptr<CellImplementation> implementationShare() const;
-  // How many objects implementationShare has made for cells holding their value themselves.
-  static std::uint64_t inlineObjectsMade() noexcept;
 
   // The text of an empty cell, and the prefix of the exact form of a number.
   static const Str EmptyText;
   static const Str ExactPrefix;
 
 private:
-  // word: the count block of a held implementation (whose address is in bits), or one of these tags (no
-  // count block lies at such an address) with a number's bits or nothing in bits.
+  // A cell is two words. control: the count block of a held implementation, whose address is in payload;
+  // or one of these tags (no count block lies at such an address), with a number's bits or nothing in
+  // payload.
   static constexpr std::uintptr_t EmptyTag = 0, UnsetNumberTag = 1, NumberTag = 2, Held = 8;
-  // A held cell's word also carries, in the three low bits of its block's address (a count block is
+  // A held cell's control also carries, in the three low bits of its block's address (a count block is
   // aligned to 8), the object's kind and whether it is empty (both fixed for an object's life), so walks
   // over a table need not touch the object to learn them. Seven pairs have a mark; the rest (an empty
   // error, table or a non-empty empty kind, from objects of other makers) take 0, which sends both questions
@@ -167,12 +166,12 @@ private:
     return 0;
   }
 
-  PtrRefCount* heldBlock() const noexcept { return std::bit_cast<PtrRefCount*>(word & ~Marks); }
-  double inlineValue() const noexcept { return std::bit_cast<double>(bits); }
+  PtrRefCount* heldBlock() const noexcept { return std::bit_cast<PtrRefCount*>(control & ~Marks); }
+  double inlineValue() const noexcept { return std::bit_cast<double>(payload); }
   AnalyticDouble inlineAnalytic() const noexcept {
     AnalyticDouble value;
     value.value = inlineValue();
-    value.valid = word == NumberTag;
+    value.valid = control == NumberTag;
     return value;
   }
   AnalyticDouble heldNumber() const;
@@ -180,8 +179,8 @@ private:
   void hold(Ptr<CellImplementation> const& implementation, std::uintptr_t mark) noexcept;
   void release() noexcept;
 
-  std::uintptr_t bits = 0;
-  std::uintptr_t word = EmptyTag;
+  std::uintptr_t payload = 0;
+  std::uintptr_t control = EmptyTag;
 };
 
 VX_EXPORT std::ostream& operator<<(std::ostream& out, Cell const& cell);

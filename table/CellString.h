@@ -35,13 +35,4 @@ protected:
   Str text;
 };
 
-// Asks for the object of a text cell ahead of its turn, so that a walk over many cells overlaps reaching
-// their texts' bytes; nothing for the other kinds, whose values lie in the cell or are rarely read so.
-inline void fetchText(Cell const& cell) noexcept {
-  if (cell.isA() != StringCell) return;
-  char const* const object = reinterpret_cast<char const*>(cell.object());
-  __builtin_prefetch(object);
-  __builtin_prefetch(object + sizeof(CellString) - 1);
-}
-
 }  // namespace VX

@@ -7,16 +7,17 @@ namespace VX {
 
 IndexBlock::IndexBlock(CellVector cells) noexcept : owned(std::move(cells)) {}
 
-IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) : other(new Borrowed) {
+IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) : borrowed(new Borrowed) {
   // At least one cell, so that the memory is never null.
-  other->copies = static_cast<Cell*>(IndexBlocks::allocate((count ? count : 1) * sizeof(Cell)));
-  other->count = count;
-  other->keepers = std::move(keepers);
+  borrowed->copies = static_cast<Cell*>(LargeBlocks::allocate((count ? count : 1) * sizeof(Cell)));
+  borrowed->count = count;
+  borrowed->keepers = std::move(keepers);
 }
 
 IndexBlock::~IndexBlock() {
   // Plain copies are no shares: their memory goes without a cell's release, and the keepers go after.
-  if (other && other->copies) IndexBlocks::release(other->copies, (other->count ? other->count : 1) * sizeof(Cell));
+  if (borrowed && borrowed->copies)
+    LargeBlocks::release(borrowed->copies, (borrowed->count ? borrowed->count : 1) * sizeof(Cell));
 }
 
 void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const {
@@ -27,7 +28,7 @@ void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBl
     add(self);
     return;
   }
-  for (Ptr<IndexBlock> const& keeper : other->keepers) add(keeper);
+  for (Ptr<IndexBlock> const& keeper : borrowed->keepers) add(keeper);
 }
 
 IndexSlot::IndexSlot(IndexSlot const& other)

@@ -13,13 +13,13 @@
 
 #include "include/Export.h"
 #include "table/Cell.h"
-#include "table/IndexBlocks.h"
+#include "table/LargeBlocks.h"
 #include "table/Ptr.h"
 
 namespace VX {
 
-// Cells side by side, from the index blocks' memory.
-using CellVector = std::vector<Cell, IndexAllocator<Cell>>;
+// Cells side by side, from the large blocks' memory.
+using CellVector = std::vector<Cell, LargeBlockAllocator<Cell>>;
 
 // A block of cells, in one of two forms:
 // - it holds its cells, each a counted share of its value;
@@ -37,12 +37,12 @@ public:
   ~IndexBlock();
 
   // The first cell.
-  Cell const* data() const noexcept { return other ? other->copies : owned.data(); }
-  bool holdsItsCells() const noexcept { return !other; }
+  Cell const* data() const noexcept { return borrowed ? borrowed->copies : owned.data(); }
+  bool holdsItsCells() const noexcept { return !borrowed; }
   // The cells to change, of a block that holds its cells.
   CellVector& cells() noexcept { return owned; }
   // The memory of a block of plain copies, to fill.
-  Cell* copies() noexcept { return other ? other->copies : nullptr; }
+  Cell* copies() noexcept { return borrowed ? borrowed->copies : nullptr; }
   // Adds to holders the blocks that hold the values of this block's cells (self, when it holds them), each
   // once.
   void addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const;
@@ -56,7 +56,7 @@ private:
   };
 
   CellVector owned;
-  std::unique_ptr<Borrowed> other;
+  std::unique_ptr<Borrowed> borrowed;  // null for a block that holds its cells
 };
 
 // A stretch of a block: count cells side by side from a position.

@@ -22,7 +22,7 @@ struct Keeper {
     }
     vxEnded.store(true, std::memory_order_release);
     closeSmallBlocks();
-    closeIndexBlocks();
+    closeLargeBlocks();
   }
 };
 

@@ -9,11 +9,11 @@
 //   1. the statics of the modules on vx, then vx's own, end; cells they drop go back to the pools as usual;
 //   2. the kept objects are released, the last kept first;
 //   3. vx is marked ended (detail::ended): from here on the small-block pools keep nothing (a block released
-//      later goes back to malloc, or is counted free in its slab), and neither do the index blocks (a block
+//      later goes back to malloc, or is counted free in its slab), and neither do the large blocks (a block
 //      released later is unmapped at once);
 //   4. the pools' free blocks go back to malloc, and the slabs are unmapped once none of their blocks is in
 //      use, now or when the last one is released;
-//   5. the kept index blocks are unmapped.
+//   5. the kept large blocks are unmapped.
 // Internal to vx.
 #include <atomic>
 
@@ -35,6 +35,6 @@ inline bool ended() noexcept { return vxEnded.load(std::memory_order_acquire); }
 
 // Steps 4 and 5, defined beside the memory they give back.
 void closeSmallBlocks() noexcept;
-void closeIndexBlocks() noexcept;
+void closeLargeBlocks() noexcept;
 
 }  // namespace VX::detail

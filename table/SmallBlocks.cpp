@@ -2,28 +2,28 @@
 
 #include <pthread.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <new>
 
-#include "table/IndexBlocks.h"
 #include "table/KeptToTheEnd.h"
+#include "table/SlabLife.h"
+#include "table/Slabs.h"
+#include "table/SmallBlockSizes.h"
 #include "table/ToolView.h"
+
+// The pools: one list of free blocks per size class (SmallBlockSizes.h), owned by one thread; fresh blocks
+// come from the slabs (Slabs.h), and slab blocks released on other threads are handed back to the owner.
 
 namespace VX {
 
 namespace {
 
 namespace tools = detail::toolview;
-
-// The classes are the sizes malloc hands out whole on a 64-bit system: a chunk of 16 k bytes holds 16 k - 8
-// of them (the rest is its header). A 56-byte block takes a 64-byte chunk; rounded to 64 it would take 80.
-// Carved from a slab, a block of a class takes the chunk's size, so that each stays aligned to 16.
-constexpr std::size_t granule = 16;
-constexpr std::size_t header = 8;
-constexpr std::size_t classes = (SmallBlocks::largest + header + granule - 1) / granule - 1;
+namespace slabs = detail::slabs;
+using detail::smallblocks::classes;
+using detail::smallblocks::classOf;
+using detail::smallblocks::sizeOf;
 
 struct Node {
   Node* next;
@@ -45,55 +45,22 @@ bool mine() {
   return current == 0 && owner.compare_exchange_strong(current, self);
 }
 
-std::size_t classOf(std::size_t size) { return size <= granule + header ? 0 : (size + header - 1) / granule - 1; }
-std::size_t sizeOf(std::size_t c) { return (c + 2) * granule - header; }
-
-// Whether a memory tool watches (ToolView.h): asked once, as the answer never changes.
-constinit std::atomic<int> watching{-1};
-bool watched() {
-  int known = watching.load(std::memory_order_relaxed);
-  if (known < 0) watching.store(known = tools::watched() ? 1 : 0, std::memory_order_relaxed);
-  return known != 0;
-}
-
-// The slabs: mapped by IndexBlocks, so aligned to huge pages and asked to be backed by them; their pages
-// are taken as blocks are carved.
-constexpr std::size_t slabSize = std::size_t(32) << 20;
-constexpr std::size_t mostSlabs = 4096;
-// The owning thread's: the rest of the slab being carved, and the blocks carved from every slab in all.
-constinit char* carving = nullptr;
-constinit char* carvingEnd = nullptr;
-constinit std::atomic<std::size_t> carved{0};
-// Slab blocks found free once vx ended, or released after that.
-constinit std::atomic<std::size_t> freedAfterEnd{0};
-
-// Under slabLock: the slabs' addresses in order, so that any thread can tell a slab's block from malloc's,
-// and the blocks of slabs released on other threads, handed back to the owning thread when it next needs one.
-std::mutex slabLock;
-constinit std::uintptr_t slabs[mostSlabs] = {};
-constinit std::size_t slabCount = 0;
+// Under returnLock: the slab blocks released on other threads, handed back to the owning thread when it
+// next needs one.
+std::mutex returnLock;
 constinit Node* returned[classes] = {};
 constinit std::atomic<bool> anyReturned{false};
-// Under valgrind, the memory pool the slabs' blocks belong to, named by the first slab's address.
-constinit void const* pool = nullptr;
-
-// Under slabLock.
-bool inSlab(void const* block) {
-  auto const at = reinterpret_cast<std::uintptr_t>(block);
-  std::uintptr_t const* after = std::upper_bound(slabs, slabs + slabCount, at);
-  return after != slabs && at - after[-1] < slabSize;
-}
 
 // A free block's link, read and written where the tools see free memory as no one's.
 Node* nextOf(Node* node) {
-  if (!watched()) return node->next;
+  if (!slabs::watched()) return node->next;
   tools::open(node, sizeof(Node));
   Node* next = node->next;
   tools::hide(node, sizeof(Node));
   return next;
 }
 void link(Node* node, Node* next) {
-  if (!watched()) {
+  if (!slabs::watched()) {
     node->next = next;
     return;
   }
@@ -102,23 +69,8 @@ void link(Node* node, Node* next) {
   tools::hide(node, sizeof(Node));
 }
 
-// A slab's block handed out for size bytes, and one taken back free.
-void* lend(void* block, std::size_t size) {
-  if (watched()) {
-    tools::handOut(block, size);
-    tools::poolAlloc(pool, block, size);
-  }
-  return block;
-}
-void takeBack(void* block, std::size_t c) {
-  if (watched()) {
-    tools::poolFree(pool, block);
-    tools::hide(block, sizeOf(c));
-  }
-}
-
 void takeReturned() {
-  std::lock_guard<std::mutex> const hold(slabLock);
+  std::lock_guard<std::mutex> const hold(returnLock);
   for (std::size_t c = 0; c < classes; ++c) {
     while (Node* node = returned[c]) {
       returned[c] = nextOf(node);
@@ -129,53 +81,13 @@ void takeReturned() {
   anyReturned.store(false, std::memory_order_relaxed);
 }
 
-// The slabs are unmapped once vx has ended and every block carved from them is free: at the end, or later,
-// with the last block still in use then. A block in use to the end of the process keeps them to the end.
-void releaseSlabsIfFree() {
-  if (!detail::ended() || freedAfterEnd.load() != carved.load()) return;
-  std::size_t count = 0;
-  {
-    std::lock_guard<std::mutex> const hold(slabLock);
-    std::swap(count, slabCount);  // no slab is added once vx has ended
-    if (count && watched()) tools::destroyPool(pool);
-    pool = nullptr;
-  }
-  for (std::size_t k = 0; k < count; ++k) IndexBlocks::release(reinterpret_cast<void*>(slabs[k]), slabSize);
-}
-
-// A block of class c carved from the current slab, or null when no slab can serve.
-void* carve(std::size_t c) {
-  std::size_t const stride = sizeOf(c) + header;
-  if (std::size_t(carvingEnd - carving) < stride) {
-    std::lock_guard<std::mutex> const hold(slabLock);
-    if (slabCount == mostSlabs) return nullptr;
-    char* slab = static_cast<char*>(IndexBlocks::allocate(slabSize));
-    if (watched()) {
-      tools::hide(slab, slabSize);
-      if (!pool) tools::createPool(pool = slab);
-    }
-    auto const at = reinterpret_cast<std::uintptr_t>(slab);
-    std::uintptr_t* place = std::upper_bound(slabs, slabs + slabCount, at);
-    std::copy_backward(place, slabs + slabCount, slabs + slabCount + 1);
-    *place = at;
-    ++slabCount;
-    carving = slab;
-    carvingEnd = slab + slabSize;
-  }
-  void* block = carving;
-  carving += stride;
-  carved.store(carved.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-  return block;
-}
-
 // Takes a slab's block that does not go to the owner's lists: one released on another thread than the
 // owner's, while vx runs, is handed back to the owner; one released once vx has ended is counted free.
 // False for a block of malloc's.
 bool returnToSlab(void* block, std::size_t c) {
+  if (!slabs::takeBack(block, c)) return false;
   {
-    std::lock_guard<std::mutex> const hold(slabLock);
-    if (!inSlab(block)) return false;
-    takeBack(block, c);
+    std::lock_guard<std::mutex> const hold(returnLock);
     if (!detail::ended()) {
       Node* node = static_cast<Node*>(block);
       link(node, returned[c]);
@@ -184,16 +96,13 @@ bool returnToSlab(void* block, std::size_t c) {
       return true;
     }
   }
-  freedAfterEnd.fetch_add(1);
-  releaseSlabsIfFree();
+  detail::slablife::freedAfterEnd(1);
   return true;
 }
 
 // On the owning thread under a tool: takes a slab's block into the lists; false for a block of malloc's.
 bool keepSlabBlock(void* block, std::size_t c) {
-  std::lock_guard<std::mutex> const hold(slabLock);
-  if (!inSlab(block)) return false;
-  takeBack(block, c);
+  if (!slabs::takeBack(block, c)) return false;
   Node* node = static_cast<Node*>(block);
   link(node, lists[c]);
   lists[c] = node;
@@ -211,9 +120,9 @@ void* SmallBlocks::allocate(std::size_t size) {
     if (!lists[c] && anyReturned.load(std::memory_order_relaxed)) takeReturned();
     if (Node* node = lists[c]) {
       lists[c] = nextOf(node);
-      return lend(node, size);
+      return slabs::lend(node, size);
     }
-    if (void* block = carve(c)) return lend(block, size);
+    if (void* block = slabs::carve(c)) return slabs::lend(block, size);
   }
   return ::operator new(sizeOf(c));
 }
@@ -223,7 +132,7 @@ void SmallBlocks::release(void* block, std::size_t size) noexcept {
   if (size == 0 || size > largest) return ::operator delete(block);
   std::size_t const c = classOf(size);
   if (!detail::ended() && mine()) {
-    if (!watched()) {
+    if (!slabs::watched()) {
       Node* node = static_cast<Node*>(block);
       node->next = lists[c];
       lists[c] = node;
@@ -240,13 +149,13 @@ void SmallBlocks::release(void* block, std::size_t size) noexcept {
 void detail::closeSmallBlocks() noexcept {
   std::size_t free = 0;
   {
-    std::lock_guard<std::mutex> const hold(slabLock);
+    std::lock_guard<std::mutex> const hold(returnLock);
     auto drain = [&](Node*& head) {
       Node* node = head;
       head = nullptr;
       while (node) {
         Node* next = nextOf(node);
-        if (inSlab(node))
+        if (slabs::holds(node))
           ++free;
         else
           ::operator delete(node);
@@ -256,8 +165,7 @@ void detail::closeSmallBlocks() noexcept {
     for (Node*& head : lists) drain(head);
     for (Node*& head : returned) drain(head);
   }
-  freedAfterEnd.fetch_add(free);
-  releaseSlabsIfFree();
+  slablife::freedAfterEnd(free);
 }
 
 }  // namespace VX

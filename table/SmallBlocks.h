@@ -1,10 +1,10 @@
 #pragma once
-// Recycled memory for the small objects made by the million (cells and their count blocks). Cells are made
-// on one thread by design: the pools serve the first thread that asks, and any other thread gets
-// ::operator new. The owning thread's fresh blocks are carved from slabs backed by huge pages: taken from
-// malloc, a loaded table's text cells cost a page fault per 4 KB page, which on a virtual machine costs
-// more than filling the page. Blocks are kept for reuse once freed; the slabs are given back when vx ends
-// with none of their blocks in use (table/KeptToTheEnd.h tells the steps of vx's end).
+// Recycled memory for the small objects made by the million (cells and their count blocks), in pools of
+// one size class each (table/SmallBlockSizes.h). Cells are made on one thread by design: the pools serve
+// the first thread that asks, and any other thread gets ::operator new. The owning thread's fresh blocks
+// are carved from slabs backed by huge pages (table/Slabs.h). Blocks are kept for reuse once freed; the
+// slabs are given back when vx ends with none of their blocks in use (table/SlabLife.h; table/KeptToTheEnd.h
+// tells the steps of vx's end).
 //
 // What the memory tools see: the pools run under them as they run for users.
 //   AddressSanitizer: a slab's uncarved memory and every free block are poisoned, and a block handed out is

@@ -8,69 +8,12 @@
 #include <string_view>
 
 #include "table/CellForms.h"
-#include "table/TextIds.h"
+#include "table/DenseIds.h"
+#include "table/FetchAhead.h"
 
 namespace VX {
 
 namespace {
-
-std::uint64_t mixed(std::uint64_t x) noexcept {
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdULL;
-  x ^= x >> 33;
-  x *= 0xc4ceb9fe1a85ec53ULL;
-  x ^= x >> 33;
-  return x;
-}
-
-struct BitsHash {
-  std::uint64_t operator()(std::uint64_t bits) const noexcept { return mixed(bits); }
-};
-
-// The distinct numbers met, numbered in the order they are first met, behind an open-addressed table.
-template <class Value, class Hash>
-class Distinct {
-public:
-  Distinct() { slots.assign(64, Slot{}); }
-
-  std::uint32_t numberOf(Value const& value) {
-    std::uint64_t const h = Hash{}(value);
-    std::uint32_t const check = static_cast<std::uint32_t>(h >> 32);
-    for (std::size_t at = h & (slots.size() - 1);; at = (at + 1) & (slots.size() - 1)) {
-      Slot& slot = slots[at];
-      if (slot.number == vacant) {
-        auto const number = static_cast<std::uint32_t>(values.size());
-        slot = Slot{check, number};
-        values.push_back(value);
-        if (values.size() * 2 > slots.size()) grow();
-        return number;
-      }
-      if (slot.check == check && values[slot.number] == value) return slot.number;
-    }
-  }
-
-  std::vector<Value> values;
-
-private:
-  static constexpr std::uint32_t vacant = std::numeric_limits<std::uint32_t>::max();
-  struct Slot {
-    std::uint32_t check = 0;
-    std::uint32_t number = vacant;
-  };
-
-  void grow() {
-    slots.assign(slots.size() * 2, Slot{});
-    std::size_t const mask = slots.size() - 1;
-    for (std::uint32_t n = 0; n < values.size(); ++n) {
-      std::uint64_t const h = Hash{}(values[n]);
-      std::size_t at = h & mask;
-      while (slots[at].number != vacant) at = (at + 1) & mask;
-      slots[at] = Slot{static_cast<std::uint32_t>(h >> 32), n};
-    }
-  }
-
-  std::vector<Slot> slots;
-};
 
 // Replaces each row's value number by its value's rank. Less orders the values; false when two
 // neighbours in that order must not be told apart.
@@ -91,13 +34,11 @@ bool rankValues(std::vector<Value> const& values, bool ascending, Less less, Apa
   return true;
 }
 
-constexpr std::size_t ahead = 16;  // rows read ahead: the objects are out of the way of the cells
-
 bool textRanks(IndexView const& column, bool ascending, RowArray<std::uint32_t>& rank, std::uint32_t& count) {
   TextIds ids;
   std::size_t const rows = rank.size();
   for (std::size_t r = 1; r < rows; ++r) {
-    if (r + ahead < rows) __builtin_prefetch(column[r + ahead].object());
+    if (r + FetchDistance < rows) fetchObject(column[r + FetchDistance]);
     Cell const& cell = column[r];
     // Another maker's text object orders itself: such a column is sorted by the cells' own order.
     Str const* text = cell.isA() == StringCell ? cell.heldText() : nullptr;
@@ -106,13 +47,11 @@ bool textRanks(IndexView const& column, bool ascending, RowArray<std::uint32_t>&
   }
   // Texts are ordered, and equal, by their bytes.
   auto const apart = [](std::string_view, std::string_view) { return true; };
-  std::vector<std::string_view> texts(ids.size());
-  for (std::uint32_t id = 0; id < texts.size(); ++id) texts[id] = ids.text(id);
-  return rankValues(texts, ascending, std::less<std::string_view>(), apart, rank, count);
+  return rankValues(ids.keys(), ascending, std::less<std::string_view>(), apart, rank, count);
 }
 
 bool numberRanks(IndexView const& column, bool ascending, RowArray<std::uint32_t>& rank, std::uint32_t& count) {
-  Distinct<std::uint64_t, BitsHash> distinct;
+  NumberIds distinct;
   for (std::size_t r = 1; r < rank.size(); ++r) {
     Cell const& cell = column[r];
     double value;
@@ -125,7 +64,7 @@ bool numberRanks(IndexView const& column, bool ascending, RowArray<std::uint32_t
       value = cell.number().value;
     }
     if (value == 0.0) value = 0.0;  // both zeros are one value
-    rank[r] = distinct.numberOf(std::bit_cast<std::uint64_t>(value));
+    rank[r] = distinct.add(std::bit_cast<std::uint64_t>(value));
   }
   // Valid numbers are finite: ordered by value, equal within a unit in the last place.
   auto const less = [](std::uint64_t a, std::uint64_t b) {
@@ -134,7 +73,7 @@ bool numberRanks(IndexView const& column, bool ascending, RowArray<std::uint32_t
   auto const apart = [](std::uint64_t a, std::uint64_t b) {
     return !cellforms::numbersEqual(std::bit_cast<double>(a), std::bit_cast<double>(b));
   };
-  return rankValues(distinct.values, ascending, less, apart, rank, count);
+  return rankValues(distinct.keys(), ascending, less, apart, rank, count);
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "table/IndexBlocks.h"
+#include "table/LargeBlocks.h"
 #include "table/TableImplementation.h"
 
 namespace VX {
 
-// Arrays of one entry a row. Large ones come from the index blocks, which keep them mapped for the
+// Arrays of one entry a row. Large ones come from the large blocks, which keep them mapped for the
 // next table or sort of a similar size.
 template <class T>
-using RowArray = std::vector<T, IndexAllocator<T>>;
+using RowArray = std::vector<T, LargeBlockAllocator<T>>;
 
 // Each data row's rank under the given index: rank[r] for r from 1 to rows - 1 (rank[0], the key row's,
 // is 0), from 0 for the first value of the order (the smallest when ascending) to count - 1. False,

@@ -11,8 +11,8 @@
 #include "base/Str.h"
 #include "include/Export.h"
 #include "table/Cell.h"
-#include "table/IndexBlocks.h"
 #include "table/IndexStorage.h"
+#include "table/LargeBlocks.h"
 #include "table/Npos.h"
 #include "table/Ptr.h"
 
@@ -23,7 +23,7 @@ class Table;
 class VX_EXPORT TableImplementation {
 public:
   // A whole index built at once, item 0 its key; large ones in blocks that are kept for the next table
-  // (table/IndexBlocks.h).
+  // (table/LargeBlocks.h).
   using Index = CellVector;
 
   TableImplementation();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "table/AlgebraRules.h"
+#include "table/FetchAhead.h"
 #include "table/TableThrow.h"
 
 namespace VX {
@@ -125,17 +126,6 @@ namespace {
 // The text of vx's own text cell, read in place; null for every other value.
 Str const* plainText(Cell const& cell) { return cell.isA() == StringCell ? cell.heldText() : nullptr; }
 
-// Rows are read this far ahead of the one tested, so that reaching their cells' objects overlaps the tests.
-constexpr std::size_t Ahead = 16;
-
-// Asks for the cell's object ahead of its use: both ends, as a text cell's object may straddle two lines.
-void fetchAhead(Cell const& cell) {
-  if (CellImplementation const* object = cell.object()) {
-    __builtin_prefetch(object);
-    __builtin_prefetch(reinterpret_cast<char const*>(object) + sizeof(CellString) - 1);
-  }
-}
-
 // One filter step: the rows of source that pass filter index k, below source's key row.
 Status filterStep(TableImplementation const& source, TableImplementation const& filters, std::size_t k,
                   bool includeBlanks, bool notInFilter, Ptr<TableImplementation>& out) {
@@ -162,7 +152,7 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
       for (Str const& text : texts) excluded.add(text.str());
       Str made;
       for (std::size_t r = 1; r < width; ++r) {
-        fetchAhead(source.at(tested, r + Ahead));
+        fetchObject(source.at(tested, r + FetchDistance));
         Str const* text = plainText(source.at(tested, r));
         if (!text) {
           made = source.at(tested, r).text();
@@ -188,7 +178,7 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
     bool const byBytes = buckets.textsMeetOnlyTexts();
     std::vector<std::size_t> lastRow(valueCount, 0);
     for (std::size_t r = 1; r < width; ++r) {
-      if (r + Ahead < length) fetchAhead(column[r + Ahead]);
+      if (r + FetchDistance < length) fetchObject(column[r + FetchDistance]);
       Cell const& cell = r < length ? column[r] : none;
       Str const* text = byBytes ? plainText(cell) : nullptr;
       if (text) {

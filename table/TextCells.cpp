@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "table/TextIds.h"
+#include "table/Hashes.h"
 
 namespace VX {
 
@@ -36,25 +36,25 @@ Cell const& TextCells::cell(std::string_view text, std::size_t lane) {
   // the places for texts, whose cells are worth sharing.
   double value = 0;
   if (plainNumber(text, value)) {
-    passing = Cell(value);
-    return passing;
+    unshared = Cell(value);
+    return unshared;
   }
   AnalyticDouble exact;
   if (exactNumber(text, exact)) {
-    passing = Cell(exact);
-    return passing;
+    unshared = Cell(exact);
+    return unshared;
   }
-  Lane& column = lanes[lane % Lanes];
-  if (column.passingBy && ++column.passed < SampleEvery) {
-    passing = Cell(Str(text.data(), text.size()));
-    return passing;
+  Lane& counts = lanes[lane % Lanes];
+  if (counts.passingBy && ++counts.passed < SampleEvery) {
+    unshared = Cell(Str(text.data(), text.size()));
+    return unshared;
   }
-  column.passed = 0;
-  if (column.tried == Window) {
-    column.passingBy = column.found * RarelyFound < Window;
-    column.tried = column.found = 0;
+  counts.passed = 0;
+  if (counts.tried == Window) {
+    counts.passingBy = counts.found * RarelyFound < Window;
+    counts.tried = counts.found = 0;
   }
-  ++column.tried;
+  ++counts.tried;
   // Two places for each text: two texts of one slot can both stay. The hash kept with each spares
   // comparing texts that only share a slot; a short text is compared as the two words it hashes from.
   bool const isShort = text.size() <= TextHash::ShortText;
@@ -71,7 +71,7 @@ Cell const& TextCells::cell(std::string_view text, std::size_t lane) {
   Recent& second = recent[slot ^ 1];
   for (Recent* place : {&first, &second}) {
     if (same(*place)) {
-      ++column.found;
+      ++counts.found;
       if (place->hits < MostHits) ++place->hits;
       return place->cell;
     }
@@ -80,8 +80,8 @@ Cell const& TextCells::cell(std::string_view text, std::size_t lane) {
   if (taken.used && taken.hits > 0) {
     // A text met again is worth more than one met once: it gives way only after as many misses.
     --taken.hits;
-    passing = read(text);
-    return passing;
+    unshared = read(text);
+    return unshared;
   }
   taken.cell = read(text);
   taken.text.assign(text);

@@ -56,7 +56,9 @@ private:
   };
   std::vector<Recent> recent;
   std::vector<Lane> lanes;
-  Cell passing;  // a text that found both its places held by texts met more often
+  // The cell handed out when no place keeps it: a number, a text its lane passes by, or one that found both
+  // its places held by texts met more often.
+  Cell unshared;
 };
 
 }  // namespace VX

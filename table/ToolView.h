@@ -1,5 +1,5 @@
 #pragma once
-// What the memory tools are told about memory vx hands out itself (small blocks, slabs, kept index blocks), so
+// What the memory tools are told about memory vx hands out itself (small blocks, slabs, kept large blocks), so
 // that the code that ships is the code they check. Under AddressSanitizer memory that is free or not yet
 // handed out is poisoned; under valgrind it is no-access, and blocks of the small-block pool are chunks of a
 // mempool, told to leak checks one by one. In a build without either tool, and outside valgrind, each call

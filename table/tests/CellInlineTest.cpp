@@ -12,6 +12,7 @@
 #include "table/Cell.h"
 #include "table/CellEmpty.h"
 #include "table/CellNumeric.h"
+#include "table/InlineObjects.h"
 #include "table/Table.h"
 #include "table/tests/TestCells.h"
 
@@ -101,7 +102,7 @@ TEST(CellInline, TableWorkMakesNoObjects) {
   filter->at(0, 1) = Cell(3.0);
   filter->at(0, 2) = Cell();
 
-  std::uint64_t const before = Cell::inlineObjectsMade();
+  std::uint64_t const before = inlineObjectsMade();
   Ptr<Table> result, pattern;
   ASSERT_TRUE(table->sort(keys, result, true).ok());
   ASSERT_TRUE(table->filter(filter, result, true, false).ok());
@@ -116,7 +117,7 @@ TEST(CellInline, TableWorkMakesNoObjects) {
   std::ostringstream out;
   table->display(out, -1);
   table->clone();
-  EXPECT_EQ(Cell::inlineObjectsMade(), before);
+  EXPECT_EQ(inlineObjectsMade(), before);
 }
 
 namespace {
@@ -139,13 +140,13 @@ public:
 
 TEST(CellInline, AnotherKindReceivesAnObject) {
   Cell const marker(Ptr<CellImplementation>(makePtr<Marker>()));
-  std::uint64_t const before = Cell::inlineObjectsMade();
+  std::uint64_t const before = inlineObjectsMade();
   EXPECT_TRUE(marker.compare(Cell(1.0), false));
   EXPECT_FALSE(marker.compare(Cell(2.0), false));
   EXPECT_TRUE(marker < Cell(2.0));
-  EXPECT_EQ(Cell::inlineObjectsMade(), before + 3);
+  EXPECT_EQ(inlineObjectsMade(), before + 3);
   EXPECT_FALSE(marker < Cell());  // the shared empty implementation: nothing made
-  EXPECT_EQ(Cell::inlineObjectsMade(), before + 3);
+  EXPECT_EQ(inlineObjectsMade(), before + 3);
 }
 
 namespace {

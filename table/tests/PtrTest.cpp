@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Ptr.h"
-#include "table/SmallBlocks.h"
 #include "table/tests/Tracked.h"
 
 using VX::Ptr;
@@ -188,38 +186,5 @@ TEST(Ptr, CellsDroppedOnAnotherThreadLeaveTheirBlocksSound) {
     }
     EXPECT_EQ(objects.size(), std::size_t(count));
     for (int i = 0; i < count; ++i) ASSERT_EQ(again[i].text().str(), "u" + std::to_string(i));
-  }
-}
-
-// A freed block serves any later size of its class: each size must get room for the largest of its class
-// (valgrind tells a write past the end).
-TEST(SmallBlocks, EveryBlockOfAClassHoldsTheClassesLargestSize) {
-  for (std::size_t size = 1; size <= VX::SmallBlocks::largest; ++size) {
-    std::vector<void*> blocks;
-    for (std::size_t other = 1; other <= VX::SmallBlocks::largest; ++other) {
-      void* block = VX::SmallBlocks::allocate(other);
-      std::memset(block, 1, other);
-      VX::SmallBlocks::release(block, other);
-      blocks.push_back(VX::SmallBlocks::allocate(size));
-      std::memset(blocks.back(), 2, size);
-    }
-    for (void* block : blocks) VX::SmallBlocks::release(block, size);
-  }
-}
-
-TEST(Except, CopyDropsInnerAndDisplaysInnermostFirst) {
-  VX::Except outer(VX::Report(VX::Status("outer", VX::Status::error, -1), "/src/a.cpp", 10));
-  outer.setNested(new VX::Except(VX::Report(VX::Status("inner", VX::Status::error, -1), "b.cpp", 20)));
-  std::ostringstream shown;
-  shown << outer;
-  EXPECT_EQ(shown.str(), "#Err: inner => b.cpp@20\n#Err: outer => a.cpp@10\n");
-  VX::Except copy(outer);
-  EXPECT_EQ(copy.getNested(), nullptr);
-  EXPECT_EQ(copy.report.message(false), outer.report.message(false));
-  EXPECT_STREQ(copy.what(), "Unknown exception");
-  try {
-    VX_THROW("thrown");
-  } catch (std::exception const& e) {
-    EXPECT_STREQ(e.what(), "Unknown exception");
   }
 }

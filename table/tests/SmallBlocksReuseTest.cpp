@@ -68,3 +68,19 @@ TEST(SmallBlocks, AFreedBlockIsReusedUnderEveryTool) {
   SmallBlocks::release(second, 33);
 #endif
 }
+
+// A freed block serves any later size of its class: each size must get room for the largest of its class
+// (valgrind tells a write past the end).
+TEST(SmallBlocks, EveryBlockOfAClassHoldsTheClassesLargestSize) {
+  for (std::size_t size = 1; size <= SmallBlocks::largest; ++size) {
+    std::vector<void*> blocks;
+    for (std::size_t other = 1; other <= SmallBlocks::largest; ++other) {
+      void* block = SmallBlocks::allocate(other);
+      std::memset(block, 1, other);
+      SmallBlocks::release(block, other);
+      blocks.push_back(SmallBlocks::allocate(size));
+      std::memset(blocks.back(), 2, size);
+    }
+    for (void* block : blocks) SmallBlocks::release(block, size);
+  }
+}

@@ -9,7 +9,7 @@
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 #include "table/Cell.h"
 #include "table/CellNumeric.h"
-#include "table/CellString.h"
+#include "table/FetchAhead.h"
 #include "table/Table.h"
 
 namespace VX {
@@ -52,7 +52,7 @@ public:
       for (std::size_t j = 1; j < width; ++j) {
         for (std::size_t i = 0; i < count; ++i) {
           // A text's bytes lie in its object, away from the cell: asked for rows ahead of their turn.
-          if (j + AheadRows < width) fetchText(table.at(i, j + AheadRows));
+          if (j + AheadRows < width) fetchObject(table.at(i, j + AheadRows));
           Cell const& cell = table.at(i, j);
           std::string const& name = names[i];
           if (cell.isA() == TableCell) {

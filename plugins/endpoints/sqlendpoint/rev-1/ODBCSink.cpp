@@ -42,6 +42,49 @@ SQLRETURN readValue(SQLHSTMT statement, SQLUSMALLINT column, std::u16string& val
   }
 }
 
+// The batch's rows as the literal statement they stand for.
+Str literal(ParameterBatch& batch, Str const& head) {
+  batch.rewind();
+  return head + SQLSink::rowsText(batch, batch.rows());
+}
+
+// The statement's diagnostics, " SQL: " and the batch's literal statement.
+Status failed(SQLHSTMT statement, ParameterBatch& batch, Str const& head) {
+  Status status = Odbc::statementDiagnostics(statement);
+  status << " SQL: " << literal(batch, head);
+  return status;
+}
+
+// The insert with one parameter marker per column of the batch.
+Str parameterizedInsert(ParameterBatch const& batch, Str const& head) {
+  std::size_t const columns = batch.columns();
+  Str text = head + " (";
+  for (std::size_t j = 0; j < columns; ++j) {
+    if (j) text.append(", ");
+    text.append(SqlText::identifier(batch.column(j)));
+  }
+  text.append(") values (");
+  for (std::size_t j = 0; j < columns; ++j) text.append(j ? ", ?" : "?");
+  text.append(")");
+  return text;
+}
+
+// Binds the batch's rows as one array of wide texts per column, a row's outcome to go to outcomes (as
+// many as the rows); the first return code that is not SQL_SUCCESS, or SQL_SUCCESS.
+SQLRETURN bind(SQLHSTMT statement, ParameterBatch& batch, std::vector<SQLUSMALLINT>& outcomes) {
+  SQLRETURN rc = SQLSetStmtAttrW(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(outcomes.size()), 0);
+  if (rc == SQL_SUCCESS) rc = SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_STATUS_PTR, outcomes.data(), 0);
+  for (std::size_t j = 0; j < batch.columns() && rc == SQL_SUCCESS; ++j) {
+    std::size_t width = batch.width(j);
+    // Texts of more than 4000 characters go as long texts, as SQL Server's drivers want them.
+    SQLSMALLINT type = width - 1 > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+    rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(j + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, type,
+                          std::max<std::size_t>(width - 1, 1), 0, batch.values(j),
+                          static_cast<SQLLEN>(width * sizeof(char16_t)), batch.lengths(j));
+  }
+  return rc;
+}
+
 }  // namespace
 
 ODBCSink::ODBCSink(void* const* connection, Str const* arena, Str const& genre)
@@ -93,84 +136,61 @@ Status ODBCSink::run(Str const& statementText, Ptr<Table>& result, Str const& na
 
 Status ODBCSink::writeRows(SQLRows& rows, std::size_t count, bool more) {
   void* connection = m_connection ? *m_connection : nullptr;
-  std::size_t columns = rows.columns();
-  if (!connection || columns == 0) return SQLSink::writeRows(rows, count, more);
+  if (!connection || rows.columns() == 0) return SQLSink::writeRows(rows, count, more);
   Status status = clearSlice(more);
   if (!status.ok()) return status;
   SQLHSTMT statement = SQL_NULL_HSTMT;
   status = report(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection);
   if (!status.ok()) return status;
   try {
-    ParameterBatch batch(rows);
-    Str head = insertHead();
-    bool prepared = false;
-    // The batch as the literal statement it stands for.
-    auto literal = [&] {
-      batch.rewind();
-      return head + rowsText(batch, batch.rows());
-    };
-    auto failed = [&] {
-      status = Odbc::statementDiagnostics(statement);
-      status << " SQL: " << literal();
-    };
-    std::vector<SQLUSMALLINT> outcomes;
-    for (std::size_t left = count; left > 0 && status.ok();) {
-      std::size_t taken = batch.take(std::min(left, SqlText::MaxInsertRows));
-      if (taken == 0) break;
-      left -= taken;
-      if (!batch.arrange()) {
-        Ptr<Table> none;
-        status = run(literal(), none, Str());
-        continue;
-      }
-      if (!prepared) {
-        Str text = head + " (";
-        for (std::size_t j = 0; j < columns; ++j) {
-          if (j) text.append(", ");
-          text.append(SqlText::identifier(batch.column(j)));
-        }
-        text.append(") values (");
-        for (std::size_t j = 0; j < columns; ++j) text.append(j ? ", ?" : "?");
-        text.append(")");
-        std::u16string wide = Utf16::widen(text);
-        SQLRETURN rc = SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
-        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
-          failed();
-          break;
-        }
-        prepared = true;
-      }
-      outcomes.assign(taken, SQL_PARAM_UNUSED);
-      SQLRETURN rc = SQLSetStmtAttrW(statement, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(taken), 0);
-      if (rc == SQL_SUCCESS) rc = SQLSetStmtAttrW(statement, SQL_ATTR_PARAM_STATUS_PTR, outcomes.data(), 0);
-      for (std::size_t j = 0; j < columns && rc == SQL_SUCCESS; ++j) {
-        std::size_t width = batch.width(j);
-        // Texts of more than 4000 characters go as long texts, as SQL Server's drivers want them.
-        SQLSMALLINT type = width - 1 > 4000 ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
-        rc = SQLBindParameter(statement, static_cast<SQLUSMALLINT>(j + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, type,
-                              std::max<std::size_t>(width - 1, 1), 0, batch.values(j),
-                              static_cast<SQLLEN>(width * sizeof(char16_t)), batch.lengths(j));
-      }
-      if (rc != SQL_SUCCESS) {
-        status = report(rc, SQL_HANDLE_STMT, statement);
-        if (status.ok()) status << "ODBC call failed with return code " << static_cast<int>(rc);
-        break;
-      }
-      rc = SQLExecute(statement);
-      bool setFailed = std::any_of(outcomes.begin(), outcomes.end(), [](SQLUSMALLINT o) {
-        return o == SQL_PARAM_ERROR || o == SQL_PARAM_DIAG_UNAVAILABLE;
-      });
-      if (rc == SQL_ERROR || ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && setFailed))
-        failed();
-      else if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
-        status << "Unexpected return code " << static_cast<int>(rc);
-      SQLFreeStmt(statement, SQL_CLOSE);
-    }
+    status = insertRows(statement, rows, count);
   } catch (std::bad_alloc const&) {
     status = Status::makeError(Str("Out of memory!"));
   }
   SQLFreeStmt(statement, SQL_RESET_PARAMS);
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
+  return status;
+}
+
+Status ODBCSink::insertRows(void* statement, SQLRows& rows, std::size_t count) const {
+  ParameterBatch batch(rows);
+  Str const head = insertHead();
+  bool prepared = false;
+  Status status;
+  std::vector<SQLUSMALLINT> outcomes;
+  for (std::size_t left = count; left > 0 && status.ok();) {
+    std::size_t taken = batch.take(std::min(left, SqlText::MaxInsertRows));
+    if (taken == 0) break;
+    left -= taken;
+    if (!batch.arrange()) {
+      // Values that cannot go as parameters: the rows go as a literal statement.
+      Ptr<Table> none;
+      status = run(literal(batch, head), none, Str());
+      continue;
+    }
+    if (!prepared) {
+      std::u16string wide = Utf16::widen(parameterizedInsert(batch, head));
+      SQLRETURN rc = SQLPrepareW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+      if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return failed(statement, batch, head);
+      prepared = true;
+    }
+    outcomes.assign(taken, SQL_PARAM_UNUSED);
+    SQLRETURN rc = bind(statement, batch, outcomes);
+    if (rc != SQL_SUCCESS) {
+      status = report(rc, SQL_HANDLE_STMT, statement);
+      if (status.ok()) status << "ODBC call failed with return code " << static_cast<int>(rc);
+      break;
+    }
+    rc = SQLExecute(statement);
+    bool setFailed = std::any_of(outcomes.begin(), outcomes.end(), [](SQLUSMALLINT o) {
+      return o == SQL_PARAM_ERROR || o == SQL_PARAM_DIAG_UNAVAILABLE;
+    });
+    if (rc == SQL_ERROR || ((rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO) && setFailed))
+      status = failed(statement, batch, head);
+    else if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO && rc != SQL_NO_DATA)
+      status << "Unexpected return code " << static_cast<int>(rc);
+    SQLFreeStmt(statement, SQL_CLOSE);
+  }
   return status;
 }
 

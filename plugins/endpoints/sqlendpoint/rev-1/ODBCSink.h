@@ -32,6 +32,8 @@ protected:
   Status run(Str const& statement, Ptr<Table>& result, Str const& names) const override;
 
 private:
+  // writeRows on an allocated statement handle: the rows in batches, each executed as one prepared insert.
+  Status insertRows(void* statement, SQLRows& rows, std::size_t count) const;
   Status fetch(void* statement, short columns, Str const& names, Ptr<Table>& result) const;
 
   void* const* m_connection;

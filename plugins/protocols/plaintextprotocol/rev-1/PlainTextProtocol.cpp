@@ -61,7 +61,7 @@ Status PlainTextProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table>& table) c
   if (!result.ok()) return result;
   if (!in) return Status::makeError(Str("No stream to read from"));
   // The stream is the file's, read to its end: it is taken in large blocks.
-  plaintext::Reader reader(*in, true, true);
+  plaintext::Reader reader(*in, {.revisionOne = true, .readAhead = true});
   Ptr<Table> attributes;
   result = reader.getData(Str(plaintext::AttributesIdentifier), attributes);
   if (result.ok()) result = reader.getData(Str(plaintext::DataIdentifier), table);
@@ -69,7 +69,7 @@ Status PlainTextProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table>& table) c
 }
 
 Status PlainTextProtocol::getData(std::istream& in, Str const& identifier, Ptr<Table>& table) const {
-  plaintext::Reader reader(in, true);
+  plaintext::Reader reader(in, {.revisionOne = true});
   return reader.getData(identifier, table);
 }
 

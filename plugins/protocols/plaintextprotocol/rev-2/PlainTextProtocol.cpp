@@ -75,7 +75,7 @@ Status PlainTextProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, P
   if (!in) return Status::makeError(Str("No stream to read from"));
 
   // The stream is the file's, read to its end: it is taken in large blocks.
-  plaintext::Reader reader(*in, false, true);
+  plaintext::Reader reader(*in, {.readAhead = true});
   Ptr<Table> attributes;
   result = reader.getData(Str(plaintext::AttributesIdentifier), attributes);
   if (result.ok()) result = reader.getData(Str(plaintext::DataIdentifier), table);

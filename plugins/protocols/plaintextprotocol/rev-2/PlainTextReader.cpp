@@ -50,8 +50,8 @@ bool lengthOf(std::string const& text, std::size_t& length, std::size_t& after) 
 
 }  // namespace
 
-Reader::Reader(std::istream& stream, bool revisionOne, bool readAhead)
-    : in(stream), readAhead(readAhead), revisionOne(revisionOne) {
+Reader::Reader(std::istream& stream, Options options)
+    : in(stream), readAhead(options.readAhead), revisionOne(options.revisionOne) {
   if (readAhead) block.resize(BlockSize);
 }
 

@@ -21,10 +21,15 @@ namespace VX::plaintext {
 
 class Reader {
 public:
-  // revisionOne reads table lines as the first revision's reader does: each block must begin with "Table".
-  // readAhead takes the stream in large blocks, for a reader that has it to its end; otherwise the stream
-  // is read a line at a time and left just past the last line read.
-  explicit Reader(std::istream& in, bool revisionOne = false, bool readAhead = false);
+  struct Options {
+    // Reads table lines as the first revision's reader does: each block must begin with "Table".
+    bool revisionOne = false;
+    // Takes the stream in large blocks, for a reader that has it to its end; otherwise the stream is read a
+    // line at a time and left just past the last line read.
+    bool readAhead = false;
+  };
+  explicit Reader(std::istream& in) : Reader(in, Options{}) {}
+  Reader(std::istream& in, Options options);
 
   // Reads the section whose marker line begins with identifier ("Attributes" or "Data"); table receives
   // the section's last table, which in a written file is the section's own table. A section that is not

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
-#include "table/CellString.h"
+#include "table/FetchAhead.h"
 #include "table/TableImplementation.h"
 #include "table/TableWalk.h"
 
@@ -21,9 +21,6 @@ void appendNumber(std::string& out, std::size_t value) {
 
 // The size from which a table's own lines go to the sink: a file sink flushes every write.
 constexpr std::size_t Piece = std::size_t(1) << 16;
-
-// Cells read this far ahead of the one written, so that reaching a text's bytes overlaps the writing.
-constexpr std::size_t Ahead = 16;
 
 }  // namespace
 
@@ -204,7 +201,7 @@ Status Writer::block(Table const& table, int& number) {
     IndexView const column = table.storage()->index(i);
     for (std::size_t j = std::min(table.items(), column.size()); j-- > 0;) {
       // A text's bytes lie in its object, away from the cell: asked for ahead of their turn.
-      if (j >= Ahead) fetchText(column[j - Ahead]);
+      if (j >= FetchDistance) fetchObject(column[j - FetchDistance]);
       Cell const& cell = column[j];
       if (cell.empty()) continue;
       std::size_t const start = out.size();

@@ -299,7 +299,7 @@ TEST(PlainTextReader, ReadingAheadReadsAsLineByLine) {
     std::string written[2];
     for (bool ahead : {false, true}) {
       std::istringstream in(form);
-      plaintext::Reader reader(in, false, ahead);
+      plaintext::Reader reader(in, {.readAhead = ahead});
       Ptr<Table> back;
       status[ahead] = reader.getData(Str("Data"), back);
       if (!back.isNull()) written[ahead] = dataOf(*back);

@@ -1,4 +1,4 @@
-#include "table/IndexBlocks.h"
+#include "table/LargeBlocks.h"
 
 #include <sys/mman.h>
 
@@ -75,7 +75,7 @@ void* handOut(void* block, std::size_t size, std::size_t bytes) {
 
 }  // namespace
 
-void* IndexBlocks::allocate(std::size_t bytes) {
+void* LargeBlocks::allocate(std::size_t bytes) {
   if (bytes < mappedFrom) return ::operator new(bytes);
   std::size_t const size = mappedSize(bytes);
   if (!detail::ended()) {
@@ -100,7 +100,7 @@ void* IndexBlocks::allocate(std::size_t bytes) {
   return handOut(mapBlock(size), size, bytes);
 }
 
-void IndexBlocks::release(void* block, std::size_t bytes) noexcept {
+void LargeBlocks::release(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   if (bytes < mappedFrom) return ::operator delete(block);
   std::size_t const size = mappedSize(bytes);
@@ -118,7 +118,7 @@ void IndexBlocks::release(void* block, std::size_t bytes) noexcept {
   k.bytes += size;
 }
 
-void detail::closeIndexBlocks() noexcept {
+void detail::closeLargeBlocks() noexcept {
   Kept* k = made.exchange(nullptr);
   if (!k) return;
   {

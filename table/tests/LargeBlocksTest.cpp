@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "table/IndexBlocks.h"
+#include "table/LargeBlocks.h"
 #include "table/Table.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -12,12 +12,12 @@
 
 using namespace VX;
 
-TEST(IndexBlocks, LargeBlocksAreKeptAndReused) {
-  std::size_t const bytes = 3 * IndexBlocks::mappedFrom + 5;
-  void* first = IndexBlocks::allocate(bytes);
+TEST(LargeBlocks, LargeBlocksAreKeptAndReused) {
+  std::size_t const bytes = 3 * LargeBlocks::mappedFrom + 5;
+  void* first = LargeBlocks::allocate(bytes);
   std::memset(first, 0x5a, bytes);
-  IndexBlocks::release(first, bytes);
-  void* second = IndexBlocks::allocate(bytes);
+  LargeBlocks::release(first, bytes);
+  void* second = LargeBlocks::allocate(bytes);
   EXPECT_EQ(second, first);
 #if defined(__SANITIZE_ADDRESS__)
   // Open for the bytes asked for alone, poisoned while kept.
@@ -25,16 +25,16 @@ TEST(IndexBlocks, LargeBlocksAreKeptAndReused) {
   EXPECT_TRUE(__asan_address_is_poisoned(static_cast<char*>(second) + bytes));
 #endif
   std::memset(second, 0, bytes);
-  IndexBlocks::release(second, bytes);
+  LargeBlocks::release(second, bytes);
 #if defined(__SANITIZE_ADDRESS__)
   EXPECT_TRUE(__asan_address_is_poisoned(second));
 #endif
 
-  void* small = IndexBlocks::allocate(64);
-  IndexBlocks::release(small, 64);
+  void* small = LargeBlocks::allocate(64);
+  LargeBlocks::release(small, 64);
 }
 
-TEST(IndexBlocks, TablesOfLargeIndicesComeAndGo) {
+TEST(LargeBlocks, TablesOfLargeIndicesComeAndGo) {
   for (int round = 0; round < 3; ++round) {
     Table table;
     for (std::size_t j = 200000; j-- > 0;) table.at(round, j) = Cell(double(j));
