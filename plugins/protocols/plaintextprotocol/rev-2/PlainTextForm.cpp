@@ -12,8 +12,7 @@ namespace {
 
 // Read byte by byte: a library search loads whole vectors from the text's start, and past a short text's
 // last byte those reach the next cell's memory, a second miss for each cell.
-bool needsLengthForm(std::string const& text) {
-  std::string_view const bytes(text);
+bool needsLengthForm(std::string_view bytes) {
   constexpr std::size_t flag = sizeof TableFlag - 1;
   for (std::size_t k = 0; k < bytes.size(); ++k) {
     if (bytes[k] == '\n') return true;
@@ -54,16 +53,20 @@ bool appendCellText(Cell const& cell, bool lengthForm, std::string& out) {
     case StringCell:
     case ErrorCell: {
       Cell::TextOf const held = cell.textOf();
-      std::string const& text = held->str();
-      if (lengthForm && needsLengthForm(text)) break;
-      out.append(text);
-      return true;
+      if (appendHeldText(held->str(), lengthForm, out)) return true;
+      break;
     }
     default: break;
   }
   Str text;
   if (!cellText(cell, lengthForm, text)) return false;
   out.append(text.str());
+  return true;
+}
+
+bool appendHeldText(std::string_view text, bool lengthForm, std::string& out) {
+  if (lengthForm && needsLengthForm(text)) return false;
+  out.append(text);
   return true;
 }
 

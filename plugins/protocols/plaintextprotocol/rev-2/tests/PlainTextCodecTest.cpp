@@ -2,6 +2,7 @@
 // both sides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "stream/testing/MemorySink.h"
 #include "table/Except.h"
 #include "table/Table.h"
+#include "table/testing/ScatteredTexts.h"
 
 using namespace VX;
 using VX::testing::MemorySink;
@@ -139,6 +141,28 @@ TEST(PlainTextWriter, ALargeTableGoesToTheSinkInBoundedPieces) {
   failing.failAfter = 2;
   plaintext::Writer refused(failing, revisionTwo);
   EXPECT_FALSE(refused.data(table).ok());
+}
+
+// A reordered table's texts, read where their objects lie rather than in the table's order, are written as
+// those of the same rows made in their order: byte for byte, the length form and errors included.
+TEST(PlainTextWriter, AReorderedTableIsWrittenAsTheSameRowsMadeInOrder) {
+  Ptr<Table> scattered = VX::testing::textsScattered(VX::testing::textsInOrder(60000));
+  ASSERT_FALSE(scattered.isNull());
+  Table remade{scattered->name()};
+  for (std::size_t i = 0; i < scattered->indices(); ++i) {
+    for (std::size_t j = 0; j < scattered->items(); ++j) {
+      Cell const& cell = scattered->get(i, j);
+      remade.at(i, j) = cell.object() ? Cell(cell.object()->clone()) : cell;
+    }
+  }
+  std::string const written = dataOf(*scattered), expected = dataOf(remade);
+  // Compared line by line: a diff of the whole texts would take long.
+  std::size_t const at =
+      std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
+  std::size_t const line = written.rfind('\n', at) + 1;
+  EXPECT_EQ(written.size(), expected.size());
+  EXPECT_EQ(written.substr(line, 80), expected.substr(line, 80));
+  EXPECT_NE(written.find(" - [String]=6 line\n5\n"), std::string::npos);
 }
 
 TEST(PlainTextWriter, AttributeBlockNumberedFromOne) {
