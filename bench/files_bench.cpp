@@ -2,7 +2,8 @@
 // through the folder end point and the plain-text protocol revision 2 or the tagged-XML protocol, loaded as
 // plug-ins behind a Stream. bench/peer/files.py times pandas' to_csv and read_csv on the same data.
 //
-//   files_bench [benchmark options]     the timings (BM_save, BM_load: plain text; BM_xml_save, BM_xml_load)
+//   files_bench [benchmark options]     the timings (BM_save, BM_load, BM_save_sorted: plain text; BM_xml_save,
+//                                       BM_xml_load)
 //   files_bench --once NAME N FOLDER    one call (save, load, xml_save, xml_load, save_sorted) or sequence of calls
 //                                       (load_filter_sort_add_save, append_sum_save_change) timed in this fresh
 //                                       process, in the arena FOLDER; a load reads what the save of the same form
@@ -87,8 +88,9 @@ struct Arena {
   }
 };
 
-void save(benchmark::State& state, bool xml) {
+void save(benchmark::State& state, bool xml, bool sorted = false) {
   Ptr<Table> table = build(static_cast<std::size_t>(state.range(0)));
+  if (sorted && !table->sort(bench::sortKeys(), table, true).ok()) state.SkipWithError("sort failed");
   Stream stream = Arena::stream(xml);
   for (auto _ : state) {
     Status saved = stream.save(table, Arena::attributes());
@@ -116,6 +118,8 @@ void load(benchmark::State& state, bool xml) {
 void BM_save(benchmark::State& state) { save(state, false); }
 void BM_load(benchmark::State& state) { load(state, false); }
 void BM_xml_save(benchmark::State& state) { save(state, true); }
+// The table sorted as SortTwoKeys sorts it: its cells read in an order other than the one they were made in.
+void BM_save_sorted(benchmark::State& state) { save(state, false, true); }
 void BM_xml_load(benchmark::State& state) { load(state, true); }
 
 #define VX_SIZES Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)
@@ -123,6 +127,7 @@ BENCHMARK(BM_save)->VX_SIZES;
 BENCHMARK(BM_load)->VX_SIZES;
 BENCHMARK(BM_xml_save)->VX_SIZES;
 BENCHMARK(BM_xml_load)->VX_SIZES;
+BENCHMARK(BM_save_sorted)->VX_SIZES;
 
 long residentKilobytes() {
   std::ifstream statm("/proc/self/statm");
