@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "table/FetchAhead.h"
 #include "table/KeptToTheEnd.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
@@ -59,9 +60,6 @@ constexpr std::size_t maxRuns = 8;
 // cells without counting a share of each, keeping the source's blocks instead; a small result so never holds
 // much more than itself.
 constexpr std::size_t borrowFrom = 64, borrowShare = 16;
-
-// Cells asked for this far ahead of the one gathered, so that the misses of a reordering overlap.
-constexpr std::size_t gatherAhead = 16;
 
 }  // namespace
 
@@ -378,7 +376,8 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
     Ptr<IndexBlock> block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
     Cell* copies = block->copies();
     for (std::size_t k = 0; k < gathered; ++k) {
-      if (k + gatherAhead < gathered) __builtin_prefetch(&cellAt(rows[k + 1 + gatherAhead]));
+      // Cells asked for ahead of the one gathered, so that the misses of a reordering overlap.
+      if (k + FetchDistance < gathered) __builtin_prefetch(&cellAt(rows[k + 1 + FetchDistance]));
       std::memcpy(static_cast<void*>(copies + k), static_cast<void const*>(&cellAt(rows[k + 1])), sizeof(Cell));
     }
     grew();
