@@ -7,8 +7,11 @@ Usage: /usr/bin/python3 bench/peer/report.py --build BUILD_FOLDER [--before BUIL
 
 Prints one tab-separated table: operation, rows, this system's seconds, then each peer's seconds, then this
 system's time over each peer's (below 1 is faster), each time the median of the rounds. A round runs, for every
-operation and size, this system's program and then each peer, one fresh process each, so a machine busy for a
-while slows all sides alike. A peer without a counterpart of an operation, or one that cannot run, shows "-".
+operation and size, this system's program and each peer, one fresh process each, so a machine busy for a
+while slows all sides alike. The sides run in an order drawn afresh (from a fixed seed) for each operation and
+round, as a process that starts right after another's exit finds the kernel's memory in that one's state
+(freed small pages to gather into huge ones, or huge pages ready), which moved a side's first calls by several
+times when each side always followed the same one. A peer without a counterpart of an operation, or one that cannot run, shows "-".
 The line "SQLDravel save/sqlite3" sets the nested save against SQLite's own executemany of the rows it stores,
 in the pandas column.
 Then the sizes of the files of the largest saves, this system's own formats beside the peers' CSV, and the
@@ -19,6 +22,7 @@ change is seen before and after on one machine at one time.
 """
 import argparse
 import os
+import random
 import re
 import statistics
 import subprocess
@@ -161,18 +165,21 @@ def main():
         for rows in sorted({rows for _, _, sizes in groups for rows in sizes}):
             frame(pd, rows).to_csv(os.path.join(folder, f"data{rows}.csv"), index=False)
             file_bytes[("csv", rows)] = os.path.getsize(os.path.join(folder, f"data{rows}.csv"))
+        sides = [ours] + peers
+        order = random.Random(20261216)
         for round_ in range(args.rounds):
             for program, operations, sizes in groups:
                 print(f"round {round_ + 1}: {program}", file=sys.stderr)
                 for rows in sizes:
                     for _, name in operations:
                         key = (name, rows)
-                        if name not in OTHER_PEER:
-                            mine.setdefault(key, []).append(seconds_of(ours.command(program, name, rows)))
-                            if name in FORMATS and mine[key][-1] is not None:
-                                file_bytes[key] = ours.saved_bytes()
-                        for peer in peers:
-                            theirs.setdefault((peer.label, *key), []).append(peer.seconds(name, rows))
+                        for side in order.sample(sides, len(sides)):
+                            if side is not ours:
+                                theirs.setdefault((side.label, *key), []).append(side.seconds(name, rows))
+                            elif name not in OTHER_PEER:
+                                mine.setdefault(key, []).append(seconds_of(ours.command(program, name, rows)))
+                                if name in FORMATS and mine[key][-1] is not None:
+                                    file_bytes[key] = ours.saved_bytes()
         cells_rows = 100000 if args.quick else 1000000
         measured = not args.only or "files_bench" in args.only
         cells = bytes_a_cell(args.build, cells_rows) if measured else None
