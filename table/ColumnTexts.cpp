@@ -18,6 +18,8 @@ constexpr std::size_t SampledPairs = 1024;
 constexpr std::uintptr_t Near = 4096;
 // Texts within this many bytes in all stay cached through a walk in the cells' order.
 constexpr std::uintptr_t CachedBytes = std::uintptr_t(8) << 20;
+// About this many texts a stretch of memory; within one they are read in the items' order.
+constexpr std::size_t TextsAStretch = 16;
 // A text's place is counted in words of this many bytes from the lowest, as a Str lies on a word.
 constexpr unsigned WordBits = 3;
 static_assert(alignof(Str) >= (1u << WordBits));
@@ -83,9 +85,10 @@ bool ColumnTexts::read(IndexView column, std::size_t end) {
   std::size_t const count = found.size();
   if (count < MinimumTexts) return false;
 
-  // The texts by stretch of memory, of a few lines each, or wider where they span more than two stretches a text.
+  // The texts by stretch of memory, of a few pages holding some sixteen texts each, so that the counts of the
+  // stretches stay cached while the texts are sorted into them.
   unsigned shift = 8 - WordBits;
-  while (((high - low) >> (shift + WordBits)) >= 2 * count) ++shift;
+  while (((high - low) >> (shift + WordBits)) >= std::max<std::size_t>(count / TextsAStretch, 1)) ++shift;
   runs.assign(((high - low) >> (shift + WordBits)) + 2, 0);
   for (Found const& text : found) ++runs[(text.place >> shift) + 1];
   std::size_t touched = 0;
