@@ -120,9 +120,9 @@ bool ColumnTexts::read(IndexView column, std::size_t end) {
       auto const length = static_cast<std::uint32_t>(text.size());
       char mark[5] = {static_cast<char>(LongMark)};
       std::memcpy(mark + 1, &length, 4);
-      bytes.append(mark, 5);
+      bytes.insert(bytes.end(), mark, mark + 5);
     }
-    bytes.append(text);
+    bytes.insert(bytes.end(), text.begin(), text.end());
   }
   return true;
 }

@@ -14,6 +14,7 @@
 
 #include "include/Export.h"
 #include "table/IndexStorage.h"
+#include "table/LargeBlocks.h"
 
 namespace VX {
 
@@ -47,12 +48,15 @@ private:
     std::uint32_t item;
     std::uint32_t place;  // words from the lowest text
   };
-  // Kept between reads, so that a writer's walk over many indices allocates once.
-  std::vector<std::uint32_t> starts;  // by item, where its text is kept in bytes
-  std::string bytes;                  // the texts, in the order they were read
-  std::vector<Found> found;           // the texts, in the items' order
-  std::vector<Found> byPlace;         // the same, stretch of memory by stretch
-  std::vector<std::uint32_t> runs;    // where each stretch starts in byPlace
+  // Kept between reads, so that a writer's walk over many indices allocates once; in large blocks, which reuse
+  // the memory a sort or a table released rather than fresh pages.
+  template <class T>
+  using Scratch = std::vector<T, LargeBlockAllocator<T>>;
+  Scratch<std::uint32_t> starts;    // by item, where its text is kept in bytes
+  Scratch<char> bytes;              // the texts, in the order they were read
+  Scratch<Found> found;             // the texts, in the items' order
+  Scratch<Found> byPlace;           // the same, stretch of memory by stretch
+  std::vector<std::uint32_t> runs;  // where each stretch starts in byPlace
   std::vector<std::pair<std::uintptr_t, std::uintptr_t>> sampled;
 };
 
