@@ -20,7 +20,7 @@ constexpr std::uintptr_t Near = 4096;
 constexpr std::uintptr_t CachedBytes = std::uintptr_t(8) << 20;
 // About this many texts a stretch of memory; within one they are read in the items' order.
 constexpr std::size_t TextsAStretch = 16;
-// A text's place is counted in words of this many bytes from the lowest, as a Str lies on a word.
+// A text's place is counted in words of this many bytes from the window's start, as a Str lies on a word.
 constexpr unsigned WordBits = 3;
 static_assert(alignof(Str) >= (1u << WordBits));
 
@@ -67,18 +67,14 @@ bool ColumnTexts::read(IndexView column, std::size_t end) {
   }
   if (pairs * 4 < SampledPairs || jumps * 8 < pairs) return false;
 
-  // The texts and where they lie.
-  std::uintptr_t low = UINTPTR_MAX, high = 0;
+  // The texts and where they lie, counted in words from the window's start.
+  std::uint32_t low = None, high = 0;
   for (std::size_t j = 0; j < end; ++j) {
     if (Str const* text = textOf(column[j]); within(text)) {
-      low = std::min(low, reinterpret_cast<std::uintptr_t>(text));
-      high = std::max(high, reinterpret_cast<std::uintptr_t>(text));
-    }
-  }
-  for (std::size_t j = 0; j < end; ++j) {
-    if (Str const* text = textOf(column[j]); within(text)) {
+      auto const place = static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(text) - from) >> WordBits);
+      low = std::min(low, place);
+      high = std::max(high, place);
       if (found.empty()) found.reserve(end - j);
-      auto const place = static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(text) - low) >> WordBits);
       found.push_back(Found{static_cast<std::uint32_t>(j), place});
     }
   }
@@ -88,20 +84,21 @@ bool ColumnTexts::read(IndexView column, std::size_t end) {
   // The texts by stretch of memory, of a few pages holding some sixteen texts each, so that the counts of the
   // stretches stay cached while the texts are sorted into them.
   unsigned shift = 8 - WordBits;
-  while (((high - low) >> (shift + WordBits)) >= std::max<std::size_t>(count / TextsAStretch, 1)) ++shift;
-  runs.assign(((high - low) >> (shift + WordBits)) + 2, 0);
-  for (Found const& text : found) ++runs[(text.place >> shift) + 1];
+  while (((high - low) >> shift) >= std::max<std::size_t>(count / TextsAStretch, 1)) ++shift;
+  auto stretchOf = [&](Found const& text) { return (text.place - low) >> shift; };
+  runs.assign(((high - low) >> shift) + 2, 0);
+  for (Found const& text : found) ++runs[stretchOf(text) + 1];
   std::size_t touched = 0;
   for (std::uint32_t n : runs) touched += n != 0;
   if ((std::uintptr_t(touched) << (shift + WordBits)) <= CachedBytes) return false;
   for (std::size_t k = 1; k < runs.size(); ++k) runs[k] += runs[k - 1];
   byPlace.resize(count);
-  for (Found const& text : found) byPlace[runs[text.place >> shift]++] = text;
+  for (Found const& text : found) byPlace[runs[stretchOf(text)]++] = text;
 
   // Read stretch by stretch, each text kept where its item finds it: its length (one byte, or a mark and
   // four), then its bytes.
-  auto textAt = [low](std::uint32_t place) {
-    return reinterpret_cast<Str const*>(low + (std::uintptr_t(place) << WordBits));
+  auto textAt = [from](std::uint32_t place) {
+    return reinterpret_cast<Str const*>(from + (std::uintptr_t(place) << WordBits));
   };
   starts.assign(end, None);
   for (std::size_t k = 0; k < count; ++k) {

@@ -46,7 +46,7 @@ private:
   static constexpr unsigned char LongMark = 255;
   struct Found {
     std::uint32_t item;
-    std::uint32_t place;  // words from the lowest text
+    std::uint32_t place;  // words from the start of the window the texts are read in
   };
   // Kept between reads, so that a writer's walk over many indices allocates once; in large blocks, which reuse
   // the memory a sort or a table released rather than fresh pages.

@@ -156,7 +156,7 @@ TEST(PlainTextWriter, AReorderedTableIsWrittenAsTheSameRowsMadeInOrder) {
     }
   }
   std::string const written = dataOf(*scattered), expected = dataOf(remade);
-  // Compared line by line: a diff of the whole texts would take long.
+  // Compared at the first line that differs: a diff of the whole texts would take long.
   std::size_t const at =
       std::mismatch(written.begin(), written.end(), expected.begin(), expected.end()).first - written.begin();
   std::size_t const line = written.rfind('\n', at) + 1;
