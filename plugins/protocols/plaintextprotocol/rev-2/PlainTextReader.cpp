@@ -212,6 +212,65 @@ bool Reader::cellLine(std::size_t& j, std::size_t& i, std::string_view& text) {
   return done();
 }
 
+bool Reader::place(std::vector<TableImplementation::Index>& indices, std::size_t i, std::size_t j, Cell&& cell) {
+  // What the line makes the table grow by is weighed before anything grows.
+  std::size_t const had = i < indices.size() ? indices[i].size() : 0;
+  std::size_t grown = i < indices.size() ? 0 : i + 1 - indices.size();
+  if (j + 1 > had) grown += j + 1 - had;
+  if (grown > cellBudget() - cells) {
+    refuse("Row or column number out of bounds").ignore();
+    return false;
+  }
+  ++cellLines;
+  cells += grown;
+  if (i >= indices.size()) indices.resize(i + 1);
+  TableImplementation::Index& index = indices[i];
+  // resize grows the capacity geometrically, so rows read in rising order stay linear.
+  if (j >= index.size()) index.resize(j + 1);
+  index[j] = std::move(cell);
+  return true;
+}
+
+bool Reader::readWrittenLines(std::vector<TableImplementation::Index>& indices) {
+  // Only where the current line is done: the next one then starts at blockAt.
+  if (!readAhead || inLine) return true;
+  constexpr std::string_view row = "Row ", between = ": Col ";
+  char const* const stop = block.data() + blockHeld;
+  while (blockAt < blockHeld) {
+    char const* const from = block.data() + blockAt;
+    auto const* const end = static_cast<char const*>(std::memchr(from, '\n', std::size_t(stop - from)));
+    if (!end) return true;  // a line across blocks is the general reading's
+    // The numbers as cellLine reads them: beyond the budget they are the general reading's to refuse.
+    std::size_t const limit = cellBudget();
+    char const* p = from;
+    auto digits = [&](std::size_t& value) {
+      if (p == end || !isDigit(*p)) return false;
+      value = 0;
+      do {
+        value = value * 10 + static_cast<std::size_t>(*p++ - '0');
+        if (value > limit) return false;
+      } while (p < end && isDigit(*p));
+      return true;
+    };
+    auto literal = [&](std::string_view expected) {
+      if (std::size_t(end - p) < expected.size() || std::memcmp(p, expected.data(), expected.size()) != 0) return false;
+      p += expected.size();
+      return true;
+    };
+    std::size_t j = 0, i = 0;
+    if (!literal(row) || !digits(j) || !literal(between) || !digits(i) || end - p < 2 || p[0] != ' ' || p[1] != '-' ||
+        (end - p > 2 && !isSpace(p[2])))
+      return true;
+    for (p += 2; p < end && *p == ' ';) ++p;
+    std::string_view const text(p, std::size_t(end - p));
+    if (text.starts_with(LengthPrefix) || text.find(TableFlag) != std::string_view::npos) return true;
+    blockAt = std::size_t(end + 1 - block.data());
+    ++lineCount;
+    if (!place(indices, i, j, Cell(textCells.cell(text, i)))) return false;
+  }
+  return true;
+}
+
 Status Reader::getData(Str const& identifier, Ptr<Table>& table) {
   if (!fatal.ok()) return fatal;
   std::string text;
@@ -330,6 +389,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
   } gathered{*table, {}};
   std::vector<TableImplementation::Index>& indices = gathered.indices;
   int depth = 0;
+  if (!readWrittenLines(indices)) return fatal;
   std::string_view w = wordView();
   while (w == RowIdentifier) {
     std::size_t i = 0, j = 0;
@@ -370,19 +430,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
       cell = Cell(textCells.cell(text, i));  // a share, taken without a call
     }
 
-    // What the line makes the table grow by is weighed before anything grows.
-    std::size_t const had = i < indices.size() ? indices[i].size() : 0;
-    std::size_t grown = i < indices.size() ? 0 : i + 1 - indices.size();
-    if (j + 1 > had) grown += j + 1 - had;
-    std::size_t const budget = cellBudget();
-    if (grown > budget - cells) return refuse("Row or column number out of bounds");
-    ++cellLines;
-    cells += grown;
-    if (i >= indices.size()) indices.resize(i + 1);
-    TableImplementation::Index& index = indices[i];
-    // resize grows the capacity geometrically, so rows read in rising order stay linear.
-    if (j >= index.size()) index.resize(j + 1);
-    index[j] = std::move(cell);
+    if (!place(indices, i, j, std::move(cell)) || !readWrittenLines(indices)) return fatal;
     w = wordView();
   }
   auto entry = tables.find(own);

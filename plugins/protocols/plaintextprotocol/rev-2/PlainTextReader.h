@@ -15,6 +15,7 @@
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 #include "table/TextCells.h"
 
 namespace VX::plaintext {
@@ -73,6 +74,14 @@ private:
   // The rest of the usual cell line "j: Col i - text" when it all stands on the current line and reads
   // without fault; false leaves the line as it was for the word-by-word reading.
   bool cellLine(std::size_t& j, std::size_t& i, std::string_view& text);
+  // Stores a cell line's cell at index i, item j, once what it makes the tables grow by is weighed against
+  // the budget; false when refused.
+  bool place(std::vector<TableImplementation::Index>& indices, std::size_t i, std::size_t j, Cell&& cell);
+  // The cell lines that follow, while each is whole in the block read ahead and stands as the writer writes
+  // it ("Row j: Col i - text", a text that is neither a length form nor a table reference): read straight
+  // from the block, without going word by word. Stops, leaving the line unread, at the first line the
+  // general reading must take. False when a line was refused.
+  bool readWrittenLines(std::vector<TableImplementation::Index>& indices);
 
   // The cells of recent texts, shared.
   TextCells textCells;

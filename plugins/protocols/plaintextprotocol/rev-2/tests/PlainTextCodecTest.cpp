@@ -43,20 +43,31 @@ std::string dataOf(Table const& table) {
   return sink.text;
 }
 
+Status readData(std::string const& text, Ptr<Table>& table);
+
 // Writes the table's data section and reads it back.
 Ptr<Table> roundTrip(Table const& table) {
-  std::istringstream in(dataOf(table));
-  plaintext::Reader reader(in);
   Ptr<Table> back;
-  Status status = reader.getData(Str("Data"), back);
+  Status status = readData(dataOf(table), back);
   EXPECT_TRUE(status.ok()) << status.message(true);
   return back;
 }
 
+// Reads the data section both ways, a line at a time and ahead in blocks (where lines as the writer writes
+// them are taken straight from the block), which must agree; the table read ahead.
 Status readData(std::string const& text, Ptr<Table>& table) {
-  std::istringstream in(text);
-  plaintext::Reader reader(in);
-  return reader.getData(Str("Data"), table);
+  Status status[2];
+  std::string written[2];
+  for (bool ahead : {false, true}) {
+    std::istringstream in(text);
+    plaintext::Reader reader(in, {.readAhead = ahead});
+    table.reset();
+    status[ahead] = reader.getData(Str("Data"), table);
+    if (!table.isNull()) written[ahead] = dataOf(*table);
+  }
+  EXPECT_EQ(status[0].message(true), status[1].message(true)) << text;
+  EXPECT_EQ(written[0], written[1]) << text;
+  return status[1];
 }
 
 }  // namespace
