@@ -74,6 +74,11 @@ void Cell::release() noexcept {
 Cell::Cell(Ptr<CellImplementation> const& implementation) { hold(implementation); }
 
 Cell::Cell(Str const& text) {
+  // A text that begins with a letter is no number, error or empty form: no reading can make it one.
+  if (char const first = text.str().empty() ? '\0' : text.str()[0]; (first | 0x20) >= 'a' && (first | 0x20) <= 'z') {
+    hold(makeJointPtr<CellString>(text), markOf(StringCell, false));
+    return;
+  }
   AnalyticDouble number = CellNumeric::read(text);
   if (number.isValid())
     *this = Cell(number);
