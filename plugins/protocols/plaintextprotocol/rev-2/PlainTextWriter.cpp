@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "table/ColumnTexts.h"
@@ -18,6 +20,27 @@ void appendNumber(std::string& out, std::size_t value) {
   char buffer[24];
   auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
   out.append(buffer, static_cast<std::size_t>(r.ptr - buffer));
+}
+
+// "Row j: Col i - ", the start of a cell line, made aside and appended at once.
+void appendLineStart(std::string& out, std::size_t j, std::size_t i) {
+  constexpr std::size_t digits = 20;  // of the largest size_t
+  char start[64];
+  char* p = start;
+  auto put = [&](std::string_view words) {
+    std::memcpy(p, words.data(), words.size());
+    p += words.size();
+  };
+  put(RowIdentifier);
+  *p++ = ' ';
+  p = std::to_chars(p, p + digits, j).ptr;
+  put(RowColSeperator);
+  *p++ = ' ';
+  put(ColumnIdentifier);
+  *p++ = ' ';
+  p = std::to_chars(p, p + digits, i).ptr;
+  put(ValueSeperator);
+  out.append(start, static_cast<std::size_t>(p - start));
 }
 
 // The size from which a table's own lines go to the sink: a file sink flushes every write.
@@ -215,11 +238,7 @@ Status Writer::block(Table const& table, int& number) {
       Cell const& cell = column[j];
       if (cell.empty()) continue;
       std::size_t const start = out.size();
-      out.append(RowIdentifier).append(1, ' ');
-      appendNumber(out, j);
-      out.append(RowColSeperator).append(1, ' ').append(ColumnIdentifier).append(1, ' ');
-      appendNumber(out, i);
-      out.append(ValueSeperator);
+      appendLineStart(out, j, i);
       if (cell.isA() == TableCell) {
         out.append(TableFlag);
         appendNumber(out, static_cast<std::size_t>(nestedNumbers[nextNested++]));
