@@ -1,6 +1,8 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -46,6 +48,26 @@ bool lengthOf(std::string const& text, std::size_t& length, std::size_t& after) 
   length = value;
   after = i;
   return true;
+}
+
+// The decimal digits that begin the eight bytes at p: how many (8 when all are), and, when fewer, their
+// value. Each byte is told apart and the digits are combined in pairs, fours and eights within one word.
+std::size_t eightDigits(char const* p, std::size_t& value) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
+  std::uint64_t const values = word ^ 0x3030303030303030u;  // a digit's byte becomes its value
+  // The top bit of each byte that is no digit: its value is above 9. A carry from a byte that is no
+  // digit reaches only bytes after it, which are not counted.
+  std::uint64_t const others = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
+  std::size_t const count = others == 0 ? 8 : std::size_t(std::countr_zero(others)) / 8;
+  if (count == 0 || count == 8) return count;
+  std::uint64_t x = values << (64 - 8 * count);  // the digits alone, the first in the lowest byte kept
+  x = ((x & 0x0F0F0F0F0F0F0F0Fu) * 2561) >> 8;
+  x = ((x & 0x00FF00FF00FF00FFu) * 6553601) >> 16;
+  x = ((x & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
+  value = static_cast<std::size_t>(x);
+  return count;
 }
 
 }  // namespace
@@ -243,8 +265,13 @@ bool Reader::readWrittenLines(std::vector<TableImplementation::Index>& indices) 
     // The numbers as cellLine reads them: beyond the budget they are the general reading's to refuse.
     std::size_t const limit = cellBudget();
     char const* p = from;
-    auto digits = [&](std::size_t& value) {
+    // An item number's digits, often many, are read eight bytes at once where the block holds eight.
+    auto digits = [&](std::size_t& value, bool many) {
       if (p == end || !isDigit(*p)) return false;
+      if (std::size_t count = 0; many && stop - p >= 8 && (count = eightDigits(p, value)) < 8) {
+        p += count;
+        return value <= limit;
+      }
       value = 0;
       do {
         value = value * 10 + static_cast<std::size_t>(*p++ - '0');
@@ -258,8 +285,8 @@ bool Reader::readWrittenLines(std::vector<TableImplementation::Index>& indices) 
       return true;
     };
     std::size_t j = 0, i = 0;
-    if (!literal(row) || !digits(j) || !literal(between) || !digits(i) || end - p < 2 || p[0] != ' ' || p[1] != '-' ||
-        (end - p > 2 && !isSpace(p[2])))
+    if (!literal(row) || !digits(j, true) || !literal(between) || !digits(i, false) || end - p < 2 || p[0] != ' ' ||
+        p[1] != '-' || (end - p > 2 && !isSpace(p[2])))
       return true;
     for (p += 2; p < end && *p == ' ';) ++p;
     std::string_view const text(p, std::size_t(end - p));

@@ -394,6 +394,15 @@ TEST(PlainTextReader, HandWrittenForms) {
   EXPECT_EQ(table->name(), Str("Prices"));
   EXPECT_EQ(table->getAttributes()->get(Str("Owner"), 1).text(), Str("me"));
 
+  // Item numbers of many digits, leading zeros among them, and one of more digits than a word holds.
+  ASSERT_TRUE(readData("Data\nTable TBL##1 Name N\nRow 1234567: Col 0 - far\nRow 0012345: Col 1 - near\n"
+                       "Row 000000000042: Col 1 - zeros\nEnd\nData End\n",
+                       table)
+                  .ok());
+  EXPECT_EQ(table->get(size_t(0), 1234567).text(), Str("far"));
+  EXPECT_EQ(table->get(size_t(1), 12345).text(), Str("near"));
+  EXPECT_EQ(table->get(size_t(1), 42).text(), Str("zeros"));
+
   // A length that is no number: the text is read as it stands.
   ASSERT_TRUE(readData("Data\nTable TBL##1 Name N\nRow 0: Col 0 - [String]=x y\nEnd\nData End\n", table).ok());
   EXPECT_EQ(table->get(size_t(0), 0).text(), Str("[String]=x y"));
