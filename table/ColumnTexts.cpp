@@ -101,6 +101,11 @@ bool ColumnTexts::read(IndexView column, std::size_t end) {
     return reinterpret_cast<Str const*>(from + (std::uintptr_t(place) << WordBits));
   };
   starts.assign(end, None);
+  // Room for texts as long as the sampled ones, with some to spare, so that the arena is rarely made anew and
+  // copied (fresh pages, here, cost more than the reading they serve).
+  std::size_t sampledBytes = 0;
+  for (auto [a, b] : sampled) sampledBytes += reinterpret_cast<Str const*>(a)->size() + 1;
+  bytes.reserve(count * sampledBytes / sampled.size() + count / 8);
   for (std::size_t k = 0; k < count; ++k) {
     if (k + FetchDistance < count) __builtin_prefetch(textAt(byPlace[k + FetchDistance].place));
     std::string const& text = textAt(byPlace[k].place)->str();
