@@ -52,7 +52,7 @@ bool lengthOf(std::string const& text, std::size_t& length, std::size_t& after) 
 
 // The decimal digits that begin the eight bytes at p: how many (8 when all are), and, when fewer, their
 // value. Each byte is told apart and the digits are combined in pairs, fours and eights within one word.
-std::size_t eightDigits(char const* p, std::size_t& value) {
+[[gnu::always_inline]] inline std::size_t eightDigits(char const* p, std::size_t& value) {
   std::uint64_t word;
   std::memcpy(&word, p, sizeof word);
   if constexpr (std::endian::native != std::endian::little) word = __builtin_bswap64(word);
@@ -68,6 +68,36 @@ std::size_t eightDigits(char const* p, std::size_t& value) {
   x = ((x & 0x0000FFFF0000FFFFu) * 42949672960001u) >> 32;
   value = static_cast<std::size_t>(x);
   return count;
+}
+
+// After the word "Row" of a cell line as the writer writes it: " j: Col i -", then the line's end or white
+// space. True with p just past the dash; numbers above limit are refused. Bytes up to stop (end or beyond)
+// may be read, so that an item number of many digits is read eight bytes at once. Both are made part of the
+// loops that read a line each: as calls they cost a load some 7% more instructions.
+[[gnu::always_inline]] inline bool writtenNumbers(char const*& p, char const* end, char const* stop, std::size_t limit,
+                                                  std::size_t& j, std::size_t& i) {
+  constexpr std::string_view between = ": Col ";
+  auto digits = [&](std::size_t& value, bool many) {
+    if (p == end || !isDigit(*p)) return false;
+    if (std::size_t count = 0; many && stop - p >= 8 && (count = eightDigits(p, value)) < 8) {
+      p += count;
+      return value <= limit;
+    }
+    value = 0;
+    do {
+      value = value * 10 + static_cast<std::size_t>(*p++ - '0');
+      if (value > limit) return false;
+    } while (p < end && isDigit(*p));
+    return true;
+  };
+  if (p == end || *p != ' ') return false;
+  ++p;
+  if (!digits(j, true) || std::size_t(end - p) < between.size() || std::string_view(p, between.size()) != between)
+    return false;
+  p += between.size();
+  if (!digits(i, false) || end - p < 2 || p[0] != ' ' || p[1] != '-' || (end - p > 2 && !isSpace(p[2]))) return false;
+  p += 2;
+  return true;
 }
 
 }  // namespace
@@ -213,22 +243,7 @@ bool Reader::cellLine(std::size_t& j, std::size_t& i, std::string_view& text) {
     return true;
   };
   // The line as the writer writes it, " j: Col i - text", read without looking for words.
-  constexpr std::string_view between = ": Col ";
-  auto digits = [&](std::size_t& value) {
-    if (p == end || !isDigit(*p)) return false;
-    value = 0;
-    do {
-      value = value * 10 + static_cast<std::size_t>(*p++ - '0');
-      if (value > limit) return false;
-    } while (p < end && isDigit(*p));
-    return true;
-  };
-  if (p < end && *p == ' ' && (++p, digits(j)) && std::size_t(end - p) >= between.size() &&
-      std::string_view(p, between.size()) == between && (p += between.size(), digits(i)) && end - p >= 2 &&
-      p[0] == ' ' && p[1] == '-' && (end - p == 2 || isSpace(p[2]))) {
-    p += 2;
-    return done();
-  }
+  if (writtenNumbers(p, end, end, limit, j, i)) return done();
   p = line.data() + at;
   if (!number(j) || !word() || !word() || !number(i) || !word()) return false;
   return done();
@@ -256,7 +271,7 @@ bool Reader::place(std::vector<TableImplementation::Index>& indices, std::size_t
 bool Reader::readWrittenLines(std::vector<TableImplementation::Index>& indices) {
   // Only where the current line is done: the next one then starts at blockAt.
   if (!readAhead || inLine) return true;
-  constexpr std::string_view row = "Row ", between = ": Col ";
+  constexpr std::string_view row = RowIdentifier;
   char const* const stop = block.data() + blockHeld;
   while (blockAt < blockHeld) {
     char const* const from = block.data() + blockAt;
@@ -265,30 +280,11 @@ bool Reader::readWrittenLines(std::vector<TableImplementation::Index>& indices) 
     // The numbers as cellLine reads them: beyond the budget they are the general reading's to refuse.
     std::size_t const limit = cellBudget();
     char const* p = from;
-    // An item number's digits, often many, are read eight bytes at once where the block holds eight.
-    auto digits = [&](std::size_t& value, bool many) {
-      if (p == end || !isDigit(*p)) return false;
-      if (std::size_t count = 0; many && stop - p >= 8 && (count = eightDigits(p, value)) < 8) {
-        p += count;
-        return value <= limit;
-      }
-      value = 0;
-      do {
-        value = value * 10 + static_cast<std::size_t>(*p++ - '0');
-        if (value > limit) return false;
-      } while (p < end && isDigit(*p));
-      return true;
-    };
-    auto literal = [&](std::string_view expected) {
-      if (std::size_t(end - p) < expected.size() || std::memcmp(p, expected.data(), expected.size()) != 0) return false;
-      p += expected.size();
-      return true;
-    };
     std::size_t j = 0, i = 0;
-    if (!literal(row) || !digits(j, true) || !literal(between) || !digits(i, false) || end - p < 2 || p[0] != ' ' ||
-        p[1] != '-' || (end - p > 2 && !isSpace(p[2])))
-      return true;
-    for (p += 2; p < end && *p == ' ';) ++p;
+    if (std::size_t(end - p) < row.size() || std::string_view(p, row.size()) != row) return true;
+    p += row.size();
+    if (!writtenNumbers(p, end, stop, limit, j, i)) return true;
+    while (p < end && *p == ' ') ++p;
     std::string_view const text(p, std::size_t(end - p));
     if (text.starts_with(LengthPrefix) || text.find(TableFlag) != std::string_view::npos) return true;
     blockAt = std::size_t(end + 1 - block.data());
