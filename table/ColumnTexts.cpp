@@ -102,9 +102,10 @@ bool ColumnTexts::read(IndexView column, std::size_t end) {
   };
   starts.assign(end, None);
   // Room for texts as long as the sampled ones, with some to spare, so that the arena is rarely made anew and
-  // copied (fresh pages, here, cost more than the reading they serve).
+  // copied (fresh pages, here, cost more than the reading they serve). A sampled text counts 64 bytes at most:
+  // a few long ones in the sample reserve no more than the texts' objects take, and long texts grow the arena.
   std::size_t sampledBytes = 0;
-  for (auto [a, b] : sampled) sampledBytes += reinterpret_cast<Str const*>(a)->size() + 1;
+  for (auto [a, b] : sampled) sampledBytes += std::min<std::size_t>(reinterpret_cast<Str const*>(a)->size(), 64) + 1;
   bytes.reserve(count * sampledBytes / sampled.size() + count / 8);
   for (std::size_t k = 0; k < count; ++k) {
     if (k + FetchDistance < count) __builtin_prefetch(textAt(byPlace[k + FetchDistance].place));
