@@ -11,7 +11,8 @@ operation and size, this system's program and each peer, one fresh process each,
 while slows all sides alike. The sides run in an order drawn afresh (from a fixed seed) for each operation and
 round, as a process that starts right after another's exit finds the kernel's memory in that one's state
 (freed small pages to gather into huge ones, or huge pages ready), which moved a side's first calls by several
-times when each side always followed the same one. A peer without a counterpart of an operation, or one that cannot run, shows "-".
+times when each side always followed the same one. A peer without a counterpart of an operation, or one that
+cannot run, shows "-".
 The line "SQLDravel save/sqlite3" sets the nested save against SQLite's own executemany of the rows it stores,
 in the pandas column.
 Then the sizes of the files of the largest saves, this system's own formats beside the peers' CSV, and the
