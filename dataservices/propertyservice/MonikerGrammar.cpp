@@ -53,7 +53,7 @@ Status StreamSpecification::processShortFormSpecification(Str const& moniker) {
   std::size_t suffixAt = suffixStart(rest);
   if (suffixAt != std::string::npos) {
     main = rest.substr(0, suffixAt);
-    processSuffixes(Str(rest.substr(suffixAt)), moniker, result);
+    processSuffixes(Str(rest.substr(suffixAt)), result);
   }
 
   std::string categoryText = main;
@@ -78,7 +78,7 @@ Status StreamSpecification::processShortFormSpecification(Str const& moniker) {
   return result;
 }
 
-void StreamSpecification::processSuffixes(Str suffixes, Str const& moniker, Status& result) {
+void StreamSpecification::processSuffixes(Str suffixes, Status& result) {
   std::string part = suffixes.str();
 
   std::size_t slash = part.find('/');
@@ -86,23 +86,16 @@ void StreamSpecification::processSuffixes(Str suffixes, Str const& moniker, Stat
     std::string protocol = part.substr(slash + 1);
     part.erase(slash);
     std::size_t dot = protocol.find('.');
-    Status read;
     if (dot == std::string::npos) {
       m_protocolName = Str(protocol);
       m_protocolRevision = 1;
     } else {
       m_protocolName = Str(protocol.substr(0, dot));
-      // Read into a temporary: a revision that is no integer leaves the one in force.
-      read = service::readInteger(Cell(Str(protocol.substr(dot + 1))), m_protocolRevision);
+      // Read into a temporary: a revision that is no integer leaves the one in force, and the conversion's
+      // own words are the report.
+      keepFirst(result, service::readInteger(Cell(Str(protocol.substr(dot + 1))), m_protocolRevision));
     }
-    // Everything after the "/" is the protocol: a name or type written with a "/" lands here, and a
-    // suffix written after it stays in the protocol's name.
-    if (read.ok() && m_protocolName.str().find_first_of(SuffixCharacters) != std::string::npos)
-      read << "Protocol '" << m_protocolName << "' is no protocol name";
-    if (!read.ok())
-      read << "; in moniker '" << moniker << "' the text after '/' is the protocol and its revision"
-           << " (Protocol.Revision), so a name or type cannot hold a '/'";
-    keepFirst(result, read);
+    // A protocol text that names no plug-in is the factory's and the end point's to refuse, not the grammar's.
     m_overridden = true;
   }
 

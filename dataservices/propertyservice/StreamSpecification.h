@@ -95,8 +95,7 @@ public:
 
 private:
   // Step 4 of the moniker: the suffix part, cut from its end in the order protocol, fallback, type, edition, name.
-  // A protocol part that reads as no protocol name and revision fails with a text naming moniker.
-  void processSuffixes(Str suffixes, Str const& moniker, Status& result);
+  void processSuffixes(Str suffixes, Status& result);
 
   Ptr<Table> m_defaults;
   Str m_arena;

@@ -84,15 +84,18 @@ Case const cases[] = {
      .categories = "Equity",
      .edition = 1},
     {.moniker = R"(\\Prices\Equity&A&B)", .genre = "Prices", .categories = "Equity", .fallback = "B"},
-    // A "/" begins the protocol: written inside a name or type it leaves a protocol that is none, and the
-    // message names the moniker.
+    // Everything after "/" is protocol text, whatever it holds; only a load finds whether a plug-in answers.
     {.moniker = R"(\\Prices\Equity=T/P&Q)",
-     .message = "Protocol 'P&Q' is no protocol name; in moniker '\\\\Prices\\Equity=T/P&Q' the text after '/' is "
-                "the protocol and its revision (Protocol.Revision), so a name or type cannot hold a '/'",
      .genre = "Prices",
      .categories = "Equity",
      .type = "T",
      .protocol = "P&Q",
+     .protocolRevision = 1,
+     .overridden = true},
+    {.moniker = R"(\\Prices\Equity=Dravels/Curves#Q1)",
+     .genre = "Prices",
+     .categories = "Equity",
+     .protocol = "Curves#Q1",
      .protocolRevision = 1,
      .overridden = true},
     {.moniker = R"(\\Prices\A=B\C)", .genre = "Prices", .categories = "A=B|C", .paths = "|"},
@@ -137,31 +140,23 @@ Case const cases[] = {
      .message = "Arena 'Typo' not foundMissing Genre in moniker 'Typo:Prices'",
      .arena = "Typo",
      .categories = "Prices"},
-    // A protocol revision that is no integer is reported and leaves the revision in force.
+    // A protocol revision that is no integer is reported in the conversion's words alone and leaves the
+    // revision in force.
     {.moniker = R"(\\Prices/TaggedXML.x)",
-     .message = "Cell translation to integer not supported for this type; in moniker '\\\\Prices/TaggedXML.x' the "
-                "text after '/' is the protocol and its revision (Protocol.Revision), so a name or type cannot hold a "
-                "'/'",
+     .message = "Cell translation to integer not supported for this type",
      .genre = "Prices",
      .protocol = "TaggedXML",
      .overridden = true},
+    {.moniker = R"(:\\Prices/PlainText.1.5)",
+     .message = "Integer not equivalent to number",
+     .genre = "Prices",
+     .overridden = true},
     {.moniker = R"(\\Prices\Equity#Q1/Rates.tbl)",
-     .message = "Cell translation to integer not supported for this type; in moniker '\\\\Prices\\Equity#Q1/Rates.tbl' "
-                "the text after '/' is the protocol and its revision (Protocol.Revision), so a name or type cannot "
-                "hold a '/'",
+     .message = "Cell translation to integer not supported for this type",
      .genre = "Prices",
      .categories = "Equity",
      .name = "Q1",
      .protocol = "Rates",
-     .overridden = true},
-    {.moniker = R"(\\Prices\Equity=Dravels/Curves#Q1)",
-     .message = "Protocol 'Curves#Q1' is no protocol name; in moniker '\\\\Prices\\Equity=Dravels/Curves#Q1' the "
-                "text after '/' is the protocol and its revision (Protocol.Revision), so a name or type cannot hold a "
-                "'/'",
-     .genre = "Prices",
-     .categories = "Equity",
-     .protocol = "Curves#Q1",
-     .protocolRevision = 1,
      .overridden = true},
 };
 
