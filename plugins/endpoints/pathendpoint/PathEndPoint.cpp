@@ -128,13 +128,7 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   Ptr<Sink> sink = createSink(getWriteProtocol(), folder, name, type);
   Str protocolName;
   int revision = -1;
-  if (!sink.isNull()) {
-    // A file that cannot be opened leaves nothing for any protocol to read: that failure is the whole answer.
-    std::istream* in = nullptr;
-    Status opened = sink->read(in);
-    if (!opened.ok()) return opened;
-    result = getReadProtocolName(sink, protocolName, revision);
-  }
+  if (!sink.isNull()) result = getReadProtocolName(sink, protocolName, revision);
   if (sink.isNull() || !result.ok() || protocolName.empty()) {
     result.clear();
     protocolName = Str();
@@ -158,10 +152,10 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     if (result.state == Status::error && result.text == Str("Not implemented"))
       result = Status::makeError(Str("Protocol ") + protocolName + " cannot read files");
   }
-  if (loaded.isNull()) {
-    if (!result.ok()) result << "; ";  // kept apart from the failure that left no table
+  // Every load that leaves no table ends so, straight after whatever failure came before.
+  if (loaded.isNull())
     result << "Dravel not created using Protocol " << protocolName << ":" << revision;
-  } else
+  else
     table = loaded;
   if (result.ok()) log(Str("PathEndPoint: load from ") + folder, Status::OK, 5);
   return result;

@@ -39,9 +39,8 @@ public:
   // names, or else the one the persistence table's "Protocol" and "Revision" hint at. Throws Except "Genre
   // details not found" for a persistence table without a genre, "Protocol name '<name>' is not the name of a
   // protocol" for a name that is no plain name, and whatever createMoniker throws. A protocol that reads only
-  // from a database answers "Protocol <name> cannot read files". A file that cannot be opened answers the
-  // sink's "Unable to open file <path>" alone; any other failure that leaves no table is followed by "; " and
-  // "Dravel not created using Protocol <name>:<revision>".
+  // from a database answers "Protocol <name> cannot read files". Every load that leaves no table appends
+  // "Dravel not created using Protocol <name>:<revision>" to its result, with no separator.
   Status load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
   Status getGenres(Ptr<Table>& result) const override;
   Status getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& categoryPaths,

@@ -237,8 +237,12 @@ TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {
       {"something else\nbody", "Fake", "body"},
       {"{ \"Dravel\" : { \"Protocol\" : \"Fake\" , \"Revision\" : 1 } }\nbody", nullptr, "body"},
       {"<?xml version=\"1.0\"?>\n<Dravel Protocol=\"Fake\" Revision=\"1\">body", nullptr, "body"},
+      // No name in the file and no hint: the two texts meet with nothing between them.
       {"TableProtocol\nbody", nullptr,
-       "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading; "
+       "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading"
+       "Dravel not created using Protocol :-1"},
+      {"", nullptr,
+       "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading"
        "Dravel not created using Protocol :-1"},
   };
   for (Case const& c : cases) {
@@ -268,15 +272,30 @@ TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {
               std::string::npos)
         << header;
   }
-  // A missing file is said to be missing, with a hint or without: no protocol is asked to read it.
+  // A missing file's load leaves no table either, and says so the same way: with a hint, after the failure to
+  // read it; without one, after the protocol that could not be identified.
   ::unlink(file("T.tbl").c_str());
-  for (char const* hint : {"Fake", ""}) {
+  struct Missing {
+    char const* hint;
+    std::string failure;
+  };
+  Missing const missing[] = {
+      {"Fake", "Unable to open file " + file("T.tbl") + "Dravel not created using Protocol Fake:1"},
+      {nullptr,
+       "Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading"
+       "Dravel not created using Protocol :-1"},
+  };
+  for (Missing const& m : missing) {
     Ptr<Table> persistence = persistenceFor("T");
-    if (*hint) persistence->at(Str("Protocol"), 1) = Cell(hint);
+    if (m.hint) {
+      persistence->at(Str("Protocol"), 1) = Cell(m.hint);
+      persistence->at(Str("Revision"), 1) = Cell(1.0);
+    }
     Ptr<Table> table;
     Status status = endPoint.load(persistence, table, Str("Dravels"));
     EXPECT_EQ(status.state, Status::error);
-    EXPECT_EQ(status.text, Str("Unable to open file " + file("T.tbl"))) << hint;
+    EXPECT_EQ(status.text, Str(m.failure)) << (m.hint ? m.hint : "no hint");
+    EXPECT_TRUE(table.isNull());
   }
 }
 

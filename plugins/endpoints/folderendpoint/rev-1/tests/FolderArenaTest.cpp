@@ -261,7 +261,7 @@ TEST_F(FolderArena, RevisionOneIsWrittenNotRead) {
   Ptr<Table> back;
   Ptr<Table> request = attributes(Str("Shop"), {}, Str("Prices"));
   Status status = stream().load(request, back);
-  EXPECT_EQ(status.text, Str("Protocol::getProtocolStream - not overridden; "
+  EXPECT_EQ(status.text, Str("Protocol::getProtocolStream - not overridden"
                              "Dravel not created using Protocol PlainText:1"));
 }
 
@@ -289,7 +289,7 @@ TEST_F(FolderArena, FirstLineNamesTheProtocol) {
   Ptr<Table> request = attributes(Str("Peer"), {}, Str("Peer"));
   Stream on = stream();
   EXPECT_EQ(on.load(request, back).text,
-            Str("Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading; "
+            Str("Unable to identify protocol from Dravel - provide hint within Moniker to attempt loading"
                 "Dravel not created using Protocol :-1"));
   // A header naming something that is no plug-in name never reaches the loader.
   writeBytes(root + "/Peer/Peer.tbl", "TableProtocol ../../tmp/x 1\r\n");
