@@ -1,9 +1,6 @@
 // The EndPoint base: defaults, refusals and the protocol choice.
 #include "stream/EndPoint.h"
 
-#include <utility>
-#include <vector>
-
 #include "base/Report.h"
 #include "environment/Logs.h"
 #include "include/LibraryFactory.h"
@@ -13,6 +10,8 @@
 #include "table/Table.h"
 
 namespace VX {
+
+namespace {}  // namespace
 
 EndPoint::EndPoint(int interfaceId) : LibraryBase(interfaceId) {}
 EndPoint::EndPoint(Str const& root, int interfaceId) : LibraryBase(interfaceId), m_root(root) {}
@@ -60,29 +59,21 @@ Status EndPoint::registerProtocol(Str const& name, int revision, Str const& buil
   return LibraryFactory<Protocol>::registerVendor(name, revision, buildDate, vendor);
 }
 
-namespace {
-
-// A protocol plug-in that could not be loaded or asked: its name and the failure's text.
-using Refusals = std::vector<std::pair<Str, Str>>;
-
-// The protocols whose properties name endPoint, under "Protocols" of result; each one that cannot be loaded or
-// asked is passed by, and noted in refused when given.
-void listProtocols(Str const& endPoint, Ptr<Table>& result, Refusals* refused) {
+Status EndPoint::protocols(Ptr<Table>& result) const {
   if (result.isNull()) result = makePtr<Table>(Str("Protocol Classes"));
   Ptr<Table> listing;
   LibraryFactory<Protocol>::enumerate(Str("Protocol"), Str(), listing).ignore();
-  if (listing.isNull()) return;
+  if (listing.isNull()) return Status();
 
   Table const& files = *listing;
   Str const kind("Protocol");
   for (std::size_t i = 1; i < files.items(npos); ++i) {
-    Str name;
     try {
       Str file;
       files.at(Str("File"), i).get(file, 0).ignore();
       int version = -1;
       if (!files.at(Str("Version"), i).get(version).ok()) version = -1;
-      name = file.size() >= kind.size() ? Str(file.str().substr(0, file.size() - kind.size())) : Str();
+      Str name = file.size() >= kind.size() ? Str(file.str().substr(0, file.size() - kind.size())) : Str();
       // Creating it loads its plug-in: asking for the protocols loads every protocol plug-in present.
       Ptr<Protocol> protocol = LibraryFactory<Protocol>::create(name, version);
       if (protocol.isNull()) continue;
@@ -93,31 +84,24 @@ void listProtocols(Str const& endPoint, Ptr<Table>& result, Refusals* refused) {
       if (!properties->get(Str("EndPoints"), 1).get(endPoints).ok() || endPoints.isNull()) continue;
       Table const& names = *endPoints;
       for (std::size_t j = 1; j < names.items(npos); ++j) {
-        Str named;
-        names.at(Str("EndPoint"), j).get(named, 0).ignore();
-        if (named == endPoint) result->at(Str("Protocols"), npos) = Cell(protocol->name());
+        Str endPoint;
+        names.at(Str("EndPoint"), j).get(endPoint, 0).ignore();
+        if (endPoint == LibraryBase::name()) result->at(Str("Protocols"), npos) = Cell(protocol->name());
       }
     } catch (Except const& e) {
       // One protocol that cannot be loaded or asked must not hide the others.
       Status note;
       note.set(e.report.text, Status::OK, -1);
       Logs::send(Str("VX"), Report(note, Str("endpoint"), __LINE__), 5).ignore();
-      if (refused) refused->emplace_back(name, e.report.text);
     }
   }
-}
-
-}  // namespace
-
-Status EndPoint::protocols(Ptr<Table>& result) const {
-  listProtocols(LibraryBase::name(), result, nullptr);
   return Status();
 }
 
 Status EndPoint::isValidProtocol(Str const& protocol, int) const {
   Ptr<Table> available;
-  Refusals refused;
-  listProtocols(LibraryBase::name(), available, &refused);
+  Status listed = protocols(available);
+  if (!listed.ok()) return listed;
   Status result;
   result << "Protocol " << protocol << " not supported by EndPoint " << LibraryBase::name();
   Table const& table = *available;
@@ -126,10 +110,6 @@ Status EndPoint::isValidProtocol(Str const& protocol, int) const {
     table.at(Str("Protocols"), i).get(name, 0).ignore();
     if (name.compare(protocol, false) == 0) result.clear();
   }
-  // A plug-in of that name the loader refused (its place's owner or modes, a file that is no library): its
-  // reason is what the caller needs.
-  for (auto const& [name, reason] : refused)
-    if (!result.ok() && name.compare(protocol, false) == 0) result << "; " << reason;
   return result;
 }
 

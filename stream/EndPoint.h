@@ -64,8 +64,7 @@ public:
                              Str const& priorRole);
 
   Str const& root() const { return m_root; }
-  // The revision is not part of the check. When the loader refused a protocol plug-in of that name, "; " and its
-  // reason follow the refusal.
+  // The revision is not part of the check.
   Status isValidProtocol(Str const& protocol, int revision) const;
   static Status registerProtocol(Str const& name, int revision, Str const& buildDate, Ptr<Vendor<Protocol>> vendor);
 

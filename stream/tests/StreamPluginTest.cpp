@@ -85,12 +85,8 @@ TEST(StreamPlugins, ProtocolChoiceLoadsEveryProtocolPlugin) {
   EXPECT_EQ(classes->items(), 2u);
 
   EXPECT_EQ(failure([] { probe("Other"); }), "Protocol Other not supported by EndPoint Probe");
-  // A protocol whose plug-in the loader refused is refused with the loader's reason.
-  std::string const guarded = pluginFile("GuardedProtocol.1");
-  EXPECT_EQ(failure([] { probe("Guarded"); }),
-            "Protocol Guarded not supported by EndPoint Probe; Failed to load library : GuardedProtocol - Unable to "
-            "load library " +
-                guarded + " : the file " + guarded + " may be written by group or others");
+  // A protocol whose plug-in the loader refused is left out of the list like any other it cannot use.
+  EXPECT_EQ(failure([] { probe("Guarded"); }), "Protocol Guarded not supported by EndPoint Probe");
   std::string unknown = failure([] { Stream(Str("A"), Str("/r"), Str("Probe"), Str("Missing"), 1, 1); });
   EXPECT_EQ(unknown.rfind("Unable to create EndPoint Failed to load library : MissingEndPoint", 0), 0u) << unknown;
 }
