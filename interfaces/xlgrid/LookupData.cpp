@@ -9,7 +9,6 @@
 #include "interfaces/xlgrid/TableVendor.h"
 #include "lookup/LookupFactory.h"
 #include "table/Cell.h"
-#include "table/Except.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 
@@ -68,16 +67,8 @@ VX::Status lookup(xlw::XlfOper const& name, xlw::XlfOper const& className, xlw::
   VX::Str classText;
   VX::Status status = readOptionalText(className, classText);
   if (!status.ok()) return status << " invalid domain specified";
-  TablePtr table;
-  try {
-    table = LK::LookupFactory::create(classText, VX::Str());
-  } catch (VX::Except const& e) {
-    // An unknown class goes to the envelope in the factory's words; an empty one is the Class left out.
-    if (!classText.empty()) throw;
-    status = e.report;
-    return status << "; a lookup needs the name of its Class";
-  }
-  return deliverTable(table, name, result);
+  // An empty or unknown class throws the factory's Except, which the envelope shows.
+  return deliverTable(LK::LookupFactory::create(classText, VX::Str()), name, result);
 }
 
 VX::Status setLookup(xlw::XlfOper const& className, xlw::XlfOper const& typeName, xlw::XlfOper const& handle,
