@@ -1,5 +1,4 @@
 #include <ostream>
-#include <unordered_map>
 #include <vector>
 
 #include "table/Table.h"
@@ -16,24 +15,18 @@ std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) co
   TableImplementation const& storage = *data;
   path.enter(&storage);  // never on the way down already: the caller checked
 
-  // Nested tables first, each numbered one more than the last; the lines below refer to them so.
-  // A table that several of these cells share is shown once, each cell referring to its number. One shared
-  // by cells of different tables is shown under each, so a display that meets tables again too often stops
-  // with TooMany.
+  // Nested tables first, each numbered one more than the last; the lines below refer to them so. Every table
+  // cell is shown under its own number, also where cells share one table, so a display of tables shared level
+  // after level meets them again at every path and stops with TooMany.
   std::vector<int> numbers;
-  std::unordered_map<TableImplementation const*, int> shown;
   int counter = number;
   for (std::size_t i = 0; i < storage.indices(); ++i) {
     for (Cell const& cell : storage.index(i)) {
       if (cell.isA() != TableCell) continue;
+      numbers.push_back(++counter);
       Ptr<Table> nested;
       cell.get(nested).ignore();
       TableImplementation const* const nestedStorage = nested.isNull() ? nullptr : nested->data.get();
-      if (auto found = nestedStorage ? shown.find(nestedStorage) : shown.end(); found != shown.end()) {
-        numbers.push_back(found->second);
-        continue;
-      }
-      numbers.push_back(++counter);
       if (nested.isNull())
         out << "Null Table\n";
       else if (nestedStorage && path.contains(nestedStorage))
@@ -42,10 +35,8 @@ std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) co
         out << "Table - " << counter << "\n#Err: " << TableWalk::TooDeep << "\n";
       else if (!path.visit(nestedStorage))
         out << "Table - " << counter << "\n#Err: " << TableWalk::TooMany << "\n";
-      else {
+      else
         nested->displayOnPath(out, counter, path);
-        if (nestedStorage) shown.emplace(nestedStorage, counter);
-      }
     }
   }
 

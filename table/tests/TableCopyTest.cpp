@@ -232,6 +232,18 @@ TEST(TableDisplay, TheDisplayText) {
             "Table - 4\n"
             "Index 0 <a> 1 x \n"
             "      1 <b> `Table 5' `Table 6' \n");
+  // Two cells sharing one table: each takes the next number and shows the table under it.
+  Table twice(Str("S"));
+  twice.at(0, 0) = Cell("k");
+  twice.at(0, 1) = Cell(inner);
+  twice.at(0, 2) = Cell(inner);
+  EXPECT_EQ(shown(twice),
+            "Table - 0\n"
+            "Index 0 <i> \n"
+            "Table - 1\n"
+            "Index 0 <i> \n"
+            "Table - S\n"
+            "Index 0 <k> `Table 0' `Table 1' \n");
   // A table cell displays its table with number -1.
   std::ostringstream viaCell;
   viaCell << Cell(u);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <sstream>
 #include <streambuf>
 #include <string>
 
@@ -54,12 +53,6 @@ TEST(TableSharing, ReadingWalksTakeEachTableOnce) {
     EXPECT_TRUE(differences.isNull() || differences->items() < 2);
     EXPECT_TRUE(table->match(other, true));
   }
-
-  // Both cells of a level refer to the one table shown for them.
-  std::ostringstream shown;
-  table->display(shown, -1);
-  EXPECT_LT(shown.str().size(), std::size_t(64 * Levels)) << shown.str();
-  EXPECT_NE(shown.str().find("Table - L40\nIndex 0 <a> `Table 0' `Table 0' \n"), std::string::npos) << shown.str();
 }
 
 TEST(TableSharing, WalksThatRepeatStopAtTheirBound) {
@@ -77,6 +70,19 @@ TEST(TableSharing, WalksThatRepeatStopAtTheirBound) {
   status = test::doubling(4, 1.0)->compare(test::doubling(4, 2.0), differences, false);
   ASSERT_TRUE(status.ok()) << status.message(true).str();
   EXPECT_EQ(differences->items(), std::size_t(1 + 16));
+
+  // Every cell shows its table under a number of its own, so a table shared level after level is shown at
+  // every path until the bound stops the display.
+  for (int const depth : {levels, Levels}) {
+    Tail tail;
+    std::ostream out(&tail);
+    test::doubling(depth)->display(out, -1);
+    EXPECT_NE(tail.last.find("#Err: " + tooMany + "\n"), std::string::npos) << depth;
+    EXPECT_NE(tail.last.find("Table - L" + std::to_string(depth) + "\nIndex 0 <a> `Table 0' `Table 1' \n"),
+              std::string::npos)
+        << tail.last;
+    EXPECT_LT(tail.written, std::size_t(64) << 20);
+  }
 
   // One table under two different tables at each level is shown under both.
   Ptr<Table> crossed = test::doubling(0);
