@@ -1,5 +1,6 @@
 #include "platform/odbc/Catalog.h"
 
+#include "platform/odbc/Lexer.h"
 #include "platform/odbc/Text.h"
 
 #include <algorithm>
@@ -49,8 +50,8 @@ ColumnInfo catalogColumn(char const* name, SQLSMALLINT type, bool nullable) {
       break;
     default:
       c.typeName = "nvarchar";
-      c.size = 128;
-      c.displaySize = 128;
+      c.size = MaxNameLength;
+      c.displaySize = MaxNameLength;
       break;
   }
   return c;
