@@ -17,15 +17,18 @@ CatalogArgument argument(Char const* text, SQLSMALLINT length) {
     return narrow(text, length);
 }
 
-// The statement's result set becomes the one `make` builds from the connection's server.
+// The statement's result set becomes the one `make` builds from the connection's server; the files it passed
+// over come with it as warnings.
 template <class F>
 SQLRETURN answer(Statement* stmt, F&& make) {
   stmt->prepared.reset();
   stmt->close();
   stmt->rowCount = -1;
   if (!stmt->dbc->server) throw SqlError("08003", 0, "Connection not open.");
-  stmt->cursor = make(*stmt->dbc->server);
-  return SQL_SUCCESS;
+  PassedOver passedOver;
+  stmt->cursor = make(*stmt->dbc->server, passedOver);
+  for (std::string const& file : passedOver) stmt->diag.add("01000", 0, file);
+  return passedOver.empty() ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
 }
 
 template <class Char>
@@ -38,7 +41,8 @@ SQLRETURN tables(SQLHSTMT handle, Char* catalog, SQLSMALLINT catalogLength, Char
     request.table = argument(table, tableLength);
     request.types = argument(types, typesLength);
     request.identifiers = stmt->metadataId == SQL_TRUE;
-    return answer(stmt, [&](Server& server) { return catalogTables(server, request); });
+    return answer(stmt,
+                  [&](Server& server, PassedOver& passedOver) { return catalogTables(server, request, passedOver); });
   });
 }
 
@@ -52,13 +56,15 @@ SQLRETURN columns(SQLHSTMT handle, Char* catalog, SQLSMALLINT catalogLength, Cha
     request.table = argument(table, tableLength);
     request.column = argument(column, columnLength);
     request.identifiers = stmt->metadataId == SQL_TRUE;
-    return answer(stmt, [&](Server& server) { return catalogColumns(server, request); });
+    return answer(stmt,
+                  [&](Server& server, PassedOver& passedOver) { return catalogColumns(server, request, passedOver); });
   });
 }
 
 SQLRETURN types(SQLHSTMT handle, SQLSMALLINT dataType) {
-  return onHandle<Statement>(
-      handle, [&](Statement* stmt) -> SQLRETURN { return answer(stmt, [&](Server&) { return typeInfo(dataType); }); });
+  return onHandle<Statement>(handle, [&](Statement* stmt) -> SQLRETURN {
+    return answer(stmt, [&](Server&, PassedOver&) { return typeInfo(dataType); });
+  });
 }
 
 }  // namespace

@@ -124,10 +124,7 @@ SQLRETURN SQL_API SQLDriverConnectW(SQLHDBC ConnectionHandle, SQLHWND WindowHand
     auto attrs = attributes(narrow(InConnectionString, StringLength1));
     open(dbc, attrs["dsn"], attrs["database"], attrs["timeout"]);
     std::string out = "DSN=" + braced(dbc->dsn) + ";Database=" + braced(dbc->folder) + ";";
-    SQLLEN full = 0;
-    bool whole = copyOut(out, OutConnectionString, BufferLength, &full);
-    if (StringLength2Ptr) *StringLength2Ptr = static_cast<SQLSMALLINT>(full);
-    if (!whole && OutConnectionString) {
+    if (!copyOutSmall(out, OutConnectionString, BufferLength, StringLength2Ptr) && OutConnectionString) {
       dbc->diag.add("01004", 0, "String data, right truncated.");
       return SQL_SUCCESS_WITH_INFO;
     }

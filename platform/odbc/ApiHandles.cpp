@@ -100,10 +100,7 @@ char const* origin(std::string const& state, bool subclass) {
 }
 
 SQLRETURN textField(std::string const& text, SQLPOINTER info, SQLSMALLINT length, SQLSMALLINT* lengthOut) {
-  SQLLEN full = 0;
-  bool whole = copyOutBytes(text, info, length, &full);
-  if (lengthOut) *lengthOut = static_cast<SQLSMALLINT>(full);
-  return whole ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
+  return copyOutBytesSmall(text, info, length, lengthOut) ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
 }
 
 template <class T>
@@ -180,10 +177,7 @@ SQLRETURN SQL_API SQLGetDiagRecW(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSM
   DiagRecord const& r = diag->records[static_cast<size_t>(RecNumber - 1)];
   if (Sqlstate) copyOut(r.state, Sqlstate, 6, nullptr);
   if (NativeError) *NativeError = r.native;
-  SQLLEN full = 0;
-  bool whole = copyOut(r.message, MessageText, BufferLength, &full);
-  if (TextLength) *TextLength = static_cast<SQLSMALLINT>(full);
-  return whole ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
+  return copyOutSmall(r.message, MessageText, BufferLength, TextLength) ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO;
 }
 
 SQLRETURN SQL_API SQLGetDiagFieldW(SQLSMALLINT HandleType, SQLHANDLE Handle, SQLSMALLINT RecNumber,

@@ -1,5 +1,6 @@
 // SQLGetInfoW: what the driver and its server can do, as clients ask for it while they connect.
 #include "platform/odbc/Handles.h"
+#include "platform/odbc/Lexer.h"
 #include "platform/odbc/Text.h"
 
 #include <sqlite3.h>
@@ -74,7 +75,7 @@ bool lookup(Connection const* dbc, SQLUSMALLINT type, Info& out) {
     case SQL_MAX_CATALOG_NAME_LEN:
     case SQL_MAX_CURSOR_NAME_LEN:
     case SQL_MAX_PROCEDURE_NAME_LEN:
-    case SQL_MAX_IDENTIFIER_LEN: small(128); break;
+    case SQL_MAX_IDENTIFIER_LEN: small(MaxNameLength); break;
     case SQL_TXN_CAPABLE: small(SQL_TC_ALL); break;
     case SQL_CURSOR_COMMIT_BEHAVIOR:
     case SQL_CURSOR_ROLLBACK_BEHAVIOR: small(SQL_CB_CLOSE); break;
@@ -187,10 +188,7 @@ extern "C" SQLRETURN SQL_API SQLGetInfoW(SQLHDBC ConnectionHandle, SQLUSMALLINT 
     if (!lookup(dbc, InfoType, info))
       throw SqlError("HY096", 0, "Information type out of range: " + std::to_string(InfoType) + ".");
     if (auto const* text = std::get_if<std::string>(&info)) {
-      SQLLEN full = 0;
-      bool whole = copyOutBytes(*text, InfoValue, BufferLength, &full);
-      if (StringLength) *StringLength = static_cast<SQLSMALLINT>(full);
-      if (!whole) {
+      if (!copyOutBytesSmall(*text, InfoValue, BufferLength, StringLength)) {
         dbc->diag.add("01004", 0, "String data, right truncated.");
         return SQL_SUCCESS_WITH_INFO;
       }

@@ -11,10 +11,7 @@ namespace {
 
 SQLRETURN putText(Statement* stmt, std::string const& text, SQLPOINTER buffer, SQLSMALLINT bytes,
                   SQLSMALLINT* lengthOut) {
-  SQLLEN full = 0;
-  bool whole = copyOutBytes(text, buffer, bytes, &full);
-  if (lengthOut) *lengthOut = static_cast<SQLSMALLINT>(full);
-  if (whole) return SQL_SUCCESS;
+  if (copyOutBytesSmall(text, buffer, bytes, lengthOut)) return SQL_SUCCESS;
   stmt->diag.add("01004", 0, "String data, right truncated.");
   return SQL_SUCCESS_WITH_INFO;
 }
@@ -103,10 +100,7 @@ SQLRETURN SQL_API SQLDescribeColW(SQLHSTMT StatementHandle, SQLUSMALLINT ColumnN
     if (ColumnSize) *ColumnSize = c.size;
     if (DecimalDigits) *DecimalDigits = c.digits;
     if (Nullable) *Nullable = c.nullable;
-    SQLLEN full = 0;
-    bool whole = copyOut(c.name, ColumnName, BufferLength, &full);
-    if (NameLength) *NameLength = static_cast<SQLSMALLINT>(full);
-    if (!whole) {
+    if (!copyOutSmall(c.name, ColumnName, BufferLength, NameLength)) {
       stmt->diag.add("01004", 0, "String data, right truncated.");
       return SQL_SUCCESS_WITH_INFO;
     }

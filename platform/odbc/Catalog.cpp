@@ -1,5 +1,6 @@
 #include "platform/odbc/Catalog.h"
 
+#include "platform/odbc/Lexer.h"
 #include "platform/odbc/Text.h"
 
 #include <algorithm>
@@ -22,13 +23,27 @@ NameFilter argumentFilter(CatalogArgument const& argument, bool identifiers) {
   return NameFilter::exactly(name);
 }
 
-std::vector<std::string> catalogueNames(Server& server, NameFilter const& filter) {
-  std::vector<std::string> names;
-  for (std::string const& name : server.arenaNames()) {
-    bool seen = std::any_of(names.begin(), names.end(), [&](auto const& n) { return sameNoCase(n, name); });
-    if (!seen && filter.matches(name)) names.push_back(name);
+std::vector<Catalogue> catalogues(Server& server, NameFilter const& filter, PassedOver& passedOver) {
+  std::vector<std::string> links;
+  std::vector<std::string> const names = server.arenaNames(&links);
+  for (std::string const& link : links)
+    if (filter.matches(link))
+      passedOver.push_back("The file '" + server.filePath(link) +
+                           "' in the data source's folder was passed over: it is a symbolic link, which the data "
+                           "source does not follow.");
+  std::vector<Catalogue> found;
+  std::vector<std::string> seen;
+  for (std::string const& name : names) {
+    if (std::any_of(seen.begin(), seen.end(), [&](auto const& n) { return sameNoCase(n, name); })) continue;
+    if (!filter.matches(name)) continue;
+    seen.push_back(name);
+    std::string why;
+    if (Database* db = server.listedArena(name, why))
+      found.push_back({name, db});
+    else
+      passedOver.push_back(std::move(why));
   }
-  return names;
+  return found;
 }
 
 ColumnInfo catalogColumn(char const* name, SQLSMALLINT type, bool nullable) {
@@ -49,8 +64,8 @@ ColumnInfo catalogColumn(char const* name, SQLSMALLINT type, bool nullable) {
       break;
     default:
       c.typeName = "nvarchar";
-      c.size = 128;
-      c.displaySize = 128;
+      c.size = MaxNameLength;
+      c.displaySize = MaxNameLength;
       break;
   }
   return c;

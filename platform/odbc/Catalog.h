@@ -27,15 +27,18 @@ struct CatalogRequest {
 
 inline constexpr char CatalogSchema[] = "dbo";
 
+// What a catalogue function passed over, one message per file, for the warnings that come with its result.
+using PassedOver = std::vector<std::string>;
+
 // SQLTables: the tables and views, by type, catalogue and name; or, for the special requests ODBC defines
 // (catalogue "%" with empty schema and table, and the like), the catalogues, the schema or the table types.
 // Throws SqlError HY009 for a null schema or table under SQL_ATTR_METADATA_ID.
-std::unique_ptr<Cursor> catalogTables(Server& server, CatalogRequest const& request);
+std::unique_ptr<Cursor> catalogTables(Server& server, CatalogRequest const& request, PassedOver& passedOver);
 
 // SQLColumns: the columns of the tables selected, by catalogue, table and ordinal position, typed as a query
 // of them reads them. A table name qualified as the dialect writes it (isql passes "[A]..[T]" or "A.dbo.T" as
 // the table when the catalogue and schema are null) names that catalogue, schema and table.
-std::unique_ptr<Cursor> catalogColumns(Server& server, CatalogRequest const& request);
+std::unique_ptr<Cursor> catalogColumns(Server& server, CatalogRequest const& request, PassedOver& passedOver);
 
 // SQLGetTypeInfo: the column types that "create table" takes, as the driver reports columns of them, for
 // SQL_ALL_TYPES or one ODBC SQL type (none for a type that no column reads as).
@@ -45,9 +48,15 @@ std::unique_ptr<Cursor> typeInfo(SQLSMALLINT dataType);
 // dropped, a quoted one unquoted). An absent one selects every name.
 NameFilter argumentFilter(CatalogArgument const& argument, bool identifiers);
 
+struct Catalogue {
+  std::string name;
+  Database* db;
+};
+
 // The arenas the filter selects, each once: a folder may hold files whose names differ in case only, and those
-// open the same arena.
-std::vector<std::string> catalogueNames(Server& server, NameFilter const& filter);
+// open the same arena. A selected file that is a symbolic link or no database is passed over, and said so in
+// `passedOver`, so that one such file keeps no client from the rest.
+std::vector<Catalogue> catalogues(Server& server, NameFilter const& filter, PassedOver& passedOver);
 
 // A result column of a catalogue function: SQL_WVARCHAR (a name, 128 characters), SQL_SMALLINT or SQL_INTEGER.
 ColumnInfo catalogColumn(char const* name, SQLSMALLINT type, bool nullable = true);

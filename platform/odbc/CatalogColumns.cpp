@@ -76,7 +76,7 @@ std::string baseTypeName(std::string const& declared) {
 
 }  // namespace
 
-std::unique_ptr<Cursor> catalogColumns(Server& server, CatalogRequest const& request) {
+std::unique_ptr<Cursor> catalogColumns(Server& server, CatalogRequest const& request, PassedOver& passedOver) {
   if (request.identifiers && (!request.schema || !request.table || !request.column))
     throw SqlError("HY009", 0, "Invalid use of null pointer.");
   Selection selection;
@@ -89,8 +89,8 @@ std::unique_ptr<Cursor> catalogColumns(Server& server, CatalogRequest const& req
   NameFilter const column = argumentFilter(request.column, request.identifiers);
   std::vector<Row> rows;
   if (!selection.schema.matches(CatalogSchema)) return std::make_unique<RowsCursor>(columnColumns(), std::move(rows));
-  for (std::string const& arena : catalogueNames(server, selection.catalog)) {
-    Database& db = server.arena(arena);
+  for (Catalogue const& arena : catalogues(server, selection.catalog, passedOver)) {
+    Database& db = *arena.db;
     Database::Lease columns = db.prepare(
         "SELECT o.name, c.name, c.type, c.\"notnull\", c.dflt_value, c.cid + 1 "
         "FROM temp.vx_sys_objects AS o JOIN pragma_table_info(o.name, 'main') AS c ORDER BY o.name, c.cid");
@@ -106,7 +106,7 @@ std::unique_ptr<Cursor> catalogColumns(Server& server, CatalogRequest const& req
       bool nullable = sqlite3_column_int(s, 3) == 0;
       auto whole = [](auto v) { return Value::ofInteger(static_cast<std::int64_t>(v)); };
       Value octets = whole(text ? info.size * sizeof(SQLWCHAR) : 8);
-      rows.push_back({Value::ofText(arena), Value::ofText(CatalogSchema), std::move(table), std::move(name),
+      rows.push_back({Value::ofText(arena.name), Value::ofText(CatalogSchema), std::move(table), std::move(name),
                       whole(info.type), Value::ofText(baseTypeName(info.typeName)), whole(info.size), octets,
                       info.type == SQL_BIGINT ? whole(0) : Value(),
                       text ? Value() : whole(info.type == SQL_DOUBLE ? 2 : 10),

@@ -39,7 +39,7 @@ bool empty(CatalogArgument const& a) { return a && a->empty(); }
 
 }  // namespace
 
-std::unique_ptr<Cursor> catalogTables(Server& server, CatalogRequest const& request) {
+std::unique_ptr<Cursor> catalogTables(Server& server, CatalogRequest const& request, PassedOver& passedOver) {
   if (request.identifiers && (!request.schema || !request.table))
     throw SqlError("HY009", 0, "Invalid use of null pointer.");
   std::vector<Row> rows;
@@ -48,7 +48,7 @@ std::unique_ptr<Cursor> catalogTables(Server& server, CatalogRequest const& requ
   };
   // The enumerations ODBC defines for "%" with the other names empty.
   if (request.catalog == "%" && empty(request.schema) && empty(request.table)) {
-    for (std::string const& name : catalogueNames(server, NameFilter())) row(text(name), {}, {}, {});
+    for (Catalogue const& arena : catalogues(server, NameFilter(), passedOver)) row(text(arena.name), {}, {}, {});
   } else if (request.schema == "%" && empty(request.catalog) && empty(request.table)) {
     row({}, text(CatalogSchema), {}, {});
   } else if (request.types == "%" && empty(request.catalog) && empty(request.schema) && empty(request.table)) {
@@ -59,15 +59,16 @@ std::unique_ptr<Cursor> catalogTables(Server& server, CatalogRequest const& requ
     NameFilter const table = argumentFilter(request.table, request.identifiers);
     if (!argumentFilter(request.schema, request.identifiers).matches(CatalogSchema))
       return std::make_unique<RowsCursor>(tableColumns(), std::move(rows));
-    for (std::string const& arena : catalogueNames(server, argumentFilter(request.catalog, request.identifiers))) {
-      Database& db = server.arena(arena);
+    for (Catalogue const& arena :
+         catalogues(server, argumentFilter(request.catalog, request.identifiers), passedOver)) {
+      Database& db = *arena.db;
       Database::Lease objects = db.prepare("SELECT name, type_desc FROM temp.vx_sys_objects");
       int rc;
       while ((rc = sqlite3_step(objects.get())) == SQLITE_ROW) {
         Value name = columnValue(objects.get(), 0);
         std::string type = columnValue(objects.get(), 1).text == "VIEW" ? "VIEW" : "TABLE";
         if ((types.empty() || types.count(type)) && table.matches(name.text))
-          row(text(arena), text(CatalogSchema), std::move(name), text(type));
+          row(text(arena.name), text(CatalogSchema), std::move(name), text(type));
       }
       if (rc != SQLITE_DONE) db.fail();
     }

@@ -12,7 +12,8 @@ constexpr size_t MaxIdleStatements = 64;
 }
 
 Database::Database(std::string const& path) {
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+  // A database file is never opened through a symbolic link.
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
   if (path.empty()) flags |= SQLITE_OPEN_MEMORY | SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
@@ -27,7 +28,14 @@ Database::Database(std::string const& path) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
   registerFunctions(db_);
-  if (!path.empty()) run("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  // The first statement reads the file: one that is no database fails here, and the handle goes with it.
+  try {
+    if (!path.empty()) run("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  } catch (...) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    throw;
+  }
 }
 
 Database::~Database() {

@@ -15,7 +15,8 @@ namespace VX::Odbc {
 
 class Database {
 public:
-  // Opens an existing file (or an in-memory database for an empty path). Throws SqlError.
+  // Opens an existing file, never through a symbolic link (or an in-memory database for an empty path). Throws
+  // SqlError, the engine's code as its native number, for a file that cannot be opened or is no database.
   explicit Database(std::string const& path);
   ~Database();
   Database(Database const&) = delete;

@@ -39,7 +39,32 @@ std::string delimited(std::string_view s, size_t& i, char close, char const* wha
   }
 }
 
+// A UTF-8 character's length in UTF-16 units: four bytes make a surrogate pair; a stray byte counts as one.
+size_t utf16Units(std::string_view text, size_t i, size_t& bytes) {
+  auto b = static_cast<unsigned char>(text[i]);
+  size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  bytes = 1;
+  while (bytes < n && i + bytes < text.size() && (static_cast<unsigned char>(text[i + bytes]) & 0xC0) == 0x80) ++bytes;
+  return bytes == 4 ? 2 : 1;
+}
+
 }  // namespace
+
+void checkName(std::string_view name) {
+  if (name.size() <= MaxNameLength) return;
+  size_t units = 0, i = 0;
+  while (i < name.size()) {
+    size_t bytes = 0;
+    size_t more = utf16Units(name, i, bytes);
+    if (units + more > MaxNameLength) break;
+    units += more;
+    i += bytes;
+  }
+  if (i == name.size()) return;
+  throw SqlError("42000", 103,
+                 "The identifier that starts with '" + std::string(name.substr(0, i)) +
+                     "' is too long. Maximum length is " + std::to_string(MaxNameLength) + ".");
+}
 
 std::vector<Token> tokenize(std::string_view s) {
   std::vector<Token> tokens;
@@ -72,10 +97,12 @@ std::vector<Token> tokenize(std::string_view s) {
       size_t start = i++;
       t.kind = Token::Kind::Name;
       t.text = delimited(s, i, ']', "bracket", start);
+      checkName(t.text);
     } else if (c == '"') {
       size_t start = i++;
       t.kind = Token::Kind::Name;
       t.text = delimited(s, i, '"', "quoted name", start);
+      checkName(t.text);
     } else if (isDigit(c) || (c == '.' && i + 1 < s.size() && isDigit(s[i + 1]))) {
       size_t start = i;
       while (i < s.size() && isDigit(s[i])) ++i;
@@ -100,6 +127,7 @@ std::vector<Token> tokenize(std::string_view s) {
       while (i < s.size() && isWordPart(static_cast<unsigned char>(s[i]))) ++i;
       t.kind = Token::Kind::Word;
       t.text = std::string(s.substr(start, i - start));
+      checkName(t.text);
     } else {
       static constexpr std::string_view two[] = {"<=", ">=", "<>", "!="};
       t.kind = Token::Kind::Symbol;

@@ -25,7 +25,14 @@ struct Token {
   bool isName() const { return kind == Kind::Word || kind == Kind::Name; }
 };
 
-// Throws SqlError (a syntax error) for an unterminated literal or name, or a character outside the dialect.
+// Throws SqlError (a syntax error) for an unterminated literal or name, or a character outside the dialect, and
+// checkName's error for a name too long.
 std::vector<Token> tokenize(std::string_view statement);
+
+// The longest name (of a database, table, column, alias or procedure) in UTF-16 characters, as on the server.
+inline constexpr size_t MaxNameLength = 128;
+
+// Throws SqlError 42000 (Msg 103), quoting the name's first MaxNameLength characters, for a longer name.
+void checkName(std::string_view name);
 
 }  // namespace VX::Odbc

@@ -94,13 +94,13 @@ std::optional<fs::path> Server::findArena(std::string const& name) const {
   if (!plainName(name)) return std::nullopt;
   std::error_code error;
   fs::path exact = folder_ / (name + FileSuffix);
-  if (fs::is_regular_file(exact, error)) return exact;
+  if (fs::is_regular_file(fs::symlink_status(exact, error))) return exact;
   std::optional<fs::path> found;
   for (auto const& entry : fs::directory_iterator(folder_, error)) {
     std::string file = entry.path().filename().string();
     if (file.size() > std::char_traits<char>::length(FileSuffix) && file.ends_with(FileSuffix) &&
         sameNoCase(file.substr(0, file.size() - std::char_traits<char>::length(FileSuffix)), name) &&
-        entry.is_regular_file(error) && (!found || entry.path() < *found))
+        fs::is_regular_file(entry.symlink_status(error)) && (!found || entry.path() < *found))
       found = entry.path();
   }
   return found;
@@ -116,6 +116,26 @@ Database& Server::arena(std::string const& name) {
   db->setBusyTimeout(busyTimeout_);
   db->run(ArenaViews);
   return *arenas_.emplace(key, std::move(db)).first->second;
+}
+
+Database* Server::listedArena(std::string const& name, std::string& why) {
+  std::string key = foldCase(name);
+  auto open = arenas_.find(key);
+  if (open != arenas_.end()) return open->second.get();
+  try {
+    Database& db = arena(name);
+    db.run("SELECT count(*) FROM main.sqlite_schema");
+    return &db;
+  } catch (SqlError const& e) {
+    int primary = e.native & 0xFF;
+    if (e.state != "HY000" || (primary != SQLITE_NOTADB && primary != SQLITE_CORRUPT && primary != SQLITE_CANTOPEN))
+      throw;
+    arenas_.erase(key);
+    auto path = findArena(name);
+    why = "The file '" + (path ? path->string() : filePath(name)) +
+          "' in the data source's folder was passed over: " + e.what();
+    return nullptr;
+  }
 }
 
 // A transaction takes its write lock when it starts, so that two transactions that read and then write never
@@ -148,16 +168,21 @@ void Server::endTransaction(bool commit) {
   if (first) throw *first;
 }
 
-std::vector<std::string> Server::arenaNames() const {
+std::vector<std::string> Server::arenaNames(std::vector<std::string>* links) const {
   std::vector<std::string> names;
   std::error_code error;
   size_t suffix = std::char_traits<char>::length(FileSuffix);
   for (auto const& entry : fs::directory_iterator(folder_, error)) {
     std::string file = entry.path().filename().string();
-    if (file.size() > suffix && file.ends_with(FileSuffix) && entry.is_regular_file(error))
+    if (file.size() <= suffix || !file.ends_with(FileSuffix)) continue;
+    fs::file_status status = entry.symlink_status(error);
+    if (fs::is_regular_file(status))
       names.push_back(file.substr(0, file.size() - suffix));
+    else if (fs::is_symlink(status) && links)
+      links->push_back(file.substr(0, file.size() - suffix));
   }
   std::sort(names.begin(), names.end());
+  if (links) std::sort(links->begin(), links->end());
   return names;
 }
 

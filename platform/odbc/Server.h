@@ -38,12 +38,18 @@ public:
   void setReadOnly(bool on) { readOnly_ = on; }
 
   static constexpr char const* FileSuffix = ".sqlite";
+  // The path of the database file of that name as the folder would hold it.
+  std::string filePath(std::string const& name) const { return (folder_ / (name + FileSuffix)).string(); }
 
-  // The names of the folder's databases, as their files spell them, sorted.
-  std::vector<std::string> arenaNames() const;
+  // The names of the folder's databases, as their files spell them, sorted. A symbolic link is never followed,
+  // so it names no database; `links`, when given, receives the names of those passed over, sorted.
+  std::vector<std::string> arenaNames(std::vector<std::string>* links = nullptr) const;
   // The database of that name (matched without case), opened at its first use. Throws SqlError 42000 (Msg 911)
   // when there is none.
   Database& arena(std::string const& name);
+  // The same for a listing: null when the file is no database the engine reads (garbage, a damaged or unreadable
+  // file), `why` then naming the file and the engine's reason. Throws SqlError for other failures (a time-out).
+  Database* listedArena(std::string const& name, std::string& why);
 
 private:
   std::optional<std::filesystem::path> findArena(std::string const& name) const;

@@ -1,5 +1,6 @@
 #include "platform/odbc/Text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -133,6 +134,20 @@ bool copyOutBytes(std::string_view text, SQLPOINTER buffer, SQLLEN bytes, SQLLEN
   std::memcpy(out, wide.data(), n * sizeof(SQLWCHAR));
   out[n] = 0;
   return n == wide.size();
+}
+
+bool copyOutSmall(std::string_view text, SQLWCHAR* buffer, SQLSMALLINT capacity, SQLSMALLINT* lengthOut) {
+  SQLLEN full = 0;
+  bool whole = copyOut(text, buffer, capacity, &full);
+  if (lengthOut) *lengthOut = static_cast<SQLSMALLINT>(std::min<SQLLEN>(full, MaxSmallChars));
+  return whole;
+}
+
+bool copyOutBytesSmall(std::string_view text, SQLPOINTER buffer, SQLSMALLINT bytes, SQLSMALLINT* lengthOut) {
+  SQLLEN full = 0;
+  bool whole = copyOutBytes(text, buffer, bytes, &full);
+  if (lengthOut) *lengthOut = static_cast<SQLSMALLINT>(std::min<SQLLEN>(full, MaxSmallBytes));
+  return whole;
 }
 
 std::string foldCase(std::string_view text) {

@@ -24,6 +24,15 @@ bool copyOut(std::string_view text, SQLWCHAR* buffer, SQLLEN capacity, SQLLEN* l
 // The same for a buffer sized in bytes (the attribute calls); the length reported is in bytes.
 bool copyOutBytes(std::string_view text, SQLPOINTER buffer, SQLLEN bytes, SQLLEN* lengthOut);
 
+// The same for the calls that report the length as an SQLSMALLINT. No buffer such a length can size holds more
+// than MaxSmallChars characters (MaxSmallBytes bytes) and its terminator, so a longer text always arrives cut
+// (false) and its length reads as that most: never negative or wrapped, and one terminator more still sizes a
+// buffer.
+inline constexpr SQLSMALLINT MaxSmallChars = 32766;
+inline constexpr SQLSMALLINT MaxSmallBytes = 32764;
+bool copyOutSmall(std::string_view text, SQLWCHAR* buffer, SQLSMALLINT capacity, SQLSMALLINT* lengthOut);
+bool copyOutBytesSmall(std::string_view text, SQLPOINTER buffer, SQLSMALLINT bytes, SQLSMALLINT* lengthOut);
+
 std::string foldCase(std::string_view text);
 bool sameNoCase(std::string_view a, std::string_view b);
 

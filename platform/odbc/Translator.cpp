@@ -308,9 +308,10 @@ private:
     ExprInfo e = expression();
     std::string columnName = e.column ? e.columnName : std::string();
     if (acceptWord("as")) {
-      if (peek().kind == Token::Kind::String)
+      if (peek().kind == Token::Kind::String) {
         columnName = next().text;
-      else
+        checkName(columnName);
+      } else
         columnName = name("an alias");
     } else if (atName() && !peek().isWord("from")) {
       columnName = next().text;
@@ -559,6 +560,13 @@ private:
                    "of 1000 row values.");
   }
 
+  [[noreturn]] static void tooManyParameters() {
+    throw SqlError("42000", 8003,
+                   "The incoming request has too many parameters. The server supports a maximum of " +
+                       std::to_string(MaxParameters) +
+                       " parameters. Reduce the number of parameters and resend the request.");
+  }
+
   static void checkArity(size_t columns, size_t values) {
     if (columns == 0 || columns == values) return;
     if (columns > values)
@@ -585,6 +593,7 @@ private:
         Value v;
         // A parameter marker: its value comes from the application's binding when the statement runs.
         if (accept("?")) {
+          if (plan_.markers.size() == MaxParameters) tooManyParameters();
           plan_.markers.push_back(values.size());
           values.push_back(std::move(v));
           ++count;

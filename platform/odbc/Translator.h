@@ -46,6 +46,9 @@ std::string quoteName(std::string_view name);
 
 inline constexpr size_t MaxInsertRows = 1000;
 
+// The most parameter markers a statement may hold, as on the server; SQLNumParams counts them in an SQLSMALLINT.
+inline constexpr size_t MaxParameters = 2100;
+
 // The deepest nesting a statement may have: parentheses, function calls and "not" inside each other. Each level
 // costs the translator a few stack frames, and the database's own parser stops short of this depth, so no deeper
 // statement could run.

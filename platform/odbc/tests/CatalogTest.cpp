@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace VX::OdbcTest;
@@ -205,6 +209,80 @@ TEST_F(CatalogTest, ResultSetsHaveTheColumnsOdbcDefines) {
     EXPECT_EQ(SQLGetFunctions(session->handle(), function, &supported), SQL_SUCCESS);
     EXPECT_EQ(supported, SQL_TRUE) << function;
   }
+}
+
+// A file of the folder that is no database, and a link to a database, cost no client the rest: the catalogue
+// functions list the arenas and say which files they passed over; no link is followed.
+TEST_F(CatalogTest, FilesThatAreNoDatabasesArePassedOverWithAWarning) {
+  std::string const junk = source->folder() + "/Junk.sqlite", link = source->folder() + "/Linked.sqlite";
+  std::string const prefix = "[vx][SQLite]The file '" + source->folder();
+  std::vector<std::string> const warnings = {
+      prefix +
+          "/Linked.sqlite' in the data source's folder was passed over: it is a symbolic link, which the data "
+          "source does not follow.",
+      prefix + "/Junk.sqlite' in the data source's folder was passed over: file is not a database"};
+  struct Case {
+    char const* what;
+    std::function<SQLRETURN(SQLHSTMT)> call;
+    std::vector<std::string> warned;
+  } const cases[] = {
+      {"every table", [](SQLHSTMT s) { return SQLTablesW(s, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); },
+       warnings},
+      {"narrow", [](SQLHSTMT s) { return SQLTables(s, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); }, warnings},
+      {"the catalogues",
+       [](SQLHSTMT s) { return SQLTables(s, (SQLCHAR*)"%", SQL_NTS, (SQLCHAR*)"", 0, (SQLCHAR*)"", 0, nullptr, 0); },
+       warnings},
+      {"every column", [](SQLHSTMT s) { return SQLColumnsW(s, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0); },
+       warnings},
+      {"the junk by name",
+       [](SQLHSTMT s) { return SQLColumns(s, (SQLCHAR*)"Junk", SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0); },
+       {warnings[1]}},
+      {"the link by pattern",
+       [](SQLHSTMT s) { return SQLTables(s, (SQLCHAR*)"L%", SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0); },
+       {warnings[0]}},
+      {"an arena selected alone",
+       [](SQLHSTMT s) { return SQLTables(s, (SQLCHAR*)"Second", SQL_NTS, nullptr, 0, nullptr, 0, nullptr, 0); },
+       {}},
+  };
+  std::vector<std::vector<Cell>> listed[std::size(cases)];
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Result r = session->call(cases[i].call);
+    ASSERT_EQ(r.rc, SQL_SUCCESS) << r.message();
+    listed[i] = r.rows;
+  }
+
+  struct Remove {
+    std::vector<std::string> paths;
+    ~Remove() {
+      for (auto const& p : paths) std::filesystem::remove(p);
+    }
+  } remove{{junk, link}};
+  std::ofstream(junk) << std::string(4096, 'Z');
+  ASSERT_EQ(::symlink((source->folder() + "/Main.sqlite").c_str(), link.c_str()), 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    Case const& c = cases[i];
+    SCOPED_TRACE(c.what);
+    std::vector<Diag> warned;
+    Result r = session->call([&](SQLHSTMT s) {
+      SQLRETURN rc = c.call(s);
+      warned = diagnostics(SQL_HANDLE_STMT, s);
+      return rc;
+    });
+    EXPECT_EQ(r.rc, c.warned.empty() ? SQL_SUCCESS : SQL_SUCCESS_WITH_INFO) << r.message();
+    EXPECT_EQ(r.rows, listed[i]);
+    std::vector<std::string> messages;
+    for (Diag const& d : warned) {
+      EXPECT_EQ(d.state, "01000");
+      messages.push_back(d.message);
+    }
+    EXPECT_EQ(messages, c.warned);
+  }
+  // The link names no database, and the listing of databases leaves it out.
+  EXPECT_EQ(texts(session->ok("select [name] from sys.databases order by [name]")),
+            (Rows{{"Junk"}, {"Main"}, {"Second"}}));
+  Result linked = session->run("select [Name] from [Linked]..[People]");
+  ASSERT_EQ(linked.rc, SQL_ERROR);
+  EXPECT_EQ(linked.errors.at(0).native, 911);
 }
 
 // Every type offered makes a column, and a query reads that column as the type's DATA_TYPE.

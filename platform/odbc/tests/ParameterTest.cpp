@@ -203,3 +203,33 @@ TEST_F(ParameterTest, MarkersOnlyAsPlainInsertValuesAndEachOneBound) {
 }
 
 }  // namespace
+
+// SQLNumParams counts markers in an SQLSMALLINT: a statement holds at most the server's 2100.
+TEST_F(ParameterTest, AStatementHoldsAtMostTheServersMarkers) {
+  Session session(source->dataSource());
+  auto markers = [](size_t rows, size_t width) {
+    std::string row = "(?";
+    for (size_t m = 1; m < width; ++m) row += ", ?";
+    row += ")";
+    std::string text = "insert into [A]..[Bound] values ";
+    for (size_t r = 0; r < rows; ++r) text += (r ? "," : "") + row;
+    return text;
+  };
+  Prepared most(session, markers(420, 5));
+  ASSERT_EQ(most.prepared_, SQL_SUCCESS);
+  SQLSMALLINT count = 0;
+  EXPECT_EQ(SQLNumParams(most.stmt_, &count), SQL_SUCCESS);
+  EXPECT_EQ(count, 2100);
+  // One more, and 33,000, which an SQLSMALLINT would count as negative.
+  for (auto [rows, width] : {std::pair<size_t, size_t>{191, 11}, {1000, 33}}) {
+    SCOPED_TRACE(rows * width);
+    Prepared over(session, markers(rows, width));
+    ASSERT_EQ(over.prepared_, SQL_ERROR);
+    Diag error = diagnostics(SQL_HANDLE_STMT, over.stmt_).at(0);
+    EXPECT_EQ(error.state, "42000");
+    EXPECT_EQ(error.native, 8003);
+    EXPECT_EQ(error.message,
+              "[vx][SQLite]The incoming request has too many parameters. The server supports a maximum of 2100 "
+              "parameters. Reduce the number of parameters and resend the request.");
+  }
+}

@@ -76,4 +76,13 @@ TEST_F(ToolsTest, PyodbcConnectsAndReadsTypedResults) {
   EXPECT_NE(output.find("pyodbc ok"), std::string::npos) << output;
 }
 
+TEST_F(ToolsTest, PyodbcMeetsHostileNamesAndFiles) {
+  int status = 0;
+  std::string output = shell("/usr/bin/python3 '" VX_ODBC_TESTS_DIR "/pyodbc_hostile.py' " + source->dataSource() +
+                                 " '" + source->folder() + "'",
+                             status);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("pyodbc hostile ok"), std::string::npos) << output;
+}
+
 }  // namespace
