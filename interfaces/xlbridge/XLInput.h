@@ -15,7 +15,8 @@
 // one-by-one array) into table, made (named after moniker) when empty. A reader that stops keeps what it wrote.
 // After a good read moniker, when still unnamed, gets a handle derived from the calling cell. Stores nothing.
 // allow1x1 false refuses a one-by-one input; notifyWhenFull stops a reference read with the warning "Input Range
-// filled to boundary" at a text met in the range's last row or column.
+// filled to boundary" at a text met in the range's last row or column. A range of more cells than a table read from
+// one may hold (xlbridge::MaximumRangeCells, 2^26) is refused before any is read.
 VX_EXPORT VX::Status xlInputToTable(xlw::XlfOper const& input, VX::Ptr<XLGridStore>& store, bool columnOriented,
                                     VX::Ptr<VX::Table>& table, XLMoniker& moniker, bool allow1x1, bool notifyWhenFull);
 

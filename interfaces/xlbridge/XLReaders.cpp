@@ -28,6 +28,19 @@ Status prepare(std::size_t rows, std::size_t columns, bool reject1x1, Ptr<Table>
   return Status();
 }
 
+// The column's letters as a sheet shows them: A to Z, then AA and on (col from 0).
+std::string columnLetters(int col) {
+  std::string letters;
+  for (int n = col + 1; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), char('A' + (n - 1) % 26));
+  return letters;
+}
+
+// The range as a sheet names it, "A1:C3".
+std::string rangeName(xlw::XlfRef const& reference) {
+  return columnLetters(reference.GetColBegin()) + std::to_string(reference.GetRowBegin() + 1) + ":" +
+         columnLetters(reference.GetColEnd() - 1) + std::to_string(reference.GetRowEnd());
+}
+
 // A cell sharing the table stored under the handle text.
 Status storedTable(std::string const& text, Ptr<XLGridStore>& store, Cell& cell) {
   XLMoniker handle;
@@ -153,6 +166,11 @@ Status xlReferenceToTable(xlw::XlfRef const& reference, Ptr<XLGridStore>& store,
                           XLMoniker const& moniker, bool reject1x1, bool notifyWhenFull) {
   std::size_t rows = reference.GetNbRows() > 0 ? std::size_t(reference.GetNbRows()) : 0;
   std::size_t columns = reference.GetNbCols() > 0 ? std::size_t(reference.GetNbCols()) : 0;
+  // Every cell of the range is visited, empty or not: the size is weighed before the first.
+  if (rows * columns > MaximumRangeCells)
+    return Status::makeError(Str("Range " + rangeName(reference) + " holds " + std::to_string(rows * columns) +
+                                 " cells: a table read from a range holds at most " +
+                                 std::to_string(MaximumRangeCells)));
   Status status = prepare(rows, columns, reject1x1, table, moniker);
   if (!status.ok()) return status;
   bool data = false;

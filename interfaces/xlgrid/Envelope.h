@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <exception>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -143,8 +144,11 @@ struct Run {
   bool excepted = false;  // the inner operation threw an Except
 };
 
-// The inner guard: an Except from the inner operation becomes its status, reported at level 1; anything else
-// goes on to the outer guard.
+// What a call that ran out of memory says; by the time it is made, what the call had built is released.
+inline constexpr char const* kOutOfMemory = "Out of memory: the call needed more memory than the process could have";
+
+// The inner guard: an Except from the inner operation becomes its status, reported at level 1, and so does
+// memory running out; anything else goes on to the outer guard.
 template <class Body>
 Run guarded(Body&& body) {
   Run run;
@@ -154,6 +158,10 @@ Run guarded(Body&& body) {
     VX::Status const& status = e.report;
     report(status, __LINE__, 1);
     run.status = status;
+    run.excepted = true;
+  } catch (std::bad_alloc const&) {
+    run.status = VX::Status::makeError(VX::Str(kOutOfMemory));
+    report(run.status, __LINE__, 1);
     run.excepted = true;
   }
   return run;
@@ -195,8 +203,9 @@ XLValue* conclude(Policy const& policy, Arguments<N>& arguments, Run const& run,
 
 // Runs one worksheet call. `inner` is called with the argument views and, unless it takes the arguments alone, the
 // result value to fill (made missing); it returns the call's Status. The outer guard's answers, in order: the kit's
-// exception gives no value (and a line of log "XL" naming the function), a standard exception its what(), a thrown text
-// that text, a thrown CellMatrix that array, anything else #VALUE!.
+// exception gives no value (and a line of log "XL" naming the function), memory running out the failure prefix and
+// kOutOfMemory, another standard exception its what(), a thrown text that text, a thrown CellMatrix that array,
+// anything else #VALUE!.
 template <std::size_t N, class Inner>
 XLValue* envelope(Policy const& policy, std::array<XLValue*, N> const& raw, Inner&& inner) noexcept {
   try {
@@ -218,6 +227,9 @@ XLValue* envelope(Policy const& policy, std::array<XLValue*, N> const& raw, Inne
   } catch (xlw::XlfException const& e) {
     detail::kitFailure(policy, e.what());
     return nullptr;
+  } catch (std::bad_alloc const&) {
+    // Outside the inner operation (its arguments, its result): said as the inner guard says it, unreported.
+    return detail::textValue(std::string(policy.failurePrefix ? policy.failurePrefix : "") + detail::kOutOfMemory);
   } catch (std::exception const& e) {
     return detail::textValue(e.what());
   } catch (std::string const& text) {

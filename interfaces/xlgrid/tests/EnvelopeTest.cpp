@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -37,6 +38,7 @@ enum class Does {
   ThrowError,    // an Except holding the error "thrown"
   ThrowOk,       // an Except holding an OK status: the result stays missing
   ThrowStd,      // std::runtime_error("plain")
+  ThrowMemory,   // std::bad_alloc
   ThrowString,   // std::string
   ThrowChars,    // a narrow text
   ThrowMatrix,   // a CellMatrix {1, "x"}
@@ -57,6 +59,7 @@ VX::Status act(Does what, xlw::XlfOper* result) {
     case Does::ThrowError: throw except(VX::Status("thrown", VX::Status::error, -1));
     case Does::ThrowOk: throw except(VX::Status());
     case Does::ThrowStd: throw std::runtime_error("plain");
+    case Does::ThrowMemory: throw std::bad_alloc();
     case Does::ThrowString: throw std::string("text thrown");
     case Does::ThrowChars: throw "chars thrown";
     case Does::ThrowMatrix: {
@@ -134,6 +137,15 @@ TEST_F(Envelope, EachOutcomeAsTheMemberShowsItAndLogsIt) {
       {Members::Add, Does::ThrowError, "#Err - Failed to add tables : thrown", "thrown", "tables : thrown"},
       {Members::Add, Does::ThrowOk, Value::missing(), "", nullptr},
       {Members::Add, Does::ThrowStd, "plain", nullptr, nullptr},
+      // Memory running out is a failure in the system's words, not the runtime's name for it.
+      {Members::Add, Does::ThrowMemory,
+       "#Err - Failed to add tables : Out of memory: the call needed more memory than the process could have",
+       "Out of memory", "#Err - Failed to add tables : Out of memory"},
+      {Members::IsTable, Does::ThrowMemory, false, "Out of memory", nullptr},
+      {Members::CheckArena, Does::ThrowMemory,
+       "#Err - Arena cannot be accessed : Out of memory: the call needed more "
+       "memory than the process could have",
+       "Out of memory", "#Err - Arena cannot be accessed : Out of memory"},
       {Members::Add, Does::ThrowString, "text thrown", nullptr, nullptr},
       {Members::Add, Does::ThrowChars, "chars thrown", nullptr, nullptr},
       {Members::Add, Does::ThrowMatrix, Value::array(1, 2, {1, "x"}), nullptr, nullptr},

@@ -15,6 +15,10 @@ namespace VX::taggedxml {
 inline constexpr int MaximumDepth = 256;
 // How many indices the "__Empty" numbers of a whole document may make its tables grow by.
 inline constexpr std::size_t MaximumEmptyGrowth = std::size_t(1) << 24;
+// An index made that way costs some 90 bytes however short: a reader makes no more of them than
+// MaximumUnreadIndices beyond the key elements it has read, so that a few elements naming far indices cannot
+// make it allocate what a document of millions of elements would.
+inline constexpr std::size_t MaximumUnreadIndices = std::size_t(1) << 18;
 // The most cell elements a save writes: room for tables of millions of rows, but a bound. A nested table is
 // written out at every cell that holds it, so a table whose cells share tables level after level would
 // otherwise make a document far larger than the table.

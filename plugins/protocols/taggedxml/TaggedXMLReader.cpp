@@ -42,6 +42,7 @@ struct ReadState {
   explicit ReadState(taggedxml::Scanner& scanner) : scanner(scanner) {}
   taggedxml::Scanner& scanner;
   std::size_t growth = 0;
+  std::size_t values = 0;  // key elements read
   TextCells cells;
   std::string name;  // an element name that held an entity, unescaped
 };
@@ -164,6 +165,7 @@ private:
       return fail(Status::makeError(Str("Tagged XML has the end tag <") + Str(name.data(), name.size()) +
                                     "> without a start tag in table '" + table->name() + "'"));
     scanner.skip('<');
+    ++state.values;
     if (named) {
       stored = &keys.append(pendingKey, pendingFound, std::move(value));
     } else if (value.isA() == TableCell) {
@@ -172,7 +174,8 @@ private:
     } else {
       if (pendingIndex >= keys.count()) {
         state.growth += pendingIndex + 1 - keys.count();
-        if (state.growth > taggedxml::MaximumEmptyGrowth)
+        if (state.growth > taggedxml::MaximumEmptyGrowth ||
+            state.growth > taggedxml::MaximumUnreadIndices + state.values)
           return fail(Status::makeError(Str("Tagged XML grows table '") + table->name() +
                                         "' by more empty-key indices than a reader accepts"));
       }

@@ -28,6 +28,10 @@ inline constexpr char LengthPrefix[] = "[String]=";
 // allocate much more than it holds. MaximumDepth bounds how deeply attribute blocks nest inside each
 // other and tables inside tables.
 inline constexpr std::size_t MaximumUnreadCells = std::size_t(1) << 24;
+// An index no line names (one before a line's own) costs some 90 bytes however short: the indices a read
+// leaves without cells may exceed the cell lines read by MaximumUnreadIndices at most, so that a few lines
+// naming far indices cannot make a reader allocate what a file of millions of lines would.
+inline constexpr std::size_t MaximumUnreadIndices = std::size_t(1) << 18;
 inline constexpr int MaximumDepth = 256;
 // The most cell lines a save writes: room for tables of millions of rows (a load of that many takes about
 // 1.5 GB), but a bound. A nested table is written out at every cell that holds it, so a table whose cells

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <new>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "table/Cell.h"
@@ -249,10 +250,44 @@ bool Reader::cellLine(std::size_t& j, std::size_t& i, std::string_view& text) {
   return done();
 }
 
-bool Reader::place(std::vector<TableImplementation::Index>& indices, std::size_t i, std::size_t j, Cell&& cell) {
+TableImplementation::Index* Reader::Gathered::findEarlier(std::size_t i) {
+  if (falling) {
+    if (numbers.empty() || i < numbers.back()) return nullptr;
+    falling = false;
+    where.reserve(numbers.size() * 2);
+    for (std::size_t k = 0; k < numbers.size(); ++k) where.emplace(numbers[k], k);
+  }
+  auto found = where.find(i);
+  return found == where.end() ? nullptr : &indices[found->second];
+}
+
+TableImplementation::Index& Reader::Gathered::add(std::size_t i) {
+  if (!falling) where.emplace(i, numbers.size());
+  numbers.push_back(i);
+  named = std::max(named, i + 1);
+  return indices.emplace_back();
+}
+
+std::vector<TableImplementation::Index> Reader::Gathered::placed() {
+  std::vector<TableImplementation::Index> all(named);
+  for (std::size_t k = 0; k < numbers.size(); ++k) all[numbers[k]] = std::move(indices[k]);
+  clear();
+  return all;
+}
+
+void Reader::Gathered::clear() {
+  indices.clear();
+  numbers.clear();
+  where.clear();
+  falling = true;
+  named = 0;
+}
+
+bool Reader::place(Gathered& indices, std::size_t i, std::size_t j, Cell&& cell) {
   // What the line makes the table grow by is weighed before anything grows.
-  std::size_t const had = i < indices.size() ? indices[i].size() : 0;
-  std::size_t grown = i < indices.size() ? 0 : i + 1 - indices.size();
+  TableImplementation::Index* index = indices.find(i);
+  std::size_t const had = index ? index->size() : 0;
+  std::size_t grown = i < indices.count() ? 0 : i + 1 - indices.count();
   if (j + 1 > had) grown += j + 1 - had;
   if (grown > cellBudget() - cells) {
     refuse("Row or column number out of bounds").ignore();
@@ -260,15 +295,31 @@ bool Reader::place(std::vector<TableImplementation::Index>& indices, std::size_t
   }
   ++cellLines;
   cells += grown;
-  if (i >= indices.size()) indices.resize(i + 1);
-  TableImplementation::Index& index = indices[i];
+  if (!index) index = &indices.add(i);
   // resize grows the capacity geometrically, so rows read in rising order stay linear.
-  if (j >= index.size()) index.resize(j + 1);
-  index[j] = std::move(cell);
+  if (j >= index->size()) index->resize(j + 1);
+  (*index)[j] = std::move(cell);
   return true;
 }
 
-bool Reader::readWrittenLines(std::vector<TableImplementation::Index>& indices) {
+bool Reader::hand(Gathered& indices, Table& table) {
+  // An index no line names costs as much as one that holds a cell: a read makes no more of them than
+  // MaximumUnreadIndices beyond the cell lines it has read.
+  std::size_t const empty = indices.count() - indices.held();
+  if (emptyIndices + empty > MaximumUnreadIndices + cellLines) {
+    refuse(Str("Table '") + table.name() + "' has " + Str::asString(double(empty)) +
+           " indices without cells: plain text may leave at most " + Str::asString(double(MaximumUnreadIndices)) +
+           " more than its cell lines")
+        .ignore();
+    indices.clear();
+    return false;
+  }
+  emptyIndices += empty;
+  if (indices.count() != 0) TableImplementation::fill(table, indices.placed());
+  return true;
+}
+
+bool Reader::readWrittenLines(Gathered& indices) {
   // Only where the current line is done: the next one then starts at blockAt.
   if (!readAhead || inLine) return true;
   constexpr std::string_view row = RowIdentifier;
@@ -403,14 +454,25 @@ Status Reader::getTableRevisionOne(Str const& identifier, Ptr<Table>& table, Tab
 Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables& tables, std::string const& own) {
   // The table is new and without cells: its indices are gathered here, each cell placed by its position,
   // and handed to it whole however the block ends.
-  struct Gathered {
+  struct Handing {
+    Reader& reader;
     Table& table;
-    std::vector<TableImplementation::Index> indices;
-    ~Gathered() {
-      if (!indices.empty()) TableImplementation::fill(table, std::move(indices));
+    Gathered indices;
+    bool handed = false;
+    bool hand() {
+      handed = true;
+      return reader.hand(indices, table);
     }
-  } gathered{*table, {}};
-  std::vector<TableImplementation::Index>& indices = gathered.indices;
+    ~Handing() {
+      if (handed) return;
+      // Memory that ran out while the block was read may run out again here: the table is then left as it is.
+      try {
+        hand();
+      } catch (std::bad_alloc const&) {
+      }
+    }
+  } handing{*this, *table, {}};
+  Gathered& indices = handing.indices;
   int depth = 0;
   if (!readWrittenLines(indices)) return fatal;
   std::string_view w = wordView();
@@ -458,6 +520,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
   }
   auto entry = tables.find(own);
   if (entry != tables.end() && entry->second.table.get() == table.get()) entry->second.depth = depth;
+  if (!handing.hand()) return fatal;
   if (w == endIdentifier.str()) return Status();
   return Status::makeError(Str("Data after end of table"));
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,40 @@ private:
   };
   using Tables = std::map<std::string, Numbered>;
 
+  // The indices of one table block as its cell lines name them. Only indices that get a line are held while
+  // the block is read, so a line naming a far index costs what any line costs until the block ends and the
+  // indices without lines are weighed.
+  class Gathered {
+  public:
+    // The index numbered i, null when no line has named it yet. A written file names the index of the line
+    // before, bar one line in each index.
+    TableImplementation::Index* find(std::size_t i) {
+      if (!numbers.empty() && numbers.back() == i) return &indices.back();
+      return findEarlier(i);
+    }
+    // A new index numbered i, which find did not find.
+    TableImplementation::Index& add(std::size_t i);
+    // How many indices the table has: the highest number named, plus one.
+    std::size_t count() const noexcept { return named; }
+    // How many of them lines have named.
+    std::size_t held() const noexcept { return indices.size(); }
+    // The indices in their places, those no line named without cells; the gathering is left empty.
+    std::vector<TableImplementation::Index> placed();
+    // Drops what was gathered.
+    void clear();
+
+  private:
+    TableImplementation::Index* findEarlier(std::size_t i);
+
+    std::vector<TableImplementation::Index> indices;  // in the order first named
+    std::vector<std::size_t> numbers;                 // the number of each
+    // Written files name each index's lines together, the last index first: while every new index lies below
+    // those before, one is found at the back or is new. Otherwise the numbers are looked up here.
+    bool falling = true;
+    std::unordered_map<std::size_t, std::size_t> where;
+    std::size_t named = 0;
+  };
+
   // The tables of a section whose marker line has been read, up to its end marker.
   Status readSection(Str const& identifier, Ptr<Table>& table);
   // An attribute block whose marker line has been read; its last table, or null.
@@ -76,12 +111,15 @@ private:
   bool cellLine(std::size_t& j, std::size_t& i, std::string_view& text);
   // Stores a cell line's cell at index i, item j, once what it makes the tables grow by is weighed against
   // the budget; false when refused.
-  bool place(std::vector<TableImplementation::Index>& indices, std::size_t i, std::size_t j, Cell&& cell);
+  bool place(Gathered& indices, std::size_t i, std::size_t j, Cell&& cell);
+  // Gives table, still without cells, the gathered indices, once the indices no line named are weighed
+  // against what the read has read; false, with the table left without cells, when refused.
+  bool hand(Gathered& indices, Table& table);
   // The cell lines that follow, while each is whole in the block read ahead and stands as the writer writes
   // it ("Row j: Col i - text", a text that is neither a length form nor a table reference): read straight
   // from the block, without going word by word. Stops, leaving the line unread, at the first line the
   // general reading must take. False when a line was refused.
-  bool readWrittenLines(std::vector<TableImplementation::Index>& indices);
+  bool readWrittenLines(Gathered& indices);
 
   // The cells of recent texts, shared.
   TextCells textCells;
@@ -104,6 +142,8 @@ private:
   // Cells the tables read so far have grown to, and the cell lines read, across the whole read.
   std::size_t cells = 0;
   std::size_t cellLines = 0;
+  // Indices the tables read so far were given without a line naming them.
+  std::size_t emptyIndices = 0;
   int attributeDepth = 0;
   Status fatal;
 };

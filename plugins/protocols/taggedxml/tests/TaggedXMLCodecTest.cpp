@@ -437,6 +437,8 @@ TEST(TaggedXMLReader, RefusesMalformedDocuments) {
       {"<Table Name=\"M\">\n</a>\n</Table>\n", "end tag </a> without a start tag"},
       {"<Table Name=\"M\">\n" + deep, "more than 256 deep"},
       {"<Table Name=\"M\">\n<__Empty20000000>1</__Empty20000000>\n</Table>\n", "more empty-key indices"},
+      // One index more than a reader makes beyond the key elements read.
+      {"<Table Name=\"M\">\n<__Empty262145>1</__Empty262145>\n</Table>\n", "more empty-key indices"},
       {"<Table Name=\"M\">\n<__Empty9000000>1</__Empty9000000>\n<K>\n<Table Name=\"N\">\n"
        "<__Empty9000000>1</__Empty9000000>\n</Table>\n</K>\n</Table>\n",
        "more empty-key indices"},

@@ -2,51 +2,26 @@
 // claims no more memory than it can fill, and a load that does run out of memory answers an error status.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "plugins/protocols/taggedxml/TaggedXMLForm.h"
 #include "plugins/protocols/taggedxml/tests/XmlTestTables.h"
 #include "stream/Stream.h"
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/testing/AddressLimit.h"
 
 using namespace VX;
+using VX::testing::AddressLimit;
+using VX::testing::sanitized;
 using VX::xmltest::table;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Under the sanitizers the address space is the sanitizer's: no limit is set there.
-bool sanitized() { return std::getenv("VX_SANITIZED") != nullptr; }
-
-// Holds the address space to its size now and headroom bytes more while it lives.
-class AddressLimit {
-public:
-  explicit AddressLimit(std::size_t headroom) {
-    ::getrlimit(RLIMIT_AS, &saved);
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    rlimit limit = saved;
-    limit.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
-    set = !sanitized() && pages != 0 && ::setrlimit(RLIMIT_AS, &limit) == 0;
-  }
-  ~AddressLimit() {
-    if (set) ::setrlimit(RLIMIT_AS, &saved);
-  }
-  AddressLimit(AddressLimit const&) = delete;
-  AddressLimit& operator=(AddressLimit const&) = delete;
-
-private:
-  rlimit saved{};
-  bool set = false;
-};
 
 class TaggedXMLSize : public ::testing::Test {
 protected:
@@ -110,6 +85,35 @@ TEST_F(TaggedXMLSize, AWideDocumentAfterALongIndexLoadsWithinTheRoomItsBytesCanF
     EXPECT_EQ(read.at(Str("C39999"), 1).text(), Str("1"));
     EXPECT_EQ(read.at(Str("C39999"), 2).isA(), EmptyCell);
   }
+}
+
+// An "__Empty" element makes every index before the one it names, each costing what an index with cells costs: a
+// document may make at most MaximumUnreadIndices of them beyond its key elements, and one asking for more is
+// refused before they are made.
+TEST_F(TaggedXMLSize, ASmallDocumentNamingAFarIndexLoadsInLittleMemory) {
+  std::size_t const nearest = taggedxml::MaximumUnreadIndices;  // the table grows to one index more
+  auto body = [](std::size_t index) {
+    std::string const tag = "__Empty" + std::to_string(index);
+    return "<" + tag + ">x</" + tag + ">\n";
+  };
+  write("Far", body(16000000));
+  write("Near", body(nearest));
+  Ptr<Table> far, near;
+  Status farStatus, nearStatus;
+  {
+    AddressLimit limit(std::size_t(64) << 20);
+    farStatus = load("Far", far);
+    nearStatus = load("Near", near);
+  }
+  EXPECT_LT(fs::file_size(root / "Market" / "Europe" / "Far.tbl"), 1024u);
+  EXPECT_NE(farStatus.text.str().find("Tagged XML grows table 'Far' by more empty-key indices than a reader accepts"),
+            std::string::npos)
+      << farStatus.message(true);
+  ASSERT_TRUE(nearStatus.ok()) << nearStatus.message(true);
+  Table const& read = *near;
+  EXPECT_EQ(read.indices(), nearest + 1);
+  EXPECT_EQ(read.at(nearest, 1).text(), Str("x"));
+  EXPECT_EQ(read.at(nearest - 1, 0).isA(), EmptyCell);
 }
 
 // A document whose cells need more memory than the process may have: the load fails with the table named.

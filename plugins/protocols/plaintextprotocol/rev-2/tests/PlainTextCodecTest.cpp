@@ -394,6 +394,19 @@ TEST(PlainTextReader, HandWrittenForms) {
   EXPECT_EQ(table->name(), Str("Prices"));
   EXPECT_EQ(table->getAttributes()->get(Str("Owner"), 1).text(), Str("me"));
 
+  // Lines in any order: an index named again after others takes its further items where they belong.
+  ASSERT_TRUE(readData("Data\nTable TBL##1 Name N\nRow 0: Col 2 - c\nRow 0: Col 0 - a\nRow 1: Col 2 - c1\n"
+                       "Row 2: Col 0 - a2\nRow 0: Col 4 - e\nEnd\nData End\n",
+                       table)
+                  .ok());
+  ASSERT_EQ(table->indices(), 5u);
+  EXPECT_EQ(table->items(), 3u);
+  EXPECT_EQ(table->get(size_t(0), 0).text() + table->get(size_t(0), 2).text(), Str("aa2"));
+  EXPECT_TRUE(table->get(size_t(0), 1).empty());
+  EXPECT_EQ(table->get(size_t(2), 0).text() + table->get(size_t(2), 1).text(), Str("cc1"));
+  EXPECT_EQ(table->storage()->length(1) + table->storage()->length(3), 0u);
+  EXPECT_EQ(table->get(size_t(4), 0).text(), Str("e"));
+
   // Item numbers of many digits, leading zeros among them, and one of more digits than a word holds.
   ASSERT_TRUE(readData("Data\nTable TBL##1 Name N\nRow 1234567: Col 0 - far\nRow 0012345: Col 1 - near\n"
                        "Row 000000000042: Col 1 - zeros\nEnd\nData End\n",
@@ -444,6 +457,13 @@ TEST(PlainTextReader, Refusals) {
       // Two lines each under the limit that together go over it.
       {"Data\nTable TBL##1 Name N\nRow 10000000: Col 0 - x\nRow 10000000: Col 1 - x\nEnd\nData End\n",
        "Row or column number out of bounds"},
+      // Indices without cells beyond the cell lines read, one more than a read may leave: the first table's
+      // count with the second's.
+      {"Data\nTable TBL##1 Name N\nRow 0: Col 262146 - x\nEnd\nData End\n",
+       "Table 'N' has 262146 indices without cells: plain text may leave at most 262144 more than its cell lines"},
+      {"Data\nTable TBL##1 Name N\nRow 0: Col 200000 - x\nEnd\nTable TBL##2 Name M\nRow 0: Col 62147 - x\nEnd\n"
+       "Data End\n",
+       "Table 'M' has 62147 indices without cells: plain text may leave at most 262144 more than its cell lines"},
   };
   for (Case const& c : cases) {
     Ptr<Table> table;

@@ -1,5 +1,6 @@
-// Tables past 2^24 cells in the plain-text form: what a line may claim beyond the lines read. Apart from
-// the form's other tests, as its tables are too large to run under valgrind.
+// Tables past 2^24 cells in the plain-text form: what a line may claim beyond the lines read, and what a small
+// file costs, under a limit on the address space. Apart from the form's other tests, as its tables are too large
+// to run under valgrind.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,9 +11,11 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextWriter.h"
 #include "stream/testing/MemorySink.h"
 #include "table/Table.h"
+#include "table/testing/AddressLimit.h"
 #include "table/tests/SharedTables.h"
 
 using namespace VX;
+using VX::testing::AddressLimit;
 using VX::testing::MemorySink;
 
 namespace {
@@ -80,5 +83,35 @@ TEST(PlainTextForm, SharedTablesCountAtEveryPath) {
               Str("Unable to save a table of 18446744073709551615 or more cells as plain text: a file holds at most "
                   "67108864"));
     EXPECT_TRUE(sink.text.empty());
+  }
+}
+
+// A line naming a far index makes every index before it, each costing what an index with cells costs: a small
+// file may leave at most MaximumUnreadIndices more indices without cells than it has cell lines, and is refused
+// past that before they are made. Read a line at a time and in blocks alike.
+TEST(PlainTextForm, ASmallFileNamingAFarIndexLoadsInLittleMemory) {
+  auto file = [](std::size_t index) {
+    return "TableProtocol PlainText 2\nAttributes\nAttributes End\nData\nTable TBL##1 Name Far\nRow 0: Col " +
+           std::to_string(index) + " - x\nEnd\nData End\n";
+  };
+  std::size_t const nearest = plaintext::MaximumUnreadIndices + 1;  // indices 0 to the bound without cells
+  for (bool const readAhead : {false, true}) {
+    SCOPED_TRACE(readAhead ? "in blocks" : "a line at a time");
+    Status far, near;
+    Ptr<Table> farTable, nearTable;
+    {
+      AddressLimit limit(std::size_t(64) << 20);
+      std::istringstream farIn(file(16000000)), nearIn(file(nearest));
+      plaintext::Reader farReader(farIn, {false, readAhead}), nearReader(nearIn, {false, readAhead});
+      far = farReader.getData(Str("Data"), farTable);
+      near = nearReader.getData(Str("Data"), nearTable);
+    }
+    EXPECT_LT(file(16000000).size(), 1024u);
+    EXPECT_EQ(far.text, Str("Table 'Far' has 16000000 indices without cells: plain text may leave at most 262144 "
+                            "more than its cell lines"));
+    ASSERT_TRUE(near.ok()) << near.text;
+    EXPECT_EQ(nearTable->indices(), nearest + 1);
+    EXPECT_EQ(nearTable->get(nearest, 0).text(), Str("x"));
+    EXPECT_EQ(nearTable->items(), 1u);
   }
 }
