@@ -2,11 +2,10 @@
 // How one index of a table is held: its key apart, and its other items in runs, each a stretch of a block
 // of cells that several indices and tables may share. A shared block never changes: a table that changes an
 // index first copies its items into a block of its own, and an index that has lent out a writable reference
-// to one of its items is copied, not shared, until that reference ends. So an algebra result takes another
-// table's items without touching a cell (Select under a new key, Append as the runs of both sources), and no
-// write on either side reaches the other.
+// to one of its items is copied, not shared, while its items still lie where that reference points. So an
+// algebra result takes another table's items without touching a cell (Select under a new key, Append as the
+// runs of both sources), and no write on either side reaches the other.
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -76,10 +75,11 @@ struct VX_EXPORT IndexSlot {
   std::size_t length = 0;
   IndexRun first;
   std::unique_ptr<std::vector<IndexRun>> more;  // the runs after the first (an Append result's); few
-  // The growth count of the table holding the slot when it last handed out a writable reference to one of
-  // its items (0: never). While the table has not grown since, that reference may still write the slot's
-  // one block, so the block is not to be shared. A copy of the slot has lent nothing.
-  std::uint64_t lentAt = 0;
+  // Where the slot's items lay when it last handed out a writable reference to one of them (null: never).
+  // A reference held past the table's next growth has ended by contract, yet while the items still lie
+  // there it reaches them: until the slot's block is replaced or moved, it is not to be shared. A copy of
+  // the slot has lent nothing.
+  Cell const* lentCells = nullptr;
 
   IndexSlot() noexcept = default;
   IndexSlot(IndexSlot const& other);
@@ -90,6 +90,15 @@ struct VX_EXPORT IndexSlot {
 
   // Item j, 1 <= j < length, beyond the first run.
   Cell const& later(std::size_t j) const noexcept;
+
+  // The item is about to be reachable through a writable reference; the slot's items are then the first
+  // run's, in a block of the slot's own.
+  Cell& lend(Cell& item) noexcept {
+    lentCells = first.block->data();
+    return item;
+  }
+  // True while a reference handed out by lend may still reach the slot's items: they lie where they lay.
+  bool lent() const noexcept { return lentCells && first.block && first.block->data() == lentCells; }
 };
 
 // A read-only view of one index, item 0 its key; valid until its table changes that index.

@@ -13,27 +13,32 @@ namespace {
 
 constexpr std::size_t rows = 150;
 
-// K: the row's number; T: texts of 7 values; N: a nested table every 10th row; S: 100 rows only.
+// K: the row's number; T: texts of 7 values; N: a nested table every 10th row; S: 100 rows only. Built whole,
+// as readers build tables: no reference into it was ever handed out, so results may share its cells.
 Ptr<Table> sample() {
-  Ptr<Table> table = makePtr<Table>(Str("Sample"));
-  table->at(0, 0) = text("K");
-  table->at(1, 0) = text("T");
-  table->at(2, 0) = text("N");
-  table->at(3, 0) = text("S");
+  std::vector<TableImplementation::Index> indices(4);
+  indices[0].push_back(text("K"));
+  indices[1].push_back(text("T"));
+  indices[2].push_back(text("N"));
+  indices[3].push_back(text("S"));
   for (std::size_t r = 1; r <= rows; ++r) {
-    table->at(0, r) = Cell(double(r));
-    table->at(1, r) = text(("t" + std::to_string(r % 7)).c_str());
-    if (r % 10 == 0) table->at(2, r) = Cell(make(("n" + std::to_string(r)).c_str(), {{text("x")}}));
-    if (r <= 100) table->at(3, r) = text(("s" + std::to_string(r)).c_str());
+    indices[0].push_back(Cell(double(r)));
+    indices[1].push_back(text(("t" + std::to_string(r % 7)).c_str()));
+    indices[2].push_back(r % 10 == 0 ? Cell(make(("n" + std::to_string(r)).c_str(), {{text("x")}})) : Cell());
+    if (r <= 100) indices[3].push_back(text(("s" + std::to_string(r)).c_str()));
   }
-  return table;
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("Sample"));
+  for (TableImplementation::Index& index : indices) storage->appendIndex(std::move(index));
+  return makePtr<Table>(storage);
 }
 
-// A cell as show() gives it, read without changing the table (a write access would give the index a block of
-// its own).
-std::string shown(Ptr<Table> const& table, std::size_t i, std::size_t j) {
-  return show(static_cast<Table const&>(*table).at(i, j));
+// A cell read without changing the table (a write access would give the index a block of its own, and lend it).
+Cell const& shared(Ptr<Table> const& table, std::size_t i, std::size_t j) {
+  return static_cast<Table const&>(*table).at(i, j);
 }
+
+// A cell as show() gives it, read so.
+std::string shown(Ptr<Table> const& table, std::size_t i, std::size_t j) { return show(shared(table, i, j)); }
 
 // Every cell, row by row, as show() gives it.
 std::vector<std::string> cellsOf(Table const& table) {
@@ -108,7 +113,7 @@ TEST(SharedRuns, RenamedSelectionStaysApartFromItsSource) {
 
 TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
   Ptr<Table> source = sample();
-  Cell const held = source->at(1, 10);  // a share of one text, which must outlive every table below
+  Cell const held = shared(source, 1, 10);  // a share of one text, which must outlive every table below
   Ptr<Table> sorted, filtered, again;
   ASSERT_TRUE(source->sort(make("Keys", {{text("T")}}), sorted, true).ok());
   source = Ptr<Table>();  // the sorted table alone keeps the cells now
