@@ -21,6 +21,7 @@
 namespace VX {
 
 class Date;
+class IndexBlock;
 class Table;
 
 class VX_EXPORT Cell final {
@@ -147,6 +148,12 @@ public:
   static const Str ExactPrefix;
 
 private:
+  friend class IndexBlock;
+  // A plain copy, sharing nothing: for a block whose copies' values other blocks hold (table/IndexStorage.h).
+  // It is never released; the memory it lies in goes without it.
+  struct Uncounted {};
+  Cell(Uncounted, Cell const& other) noexcept : payload(other.payload), control(other.control) {}
+
   // A cell is two words. control: the count block of a held implementation, whose address is in payload;
   // or one of these tags (no count block lies at such an address), with a number's bits or nothing in
   // payload.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "include/Export.h"
@@ -28,8 +29,8 @@ using CellVector = std::vector<Cell, LargeBlockAllocator<Cell>>;
 class VX_EXPORT IndexBlock {
 public:
   explicit IndexBlock(CellVector cells) noexcept;
-  // Room for count plain copies, filled by the maker before the block is shared; the keepers hold the
-  // values the copies refer to and must each hold their own cells.
+  // Room for count plain copies, each made by copyAt before the block is shared; the keepers hold the values
+  // the copies refer to and must each hold their own cells.
   IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers);
   IndexBlock(IndexBlock const&) = delete;
   IndexBlock& operator=(IndexBlock const&) = delete;
@@ -40,8 +41,11 @@ public:
   bool holdsItsCells() const noexcept { return !borrowed; }
   // The cells to change, of a block that holds its cells.
   CellVector& cells() noexcept { return owned; }
-  // The memory of a block of plain copies, to fill.
+  // The memory of a block of plain copies, count cells, to fill by copyAt.
   Cell* copies() noexcept { return borrowed ? borrowed->copies : nullptr; }
+  // Makes a plain copy at a place of copies(): the cell as it is, without a share of its value, which one of
+  // the keepers holds.
+  static void copyAt(Cell* place, Cell const& cell) noexcept { new (place) Cell(Cell::Uncounted(), cell); }
   // Adds to holders the blocks that hold the values of this block's cells (self, when it holds them), each
   // once.
   void addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const;

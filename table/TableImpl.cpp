@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -360,11 +358,11 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
     // Gathered side by side now: a reordered table then reads as fast as any other, where reading the source's
     // cells in the rows' order would cost a miss for each cell at every later read.
     Ptr<IndexBlock> block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
-    Cell* copies = block->copies();
+    Cell* const copies = block->copies();
     for (std::size_t k = 0; k < gathered; ++k) {
       // Cells asked for ahead of the one gathered, so that the misses of a reordering overlap.
       if (k + FetchDistance < gathered) __builtin_prefetch(&cellAt(rows[k + 1 + FetchDistance]));
-      std::memcpy(static_cast<void*>(copies + k), static_cast<void const*>(&cellAt(rows[k + 1])), sizeof(Cell));
+      IndexBlock::copyAt(copies + k, cellAt(rows[k + 1]));
     }
     IndexSlot& slot = cells.emplace_back();
     slot.key = std::move(key);
