@@ -41,7 +41,9 @@ public:
   bool holdsItsCells() const noexcept { return !borrowed; }
   // The cells to change, of a block that holds its cells.
   CellVector& cells() noexcept { return owned; }
-  // The memory of a block of plain copies, count cells, to fill by copyAt.
+  // How many cells the block holds or copies.
+  std::size_t size() const noexcept { return borrowed ? borrowed->count : owned.size(); }
+  // The memory of a block of plain copies, size() cells, to fill by copyAt.
   Cell* copies() noexcept { return borrowed ? borrowed->copies : nullptr; }
   // Makes a plain copy at a place of copies(): the cell as it is, without a share of its value, which one of
   // the keepers holds.

@@ -54,9 +54,9 @@ IndexSlot const& slotOf(std::vector<IndexSlot> const& slots, std::size_t i) {
 // Past this many runs an index is copied into one block rather than read through a longer list.
 constexpr std::size_t maxRuns = 8;
 
-// Gathers of at least this many items that keep at least a sixteenth of the source's items copy the source's
-// cells without counting a share of each, keeping the source's blocks instead; a small result so never holds
-// much more than itself.
+// Gathers of at least this many items that keep at least a sixteenth of the cells of the blocks holding their
+// values copy the source's cells without counting a share of each, keeping those blocks instead; a small
+// result so never holds much more than itself, however many results lie between it and the blocks.
 constexpr std::size_t borrowFrom = 64, borrowShare = 16;
 
 }  // namespace
@@ -341,9 +341,15 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
     std::size_t const gathered = rows.size() - 1;
     Cell key = cellAt(rows[0]);
 
-    std::size_t const sourceItems = items > 1 ? items - 1 : 0;
+    // The blocks that hold the values of the index's cells: what plain copies of them would keep.
+    std::vector<Ptr<IndexBlock>> keepers;
+    if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
+    if (from.more)
+      for (IndexRun const& run : *from.more) run.block->addHolders(run.block, keepers);
+    std::size_t kept = 0;
+    for (Ptr<IndexBlock> const& keeper : keepers) kept += keeper->size();
     // An index that has lent a reference may still change in place: its cells are copied, never read there.
-    if (gathered < borrowFrom || gathered * borrowShare < sourceItems || from.lent()) {
+    if (gathered < borrowFrom || gathered * borrowShare < kept || from.lent()) {
       Index copies;
       copies.reserve(rows.size());
       for (std::size_t r : rows) copies.push_back(cellAt(r));
@@ -351,10 +357,6 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
       continue;
     }
 
-    std::vector<Ptr<IndexBlock>> keepers;
-    if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
-    if (from.more)
-      for (IndexRun const& run : *from.more) run.block->addHolders(run.block, keepers);
     // Gathered side by side now: a reordered table then reads as fast as any other, where reading the source's
     // cells in the rows' order would cost a miss for each cell at every later read.
     Ptr<IndexBlock> block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));

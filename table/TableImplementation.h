@@ -78,9 +78,10 @@ public:
   // growing the table to reach that index; an index without cells gets an empty key first.
   void appendItems(std::size_t index, TableImplementation const& source, std::size_t i, std::size_t count);
   // Appends one index for each of the source's indices, whose item k is the source's item rows[k] (an empty
-  // cell past its end); indices without cells for no rows. Where the rows keep a sixteenth or more of an
-  // index's items, the result holds plain copies of the source's cells side by side in the rows' order, keeping
-  // the source's blocks rather than counting a share of each; it reads as fast as a table built in that order.
+  // cell past its end); indices without cells for no rows. Where the rows keep a sixteenth or more of the cells
+  // of the blocks that hold the index's values, the result holds plain copies of the source's cells side by
+  // side in the rows' order, keeping those blocks rather than counting a share of each; it reads as fast as a
+  // table built in that order, and holds at most sixteen times its own cells.
   void gatherRows(TableImplementation const& source, std::span<std::size_t const> rows);
   // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
   // to reach it, or after the last index for npos; returns its number. The index is copied when either

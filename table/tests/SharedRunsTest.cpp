@@ -48,6 +48,24 @@ std::vector<std::string> cellsOf(Table const& table) {
   return out;
 }
 
+// A value of another module's making that counts those alive: what tables keep, told from outside them.
+class Counted final : public CellImplementation {
+public:
+  static inline std::size_t alive = 0;
+  Counted() { ++alive; }
+  ~Counted() override { --alive; }
+  bool compare(Ptr<CellImplementation> const& other, bool) const override { return other.get() == this; }
+  Ptr<CellImplementation> clone() const override { return makePtr<Counted>(); }
+  std::ostream& display(std::ostream& out) const override { return out << "counted"; }
+  CellType isA() const override { return StringCell; }
+  bool empty() const override { return false; }
+  Status get(Str& value, int) const override {
+    value = Str("counted");
+    return Status();
+  }
+  bool lessThan(Ptr<CellImplementation> const& other) const override { return this < other.get(); }
+};
+
 }  // namespace
 
 TEST(SharedRuns, AppendedRowsStayApartFromTheirSources) {
@@ -186,4 +204,44 @@ TEST(SharedRuns, TransposedIndicesChangeOneByOne) {
   ASSERT_EQ(back->indices(), 5u);  // the grown index made a fifth row
   for (std::size_t i = 0; i < 4; ++i)
     for (std::size_t j = 0; j <= rows; ++j) EXPECT_EQ(shown(back, i, j), shown(source, i, j)) << i << "," << j;
+}
+
+// Filters of filters, each keeping a sixteenth of its rows: once the tables before it are dropped, a result holds
+// about its own cells, never the whole of the first source's.
+TEST(SharedRuns, AFilterOfAFilterKeepsAboutItsOwnCells) {
+  constexpr std::size_t last = 16 * 16 * 100;  // rows 0 to last
+  std::size_t const before = Counted::alive;
+  Ptr<Table> source;
+  {
+    std::vector<TableImplementation::Index> indices(3);
+    indices[0].push_back(text("A"));
+    indices[1].push_back(text("B"));
+    indices[2].push_back(text("V"));
+    for (std::size_t r = 0; r <= last; ++r) {
+      indices[0].push_back(Cell(double(r % 16)));
+      indices[1].push_back(Cell(double(r / 16 % 16)));
+      indices[2].push_back(Cell(Ptr<CellImplementation>(makePtr<Counted>())));
+    }
+    Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("Source"));
+    for (TableImplementation::Index& index : indices) storage->appendIndex(std::move(index));
+    source = makePtr<Table>(storage);
+  }
+  ASSERT_EQ(Counted::alive - before, last + 1);
+
+  Ptr<Table> once, twice;
+  ASSERT_TRUE(source->filter(make("F", {{text("A"), Cell(0.0)}}), once, false, false).ok());
+  ASSERT_EQ(once->items(), 1 + last / 16 + 1);
+  source = Ptr<Table>();
+  EXPECT_LE(Counted::alive - before, 16 * (once->items() - 1));
+  ASSERT_TRUE(once->filter(make("F", {{text("B"), Cell(0.0)}}), twice, false, false).ok());
+  once = Ptr<Table>();
+  ASSERT_EQ(twice->items(), 1 + last / 256 + 1);
+  EXPECT_EQ(Counted::alive - before, last / 256 + 1);
+  for (std::size_t j = 1; j < twice->items(); ++j) {
+    EXPECT_EQ(shown(twice, 0, j), "0");
+    EXPECT_EQ(shown(twice, 1, j), "0");
+    EXPECT_EQ(shown(twice, 2, j), "counted");
+  }
+  twice = Ptr<Table>();
+  EXPECT_EQ(Counted::alive, before);
 }
