@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -326,6 +327,10 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
 }
 
 void TableImplementation::gatherRows(TableImplementation const& source, std::span<std::size_t const> rows) {
+  // Plain copies of the keys, which change in place, or of this table's own cells, which move as it grows,
+  // would outlive their values.
+  assert(&source != this);
+  assert(rows.empty() || (rows[0] == 0 && std::find(rows.begin() + 1, rows.end(), 0) == rows.end()));
   std::size_t const count = source.indices();
   reserve(indices() + count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -333,7 +338,7 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
       appendIndex(Index());
       continue;
     }
-    IndexSlot const& from = slotOf(source.cells, i);  // source may be this table: read before it grows
+    IndexSlot const& from = slotOf(source.cells, i);
     IndexView const view(from);
     std::size_t const items = from.length;
     Cell const none;

@@ -81,7 +81,8 @@ public:
   // cell past its end); indices without cells for no rows. Where the rows keep a sixteenth or more of the cells
   // of the blocks that hold the index's values, the result holds plain copies of the source's cells side by
   // side in the rows' order, keeping those blocks rather than counting a share of each; it reads as fast as a
-  // table built in that order, and holds at most sixteen times its own cells.
+  // table built in that order, and holds at most sixteen times its own cells. Requires (checked in debug
+  // builds): source is another table; rows is empty or lists row 0, the keys, first and never again.
   void gatherRows(TableImplementation const& source, std::span<std::size_t const> rows);
   // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
   // to reach it, or after the last index for npos; returns its number. The index is copied when either

@@ -245,3 +245,24 @@ TEST(SharedRuns, AFilterOfAFilterKeepsAboutItsOwnCells) {
   twice = Ptr<Table>();
   EXPECT_EQ(Counted::alive, before);
 }
+
+// What gatherRows requires, checked in debug builds: plain copies of the keys, which change in place, or of the
+// gathering table's own cells, which move as it grows, would outlive their values.
+TEST(SharedRunsDeathTest, AGatherRefusesRowsAndSourcesItsCopiesCouldOutlive) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "checked in debug builds";
+#else
+  Ptr<Table> source = sample();
+  std::vector<std::size_t> order{0};  // as a sort gathers: the keys, then the rows in their new order
+  for (std::size_t r = rows; r >= 1; --r) order.push_back(r);
+  std::vector<std::size_t> keysAgain = order, keysLater(order.begin() + 1, order.end());
+  keysAgain[70] = 0;
+  keysLater.push_back(0);
+  Ptr<TableImplementation> made = makePtr<TableImplementation>(Str("Made"));
+  made->gatherRows(*source->storage(), order);
+  EXPECT_EQ(show(static_cast<TableImplementation const&>(*made).at(1, 1)), shown(source, 1, rows));
+  EXPECT_DEATH(makePtr<TableImplementation>()->gatherRows(*source->storage(), keysAgain), "rows\\[0\\] == 0");
+  EXPECT_DEATH(makePtr<TableImplementation>()->gatherRows(*source->storage(), keysLater), "rows\\[0\\] == 0");
+  EXPECT_DEATH(made->gatherRows(*made, order), "&source != this");
+#endif
+}
