@@ -31,17 +31,6 @@ bool Algebra::holds(Ptr<Table> const& table, TableImplementation const* storage)
   return !table.isNull() && table->data.get() == storage;
 }
 
-Table const* Algebra::nested(Cell const& cell) noexcept {
-  Ptr<Table> const* share = nestedShare(cell);
-  return share ? share->get() : nullptr;
-}
-
-Ptr<Table> const* Algebra::nestedShare(Cell const& cell) noexcept {
-  if (cell.isA() != TableCell) return nullptr;
-  Ptr<Table> const& table = static_cast<CellTable const*>(cell.object())->getTable();
-  return table.isNull() ? nullptr : &table;
-}
-
 Ptr<Table> Algebra::newResult(Str const& name, Ptr<TableImplementation>& storage) {
   storage = makePtr<TableImplementation>(name);
   return makePtr<Table>(storage);
@@ -95,6 +84,11 @@ int CellBuckets::dayOf(Cell const& cell) {
   return date.julianDay();
 }
 
+void const* CellBuckets::tableOf(Cell const& cell) {
+  Cell::TableOf const table = cell.tableOf();
+  return table ? table->get() : nullptr;
+}
+
 void CellBuckets::reserve(std::size_t entries) {
   cells.reserve(entries);
   numbers.reserve(entries);
@@ -143,7 +137,7 @@ void CellBuckets::add(Cell const& cell, std::size_t number) {
       }
       break;
     }
-    case TableCell: put(tables[static_cast<CellTable const*>(cell.object())->getTable().get()], number); break;
+    case TableCell: put(tables[tableOf(cell)], number); break;
     case EmptyCell: put(emptyKind, number); break;
     default: break;
   }

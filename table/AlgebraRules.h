@@ -31,9 +31,6 @@ public:
   static TableImplementation const& storage(Ptr<Table> const& table) noexcept;
   // Whether the table's storage is the given one.
   static bool holds(Ptr<Table> const& table, TableImplementation const* storage) noexcept;
-  // The table a cell holds, or null for every other kind.
-  static Table const* nested(Cell const& cell) noexcept;
-  static Ptr<Table> const* nestedShare(Cell const& cell) noexcept;
 
   // A new result table over new storage with that name; the table has its own empty attributes.
   static Ptr<Table> newResult(Str const& name, Ptr<TableImplementation>& storage);
@@ -104,6 +101,8 @@ private:
   void buildDays();
   // The day a text or number reads as when compared with the other kind; below 0 when none.
   static int dayOf(Cell const& cell);
+  // What a table cell is found by: the table it gives (null for none).
+  static void const* tableOf(Cell const& cell);
 
   std::vector<Cell> cells;    // keeps the entries' values (and the texts the map keys point into) alive
   std::deque<Str> readTexts;  // the texts of other makers' text objects, read through the interface
@@ -124,7 +123,6 @@ private:
 
 #include "table/CellNumeric.h"
 #include "table/CellString.h"
-#include "table/CellTable.h"
 
 template <class Visit>
 void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& visit) {
@@ -159,10 +157,7 @@ void VX::CellBuckets::candidates(Cell const& probe, bool probeFirst, Visit&& vis
       }
       break;
     }
-    case TableCell:
-      walk(find(tables, static_cast<void const*>(static_cast<CellTable const*>(probe.object())->getTable().get())),
-           visit);
-      break;
+    case TableCell: walk(find(tables, tableOf(probe)), visit); break;
     default: break;
   }
   // An empty cell equals every empty value; other kinds never equal an empty cell.

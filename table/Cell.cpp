@@ -49,11 +49,12 @@ Cell& Cell::operator=(Cell const& other) {
 void Cell::hold(Ptr<CellImplementation> const& implementation) noexcept {
   if (implementation.isNull()) return;
   CellType const kind = implementation->isA();
-  // A text or error kind is marked only for vx's own text objects, whose text is read in place (TextOf);
-  // another maker's object of such a kind is asked each time.
-  bool const foreignText =
-      (kind == StringCell || kind == ErrorCell) && !dynamic_cast<CellString const*>(implementation.get());
-  hold(implementation, foreignText ? 0 : markOf(kind, implementation->empty()));
+  // A text, error or table kind is marked only for vx's own objects of that kind, whose text or table is read
+  // in place (TextOf, TableOf); another maker's object of such a kind is asked each time.
+  bool const foreign =
+      ((kind == StringCell || kind == ErrorCell) && !dynamic_cast<CellString const*>(implementation.get())) ||
+      (kind == TableCell && !dynamic_cast<CellTable const*>(implementation.get()));
+  hold(implementation, foreign ? 0 : markOf(kind, implementation->empty()));
 }
 
 void Cell::hold(Ptr<CellImplementation> const& implementation, std::uintptr_t mark) noexcept {
@@ -95,8 +96,9 @@ Cell Cell::ofText(Str const& text) {
   cell.hold(makeJointPtr<CellString>(text), markOf(StringCell, text.empty()));
   return cell;
 }
-Cell::Cell(Ptr<Table> const& table) { hold(makePtr<CellTable>(table)); }
-Cell::Cell(Ptr<Table const> const& table) { hold(makePtr<CellTable>(copyOf(table))); }
+// A table cell always holds a table.
+Cell::Cell(Ptr<Table> const& table) { hold(makePtr<CellTable>(table), markOf(TableCell, false)); }
+Cell::Cell(Ptr<Table const> const& table) { hold(makePtr<CellTable>(copyOf(table)), markOf(TableCell, false)); }
 
 AnalyticDouble Cell::heldNumber() const {
   AnalyticDouble value;
@@ -126,6 +128,29 @@ Cell::TextOf::TextOf(Cell const& cell) : at(cell.heldText()) {
   if (kind != StringCell && kind != ErrorCell) return;
   cell.object()->get(read, 0).ignore();
   at = &read;
+}
+
+Ptr<Table> const* Cell::heldTable() const noexcept {
+  if (control < Held) return nullptr;
+  switch (control & Marks) {
+    // Only vx's own table objects are held with this mark (hold).
+    case markOf(TableCell, false): return &static_cast<CellTable const*>(object())->getTable();
+    case 0: break;
+    default: return nullptr;
+  }
+  if (object()->isA() != TableCell) return nullptr;
+  auto const* own = dynamic_cast<CellTable const*>(object());
+  return own ? &own->getTable() : nullptr;
+}
+
+void Cell::TableOf::readThrough(Cell const& cell) {
+  if (cell.object()->isA() != TableCell) return;
+  if ((at = cell.heldTable())) return;
+  Ptr<Table> table;
+  cell.object()->get(table).ignore();
+  if (table.isNull()) return;
+  kept = Cell(table);
+  at = kept.heldTable();
 }
 
 Ptr<CellImplementation> Cell::implementationShare() const {

@@ -21,6 +21,7 @@
 namespace VX {
 
 class Date;
+class IndexBlock;
 class Table;
 
 class VX_EXPORT Cell final {
@@ -138,6 +139,15 @@ public:
   // The text of vx's own text or error object, read where it lies; null for every other value, another maker's
   // objects included.
   Str const* heldText() const noexcept;
+  // The table of a table cell, read where it lies from vx's own objects and through get(Ptr<Table>&) from
+  // another maker's (whose kind says table without it being vx's table cell); null for every other kind and
+  // for a cell that gives no table. It lasts while both the answer and the cell's value do. Asking costs next
+  // to nothing for a cell of another kind.
+  class TableOf;
+  TableOf tableOf() const;
+  // The table of vx's own table object, where it lies; null for every other value, another maker's objects
+  // included.
+  Ptr<Table> const* heldTable() const noexcept;
   // A share of the implementation: the one held, or for a cell holding its value itself an object made
   // now (for interfaces that must receive one; each is counted, see table/InlineObjects.h).
   Ptr<CellImplementation> implementationShare() const;
@@ -147,6 +157,12 @@ public:
   static const Str ExactPrefix;
 
 private:
+  friend class IndexBlock;
+  // A plain copy, sharing nothing: for a block whose copies' values other blocks hold (table/IndexStorage.h).
+  // It is never released; the memory it lies in goes without it.
+  struct Uncounted {};
+  Cell(Uncounted, Cell const& other) noexcept : payload(other.payload), control(other.control) {}
+
   // A cell is two words. control: the count block of a held implementation, whose address is in payload;
   // or one of these tags (no count block lies at such an address), with a number's bits or nothing in
   // payload.
@@ -155,7 +171,7 @@ private:
   // aligned to 8), the object's kind and whether it is empty (both fixed for an object's life), so walks
   // over a table need not touch the object to learn them. Seven pairs have a mark; the rest (an empty
   // error, table or a non-empty empty kind, from objects of other makers) take 0, which sends both questions
-  // to the object.
+  // to the object, as do other makers' texts, errors and tables, whose marks would read them as vx's own.
   static constexpr std::uintptr_t Marks = 7;
   static constexpr CellType markedKinds[Marks + 1] = {EmptyCell, StringCell,  StringCell,  ErrorCell,
                                                       TableCell, NumericCell, NumericCell, EmptyCell};
@@ -182,6 +198,33 @@ private:
   std::uintptr_t payload = 0;
   std::uintptr_t control = EmptyTag;
 };
+
+class VX_EXPORT Cell::TableOf {
+public:
+  TableOf(TableOf const&) = delete;
+  TableOf& operator=(TableOf const&) = delete;
+  explicit operator bool() const noexcept { return at != nullptr; }
+  Ptr<Table> const& operator*() const noexcept { return *at; }
+  Ptr<Table> const* operator->() const noexcept { return at; }
+
+private:
+  friend class Cell;
+  explicit TableOf(Cell const& cell) {
+    if (cell.control < Held) return;
+    std::uintptr_t const mark = cell.control & Marks;
+    if (mark == markOf(TableCell, false))
+      at = cell.heldTable();
+    else if (mark == 0)
+      readThrough(cell);
+  }
+  // For a held object without a mark: vx's own table, or another maker's read through its interface.
+  void readThrough(Cell const& cell);
+
+  Ptr<Table> const* at = nullptr;
+  Cell kept;  // for another maker's table: a cell of vx's sharing the table it gave
+};
+
+inline Cell::TableOf Cell::tableOf() const { return TableOf(*this); }
 
 VX_EXPORT std::ostream& operator<<(std::ostream& out, Cell const& cell);
 

@@ -19,7 +19,8 @@ bool CellTable::compare(Ptr<CellImplementation> const& other, bool ignoreCase) c
 }
 
 bool CellTable::compareCell(Cell const& other, bool) const {
-  return other.isA() == TableCell && static_cast<CellTable const*>(other.object())->table.get() == table.get();
+  Cell::TableOf const theirs = other.tableOf();
+  return theirs && theirs->get() == table.get();
 }
 
 Ptr<CellImplementation> CellTable::clone() const { return makePtr<CellTable>(table->clone()); }
@@ -43,8 +44,9 @@ Status CellTable::get(Ptr<Table>& value) const {
 bool CellTable::lessThan(Ptr<CellImplementation> const& other) const { return lessThanCell(Cell(other)); }
 
 bool CellTable::lessThanCell(Cell const& other) const {
-  if (other.isA() != TableCell) return false;
-  Table const& u = *static_cast<CellTable const*>(other.object())->table;
+  Cell::TableOf const theirs = other.tableOf();
+  if (!theirs) return false;
+  Table const& u = **theirs;
   return u.items() < table->items() || u.indices() < table->indices();
 }
 

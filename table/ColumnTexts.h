@@ -4,6 +4,7 @@
 // side, but the text objects they hold lie where they were made: read in the cells' order each is a miss that
 // read-ahead does not cover, where read in the order they lie they cost little more than a table read in its own
 // order. For writers that put every cell of large tables. Internal to vx and its plug-ins.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -26,10 +27,15 @@ public:
   // read; the column must not change meanwhile.
   bool read(IndexView column, std::size_t end);
 
-  // After a read that answered true: whether item j's text was read, and the text. Cells of other kinds, of
-  // objects made elsewhere, and texts lying far from the others (gigabytes away) were not.
-  bool has(std::size_t j) const noexcept { return starts[j] != None; }
+  // After a read that answered true, for j below its end: whether item j's text was read, and the text, which
+  // requires has(j) (both checked in debug builds). Cells of other kinds, of objects made elsewhere, and texts
+  // lying far from the others (gigabytes away) were not read.
+  bool has(std::size_t j) const noexcept {
+    assert(j < starts.size());
+    return starts[j] != None;
+  }
   std::string_view text(std::size_t j) const noexcept {
+    assert(has(j));
     char const* at = bytes.data() + starts[j];
     std::uint32_t length = static_cast<unsigned char>(*at++);
     if (length == LongMark) {
@@ -38,8 +44,11 @@ public:
     }
     return std::string_view(at, length);
   }
-  // Where item j's text is kept, for a walk to ask for it ahead of its turn.
-  char const* where(std::size_t j) const noexcept { return bytes.data() + starts[j]; }
+  // Where item j's text is kept, for a walk to ask for it ahead of its turn; requires has(j) as text(j) does.
+  char const* where(std::size_t j) const noexcept {
+    assert(has(j));
+    return bytes.data() + starts[j];
+  }
 
 private:
   static constexpr std::uint32_t None = UINT32_MAX;

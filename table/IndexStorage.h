@@ -2,13 +2,13 @@
 // How one index of a table is held: its key apart, and its other items in runs, each a stretch of a block
 // of cells that several indices and tables may share. A shared block never changes: a table that changes an
 // index first copies its items into a block of its own, and an index that has lent out a writable reference
-// to one of its items is copied, not shared, until that reference ends. So an algebra result takes another
-// table's items without touching a cell (Select under a new key, Append as the runs of both sources), and no
-// write on either side reaches the other.
+// to one of its items is copied, not shared, while its items still lie where that reference points. So an
+// algebra result takes another table's items without touching a cell (Select under a new key, Append as the
+// runs of both sources), and no write on either side reaches the other.
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "include/Export.h"
@@ -29,8 +29,8 @@ using CellVector = std::vector<Cell, LargeBlockAllocator<Cell>>;
 class VX_EXPORT IndexBlock {
 public:
   explicit IndexBlock(CellVector cells) noexcept;
-  // Room for count plain copies, filled by the maker before the block is shared; the keepers hold the
-  // values the copies refer to and must each hold their own cells.
+  // Room for count plain copies, each made by copyAt before the block is shared; the keepers hold the values
+  // the copies refer to and must each hold their own cells.
   IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers);
   IndexBlock(IndexBlock const&) = delete;
   IndexBlock& operator=(IndexBlock const&) = delete;
@@ -41,8 +41,13 @@ public:
   bool holdsItsCells() const noexcept { return !borrowed; }
   // The cells to change, of a block that holds its cells.
   CellVector& cells() noexcept { return owned; }
-  // The memory of a block of plain copies, to fill.
+  // How many cells the block holds or copies.
+  std::size_t size() const noexcept { return borrowed ? borrowed->count : owned.size(); }
+  // The memory of a block of plain copies, size() cells, to fill by copyAt.
   Cell* copies() noexcept { return borrowed ? borrowed->copies : nullptr; }
+  // Makes a plain copy at a place of copies(): the cell as it is, without a share of its value, which one of
+  // the keepers holds.
+  static void copyAt(Cell* place, Cell const& cell) noexcept { new (place) Cell(Cell::Uncounted(), cell); }
   // Adds to holders the blocks that hold the values of this block's cells (self, when it holds them), each
   // once.
   void addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const;
@@ -76,10 +81,11 @@ struct VX_EXPORT IndexSlot {
   std::size_t length = 0;
   IndexRun first;
   std::unique_ptr<std::vector<IndexRun>> more;  // the runs after the first (an Append result's); few
-  // The growth count of the table holding the slot when it last handed out a writable reference to one of
-  // its items (0: never). While the table has not grown since, that reference may still write the slot's
-  // one block, so the block is not to be shared. A copy of the slot has lent nothing.
-  std::uint64_t lentAt = 0;
+  // Where the slot's items lay when it last handed out a writable reference to one of them (null: never).
+  // A reference held past the table's next growth has ended by contract, yet while the items still lie
+  // there it reaches them: until the slot's block is replaced or moved, it is not to be shared. A copy of
+  // the slot has lent nothing.
+  Cell const* lentCells = nullptr;
 
   IndexSlot() noexcept = default;
   IndexSlot(IndexSlot const& other);
@@ -90,6 +96,15 @@ struct VX_EXPORT IndexSlot {
 
   // Item j, 1 <= j < length, beyond the first run.
   Cell const& later(std::size_t j) const noexcept;
+
+  // The item is about to be reachable through a writable reference; the slot's items are then the first
+  // run's, in a block of the slot's own.
+  Cell& lend(Cell& item) noexcept {
+    lentCells = first.block->data();
+    return item;
+  }
+  // True while a reference handed out by lend may still reach the slot's items: they lie where they lay.
+  bool lent() const noexcept { return lentCells && first.block && first.block->data() == lentCells; }
 };
 
 // A read-only view of one index, item 0 its key; valid until its table changes that index.

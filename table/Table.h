@@ -102,6 +102,10 @@ public:
   // A result stays itself: no later write to a source, through these members or through a reference
   // taken before the call, changes it, and no write to it changes a source. A nested table is the one
   // exception: both hold the same table, so a change inside it shows in both.
+  // A result shares memory with its sources: the values it takes are counted in common with theirs, and it
+  // may keep whole blocks of a source's cells after the source is dropped (a sorted or filtered result at
+  // most sixteen times the cells it takes). So a result and its sources belong to one thread, as tables
+  // sharing storage do.
   Status merge(Ptr<Table const> const& other, Ptr<Table>& result, bool overwrite) const;
   Status fill(Ptr<Table const> const& fillTable, Ptr<Table>& result, int length) const;
   Status append(Ptr<Table const> const& other, Ptr<Table>& result, bool appendKeys, bool uniqueItems) const;

@@ -20,7 +20,7 @@ namespace {
 bool unmarked(IndexView const& marks) {
   for (Cell const& mark : marks) {
     CellType const kind = mark.isA();
-    if ((kind == TableCell && Algebra::nested(mark)) || (kind == StringCell && Algebra::marked(mark))) return false;
+    if ((kind == TableCell && mark.tableOf()) || (kind == StringCell && Algebra::marked(mark))) return false;
   }
   return true;
 }
@@ -80,25 +80,27 @@ Status operate(TableImplementation const& left, TableImplementation const& right
           continue;
         }
         CellType const kind = mark.isA();
-        if (kind == TableCell && Algebra::nested(mark)) {
-          Table const* nestedPattern = Algebra::nested(mark);
-          Table const* nestedLeft = Algebra::nested(a);
-          Table const* nestedRight = Algebra::nested(item(rights, j));
-          if (!nestedLeft || !nestedRight)
-            VX_TABLE_THROW(Str("Mismatched table structure - expected table at index ") + Str(std::to_string(i)) +
-                           " item " + Str(std::to_string(j)));
-          Ptr<Table> inner;
-          status = operate(Algebra::storage(*nestedLeft), Algebra::storage(*nestedRight), op,
-                           Algebra::storage(*nestedPattern), inner, paths);
-          cells.push_back(status.ok() ? Cell(inner) : Cell());
+        if (kind == TableCell) {
+          if (Cell::TableOf const nestedPattern = mark.tableOf()) {
+            Cell::TableOf const nestedLeft = a.tableOf();
+            Cell::TableOf const nestedRight = item(rights, j).tableOf();
+            if (!nestedLeft || !nestedRight)
+              VX_TABLE_THROW(Str("Mismatched table structure - expected table at index ") + Str(std::to_string(i)) +
+                             " item " + Str(std::to_string(j)));
+            Ptr<Table> inner;
+            status = operate(Algebra::storage(*nestedLeft), Algebra::storage(*nestedRight), op,
+                             Algebra::storage(*nestedPattern), inner, paths);
+            cells.push_back(status.ok() ? Cell(inner) : Cell());
+            continue;
+          }
         } else if (kind == StringCell && Algebra::marked(mark)) {
           knownMark = mark.object();
           Cell const& b = item(rights, j);
           cells.push_back(a.inlineNumber() && b.inlineNumber() ? CellNumeric::apply(a.number(), b.number(), code)
                                                                : a.operation(b, op));
-        } else {
-          cells.push_back(a);  // shared, unchanged
+          continue;
         }
+        cells.push_back(a);  // shared, unchanged
       }
     } catch (...) {
       // A refusal leaves the result as far as it was built.
@@ -130,8 +132,8 @@ Status templateOf(TableImplementation const& left, TableImplementation const& so
     for (std::size_t j = 0; j < width && status.ok(); ++j) {
       Cell const& a = left.at(i, j);
       Cell const& b = source.at(i, j);
-      Table const* nestedA = Algebra::nested(a);
-      Table const* nestedB = Algebra::nested(b);
+      Cell::TableOf const nestedA = a.tableOf();
+      Cell::TableOf const nestedB = b.tableOf();
       if (nestedA && nestedB) {
         Ptr<Table> inner;
         status = templateOf(Algebra::storage(*nestedA), Algebra::storage(*nestedB), inner, paths);
@@ -161,8 +163,8 @@ Status sum(TableImplementation const& data, TableImplementation const& pattern, 
     IndexView const marks = pattern.index(i);
     for (std::size_t j = 0; j < marks.size(); ++j) {
       Cell const& mark = marks[j];
-      if (Table const* nestedPattern = Algebra::nested(mark)) {
-        Table const* nestedData = Algebra::nested(data.at(i, j));
+      if (Cell::TableOf const nestedPattern = mark.tableOf()) {
+        Cell::TableOf const nestedData = data.at(i, j).tableOf();
         if (!nestedData) VX_TABLE_THROW("Mismatched table structure");
         double inner = 0.0;
         status = sum(Algebra::storage(*nestedData), Algebra::storage(*nestedPattern), op, inner, paths);

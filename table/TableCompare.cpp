@@ -50,8 +50,8 @@ public:
           continue;
         }
         Cell const& cb = b.at(partner, j);
-        Table const* nestedA = Algebra::nested(ca);
-        Table const* nestedB = Algebra::nested(cb);
+        Cell::TableOf const nestedA = ca.tableOf();
+        Cell::TableOf const nestedB = cb.tableOf();
         if (nestedA && nestedB) {
           TableImplementation const& na = Algebra::storage(*nestedA);
           TableImplementation const& nb = Algebra::storage(*nestedB);

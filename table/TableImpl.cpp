@@ -1,6 +1,5 @@
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
+#include <cassert>
 #include <utility>
 #include <vector>
 
@@ -56,9 +55,9 @@ IndexSlot const& slotOf(std::vector<IndexSlot> const& slots, std::size_t i) {
 // Past this many runs an index is copied into one block rather than read through a longer list.
 constexpr std::size_t maxRuns = 8;
 
-// Gathers of at least this many items that keep at least a sixteenth of the source's items copy the source's
-// cells without counting a share of each, keeping the source's blocks instead; a small result so never holds
-// much more than itself.
+// Gathers of at least this many items that keep at least a sixteenth of the cells of the blocks holding their
+// values copy the source's cells without counting a share of each, keeping those blocks instead; a small
+// result so never holds much more than itself, however many results lie between it and the blocks.
 constexpr std::size_t borrowFrom = 64, borrowShare = 16;
 
 }  // namespace
@@ -148,10 +147,7 @@ Cell* TableImplementation::slotCells(IndexSlot& slot) noexcept {
 }
 
 IndexSlot& TableImplementation::grow(std::size_t index, std::size_t length) {
-  if (index >= cells.size()) {
-    cells.resize(index + 1);
-    grew();
-  }
+  if (index >= cells.size()) cells.resize(index + 1);
   IndexSlot& slot = cells[index];
   CellVector& items = own(slot);
   std::size_t const begin = slot.first.begin();
@@ -161,22 +157,17 @@ IndexSlot& TableImplementation::grow(std::size_t index, std::size_t length) {
     if (length > 1) items.resize(begin + length - 1);
     slot.length = length;
     widen(length);
-    grew();
   }
   refit(slot.first, begin);
   return slot;
 }
 
 IndexSlot& TableImplementation::keyed(std::size_t index) {
-  if (index >= cells.size()) {
-    cells.resize(index + 1);
-    grew();
-  }
+  if (index >= cells.size()) cells.resize(index + 1);
   IndexSlot& slot = cells[index];
   if (slot.length == 0) {
     slot.length = 1;
     widen(1);
-    grew();
   }
   return slot;
 }
@@ -189,7 +180,7 @@ Cell& TableImplementation::at(std::size_t index, std::size_t item) {
   if (item == npos) item = length(index);
   if (item == 0) return keyed(index).key;  // the index's own, never shared: it changes in place
   IndexSlot& slot = grow(index, item + 1);
-  return lend(slot, slotCells(slot)[item - 1]);
+  return slot.lend(slotCells(slot)[item - 1]);
 }
 
 Cell& TableImplementation::store(std::size_t index, std::size_t item, Cell const& value) {
@@ -212,7 +203,6 @@ std::size_t TableImplementation::findIndex(Str const& key) const { return findIn
 std::size_t TableImplementation::addIndex(Str const& key) { return addIndex(Cell(key)); }
 
 std::size_t TableImplementation::addIndex(Cell const& key) {
-  grew();
   IndexSlot& slot = cells.emplace_back();
   slot.key = key;
   slot.length = 1;
@@ -221,7 +211,6 @@ std::size_t TableImplementation::addIndex(Cell const& key) {
 }
 
 std::size_t TableImplementation::appendIndex(Index index) {
-  grew();
   IndexSlot& slot = cells.emplace_back();
   std::size_t const size = index.size();
   if (size == 0) return cells.size() - 1;
@@ -235,7 +224,6 @@ std::size_t TableImplementation::appendIndex(Index index) {
 void TableImplementation::appendIndices(Index all, std::size_t perIndex) {
   if (perIndex == 0) return;
   std::size_t const count = all.size() / perIndex;
-  grew();
   cells.reserve(cells.size() + count);
   Ptr<IndexBlock> block = perIndex > 1 ? makeJointPtr<IndexBlock>(std::move(all)) : Ptr<IndexBlock>();
   Cell const* from = block ? block->data() : all.data();
@@ -250,7 +238,7 @@ void TableImplementation::appendIndices(Index all, std::size_t perIndex) {
 
 IndexSlot TableImplementation::shareOf(TableImplementation const& source, std::size_t i) {
   IndexSlot const& from = slotOf(source.cells, i);
-  if (!source.lent(from)) return from;
+  if (!from.lent()) return from;
   IndexSlot copy;
   copy.key = from.key;
   copy.length = from.length;
@@ -268,7 +256,6 @@ IndexSlot TableImplementation::shareOf(TableImplementation const& source, std::s
 std::size_t TableImplementation::shareIndex(TableImplementation const& source, std::size_t i, std::size_t at) {
   // A copy first: source may be this table, whose slots move when it grows.
   IndexSlot shared = shareOf(source, i);
-  grew();
   if (at == npos) at = cells.size();
   if (at >= cells.size()) cells.resize(at + 1);
   std::size_t const size = shared.length;
@@ -283,7 +270,6 @@ std::size_t TableImplementation::shareIndex(TableImplementation const& source, s
 
 std::size_t TableImplementation::shareItems(TableImplementation const& source, std::size_t i, Cell const& key) {
   IndexSlot shared = shareOf(source, i);
-  grew();
   shared.key = key;
   if (shared.length == 0) shared.length = 1;
   widen(shared.length);
@@ -296,7 +282,6 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
   if (count == 0) return;
   // Copies of the source's runs first: source may be this table, even this index.
   IndexSlot const from = shareOf(source, i);
-  grew();
   if (index >= cells.size()) cells.resize(index + 1);
   IndexSlot& slot = cells[index];
   if (slot.length == 0) slot.length = 1;
@@ -342,6 +327,10 @@ void TableImplementation::appendItems(std::size_t index, TableImplementation con
 }
 
 void TableImplementation::gatherRows(TableImplementation const& source, std::span<std::size_t const> rows) {
+  // Plain copies of the keys, which change in place, or of this table's own cells, which move as it grows,
+  // would outlive their values.
+  assert(&source != this);
+  assert(rows.empty() || (rows[0] == 0 && std::find(rows.begin() + 1, rows.end(), 0) == rows.end()));
   std::size_t const count = source.indices();
   reserve(indices() + count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -349,7 +338,7 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
       appendIndex(Index());
       continue;
     }
-    IndexSlot const& from = slotOf(source.cells, i);  // source may be this table: read before it grows
+    IndexSlot const& from = slotOf(source.cells, i);
     IndexView const view(from);
     std::size_t const items = from.length;
     Cell const none;
@@ -357,9 +346,15 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
     std::size_t const gathered = rows.size() - 1;
     Cell key = cellAt(rows[0]);
 
-    std::size_t const sourceItems = items > 1 ? items - 1 : 0;
+    // The blocks that hold the values of the index's cells: what plain copies of them would keep.
+    std::vector<Ptr<IndexBlock>> keepers;
+    if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
+    if (from.more)
+      for (IndexRun const& run : *from.more) run.block->addHolders(run.block, keepers);
+    std::size_t kept = 0;
+    for (Ptr<IndexBlock> const& keeper : keepers) kept += keeper->size();
     // An index that has lent a reference may still change in place: its cells are copied, never read there.
-    if (gathered < borrowFrom || gathered * borrowShare < sourceItems || source.lent(from)) {
+    if (gathered < borrowFrom || gathered * borrowShare < kept || from.lent()) {
       Index copies;
       copies.reserve(rows.size());
       for (std::size_t r : rows) copies.push_back(cellAt(r));
@@ -367,20 +362,15 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
       continue;
     }
 
-    std::vector<Ptr<IndexBlock>> keepers;
-    if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
-    if (from.more)
-      for (IndexRun const& run : *from.more) run.block->addHolders(run.block, keepers);
     // Gathered side by side now: a reordered table then reads as fast as any other, where reading the source's
     // cells in the rows' order would cost a miss for each cell at every later read.
     Ptr<IndexBlock> block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
-    Cell* copies = block->copies();
+    Cell* const copies = block->copies();
     for (std::size_t k = 0; k < gathered; ++k) {
       // Cells asked for ahead of the one gathered, so that the misses of a reordering overlap.
       if (k + FetchDistance < gathered) __builtin_prefetch(&cellAt(rows[k + 1 + FetchDistance]));
-      std::memcpy(static_cast<void*>(copies + k), static_cast<void const*>(&cellAt(rows[k + 1])), sizeof(Cell));
+      IndexBlock::copyAt(copies + k, cellAt(rows[k + 1]));
     }
-    grew();
     IndexSlot& slot = cells.emplace_back();
     slot.key = std::move(key);
     slot.length = rows.size();
@@ -400,8 +390,7 @@ Cell& TableImplementation::append(std::size_t index, Cell const& value) {
   ++slot.length;
   refit(slot.first, begin);
   widen(slot.length);
-  grew();
-  return lend(slot, items.back());
+  return slot.lend(items.back());
 }
 
 void TableImplementation::fill(Table& table, std::vector<Index> indices) {

@@ -48,8 +48,8 @@ public:
   Cell const& at(std::size_t index, std::size_t item) const noexcept;
   // Growing: index npos appends an index (and item npos then means item 0); item npos appends to the
   // index; missing indices and items are made as empty cells. The reference lasts until the table next
-  // grows; while it lasts, results of the algebra copy the index rather than share it, so a write through
-  // it changes this table alone.
+  // grows. Results of the algebra copy the index rather than share it for as long as its items lie where the
+  // reference points, so a write through it, even one held too long, changes this table alone.
   Cell& at(std::size_t index, std::size_t item);
   // Storing: shares value's implementation at (index, item), growing as needed; the reference is at()'s.
   // With npos nothing is stored and the result is a scratch cell, emptied on each such call.
@@ -78,9 +78,11 @@ public:
   // growing the table to reach that index; an index without cells gets an empty key first.
   void appendItems(std::size_t index, TableImplementation const& source, std::size_t i, std::size_t count);
   // Appends one index for each of the source's indices, whose item k is the source's item rows[k] (an empty
-  // cell past its end); indices without cells for no rows. Where the rows keep a sixteenth or more of an
-  // index's items, the result holds plain copies of the source's cells side by side in the rows' order, keeping
-  // the source's blocks rather than counting a share of each; it reads as fast as a table built in that order.
+  // cell past its end); indices without cells for no rows. Where the rows keep a sixteenth or more of the cells
+  // of the blocks that hold the index's values, the result holds plain copies of the source's cells side by
+  // side in the rows' order, keeping those blocks rather than counting a share of each; it reads as fast as a
+  // table built in that order, and holds at most sixteen times its own cells. Requires (checked in debug
+  // builds): source is another table; rows is empty or lists row 0, the keys, first and never again.
   void gatherRows(TableImplementation const& source, std::span<std::size_t const> rows);
   // Puts a share of the source's index i (an empty index beyond its end) at index at, growing the table
   // to reach it, or after the last index for npos; returns its number. The index is copied when either
@@ -134,23 +136,13 @@ private:
     if (length > width) width = length;
   }
   void recomputeWidth() noexcept;
-  // Every reference handed out so far has ended: the table has grown.
-  void grew() noexcept { ++growth; }
-  // The slot's items are about to be reachable through a reference handed out now.
-  Cell& lend(IndexSlot& slot, Cell& item) noexcept {
-    slot.lentAt = growth;
-    return item;
-  }
-  // True while a reference to one of the slot's items may still be held: its block may change.
-  bool lent(IndexSlot const& slot) const noexcept { return slot.lentAt == growth; }
   // The source's index i (an empty one beyond its end) to be held by another index: a share of its runs or,
-  // while it has lent a reference to an item, a copy of its cells.
+  // while a reference it lent may still reach its items, a copy of its cells.
   static IndexSlot shareOf(TableImplementation const& source, std::size_t i);
 
   Str tableName;
   std::vector<IndexSlot> cells;
   std::size_t width = 0;
-  std::uint64_t growth = 1;  // how often the table has grown; IndexSlot::lentAt compares with it
 };
 
 }  // namespace VX

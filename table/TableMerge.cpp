@@ -215,9 +215,9 @@ Status overlayOnto(TableImplementation const& self, TableImplementation const* o
     for (std::size_t j = width; j-- > 0;) {
       Cell cell = other->at(k, j);
       if (cell.empty() && !flags.overwriteWithBlanks) continue;
-      if (Table const* nested = Algebra::nested(cell)) {
+      if (Cell::TableOf const nested = cell.tableOf()) {
         Ptr<Table> base;
-        if (Ptr<Table> const* below = Algebra::nestedShare(written.at(target, j)))
+        if (Cell::TableOf const below = written.at(target, j).tableOf())
           base = *below;
         else
           base = makePtr<Table>();

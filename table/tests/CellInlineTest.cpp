@@ -14,6 +14,7 @@
 #include "table/CellNumeric.h"
 #include "table/InlineObjects.h"
 #include "table/Table.h"
+#include "table/tests/AlgebraTables.h"
 #include "table/tests/TestCells.h"
 
 using namespace VX;
@@ -217,6 +218,89 @@ TEST(CellInline, AnotherMakersTextIsReadThroughItsInterface) {
     ASSERT_TRUE(table->filter(filter, result, false, true).ok());
     EXPECT_EQ(column(result), "ca");
   }
+}
+
+namespace {
+
+// A nested table of another module's making: its kind says table, but it is no table cell of vx's.
+class Shelf final : public CellImplementation {
+public:
+  explicit Shelf(Ptr<Table> table) : table(std::move(table)) {}
+  bool compare(Ptr<CellImplementation> const& other, bool) const override {
+    Ptr<Table> theirs;
+    return other->get(theirs).ok() && theirs.get() == table.get();
+  }
+  Ptr<CellImplementation> clone() const override { return makePtr<Shelf>(table->clone()); }
+  std::ostream& display(std::ostream& out) const override { return table->display(out, -1); }
+  CellType isA() const override { return TableCell; }
+  bool empty() const override { return false; }
+  Status get(Ptr<Table const>& value) const override {
+    value = table;
+    return Status();
+  }
+  Status get(Ptr<Table>& value) const override {
+    value = table;
+    return Status();
+  }
+  bool lessThan(Ptr<CellImplementation> const&) const override { return false; }
+
+private:
+  Ptr<Table> table;
+};
+
+}  // namespace
+
+// Such a table is read through the interface wherever vx reads a table cell's table in place: comparing and
+// ordering cells, the lookup buckets, and the walks of compare, the cell-wise operations and overlay (the
+// sanitizers tell a cast).
+TEST(CellInline, AnotherMakersTableIsReadThroughItsInterface) {
+  using algebra_test::make;
+  using algebra_test::show;
+  Ptr<Table> const inner = make("Inner", {{Cell("k"), Cell(1.0), Cell(2.0)}});
+  Cell const shelf(Ptr<CellImplementation>(makePtr<Shelf>(inner)));
+  ASSERT_EQ(shelf.isA(), TableCell);
+  EXPECT_EQ(shelf.heldTable(), nullptr);
+  ASSERT_TRUE(shelf.tableOf());
+  EXPECT_EQ(shelf.tableOf()->get(), inner.get());
+  EXPECT_EQ(Cell(inner).tableOf()->get(), inner.get());
+  EXPECT_FALSE(Cell(1.0).tableOf());
+  EXPECT_TRUE(Cell(inner).compare(shelf, false));
+  EXPECT_FALSE(Cell(make("Other", {})).compare(shelf, false));
+  EXPECT_TRUE(Cell(make("Wide", {{Cell("a"), Cell(), Cell(), Cell()}})) < shelf);
+  EXPECT_FALSE(Cell(make("Small", {})) < shelf);
+
+  Ptr<Table> const mine = make("Mine", {{Cell("K"), Cell(inner), Cell("a")}});
+  Ptr<Table> const theirs = make("Theirs", {{Cell("K"), shelf, Cell("a")}});
+  // More values than are tried one by one: the lookup buckets find the table by the one each cell gives.
+  Ptr<Table> result;
+  ASSERT_TRUE(
+      mine->filter(make("F", {{Cell("K"), shelf, Cell(2.0), Cell(3.0), Cell(4.0), Cell("z")}}), result, false, false)
+          .ok());
+  ASSERT_EQ(result->items(), 2u);
+  EXPECT_EQ(result->at(0, 1).tableOf()->get(), inner.get());
+  ASSERT_TRUE(theirs
+                  ->filter(make("F", {{Cell("K"), Cell(inner), Cell(2.0), Cell(3.0), Cell(4.0), Cell("z")}}), result,
+                           false, false)
+                  .ok());
+  ASSERT_EQ(result->items(), 2u);
+  EXPECT_EQ(result->at(0, 1).tableOf()->get(), inner.get());
+
+  ASSERT_TRUE(mine->compare(theirs, result, false).ok());
+  EXPECT_EQ(result->indices(), 0u);
+  EXPECT_TRUE(mine->match(theirs, true));
+
+  Ptr<Table> pattern;
+  ASSERT_TRUE(mine->makeTemplate(theirs, pattern).ok());
+  ASSERT_TRUE(pattern->at(0, 1).tableOf());
+  EXPECT_EQ(show(**pattern->at(0, 1).tableOf()), "~,%D,%D");
+  ASSERT_TRUE(mine->operation(theirs, "+", pattern, result).ok());
+  EXPECT_EQ(show(**result->at(0, 1).tableOf()), "k,2,4");
+  double total = 0;
+  ASSERT_TRUE(theirs->unaryOperation("+", pattern, total).ok());
+  EXPECT_EQ(total, 3.0);
+
+  ASSERT_TRUE(mine->overlay(theirs, result, false, true, true).ok());
+  EXPECT_EQ(show(**result->at(0, 1).tableOf()), "k,1,2");
 }
 
 // A held cell answers its kind and emptiness from its handle: they must agree with its object's, however

@@ -49,6 +49,22 @@ TEST(ColumnTexts, AReorderedColumnIsReadWhereItsTextsLie) {
   expectTextsOf(texts, *sorted);
 }
 
+// Only an item whose text was read has one to give: asked for another, a debug build stops at once.
+TEST(ColumnTextsDeathTest, ATextIsGivenOnlyForAnItemThatHasOne) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "checked in debug builds";
+#else
+  Ptr<Table> sorted = VX::testing::textsScattered(VX::testing::textsInOrder(Rows));
+  ColumnTexts texts;
+  ASSERT_TRUE(texts.read(sorted->storage()->index(1), sorted->items()));
+  std::size_t without = 0;
+  while (texts.has(without)) ++without;
+  EXPECT_DEATH(texts.text(without), "has\\(j\\)");
+  EXPECT_DEATH(texts.where(without), "has\\(j\\)");
+  EXPECT_DEATH(texts.has(sorted->items()), "j < starts.size\\(\\)");
+#endif
+}
+
 TEST(ColumnTexts, ColumnsAWalkInOrderServesAreLeftToIt) {
   ColumnTexts texts;
   Ptr<Table> inOrder = VX::testing::textsInOrder(Rows);

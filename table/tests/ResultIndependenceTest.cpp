@@ -1,6 +1,7 @@
 // Algebra results hold their own slots: once a result is made, no write to its source (through the API or
-// through a reference taken before the call) changes it, and no write to it changes the source. Under the
-// sanitizer build a result that still read a cell the write released would be reported.
+// through a reference taken before the call) changes it, and no write to it changes the source. The sources
+// alone hold their cells, so a write that drops a value's last share frees it: a result that still read it is
+// reported under the sanitizer build, and shows the texts made after it in the normal build.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,16 +27,32 @@ std::vector<std::string> cellsOf(Table const& table) {
 
 std::vector<std::string> cellsOf(Ptr<Table> const& table) { return cellsOf(static_cast<Table const&>(*table)); }
 
-// Indices K0..Kn-1, each its key then items; built whole (as readers build tables), so results may share it.
-Ptr<Table> built(char const* name, std::vector<std::vector<Cell>> const& indices) {
+// Indices K0..Kn-1 of the given lengths, each its key then items, item r of index i made by cellOf(i, r); built
+// whole (as readers build tables), so results may share it. The table holds the only share of each cell made.
+template <class CellOf>
+Ptr<Table> built(char const* name, std::vector<std::size_t> const& lengths, CellOf&& cellOf) {
   Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str(name));
-  for (std::size_t i = 0; i < indices.size(); ++i) {
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
     TableImplementation::Index index;
     index.push_back(text(("K" + std::to_string(i)).c_str()));
-    index.insert(index.end(), indices[i].begin(), indices[i].end());
+    for (std::size_t r = 0; r < lengths[i]; ++r) index.push_back(cellOf(i, r));
     storage->appendIndex(std::move(index));
   }
   return makePtr<Table>(storage);
+}
+
+// Three indices of 300 items: texts of three values, numbers, texts of eleven values; every text its own object.
+Ptr<Table> threeIndices() {
+  return built("Source", {300, 300, 300}, [](std::size_t i, std::size_t r) {
+    if (i == 1) return Cell(double(r));
+    if (i == 0) return text(r % 3 == 0 ? "a" : r % 3 == 1 ? "b" : "z");
+    return text(("t" + std::to_string(r % 11)).c_str());
+  });
+}
+
+// New texts, as many as a write may have freed and more, so that memory a result should not read is made again.
+void makeTexts(Ptr<Table> const& table) {
+  for (int k = 0; k < 64; ++k) table->at(Str("Made"), npos) = text(("made " + std::to_string(k)).c_str());
 }
 
 using Operation = std::function<Status(Ptr<Table> const& source, Ptr<Table>& result)>;
@@ -107,14 +124,8 @@ std::string shown(Table const& table) {
 
 // The case that broke: a reference from the growing at(), an algebra call, then a write through it.
 TEST(ResultIndependence, AWriteThroughAReferenceHeldAcrossTheCallLeavesEveryResult) {
-  std::vector<std::vector<Cell>> indices(3);
-  for (std::size_t r = 0; r < 300; ++r) {
-    indices[0].push_back(text(r % 3 == 0 ? "a" : r % 3 == 1 ? "b" : "z"));
-    indices[1].push_back(Cell(double(r)));
-    indices[2].push_back(text(("t" + std::to_string(r % 11)).c_str()));
-  }
   for (Named const& operation : operations()) {
-    Ptr<Table> source = built("Source", indices);
+    Ptr<Table> source = threeIndices();
     Cell& held = source->at(0, 5);
     Cell& other = source->at(2, 7);
     Ptr<Table> result;
@@ -125,6 +136,7 @@ TEST(ResultIndependence, AWriteThroughAReferenceHeldAcrossTheCallLeavesEveryResu
     held = Cell::ofText(Str("changed through a reference"));
     other = Cell(-1.0);
     source->at(1, 9) = text("changed through the API");
+    makeTexts(source);
     EXPECT_EQ(cellsOf(result), before) << operation.name;
     EXPECT_EQ(shown(*result), display) << operation.name;
 
@@ -134,6 +146,25 @@ TEST(ResultIndependence, AWriteThroughAReferenceHeldAcrossTheCallLeavesEveryResu
     inResult = text("written in the result");
     result->at(0, 2) = Cell(7.0);
     EXPECT_EQ(cellsOf(source), sourceBefore) << operation.name;
+  }
+}
+
+// A reference held past the table's growth elsewhere has ended by contract, yet reaches its index's items while
+// they lie where they lay: a write through it may change its own table, never a result, and frees nothing a
+// result reads.
+TEST(ResultIndependence, AReferenceHeldPastAGrowthElsewhereChangesNoResult) {
+  for (Named const& operation : operations()) {
+    Ptr<Table> source = threeIndices();
+    Cell& held = source->at(2, 150);
+    source->at(Str("Elsewhere"), npos) = Cell(1.0);
+    Ptr<Table> result;
+    ASSERT_TRUE(run(operation, source, result)) << operation.name;
+    std::vector<std::string> const before = cellsOf(result);
+
+    held = Cell::ofText(Str("written through a reference held too long"));
+    EXPECT_EQ(cellsOf(result), before) << operation.name;
+    makeTexts(source);
+    EXPECT_EQ(cellsOf(result), before) << operation.name;
   }
 }
 
@@ -155,28 +186,27 @@ TEST(ResultIndependence, RandomTablesAndWritesOnBothSides) {
       }
     };
     for (Named const& operation : operations()) {
-      std::vector<std::vector<Cell>> indices(1 + below(5));
-      for (auto& index : indices) {
-        index.resize(below(2) ? below(8) : 64 + below(300));
-        for (Cell& cell : index) cell = anyCell();
-      }
-      Ptr<Table> source = built("Random", indices);
+      std::vector<std::size_t> lengths(1 + below(5));
+      for (std::size_t& length : lengths) length = below(2) ? below(8) : 64 + below(300);
+      Ptr<Table> source = built("Random", lengths, [&](std::size_t, std::size_t) { return anyCell(); });
       // A few references into the source's items, taken before the call.
       std::vector<Cell*> held;
       for (int k = 0; k < 3; ++k) {
-        std::size_t const i = below(indices.size());
-        if (!indices[i].empty()) held.push_back(&source->at(i, 1 + below(indices[i].size())));
+        std::size_t const i = below(lengths.size());
+        if (lengths[i] != 0) held.push_back(&source->at(i, 1 + below(lengths[i])));
       }
       Ptr<Table> result;
       if (!run(operation, source, result)) continue;
       std::vector<std::string> const before = cellsOf(result);
 
       for (Cell* cell : held) *cell = Cell::ofText(Str("held"));
-      for (int k = 0; k < 8; ++k) source->at(below(indices.size()), 1 + below(400)) = anyCell();
+      for (int k = 0; k < 8; ++k) source->at(below(lengths.size()), 1 + below(400)) = anyCell();
+      makeTexts(source);
       ASSERT_EQ(cellsOf(result), before) << operation.name << ", seed " << seed;
 
       std::vector<std::string> const sourceNow = cellsOf(source);
       for (int k = 0; k < 8; ++k) result->at(below(result->indices() + 1), below(400)) = anyCell();
+      makeTexts(result);
       ASSERT_EQ(cellsOf(source), sourceNow) << operation.name << ", seed " << seed;
     }
   }

@@ -13,27 +13,32 @@ namespace {
 
 constexpr std::size_t rows = 150;
 
-// K: the row's number; T: texts of 7 values; N: a nested table every 10th row; S: 100 rows only.
+// K: the row's number; T: texts of 7 values; N: a nested table every 10th row; S: 100 rows only. Built whole,
+// as readers build tables: no reference into it was ever handed out, so results may share its cells.
 Ptr<Table> sample() {
-  Ptr<Table> table = makePtr<Table>(Str("Sample"));
-  table->at(0, 0) = text("K");
-  table->at(1, 0) = text("T");
-  table->at(2, 0) = text("N");
-  table->at(3, 0) = text("S");
+  std::vector<TableImplementation::Index> indices(4);
+  indices[0].push_back(text("K"));
+  indices[1].push_back(text("T"));
+  indices[2].push_back(text("N"));
+  indices[3].push_back(text("S"));
   for (std::size_t r = 1; r <= rows; ++r) {
-    table->at(0, r) = Cell(double(r));
-    table->at(1, r) = text(("t" + std::to_string(r % 7)).c_str());
-    if (r % 10 == 0) table->at(2, r) = Cell(make(("n" + std::to_string(r)).c_str(), {{text("x")}}));
-    if (r <= 100) table->at(3, r) = text(("s" + std::to_string(r)).c_str());
+    indices[0].push_back(Cell(double(r)));
+    indices[1].push_back(text(("t" + std::to_string(r % 7)).c_str()));
+    indices[2].push_back(r % 10 == 0 ? Cell(make(("n" + std::to_string(r)).c_str(), {{text("x")}})) : Cell());
+    if (r <= 100) indices[3].push_back(text(("s" + std::to_string(r)).c_str()));
   }
-  return table;
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("Sample"));
+  for (TableImplementation::Index& index : indices) storage->appendIndex(std::move(index));
+  return makePtr<Table>(storage);
 }
 
-// A cell as show() gives it, read without changing the table (a write access would give the index a block of
-// its own).
-std::string shown(Ptr<Table> const& table, std::size_t i, std::size_t j) {
-  return show(static_cast<Table const&>(*table).at(i, j));
+// A cell read without changing the table (a write access would give the index a block of its own, and lend it).
+Cell const& shared(Ptr<Table> const& table, std::size_t i, std::size_t j) {
+  return static_cast<Table const&>(*table).at(i, j);
 }
+
+// A cell as show() gives it, read so.
+std::string shown(Ptr<Table> const& table, std::size_t i, std::size_t j) { return show(shared(table, i, j)); }
 
 // Every cell, row by row, as show() gives it.
 std::vector<std::string> cellsOf(Table const& table) {
@@ -42,6 +47,24 @@ std::vector<std::string> cellsOf(Table const& table) {
     for (std::size_t j = 0; j < table.items(); ++j) out.push_back(show(table.at(i, j)));
   return out;
 }
+
+// A value of another module's making that counts those alive: what tables keep, told from outside them.
+class Counted final : public CellImplementation {
+public:
+  static inline std::size_t alive = 0;
+  Counted() { ++alive; }
+  ~Counted() override { --alive; }
+  bool compare(Ptr<CellImplementation> const& other, bool) const override { return other.get() == this; }
+  Ptr<CellImplementation> clone() const override { return makePtr<Counted>(); }
+  std::ostream& display(std::ostream& out) const override { return out << "counted"; }
+  CellType isA() const override { return StringCell; }
+  bool empty() const override { return false; }
+  Status get(Str& value, int) const override {
+    value = Str("counted");
+    return Status();
+  }
+  bool lessThan(Ptr<CellImplementation> const& other) const override { return this < other.get(); }
+};
 
 }  // namespace
 
@@ -108,7 +131,7 @@ TEST(SharedRuns, RenamedSelectionStaysApartFromItsSource) {
 
 TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
   Ptr<Table> source = sample();
-  Cell const held = source->at(1, 10);  // a share of one text, which must outlive every table below
+  Cell const held = shared(source, 1, 10);  // a share of one text, which must outlive every table below
   Ptr<Table> sorted, filtered, again;
   ASSERT_TRUE(source->sort(make("Keys", {{text("T")}}), sorted, true).ok());
   source = Ptr<Table>();  // the sorted table alone keeps the cells now
@@ -181,4 +204,65 @@ TEST(SharedRuns, TransposedIndicesChangeOneByOne) {
   ASSERT_EQ(back->indices(), 5u);  // the grown index made a fifth row
   for (std::size_t i = 0; i < 4; ++i)
     for (std::size_t j = 0; j <= rows; ++j) EXPECT_EQ(shown(back, i, j), shown(source, i, j)) << i << "," << j;
+}
+
+// Filters of filters, each keeping a sixteenth of its rows: once the tables before it are dropped, a result holds
+// about its own cells, never the whole of the first source's.
+TEST(SharedRuns, AFilterOfAFilterKeepsAboutItsOwnCells) {
+  constexpr std::size_t last = 16 * 16 * 100;  // rows 0 to last
+  std::size_t const before = Counted::alive;
+  Ptr<Table> source;
+  {
+    std::vector<TableImplementation::Index> indices(3);
+    indices[0].push_back(text("A"));
+    indices[1].push_back(text("B"));
+    indices[2].push_back(text("V"));
+    for (std::size_t r = 0; r <= last; ++r) {
+      indices[0].push_back(Cell(double(r % 16)));
+      indices[1].push_back(Cell(double(r / 16 % 16)));
+      indices[2].push_back(Cell(Ptr<CellImplementation>(makePtr<Counted>())));
+    }
+    Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("Source"));
+    for (TableImplementation::Index& index : indices) storage->appendIndex(std::move(index));
+    source = makePtr<Table>(storage);
+  }
+  ASSERT_EQ(Counted::alive - before, last + 1);
+
+  Ptr<Table> once, twice;
+  ASSERT_TRUE(source->filter(make("F", {{text("A"), Cell(0.0)}}), once, false, false).ok());
+  ASSERT_EQ(once->items(), 1 + last / 16 + 1);
+  source = Ptr<Table>();
+  EXPECT_LE(Counted::alive - before, 16 * (once->items() - 1));
+  ASSERT_TRUE(once->filter(make("F", {{text("B"), Cell(0.0)}}), twice, false, false).ok());
+  once = Ptr<Table>();
+  ASSERT_EQ(twice->items(), 1 + last / 256 + 1);
+  EXPECT_EQ(Counted::alive - before, last / 256 + 1);
+  for (std::size_t j = 1; j < twice->items(); ++j) {
+    EXPECT_EQ(shown(twice, 0, j), "0");
+    EXPECT_EQ(shown(twice, 1, j), "0");
+    EXPECT_EQ(shown(twice, 2, j), "counted");
+  }
+  twice = Ptr<Table>();
+  EXPECT_EQ(Counted::alive, before);
+}
+
+// What gatherRows requires, checked in debug builds: plain copies of the keys, which change in place, or of the
+// gathering table's own cells, which move as it grows, would outlive their values.
+TEST(SharedRunsDeathTest, AGatherRefusesRowsAndSourcesItsCopiesCouldOutlive) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "checked in debug builds";
+#else
+  Ptr<Table> source = sample();
+  std::vector<std::size_t> order{0};  // as a sort gathers: the keys, then the rows in their new order
+  for (std::size_t r = rows; r >= 1; --r) order.push_back(r);
+  std::vector<std::size_t> keysAgain = order, keysLater(order.begin() + 1, order.end());
+  keysAgain[70] = 0;
+  keysLater.push_back(0);
+  Ptr<TableImplementation> made = makePtr<TableImplementation>(Str("Made"));
+  made->gatherRows(*source->storage(), order);
+  EXPECT_EQ(show(static_cast<TableImplementation const&>(*made).at(1, 1)), shown(source, 1, rows));
+  EXPECT_DEATH(makePtr<TableImplementation>()->gatherRows(*source->storage(), keysAgain), "rows\\[0\\] == 0");
+  EXPECT_DEATH(makePtr<TableImplementation>()->gatherRows(*source->storage(), keysLater), "rows\\[0\\] == 0");
+  EXPECT_DEATH(made->gatherRows(*made, order), "&source != this");
+#endif
 }
