@@ -5,6 +5,7 @@
 #include <string>
 
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 
 namespace VX {
 
@@ -57,12 +58,39 @@ Str TablePathCount::text(std::size_t count) {
   return digits;
 }
 
-bool TablePathCount::count(Table const& table, int role, std::size_t& total) {
-  Weighed weighed{0, 0};
+std::size_t TablePathCount::byteBound(std::size_t held) noexcept {
+  std::size_t const scaled = held > SIZE_MAX / ByteBoundMultiple ? SIZE_MAX : held * ByteBoundMultiple;
+  return std::max(scaled, ByteBoundFloor);
+}
+
+Str TablePathCount::bytesRefusal(Weight const& weight) const {
+  return Str("it would write ") + text(weight.bytes) + " bytes, more than the " + text(byteBound(heldBytes)) +
+         " a table holding " + text(heldBytes) + " bytes may write";
+}
+
+bool TablePathCount::count(Table const& table, int role, Weight& total) {
+  Weighed weighed{{}, 0};
   path.clear();
   if (!count(table, role, 1, weighed)) return false;
   total = weighed.total;
   return true;
+}
+
+std::size_t TablePathCount::ownBytes(Table const& table) {
+  auto [at, added] = own.try_emplace(table.storage(), 0);
+  if (!added) return at->second;
+  std::size_t bytes = 0;
+  TableImplementation const& storage = *table.storage();
+  for (std::size_t i = 0; i < table.indices(); ++i) {
+    for (Cell const& cell : storage.index(i)) {
+      if (cell.empty()) continue;
+      bytes += CellBytes;
+      if (Cell::TextOf text = cell.textOf()) bytes = plus(bytes, text->size());
+    }
+  }
+  at->second = bytes;
+  heldBytes = plus(heldBytes, bytes);
+  return bytes;
 }
 
 // depth: the level table is written at. A table weighed before is taken from known, its height telling
@@ -83,17 +111,18 @@ bool TablePathCount::count(Table const& table, int role, int depth, Weighed& out
   }
   if (depth > maxDepth) return fail(TableWalk::TooDeep);
   std::vector<Part> parts;
-  Weighed own{weigh(table, role, parts), 1};
+  Weighed mine{{weigh(table, role, parts), ownBytes(table)}, 1};
   path.push_back(storage);
   for (Part const& part : parts) {
-    Weighed inner{0, 0};
+    Weighed inner{{}, 0};
     if (!count(*part.table, part.role, depth + 1, inner)) return false;
-    own.total = plus(own.total, inner.total);
-    own.height = std::max(own.height, inner.height + 1);
+    mine.total.cells = plus(mine.total.cells, inner.total.cells);
+    mine.total.bytes = plus(mine.total.bytes, inner.total.bytes);
+    mine.height = std::max(mine.height, inner.height + 1);
   }
   path.pop_back();
-  seen.emplace(storage, own);
-  out = own;
+  seen.emplace(storage, mine);
+  out = mine;
   return true;
 }
 
