@@ -120,8 +120,8 @@ void appendExactText(std::string& out, double value) {
 
 namespace {
 
-// The cell elements the document of table will hold, each distinct table weighed once, so that the walk
-// below, which takes every path, has no more paths than elements to write.
+// The cell elements and bytes the document of table will hold, each distinct table weighed once, so that
+// the walk below, which takes every path, has no more paths than elements to write.
 Status count(Table const& table, Table const* attributes) {
   enum Role { Saved, WithAttributes, WithoutAttributes };
   auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
