@@ -49,6 +49,7 @@ bool TableWalk::contains(TableImplementation const* storage) const {
 namespace {
 
 std::size_t plus(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+std::size_t times(std::size_t a, std::size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; }
 
 }  // namespace
 
@@ -59,8 +60,7 @@ Str TablePathCount::text(std::size_t count) {
 }
 
 std::size_t TablePathCount::byteBound(std::size_t held) noexcept {
-  std::size_t const scaled = held > SIZE_MAX / ByteBoundMultiple ? SIZE_MAX : held * ByteBoundMultiple;
-  return std::max(scaled, ByteBoundFloor);
+  return std::max(times(held, ByteBoundMultiple), ByteBoundFloor);
 }
 
 Str TablePathCount::bytesRefusal(Weight const& weight) const {
@@ -79,18 +79,22 @@ bool TablePathCount::count(Table const& table, int role, Weight& total) {
 std::size_t TablePathCount::ownBytes(Table const& table) {
   auto [at, added] = own.try_emplace(table.storage(), 0);
   if (!added) return at->second;
-  std::size_t bytes = 0;
+  std::size_t held = 0, keys = 0;
   TableImplementation const& storage = *table.storage();
+  std::size_t const items = table.items();
   for (std::size_t i = 0; i < table.indices(); ++i) {
-    for (Cell const& cell : storage.index(i)) {
+    IndexView const index = storage.index(i);
+    for (Cell const& cell : index) {
       if (cell.empty()) continue;
-      bytes += CellBytes;
-      if (Cell::TextOf text = cell.textOf()) bytes = plus(bytes, text->size());
+      held += CellBytes;
+      if (Cell::TextOf text = cell.textOf()) held = plus(held, text->size());
     }
+    if (index.empty()) continue;
+    if (Cell::TextOf key = index[0].textOf()) keys = plus(keys, times(key->size(), items - 1));
   }
-  at->second = bytes;
-  heldBytes = plus(heldBytes, bytes);
-  return bytes;
+  at->second = plus(held, keys);
+  heldBytes = plus(heldBytes, held);
+  return at->second;
 }
 
 // depth: the level table is written at. A table weighed before is taken from known, its height telling

@@ -70,10 +70,12 @@ private:
 // distinct tables met and their cells, however many paths lead to them. Sums stop at the largest std::size_t.
 //
 // A weight has two measures: the cells the form counts (its own rule) and the bytes of the cells spelled out,
-// the same for every form: each cell that is not empty weighs CellBytes and its text's length. Weighed once
-// for each distinct table, the bytes are what the table holds (held()); a save whose spelled-out bytes pass
-// byteBound(held()) is refused before anything is written, so that a table whose cells share tables level
-// after level cannot make a file or rows far larger than itself.
+// the same for every form: each cell that is not empty weighs CellBytes and its text's length, and each
+// index's key its length again for every item after it (the forms that name a cell by its key write it
+// there). What the table holds (held()) is each distinct table once, its cells weighed without the repeated
+// keys; a save whose spelled-out bytes pass byteBound(held()) is refused before anything is written, so that
+// neither cells that share tables level after level nor a long key repeated down its index make a file or
+// rows far larger than the table.
 class VX_EXPORT TablePathCount {
 public:
   // What a cell that is not empty weighs besides its text: a cell's own size.
@@ -125,7 +127,7 @@ private:
     int height;  // the levels of its deepest path, itself included
   };
   bool count(Table const& table, int role, int depth, Weighed& out);
-  // The bytes of table's own cells, each distinct table's once into heldBytes.
+  // The bytes table spells out itself; what it holds goes into heldBytes, each distinct table's once.
   std::size_t ownBytes(Table const& table);
 
   Weigh weigh;

@@ -93,6 +93,14 @@ Ptr<Table> sharedByRows(std::size_t rows, Ptr<Table> const& nested) {
   return table;
 }
 
+// An index whose key is a text of keyLength bytes, holding items numbers.
+Ptr<Table> longKey(std::size_t keyLength, std::size_t items) {
+  Ptr<Table> table = makePtr<Table>(Str("Keyed"));
+  table->at(std::size_t(0), 0) = Cell::ofText(Str(std::string(keyLength, 'k')));
+  for (std::size_t j = 1; j <= items; ++j) table->at(std::size_t(0), j) = Cell(double(j));
+  return table;
+}
+
 Ptr<Table> holdingText(std::size_t length) {
   Ptr<Table> table = makePtr<Table>(Str("Note"));
   table->at(Str("k"), 1) = Cell::ofText(Str(std::string(length, 'x')));
@@ -101,9 +109,9 @@ Ptr<Table> holdingText(std::size_t length) {
 
 }  // namespace
 
-// The bytes a save spells out (each cell that is not empty 16 and its text's length, at every path to it)
-// stay within 64 times what the table holds, each distinct table weighed once, and 256 MB at least. Refused
-// before anything is written, whatever the cell lines.
+// The bytes a save spells out (each cell that is not empty 16 and its text's length, each key again for every
+// item of its index, at every path) stay within 64 times what the table holds, each distinct table weighed
+// once, and 256 MB at least. Refused before anything is written, whatever the cell lines.
 TEST(PlainTextForm, SpelledOutBytesAreBoundedByWhatTheTableHolds) {
   struct Case {
     Ptr<Table> table;
@@ -111,15 +119,18 @@ TEST(PlainTextForm, SpelledOutBytesAreBoundedByWhatTheTableHolds) {
   } const cases[] = {
       // A 100,000-byte text under 20 levels of tables that each hold the one below twice.
       {test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))),
-       "it would write 104943583183 bytes, more than the 268435456 a table holding 101013 bytes may write"},
+       "it would write 104946728909 bytes, more than the 268435456 a table holding 101013 bytes may write"},
       // The floor: a small table may spell out 256 MB.
-      {test::doubling(12, Cell::ofText(Str(std::string(65454, 'x')))), nullptr},
-      {test::doubling(12, Cell::ofText(Str(std::string(65455, 'x')))),
-       "it would write 268439503 bytes, more than the 268435456 a table holding 66076 bytes may write"},
+      {test::doubling(12, Cell::ofText(Str(std::string(65451, 'x')))), nullptr},
+      {test::doubling(12, Cell::ofText(Str(std::string(65452, 'x')))),
+       "it would write 268439501 bytes, more than the 268435456 a table holding 66073 bytes may write"},
       // The multiple: a million rows sharing one table.
-      {sharedByRows(1000000, holdingText(975)), nullptr},
-      {sharedByRows(1000000, holdingText(976)),
-       "it would write 1025000017 bytes, more than the 1024065664 a table holding 16001026 bytes may write"},
+      {sharedByRows(1000000, holdingText(973)), nullptr},
+      {sharedByRows(1000000, holdingText(974)),
+       "it would write 1025000017 bytes, more than the 1024065536 a table holding 16001024 bytes may write"},
+      // A long key counts again at every item of its index, as the forms that name a cell by its key write it.
+      {longKey(100000, 10000),
+       "it would write 1000260016 bytes, more than the 268435456 a table holding 260016 bytes may write"},
   };
   for (Case const& c : cases) {
     for (plaintext::Writer::Form const& form : {revisionOne, revisionTwo}) {
