@@ -51,6 +51,28 @@ namespace {
 std::size_t plus(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
 std::size_t times(std::size_t a, std::size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; }
 
+// The lengths of the texts in an index's cells.
+std::size_t textLengths(IndexView index) {
+  std::size_t lengths = 0;
+  for (Cell const& cell : index) {
+    CellType const kind = cell.isA();  // told by the cell itself, without its object
+    if ((kind != StringCell && kind != ErrorCell) || cell.empty()) continue;
+    // vx's own texts are read where they lie; another maker's only through their text.
+    if (Str const* text = cell.heldText())
+      lengths = plus(lengths, text->size());
+    else
+      lengths = plus(lengths, cell.textOf()->size());
+  }
+  return lengths;
+}
+
+// The lengths of the texts in table's cells.
+std::size_t textLengths(Table const& table) {
+  std::size_t lengths = 0;
+  for (std::size_t i = 0; i < table.indices(); ++i) lengths = plus(lengths, textLengths(table.storage()->index(i)));
+  return lengths;
+}
+
 }  // namespace
 
 Str TablePathCount::text(std::size_t count) {
@@ -71,8 +93,14 @@ Str TablePathCount::bytesRefusal(Weight const& weight) const {
 bool TablePathCount::count(Table const& table, int role, Weight& total) {
   Weighed weighed{{}, 0};
   path.clear();
+  counted = table.storage();
   if (!count(table, role, 1, weighed)) return false;
   total = weighed.total;
+  if (total.bytes > times(heldBytes, ByteBoundMultiple)) {
+    std::size_t const texts = textLengths(table);
+    total.bytes = plus(total.bytes, texts);
+    heldBytes = plus(heldBytes, texts);
+  }
   return true;
 }
 
@@ -84,11 +112,8 @@ std::size_t TablePathCount::ownBytes(Table const& table) {
   std::size_t const items = table.items();
   for (std::size_t i = 0; i < table.indices(); ++i) {
     IndexView const index = storage.index(i);
-    for (Cell const& cell : index) {
-      if (cell.empty()) continue;
-      held += CellBytes;
-      if (Cell::TextOf text = cell.textOf()) held = plus(held, text->size());
-    }
+    held = plus(held, times(index.size(), CellBytes));
+    if (table.storage() != counted) held = plus(held, textLengths(index));
     if (index.empty()) continue;
     if (Cell::TextOf key = index[0].textOf()) keys = plus(keys, times(key->size(), items - 1));
   }

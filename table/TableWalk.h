@@ -70,15 +70,15 @@ private:
 // distinct tables met and their cells, however many paths lead to them. Sums stop at the largest std::size_t.
 //
 // A weight has two measures: the cells the form counts (its own rule) and the bytes of the cells spelled out,
-// the same for every form: each cell that is not empty weighs CellBytes and its text's length, and each
-// index's key its length again for every item after it (the forms that name a cell by its key write it
-// there). What the table holds (held()) is each distinct table once, its cells weighed without the repeated
-// keys; a save whose spelled-out bytes pass byteBound(held()) is refused before anything is written, so that
-// neither cells that share tables level after level nor a long key repeated down its index make a file or
-// rows far larger than the table.
+// the same for every form: each cell of an index weighs CellBytes (an empty one takes room in the table too)
+// and a text its length, and each index's key its length again for every item after it (the forms that name
+// a cell by its key write it there). What the table holds (held()) is each distinct table once, its cells
+// weighed without the repeated keys; a save whose spelled-out bytes pass byteBound(held()) is refused before
+// anything is written, so that neither cells that share tables level after level nor a long key repeated
+// down its index make a file or rows far larger than the table.
 class VX_EXPORT TablePathCount {
 public:
-  // What a cell that is not empty weighs besides its text: a cell's own size.
+  // What a cell weighs besides its text: a cell's own size.
   static constexpr std::size_t CellBytes = 16;
   // The bytes a save may spell out: ByteBoundMultiple times what the table holds, and ByteBoundFloor at
   // least (256 MB), so that a small table may still share a nested table among many cells.
@@ -107,14 +107,17 @@ public:
   // TableWalk::MaxDepth).
   TablePathCount(Weigh weigh, int maxDepth) : weigh(std::move(weigh)), maxDepth(maxDepth) {}
 
-  // The weight of table written in role, into total. False when a table contains itself (refusal() Recurs)
-  // or a path is longer than maxDepth (TooDeep); culprit() is then the name of the table at which it showed.
+  // The weight of table written in role, into total; a counter serves one count. False when a table contains
+  // itself (refusal() Recurs) or a path is longer than maxDepth (TooDeep); culprit() is then the name of the
+  // table at which it showed. The counted table's own texts are written once and held once, so they can carry
+  // a save past the bound only where the rest already passes ByteBoundMultiple times what it holds: only
+  // then are they read, and the bytes and held() are exact; otherwise both leave them out alike.
   bool count(Table const& table, int role, Weight& total);
   char const* refusal() const noexcept { return refused; }
   // A count in decimal, "18446744073709551615 or more" for one that reached the largest std::size_t.
   static Str text(std::size_t count);
   Str const& culprit() const noexcept { return failedAt; }
-  // The bytes of the distinct tables met by the counts so far, each weighed once.
+  // The bytes of the distinct tables met by the count, each weighed once.
   std::size_t held() const noexcept { return heldBytes; }
   // Whether a weight counted here stays within byteBound(held()).
   bool withinBytes(Weight const& weight) const noexcept { return weight.bytes <= byteBound(heldBytes); }
@@ -132,6 +135,7 @@ private:
 
   Weigh weigh;
   int maxDepth;
+  TableImplementation const* counted = nullptr;  // the table counted, whose texts wait
   std::vector<TableImplementation const*> path;
   std::unordered_map<TableImplementation const*, Weighed> known[Roles];  // by role
   std::unordered_map<TableImplementation const*, std::size_t> own;       // ownBytes, whatever the role

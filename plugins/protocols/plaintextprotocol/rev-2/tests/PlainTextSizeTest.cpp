@@ -109,9 +109,9 @@ Ptr<Table> holdingText(std::size_t length) {
 
 }  // namespace
 
-// The bytes a save spells out (each cell that is not empty 16 and its text's length, each key again for every
-// item of its index, at every path) stay within 64 times what the table holds, each distinct table weighed
-// once, and 256 MB at least. Refused before anything is written, whatever the cell lines.
+// The bytes a save spells out (each cell 16 and a text its length, each key again for every item of its
+// index, at every path) stay within 64 times what the table holds, each distinct table weighed once, and
+// 256 MB at least. Refused before anything is written, whatever the cell lines.
 TEST(PlainTextForm, SpelledOutBytesAreBoundedByWhatTheTableHolds) {
   struct Case {
     Ptr<Table> table;
