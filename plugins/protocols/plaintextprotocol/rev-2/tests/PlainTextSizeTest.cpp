@@ -63,26 +63,6 @@ TEST(PlainTextForm, ClaimsBeyondTheLinesReadAreBounded) {
   EXPECT_EQ(reader.getData(Str("Data"), read).text, Str("Row or column number out of bounds"));
 }
 
-// A nested table is written out at every cell that holds it: a table sharing the one below twice, level after
-// level, is counted path by path, each table weighed once, and refused before anything is written once its
-// lines pass MaximumCells.
-TEST(PlainTextForm, SharedTablesCountAtEveryPath) {
-  ASSERT_LE(test::doublingCells(23), plaintext::MaximumCells);
-  ASSERT_GT(test::doublingCells(24), plaintext::MaximumCells);
-  for (plaintext::Writer::Form const& form : {revisionOne, revisionTwo}) {
-    MemorySink sink;
-    plaintext::Writer writer(sink, form);
-    EXPECT_TRUE(writer.inspect(*test::doubling(21)).ok());
-    EXPECT_EQ(writer.inspect(*test::doubling(24)).text,
-              Str("Unable to save a table of 83886077 cells as plain text: a file holds at most 67108864"));
-    // Far past any count: the sum stops at its largest.
-    EXPECT_EQ(writer.inspect(*test::doubling(70)).text,
-              Str("Unable to save a table of 18446744073709551615 or more cells as plain text: a file holds at most "
-                  "67108864"));
-    EXPECT_TRUE(sink.text.empty());
-  }
-}
-
 namespace {
 
 // rows items of the index "r", each holding nested.
@@ -167,4 +147,24 @@ TEST(PlainTextForm, AMillionRowsSharingASmallTableSave) {
   MemorySink sink;
   Status status = plaintext::Writer(sink, revisionTwo).inspect(t);
   EXPECT_TRUE(status.ok()) << status.text;
+}
+
+// A nested table is written out at every cell that holds it: a table sharing the one below twice, level after
+// level, is counted path by path, each table weighed once, and refused before anything is written once its
+// lines pass MaximumCells.
+TEST(PlainTextForm, SharedTablesCountAtEveryPath) {
+  ASSERT_LE(test::doublingCells(23), plaintext::MaximumCells);
+  ASSERT_GT(test::doublingCells(24), plaintext::MaximumCells);
+  for (plaintext::Writer::Form const& form : {revisionOne, revisionTwo}) {
+    MemorySink sink;
+    plaintext::Writer writer(sink, form);
+    EXPECT_TRUE(writer.inspect(*test::doubling(21)).ok());
+    EXPECT_EQ(writer.inspect(*test::doubling(24)).text,
+              Str("Unable to save a table of 83886077 cells as plain text: a file holds at most 67108864"));
+    // Far past any count: the sum stops at its largest.
+    EXPECT_EQ(writer.inspect(*test::doubling(70)).text,
+              Str("Unable to save a table of 18446744073709551615 or more cells as plain text: a file holds at most "
+                  "67108864"));
+    EXPECT_TRUE(sink.text.empty());
+  }
 }
