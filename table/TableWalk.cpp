@@ -5,6 +5,7 @@
 #include <string>
 
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 
 namespace VX {
 
@@ -48,6 +49,29 @@ bool TableWalk::contains(TableImplementation const* storage) const {
 namespace {
 
 std::size_t plus(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+std::size_t times(std::size_t a, std::size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; }
+
+// The lengths of the texts in an index's cells.
+std::size_t textLengths(IndexView index) {
+  std::size_t lengths = 0;
+  for (Cell const& cell : index) {
+    CellType const kind = cell.isA();  // told by the cell itself, without its object
+    if ((kind != StringCell && kind != ErrorCell) || cell.empty()) continue;
+    // vx's own texts are read where they lie; another maker's only through their text.
+    if (Str const* text = cell.heldText())
+      lengths = plus(lengths, text->size());
+    else
+      lengths = plus(lengths, cell.textOf()->size());
+  }
+  return lengths;
+}
+
+// The lengths of the texts in table's cells.
+std::size_t textLengths(Table const& table) {
+  std::size_t lengths = 0;
+  for (std::size_t i = 0; i < table.indices(); ++i) lengths = plus(lengths, textLengths(table.storage()->index(i)));
+  return lengths;
+}
 
 }  // namespace
 
@@ -57,12 +81,45 @@ Str TablePathCount::text(std::size_t count) {
   return digits;
 }
 
-bool TablePathCount::count(Table const& table, int role, std::size_t& total) {
-  Weighed weighed{0, 0};
+std::size_t TablePathCount::byteBound(std::size_t held) noexcept {
+  return std::max(times(held, ByteBoundMultiple), ByteBoundFloor);
+}
+
+Str TablePathCount::bytesRefusal(Weight const& weight) const {
+  return Str("it would write ") + text(weight.bytes) + " bytes, more than the " + text(byteBound(heldBytes)) +
+         " a table holding " + text(heldBytes) + " bytes may write";
+}
+
+bool TablePathCount::count(Table const& table, int role, Weight& total) {
+  Weighed weighed{{}, 0};
   path.clear();
+  counted = table.storage();
   if (!count(table, role, 1, weighed)) return false;
   total = weighed.total;
+  if (total.bytes > times(heldBytes, ByteBoundMultiple)) {
+    std::size_t const texts = textLengths(table);
+    total.bytes = plus(total.bytes, texts);
+    heldBytes = plus(heldBytes, texts);
+  }
   return true;
+}
+
+std::size_t TablePathCount::ownBytes(Table const& table) {
+  auto [at, added] = own.try_emplace(table.storage(), 0);
+  if (!added) return at->second;
+  std::size_t held = 0, keys = 0;
+  TableImplementation const& storage = *table.storage();
+  std::size_t const items = table.items();
+  for (std::size_t i = 0; i < table.indices(); ++i) {
+    IndexView const index = storage.index(i);
+    held = plus(held, times(index.size(), CellBytes));
+    if (table.storage() != counted) held = plus(held, textLengths(index));
+    if (index.empty()) continue;
+    if (Cell::TextOf key = index[0].textOf()) keys = plus(keys, times(key->size(), items - 1));
+  }
+  at->second = plus(held, keys);
+  heldBytes = plus(heldBytes, held);
+  return at->second;
 }
 
 // depth: the level table is written at. A table weighed before is taken from known, its height telling
@@ -83,17 +140,18 @@ bool TablePathCount::count(Table const& table, int role, int depth, Weighed& out
   }
   if (depth > maxDepth) return fail(TableWalk::TooDeep);
   std::vector<Part> parts;
-  Weighed own{weigh(table, role, parts), 1};
+  Weighed mine{{weigh(table, role, parts), ownBytes(table)}, 1};
   path.push_back(storage);
   for (Part const& part : parts) {
-    Weighed inner{0, 0};
+    Weighed inner{{}, 0};
     if (!count(*part.table, part.role, depth + 1, inner)) return false;
-    own.total = plus(own.total, inner.total);
-    own.height = std::max(own.height, inner.height + 1);
+    mine.total.cells = plus(mine.total.cells, inner.total.cells);
+    mine.total.bytes = plus(mine.total.bytes, inner.total.bytes);
+    mine.height = std::max(mine.height, inner.height + 1);
   }
   path.pop_back();
-  seen.emplace(storage, own);
-  out = own;
+  seen.emplace(storage, mine);
+  out = mine;
   return true;
 }
 

@@ -67,9 +67,30 @@ private:
 // Counts what a form that spells out every path writes for a table whose cells may share nested tables: a
 // table's weight is its own (what it writes itself) and the weight of each table written within it, once for
 // every place that writes it. Each distinct table is weighed once, so the count costs in proportion to the
-// distinct tables met, however many paths lead to them. Sums stop at the largest std::size_t.
+// distinct tables met and their cells, however many paths lead to them. Sums stop at the largest std::size_t.
+//
+// A weight has two measures: the cells the form counts (its own rule) and the bytes of the cells spelled out,
+// the same for every form: each cell of an index weighs CellBytes (an empty one takes room in the table too)
+// and a text its length, and each index's key its length again for every item after it (the forms that name
+// a cell by its key write it there). What the table holds (held()) is each distinct table once, its cells
+// weighed without the repeated keys; a save whose spelled-out bytes pass byteBound(held()) is refused before
+// anything is written, so that neither cells that share tables level after level nor a long key repeated
+// down its index make a file or rows far larger than the table.
 class VX_EXPORT TablePathCount {
 public:
+  // What a cell weighs besides its text: a cell's own size.
+  static constexpr std::size_t CellBytes = 16;
+  // The bytes a save may spell out: ByteBoundMultiple times what the table holds, and ByteBoundFloor at
+  // least (256 MB), so that a small table may still share a nested table among many cells.
+  static constexpr std::size_t ByteBoundMultiple = 64;
+  static constexpr std::size_t ByteBoundFloor = std::size_t(1) << 28;
+  static std::size_t byteBound(std::size_t held) noexcept;
+
+  struct Weight {
+    std::size_t cells = 0;
+    std::size_t bytes = 0;
+  };
+
   // A table written within another, in one of the ways a form writes tables (a form that leaves out an
   // attribute table's own attributes writes attribute tables in a role of their own); roles run from 0 to
   // Roles - 1.
@@ -79,32 +100,46 @@ public:
     Ptr<Table const> kept;  // holds table while it is counted, where nothing else does
   };
   static constexpr int Roles = 4;
-  // What table, written in role, writes itself; the tables it writes within itself go to parts.
+  // The cells table, written in role, counts itself; the tables it writes within itself go to parts.
   using Weigh = std::function<std::size_t(Table const& table, int role, std::vector<Part>& parts)>;
 
   // maxDepth: the most levels a path may have, the table counted itself being level 1 (at most
   // TableWalk::MaxDepth).
   TablePathCount(Weigh weigh, int maxDepth) : weigh(std::move(weigh)), maxDepth(maxDepth) {}
 
-  // The weight of table written in role, into total. False when a table contains itself (refusal() Recurs)
-  // or a path is longer than maxDepth (TooDeep); culprit() is then the name of the table at which it showed.
-  bool count(Table const& table, int role, std::size_t& total);
+  // The weight of table written in role, into total; a counter serves one count. False when a table contains
+  // itself (refusal() Recurs) or a path is longer than maxDepth (TooDeep); culprit() is then the name of the
+  // table at which it showed. The counted table's own texts are written once and held once, so they can carry
+  // a save past the bound only where the rest already passes ByteBoundMultiple times what it holds: only
+  // then are they read, and the bytes and held() are exact; otherwise both leave them out alike.
+  bool count(Table const& table, int role, Weight& total);
   char const* refusal() const noexcept { return refused; }
   // A count in decimal, "18446744073709551615 or more" for one that reached the largest std::size_t.
   static Str text(std::size_t count);
   Str const& culprit() const noexcept { return failedAt; }
+  // The bytes of the distinct tables met by the count, each weighed once.
+  std::size_t held() const noexcept { return heldBytes; }
+  // Whether a weight counted here stays within byteBound(held()).
+  bool withinBytes(Weight const& weight) const noexcept { return weight.bytes <= byteBound(heldBytes); }
+  // "it would write N bytes, more than the B a table holding H bytes may write", for a weight past it.
+  Str bytesRefusal(Weight const& weight) const;
 
 private:
   struct Weighed {
-    std::size_t total;
+    Weight total;
     int height;  // the levels of its deepest path, itself included
   };
   bool count(Table const& table, int role, int depth, Weighed& out);
+  // The bytes table spells out itself; what it holds goes into heldBytes, each distinct table's once.
+  std::size_t ownBytes(Table const& table);
 
   Weigh weigh;
   int maxDepth;
+  TableImplementation const* counted = nullptr;  // the table counted, whose texts wait
   std::vector<TableImplementation const*> path;
   std::unordered_map<TableImplementation const*, Weighed> known[Roles];  // by role
+  std::unordered_map<TableImplementation const*, std::size_t> own;       // ownBytes, whatever the role
+  std::size_t heldBytes = 0;
   char const* refused = TableWalk::Recurs;
   Str failedAt;
 };

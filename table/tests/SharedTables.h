@@ -7,11 +7,10 @@
 namespace VX::test {
 
 // levels tables above a leaf: each holds the one below twice, at items 1 and 2 of its index "a"; the leaf
-// holds the number leafValue at item 1 of its index "v". A form that spells out every path writes 2^levels
-// leaves.
-inline Ptr<Table> doubling(int levels, double leafValue = 1.0) {
+// holds leaf at item 1 of its index "v". A form that spells out every path writes 2^levels leaves.
+inline Ptr<Table> doubling(int levels, Cell const& leaf) {
   Ptr<Table> table = makePtr<Table>(Str("L0"));
-  table->at(Str("v"), 1) = Cell(leafValue);
+  table->at(Str("v"), 1) = leaf;
   for (int level = 1; level <= levels; ++level) {
     Ptr<Table> outer = makePtr<Table>(Str("L" + std::to_string(level)));
     outer->at(Str("a"), 1) = Cell(table);
@@ -20,6 +19,9 @@ inline Ptr<Table> doubling(int levels, double leafValue = 1.0) {
   }
   return table;
 }
+
+// The same with the number leafValue in the leaf.
+inline Ptr<Table> doubling(int levels, double leafValue = 1.0) { return doubling(levels, Cell(leafValue)); }
 
 // Cells of doubling(levels): a leaf has 2 (key and number), every table above it 3 and the two below.
 inline std::size_t doublingCells(int levels) { return 5 * (std::size_t(1) << levels) - 3; }

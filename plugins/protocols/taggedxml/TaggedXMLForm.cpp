@@ -120,8 +120,8 @@ void appendExactText(std::string& out, double value) {
 
 namespace {
 
-// The cell elements the document of table will hold, each distinct table weighed once, so that the walk
-// below, which takes every path, has no more paths than elements to write.
+// The cell elements and bytes the document of table will hold, each distinct table weighed once, so that
+// the walk below, which takes every path, has no more paths than elements to write.
 Status count(Table const& table, Table const* attributes) {
   enum Role { Saved, WithAttributes, WithoutAttributes };
   auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
@@ -145,14 +145,16 @@ Status count(Table const& table, Table const* attributes) {
     return width == 1 ? count : count * (width == 0 ? 0 : width - 1);
   };
   TablePathCount counter(weigh, MaximumDepth);
-  std::size_t cells = 0;
-  if (!counter.count(table, Saved, cells)) {
+  TablePathCount::Weight weight;
+  if (!counter.count(table, Saved, weight)) {
     if (counter.refusal() == TableWalk::Recurs) return refusal(counter.culprit(), "it contains itself");
     return refusal(counter.culprit(), Str("tables nest more than ") + Str::asString(MaximumDepth) + " deep");
   }
-  if (cells > MaximumCells)
-    return refusal(table.name(), Str("it would write ") + TablePathCount::text(cells) + " cells, more than the " +
-                                     TablePathCount::text(MaximumCells) + " a document holds");
+  if (weight.cells > MaximumCells)
+    return refusal(table.name(), Str("it would write ") + TablePathCount::text(weight.cells) +
+                                     " cells, more than the " + TablePathCount::text(MaximumCells) +
+                                     " a document holds");
+  if (!counter.withinBytes(weight)) return refusal(table.name(), counter.bytesRefusal(weight));
   return Status();
 }
 

@@ -43,9 +43,10 @@ Str cellText(Cell const& cell);
 void appendExactText(std::string& out, double value);
 
 // Refuses, before anything is written, a table that contains itself, one whose document would hold more
-// than MaximumCells cell elements (a nested table counts at every cell that holds it), or one that the
-// reader would not read back as written (keys, names, depth, empty-key numbers). attributes, when given,
-// stands for the table's own attribute table.
+// than MaximumCells cell elements or spell out more bytes than TablePathCount's bound for what it holds (a
+// nested table counts at every cell that holds it), or one that the reader would not read back as written
+// (keys, names, depth, empty-key numbers). attributes, when given, stands for the table's own attribute
+// table.
 Status inspect(Table const& table, Table const* attributes);
 
 // The table's attribute table with persistence overlaid under "Persistence" (existing entries kept,

@@ -87,15 +87,17 @@ Status Writer::count(Table const& table, Table const* attributes) const {
   };
   // The first revision's form has no depth of its own: the walk's bound stops it.
   TablePathCount counter(weigh, form.readable ? MaximumDepth : int(TableWalk::MaxDepth));
-  std::size_t lines = 0;
-  if (!counter.count(table, Saved, lines)) {
+  TablePathCount::Weight weight;
+  if (!counter.count(table, Saved, weight)) {
     if (counter.refusal() == TableWalk::Recurs) return Status::makeError("Unable to save a table that contains itself");
     if (form.readable) return Status::makeError("Unable to save tables nested this deeply");
     return Status::makeError(Str("Unable to save: ") + counter.refusal());
   }
-  if (lines > MaximumCells)
-    return Status::makeError(Str("Unable to save a table of ") + TablePathCount::text(lines) +
+  if (weight.cells > MaximumCells)
+    return Status::makeError(Str("Unable to save a table of ") + TablePathCount::text(weight.cells) +
                              " cells as plain text: a file holds at most " + TablePathCount::text(MaximumCells));
+  if (!counter.withinBytes(weight))
+    return Status::makeError(Str("Unable to save this table as plain text: ") + counter.bytesRefusal(weight));
   return Status();
 }
 

@@ -23,10 +23,10 @@ public:
   Writer(Sink& sink, Form form) : sink(sink), form(form) {}
 
   // Refuses, before anything is written, a table that contains itself (through cells or, where they are
-  // written, attribute tables), a table whose block would hold more than MaximumCells cell lines (a
-  // nested table counts at every cell that holds it), and with readable a table the reader would not take
-  // back. attributes, when given, stands for the table's own attribute table (the one it will carry when
-  // written).
+  // written, attribute tables), a table whose block would hold more than MaximumCells cell lines or spell
+  // out more bytes than TablePathCount's bound for what it holds (a nested table counts at every cell that
+  // holds it), and with readable a table the reader would not take back. attributes, when given, stands for
+  // the table's own attribute table (the one it will carry when written).
   Status inspect(Table const& table, Table const* attributes = nullptr) const;
 
   // A line: the text and a line feed.
@@ -41,7 +41,7 @@ public:
 
 private:
   struct Inspection;
-  // The cell lines table's block would hold, each distinct table weighed once.
+  // The cell lines and bytes table's block would hold, each distinct table weighed once.
   Status count(Table const& table, Table const* attributes) const;
   Status inspect(Table const& table, Table const* attributes, Inspection& state, int depth) const;
 

@@ -70,8 +70,7 @@ Status DravelRows::check(Ptr<Table const> const& data) {
   return Status();
 }
 
-Status DravelRows::count(Ptr<Table const> const& data, int maxDepth, std::size_t& rows) {
-  rows = 1;
+Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows) {
   if (data.isNull()) return Status();
   auto weigh = [](Table const& t, int, std::vector<TablePathCount::Part>& parts) {
     std::size_t const indices = t.indices(), items = t.items();
@@ -90,13 +89,18 @@ Status DravelRows::count(Ptr<Table const> const& data, int maxDepth, std::size_t
     return indices * items;
   };
   TablePathCount counter(weigh, maxDepth);
-  std::size_t cells = 0;
-  if (!counter.count(*data, 0, cells)) {
+  TablePathCount::Weight weight;
+  if (!counter.count(*data, 0, weight)) {
     if (counter.refusal() == TableWalk::Recurs)
       return Status::makeError("A table that contains itself cannot be saved");
     return Status::makeError(Str("Tables nested deeper than ") + Str::asString(maxDepth) + " levels cannot be saved");
   }
-  rows = cells == SIZE_MAX ? cells : cells + 1;
+  std::size_t const rows = weight.cells == SIZE_MAX ? SIZE_MAX : weight.cells + 1;
+  if (rows > maxRows)
+    return Status::makeError(Str("A table of ") + TablePathCount::text(rows) +
+                             " rows cannot be saved: a save holds at most " + TablePathCount::text(maxRows));
+  if (!counter.withinBytes(weight))
+    return Status::makeError(Str("The table cannot be saved: ") + counter.bytesRefusal(weight));
   return Status();
 }
 

@@ -27,9 +27,10 @@ public:
   // What fails the save before anything is written: a key that gives no text (its status), or a table that
   // contains itself through its attributes; else OK.
   static Status check(Ptr<Table const> const& data);
-  // The rows of a save of data, the head row included, each distinct table weighed once; fails when a table
-  // contains itself or a path is longer than maxDepth levels.
-  static Status count(Ptr<Table const> const& data, int maxDepth, std::size_t& rows);
+  // Weighs a save of data before anything is written, each distinct table once: fails when a table contains
+  // itself, a path is longer than maxDepth levels, the rows (the head row included) would pass maxRows, or
+  // the bytes of the cells written out at every path would pass TablePathCount's bound for the table.
+  static Status measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows);
 
   std::size_t columns() const override;
   Str column(std::size_t j) const override;

@@ -145,12 +145,8 @@ Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) 
   // Its rows would never end: refuse before anything reaches the database.
   if (!data.isNull() && !data->check()) return Status::makeError("A table that contains itself cannot be saved");
   // Nor is anything written that a load would refuse.
-  std::size_t count = 0;
-  Status status = DravelRows::count(data, MaxDepth, count);
+  Status status = DravelRows::measure(data, MaxDepth, MaxRows);
   if (!status.ok()) return status;
-  if (count > MaxRows)
-    return Status::makeError(Str("A table of ") + TablePathCount::text(count) +
-                             " rows cannot be saved: a save holds at most " + TablePathCount::text(MaxRows));
   status = DravelRows::check(data);
   if (!status.ok()) return status;
   int dravelId = 0;

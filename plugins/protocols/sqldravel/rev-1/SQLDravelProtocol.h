@@ -41,6 +41,8 @@ public:
 
 protected:
   // The save: an id from VX_GetDravelId, then the rows written into TableData under that id, made as they go.
+  // Refused before the id is asked for when the rows would pass MaxRows or their bytes TablePathCount's
+  // bound for what the table holds.
   Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const override;
   // The load: the rows of VX_ReadDravel rebuilt into the saved table.
   virtual Status getData(Ptr<Sink> sink, Ptr<Table>& data) const;

@@ -268,6 +268,16 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
       {deep, "256 deep"},
       // A table sharing the one below twice, 25 levels: every path would be written out.
       {test::doubling(25), "cells, more than the 67108864 a document holds"},
+      // A long text under 20 such levels: far fewer cells, but gigabytes.
+      {test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))), "bytes, more than the 268435456"},
+      // A long key, which names every element of its index.
+      {[] {
+         Ptr<Table> keyed = table("Keyed");
+         keyed->at(std::size_t(0), 0) = Cell::ofText(Str(std::string(100000, 'k')));
+         for (std::size_t j = 1; j <= 10000; ++j) keyed->at(std::size_t(0), j) = Cell(double(j));
+         return keyed;
+       }(),
+       "bytes, more than the 268435456"},
   };
   for (Case const& c : cases) {
     Ptr<Table> before = c.table->getAttributes();
@@ -293,6 +303,15 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   EXPECT_EQ(taggedxml::inspect(*test::doubling(25), nullptr).message(false),
             Str("Unable to save table 'L25' as tagged XML: it would write 100663294 cells, more than the 67108864 a "
                 "document holds"));
+  // And the bytes of the cells at every path, as every form weighs them: within 256 MB for a small table.
+  EXPECT_EQ(
+      taggedxml::inspect(*test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))), nullptr).message(false),
+      Str("Unable to save table 'L20' as tagged XML: it would write 104946728909 bytes, more than the 268435456 "
+          "a table holding 101013 bytes may write"));
+  EXPECT_TRUE(taggedxml::inspect(*test::doubling(12, Cell::ofText(Str(std::string(65451, 'x')))), nullptr).ok());
+  EXPECT_EQ(taggedxml::inspect(*test::doubling(12, Cell::ofText(Str(std::string(65452, 'x')))), nullptr).message(false),
+            Str("Unable to save table 'L12' as tagged XML: it would write 268439501 bytes, more than the 268435456 a "
+                "table holding 66073 bytes may write"));
   // The test's own loops are cut, so that their tables are released.
   child->at(Str("Back"), 1) = Cell();
   attributeLoop->setAttributes(table("Plain"));

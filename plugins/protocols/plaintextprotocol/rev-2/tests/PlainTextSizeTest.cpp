@@ -66,6 +66,92 @@ TEST(PlainTextForm, ClaimsBeyondTheLinesReadAreBounded) {
   EXPECT_EQ(reader.getData(Str("Data"), read).text, Str("Row or column number out of bounds"));
 }
 
+namespace {
+
+// rows items of the index "r", each holding nested.
+Ptr<Table> sharedByRows(std::size_t rows, Ptr<Table> const& nested) {
+  Ptr<Table> table = makePtr<Table>(Str("Rows"));
+  table->at(Str("r"), 0) = Cell("r");
+  for (std::size_t j = 1; j <= rows; ++j) table->at(std::size_t(0), j) = Cell(nested);
+  return table;
+}
+
+// An index whose key is a text of keyLength bytes, holding items numbers.
+Ptr<Table> longKey(std::size_t keyLength, std::size_t items) {
+  Ptr<Table> table = makePtr<Table>(Str("Keyed"));
+  table->at(std::size_t(0), 0) = Cell::ofText(Str(std::string(keyLength, 'k')));
+  for (std::size_t j = 1; j <= items; ++j) table->at(std::size_t(0), j) = Cell(double(j));
+  return table;
+}
+
+Ptr<Table> holdingText(std::size_t length) {
+  Ptr<Table> table = makePtr<Table>(Str("Note"));
+  table->at(Str("k"), 1) = Cell::ofText(Str(std::string(length, 'x')));
+  return table;
+}
+
+}  // namespace
+
+// The bytes a save spells out (each cell 16 and a text its length, each key again for every item of its
+// index, at every path) stay within 64 times what the table holds, each distinct table weighed once, and
+// 256 MB at least. Refused before anything is written, whatever the cell lines.
+TEST(PlainTextForm, SpelledOutBytesAreBoundedByWhatTheTableHolds) {
+  struct Case {
+    Ptr<Table> table;
+    char const* refusal;  // null: saved
+  } const cases[] = {
+      // A 100,000-byte text under 20 levels of tables that each hold the one below twice.
+      {test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))),
+       "it would write 104946728909 bytes, more than the 268435456 a table holding 101013 bytes may write"},
+      // The floor: a small table may spell out 256 MB.
+      {test::doubling(12, Cell::ofText(Str(std::string(65451, 'x')))), nullptr},
+      {test::doubling(12, Cell::ofText(Str(std::string(65452, 'x')))),
+       "it would write 268439501 bytes, more than the 268435456 a table holding 66073 bytes may write"},
+      // The multiple: a million rows sharing one table.
+      {sharedByRows(1000000, holdingText(973)), nullptr},
+      {sharedByRows(1000000, holdingText(974)),
+       "it would write 1025000017 bytes, more than the 1024065536 a table holding 16001024 bytes may write"},
+      // A long key counts again at every item of its index, as the forms that name a cell by its key write it.
+      {longKey(100000, 10000),
+       "it would write 1000260016 bytes, more than the 268435456 a table holding 260016 bytes may write"},
+  };
+  for (Case const& c : cases) {
+    for (plaintext::Writer::Form const& form : {revisionOne, revisionTwo}) {
+      MemorySink sink;
+      Status status = plaintext::Writer(sink, form).inspect(*c.table);
+      if (c.refusal)
+        EXPECT_EQ(status.text, Str("Unable to save this table as plain text: ") + c.refusal);
+      else
+        EXPECT_TRUE(status.ok()) << status.text;
+      EXPECT_TRUE(sink.text.empty());
+    }
+  }
+}
+
+// A table large for honest reasons: a million rows with texts and numbers of their own, each holding the same
+// small table.
+TEST(PlainTextForm, AMillionRowsSharingASmallTableSave) {
+  Ptr<Table> curve = makePtr<Table>(Str("Curve"));
+  for (std::size_t j = 1; j <= 4; ++j) {
+    curve->at(Str("Tenor"), j) = Cell(Str(std::to_string(j) + "Y"));
+    curve->at(Str("Rate"), j) = Cell(0.01 * double(j));
+    curve->at(Str("Source"), j) = Cell(Str("Quoted"));
+  }
+  std::size_t const rows = 1000000;
+  Table t{Str("Positions")};
+  t.at(Str("Name"), rows);
+  t.at(Str("Amount"), rows);
+  t.at(Str("Curve"), rows);
+  for (std::size_t j = 1; j <= rows; ++j) {
+    t.at(std::size_t(0), j) = Cell(Str("Position " + std::to_string(j)));
+    t.at(std::size_t(1), j) = Cell(double(j) * 1.5);
+    t.at(std::size_t(2), j) = Cell(curve);
+  }
+  MemorySink sink;
+  Status status = plaintext::Writer(sink, revisionTwo).inspect(t);
+  EXPECT_TRUE(status.ok()) << status.text;
+}
+
 // A nested table is written out at every cell that holds it: a table sharing the one below twice, level after
 // level, is counted path by path, each table weighed once, and refused before anything is written once its
 // lines pass MaximumCells.

@@ -1,0 +1,199 @@
+// Saves of tables whose cells share nested tables, in every form that writes a shared table out at each path
+// (plain text and tagged XML into a folder, the nested SQL form into a database), in a process of its own
+// under limits: its address space held near its size once the plug-ins are in (not under the sanitizers,
+// whose shadow memory needs it), and the size of any file it writes, so that a save that ran away fails at
+// once instead of filling the disk.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
+#include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
+#include "stream/Stream.h"
+#include "table/Npos.h"
+#include "table/Table.h"
+
+using namespace VX;
+using namespace VX::testing;
+
+namespace {
+
+// The limit on what a file of the process may hold: far more than any save here writes when it succeeds.
+constexpr rlim_t FileLimit = rlim_t(64) << 20;
+// The room the address space has beyond its size once the plug-ins are loaded.
+constexpr std::size_t Headroom = std::size_t(512) << 20;
+
+bool sanitized() { return std::getenv("VX_SANITIZED") != nullptr; }
+
+// The bytes this process has handed to write calls so far; npos where the system does not tell.
+std::size_t bytesWritten() {
+  std::ifstream io("/proc/self/io");
+  std::string word;
+  std::size_t value = 0;
+  while (io >> word >> value)
+    if (word == "wchar:") return value;
+  return npos;
+}
+
+// The count after "would write " in a refusal.
+std::size_t wouldWrite(Str const& refusal) {
+  std::string const& text = refusal.str();
+  std::size_t const at = text.find("would write ");
+  return at == std::string::npos ? 0 : std::stoull(text.substr(at + 12));
+}
+
+// The plain-text file of a table that holds the one below twice, levels times, above a table holding one
+// text of length bytes: each table written once, the ones above naming it twice. About length bytes.
+std::string sharedLevelsFile(int levels, std::size_t length) {
+  std::string text = "TableProtocol PlainText 2\r\nAttributes\r\nAttributes End\r\nData\r\n";
+  auto number = [&](int level) { return "TBL##" + std::to_string(levels + 1 - level); };
+  text += "Table " + number(0) + " Name L0\r\nRow 1: Col 0 - " + std::string(length, 'x') +
+          "\r\nRow 0: Col 0 - v\r\nEnd\r\n";
+  for (int level = 1; level <= levels; ++level) {
+    text += "Table " + number(level) + " Name L" + std::to_string(level) + "\r\n";
+    text += "Row 2: Col 0 - " + number(level - 1) + "\r\nRow 1: Col 0 - " + number(level - 1) + "\r\n";
+    text += "Row 0: Col 0 - a\r\nEnd\r\n";
+  }
+  return text + "Data End\r\n";
+}
+
+// rows positions with a name and an amount of their own, each holding the same small curve.
+Ptr<Table> positions(std::size_t rows) {
+  Ptr<Table> curve = makePtr<Table>(Str("Curve"));
+  for (std::size_t j = 1; j <= 4; ++j) {
+    curve->at(Str("Tenor"), j) = Cell(Str(std::to_string(j) + "Y"));
+    curve->at(Str("Rate"), j) = Cell(0.25 * double(j));
+    curve->at(Str("Source"), j) = Cell(Str("Quoted"));
+  }
+  Ptr<Table> table = makePtr<Table>(Str("Positions"));
+  table->at(Str("Name"), rows);
+  table->at(Str("Amount"), rows);
+  table->at(Str("Curve"), rows);
+  for (std::size_t j = 1; j <= rows; ++j) {
+    table->at(std::size_t(0), j) = Cell(Str("Position " + std::to_string(j)));
+    table->at(std::size_t(1), j) = Cell(double(j));
+    table->at(std::size_t(2), j) = Cell(curve);
+  }
+  return table;
+}
+
+class SaveSize : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    odbctest::source();
+    root = new std::string(freshFolder("arena"));
+    // Every plug-in is loaded before the limits are set.
+    for (char const* protocol : Protocols) {
+      Ptr<Table> small = positions(1);
+      Status status = stream(protocol).save(small, place("Small", protocol));
+      ASSERT_TRUE(status.ok()) << status.text;
+      Ptr<Table> back;
+      Ptr<Table> request = place("Small", protocol);
+      status = stream(protocol).load(request, back);
+      ASSERT_TRUE(status.ok()) << status.text;
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit files{FileLimit, FileLimit};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &files), 0);
+    if (!sanitized()) {
+      std::ifstream statm("/proc/self/statm");
+      std::size_t pages = 0;
+      statm >> pages;
+      rlimit space{};
+      ::getrlimit(RLIMIT_AS, &space);
+      space.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + Headroom;
+      ASSERT_EQ(::setrlimit(RLIMIT_AS, &space), 0);
+    }
+  }
+
+  // The forms that write a shared table out at each path: two into the folder, one into the database.
+  static constexpr char const* Protocols[] = {"PlainText", "TaggedXML", "SQLDravel"};
+  static Stream stream(std::string const& protocol) {
+    if (protocol == "SQLDravel") return Stream(Str("Arena"), Str("VxTest"), Str(protocol), Str("Odbc"), 1, 1);
+    return Stream(Str("Test"), Str(*root), Str(protocol), Str("Folder"), 1, protocol == "PlainText" ? 2 : 1);
+  }
+  // name on a desk, each form's saves on one of their own.
+  static Ptr<Table> place(char const* name, char const* desk = "Rates") {
+    return odbctest::attributes(odbctest::categories({{"Desk", Cell(Str(desk))}}), "Curves", name);
+  }
+  // The folder of a desk's files.
+  static std::string folder(char const* desk = "Rates") { return *root + "/Curves/" + desk; }
+
+  static std::string* root;
+};
+
+std::string* SaveSize::root = nullptr;
+
+}  // namespace
+
+// A 102 KB file: one 100,000-byte text under 20 levels of tables that each hold the one below twice. It loads at
+// once, and every form refuses to write it out at each of its 2^20 paths (105 GB) before writing anything.
+TEST_F(SaveSize, ALongTextSharedLevelAfterLevelIsRefusedByEveryFormBeforeItsFirstByte) {
+  std::string const file = sharedLevelsFile(20, 100000);
+  ASSERT_LT(file.size(), 103000u);
+  std::filesystem::create_directories(folder());
+  writeBytes(folder() + "/Shared.tbl", file);
+  Ptr<Table> shared;
+  Ptr<Table> request = place("Shared");
+  Status status = stream("PlainText").load(request, shared);
+  ASSERT_TRUE(status.ok()) << status.text;
+  ASSERT_EQ(shared->name(), Str("L20"));
+
+  struct Form {
+    char const* protocol;
+    std::string refusal;
+  } const forms[] = {
+      {"PlainText", "Unable to save this table as plain text: it would write "},
+      {"TaggedXML", "Unable to save table 'L20' as tagged XML: it would write "},
+      {"SQLDravel", "The table cannot be saved: it would write "},
+  };
+  for (Form const& form : forms) {
+    std::size_t const before = bytesWritten();
+    status = stream(form.protocol).save(shared, place("Copy"));
+    std::size_t const after = bytesWritten();
+    EXPECT_EQ(status.text.str().rfind(form.refusal, 0), 0u) << status.text;
+    // Every path, each with the text: the figure is the same whatever attributes the form carries.
+    EXPECT_GE(wouldWrite(status.text), (std::size_t(1) << 20) * 100000) << status.text;
+    EXPECT_NE(status.text.str().find("bytes, more than the 268435456 a table holding "), std::string::npos);
+    // Not one copy of the text went out.
+    ASSERT_NE(after, npos);
+    EXPECT_LT(after - before, 100000u) << form.refusal;
+  }
+  // Nothing was written: no file beside the one loaded, and no save of the name in the database.
+  EXPECT_EQ(entries(folder()), std::set<std::string>{"Shared.tbl"});
+  Ptr<Table> copy;
+  request = place("Copy");
+  EXPECT_EQ(stream("SQLDravel").load(request, copy).text, Str("No Dravel found"));
+}
+
+// A table large for honest reasons, rows that each hold the same small table, is written out in every form and
+// reads back whole.
+TEST_F(SaveSize, RowsSharingASmallTableSaveInEveryForm) {
+  struct Form {
+    char const* protocol;
+    std::size_t rows;  // fewer for the database, whose inserts are slower
+  } const forms[] = {{"PlainText", 20000}, {"TaggedXML", 20000}, {"SQLDravel", 2000}};
+  for (Form const& form : forms) {
+    Ptr<Table> table = positions(form.rows);
+    Status status = stream(form.protocol).save(table, place("Positions", form.protocol));
+    ASSERT_TRUE(status.ok()) << status.text;
+    Ptr<Table> back;
+    Ptr<Table> request = place("Positions", form.protocol);
+    status = stream(form.protocol).load(request, back);
+    ASSERT_TRUE(status.ok()) << status.text;
+    Table const& read = *back;
+    ASSERT_EQ(read.items(), form.rows + 1);
+    Ptr<Table> curve;
+    ASSERT_TRUE(read.at(Str("Curve"), form.rows).get(curve).ok());
+    EXPECT_EQ(static_cast<Table const&>(*curve).at(Str("Tenor"), 4).text(), Str("4Y"));
+    EXPECT_EQ(read.at(Str("Name"), form.rows).text(), Str("Position " + std::to_string(form.rows)));
+  }
+}
