@@ -52,6 +52,7 @@ struct Writer::Inspection {
   TableWalk path;
   std::size_t cells = 0;  // that the reader's tables will have grown to
   std::size_t lines = 0;  // cell lines before the next one
+  std::size_t empty = 0;  // indices the reader's tables are left without cells
 };
 
 Status Writer::inspect(Table const& table, Table const* attributes) const {
@@ -152,6 +153,13 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
     state.cells += grown;
     state.lines += run.lines;
   }
+  // The indices below the last written one that get no line: the reader counts them when the block ends.
+  std::size_t const empty = runs.empty() ? 0 : runs.front().index + 1 - runs.size();
+  if (state.empty + empty > MaximumUnreadIndices + state.lines)
+    return Status::makeError(Str("Unable to save table '") + table.name() + "' as plain text: it has " +
+                             Str::asString(double(empty)) + " indices without cells, and a file may leave at most " +
+                             Str::asString(double(MaximumUnreadIndices)) + " more than its cell lines");
+  state.empty += empty;
   state.path.leave();
   return Status();
 }

@@ -217,6 +217,18 @@ TEST(PlainTextWriter, RefusesWhatCannotBeReadBack) {
   many.at(std::size_t(16), 0) = Cell(big);
   EXPECT_EQ(writer.inspect(many).text, Str("Unable to save a table this large as plain text"));
 
+  // Indices without cells before the last written one: as many as a reader leaves, and one more.
+  for (std::size_t const extra : {std::size_t(0), std::size_t(1)}) {
+    Table far{Str("Far")};
+    far.at(plaintext::MaximumUnreadIndices + 1 + extra, 0) = Cell(1.0);
+    Status const status = writer.inspect(far);
+    if (extra == 0)
+      EXPECT_TRUE(status.ok()) << status.text;
+    else
+      EXPECT_EQ(status.text, Str("Unable to save table 'Far' as plain text: it has 262146 indices without cells, and "
+                                 "a file may leave at most 262144 more than its cell lines"));
+  }
+
   Ptr<Table> deep = makePtr<Table>(Str("D"));
   for (int level = 0; level < plaintext::MaximumDepth; ++level) {
     Ptr<Table> outer = makePtr<Table>(Str("D"));
