@@ -49,10 +49,9 @@ private:
     std::uint32_t place;  // words from the start of the window the texts are read in
   };
   // Kept between reads, so that a writer's walk over many indices allocates once; in large blocks, which reuse
-  // the memory a sort or a table released rather than fresh pages, and of ordinary pages, as they are filled in
-  // order once made.
+  // the memory a sort or a table released rather than fresh pages.
   template <class T>
-  using Scratch = std::vector<T, LargeBlockAllocator<T, LargeBlocks::Pages::Ordinary>>;
+  using Scratch = std::vector<T, LargeBlockAllocator<T>>;
   Scratch<std::uint32_t> starts;    // by item, where its text is kept in bytes
   Scratch<char> bytes;              // the texts, in the order they were read
   Scratch<Found> found;             // the texts, in the items' order

@@ -2,11 +2,11 @@
 // Memory in large blocks: the cell vectors of indices, the slabs small blocks are carved from, gathered cells and
 // the arrays of a sort. A large table's indices are blocks of many megabytes, and fresh memory costs page faults
 // by the thousand: large blocks are mapped here directly and kept when released, so that the next table or sort
-// of a similar size reuses them. Blocks read out of order for as long as their table lives (cell vectors, slabs)
-// are asked to be backed by transparent huge pages, which spare the address translations of those reads. Blocks
-// filled in order as soon as they are made (gathered cells, a sort's arrays, a writer's scratch) are not: fresh
-// huge pages cost more to fault than ordinary ones, several times more where the system's free memory has gone
-// back to a virtual machine's host, and those blocks are read in order, where small pages cost no more.
+// of a similar size reuses them. Blocks read out of order again and again (cell vectors, slabs, a writer's
+// scratch) are asked to be backed by transparent huge pages, which spare the address translations of those
+// reads. Blocks written once right after they are made and then read in order, or used for a pass or two (gathered
+// cells, a sort's arrays), are not: fresh huge pages cost more to fault than ordinary ones, several times more
+// where the system's free memory has gone back to a virtual machine's host, and such blocks gain little from them.
 // At most 512 MB are kept; their pages are given back to the system lazily (MADV_FREE), so that the kernel
 // takes them when memory runs short, and they are unmapped when vx ends. Small blocks go to ::operator new.
 // Any thread may allocate and release.
@@ -26,8 +26,9 @@ public:
   // Blocks from this size on are mapped here.
   static constexpr std::size_t mappedFrom = std::size_t(1) << 20;
 
-  // The pages a block is backed by: huge ones for blocks read out of order while they live, ordinary ones for
-  // blocks filled in order as soon as they are made. A kept block is advised anew for the use it is reused for.
+  // The pages a block is backed by: huge ones for blocks read out of order again and again, ordinary ones for
+  // blocks written once as soon as they are made and read in order, or used for a pass or two. A kept block is
+  // advised anew for the use it is reused for.
   enum class Pages { Huge, Ordinary };
 
   static void* allocate(std::size_t bytes, Pages pages = Pages::Huge);

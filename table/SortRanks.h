@@ -13,7 +13,7 @@
 namespace VX {
 
 // Arrays of one entry a row. Large ones come from the large blocks, which keep them mapped for the
-// next table or sort of a similar size; filled as soon as they are made, they take ordinary pages.
+// next table or sort of a similar size; used for a pass or two, they take ordinary pages.
 template <class T>
 using RowArray = std::vector<T, LargeBlockAllocator<T, LargeBlocks::Pages::Ordinary>>;
 
