@@ -78,6 +78,17 @@ void* mapBlock(std::size_t size, LargeBlocks::Pages pages) {
   return block;
 }
 
+// Faults in the pages of the bytes of a fresh block of ordinary pages at once, which costs less than a fault at each
+// page's first write: such a block is written whole as soon as it is made. A hint: where the system does not know
+// it, the pages are faulted one by one as before.
+void populate(void* block, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(block, bytes, MADV_POPULATE_WRITE);  // the kernel rounds the length up to whole pages
+#else
+  (void)block, (void)bytes;
+#endif
+}
+
 // A block of size bytes, of which the first bytes are handed out.
 void* handOut(void* block, std::size_t size, std::size_t bytes) {
   if (tools::watched()) {
@@ -112,7 +123,9 @@ void* LargeBlocks::allocate(std::size_t bytes, Pages pages) {
       return handOut(block.at, size, bytes);
     }
   }
-  return handOut(mapBlock(size, pages), size, bytes);
+  void* block = mapBlock(size, pages);
+  if (pages == Pages::Ordinary) populate(block, bytes);
+  return handOut(block, size, bytes);
 }
 
 void LargeBlocks::release(void* block, std::size_t bytes, Pages pages) noexcept {
