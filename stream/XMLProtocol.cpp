@@ -1,5 +1,6 @@
 #include "stream/XMLProtocol.h"
 
+#include <array>
 #include <cstring>
 
 namespace VX {
@@ -15,7 +16,13 @@ std::string XMLProtocol::makeXMLSafe(std::string const& text, bool escapeSpaces)
 }
 
 void XMLProtocol::appendXMLSafe(std::string& out, std::string_view text, bool escapeSpaces) {
-  // The characters that get an entity; most texts hold none, and runs between them are copied whole.
+  // The characters that may get an entity, told by a table; most texts hold none, and runs between them are
+  // copied whole.
+  static constexpr auto marked = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'&', '<', '>', '\'', '"', ' '}) table[c] = true;
+    return table;
+  }();
   auto entity = [escapeSpaces](char c) -> char const* {
     switch (c) {
       case '&': return "&amp;";
@@ -30,6 +37,7 @@ void XMLProtocol::appendXMLSafe(std::string& out, std::string_view text, bool es
   std::size_t const n = text.size();
   std::size_t run = 0;
   for (std::size_t i = 0; i < n; ++i) {
+    if (!marked[static_cast<unsigned char>(text[i])]) continue;
     char const* replacement = entity(text[i]);
     if (!replacement) continue;
     out.append(text.data() + run, i - run).append(replacement);

@@ -8,8 +8,9 @@ namespace VX {
 IndexBlock::IndexBlock(CellVector cells) noexcept : owned(std::move(cells)) {}
 
 IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) : borrowed(new Borrowed) {
-  // At least one cell, so that the memory is never null.
-  borrowed->copies = static_cast<Cell*>(LargeBlocks::allocate((count ? count : 1) * sizeof(Cell)));
+  // At least one cell, so that the memory is never null; filled in order at once, it takes ordinary pages.
+  borrowed->copies =
+      static_cast<Cell*>(LargeBlocks::allocate((count ? count : 1) * sizeof(Cell), LargeBlocks::Pages::Ordinary));
   borrowed->count = count;
   borrowed->keepers = std::move(keepers);
 }
@@ -17,7 +18,8 @@ IndexBlock::IndexBlock(std::size_t count, std::vector<Ptr<IndexBlock>> keepers) 
 IndexBlock::~IndexBlock() {
   // Plain copies are no shares: their memory goes without a cell's release, and the keepers go after.
   if (borrowed && borrowed->copies)
-    LargeBlocks::release(borrowed->copies, (borrowed->count ? borrowed->count : 1) * sizeof(Cell));
+    LargeBlocks::release(borrowed->copies, (borrowed->count ? borrowed->count : 1) * sizeof(Cell),
+                         LargeBlocks::Pages::Ordinary);
 }
 
 void IndexBlock::addHolders(Ptr<IndexBlock> const& self, std::vector<Ptr<IndexBlock>>& holders) const {

@@ -23,10 +23,16 @@ constexpr std::size_t keepAtMost = std::size_t(512) << 20;
 
 std::size_t mappedSize(std::size_t bytes) { return (bytes + hugePage - 1) / hugePage * hugePage; }
 
+// A released block and the pages it was last advised to be backed by.
+struct Block {
+  void* at;
+  LargeBlocks::Pages pages;
+};
+
 // Released blocks by size, unmapped when vx ends; blocks released after that are unmapped at once.
 struct Kept {
   std::mutex lock;
-  std::multimap<std::size_t, void*> blocks;
+  std::multimap<std::size_t, Block> blocks;
   std::size_t bytes = 0;
 };
 
@@ -47,7 +53,16 @@ void unmap(void* block, std::size_t size) {
   ::munmap(block, size);
 }
 
-void* mapBlock(std::size_t size) {
+// Asks for the pages the block's next faults take; a hint, without which the block still serves.
+void advise(void* block, std::size_t size, LargeBlocks::Pages pages) {
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+  ::madvise(block, size, pages == LargeBlocks::Pages::Huge ? MADV_HUGEPAGE : MADV_NOHUGEPAGE);
+#else
+  (void)block, (void)size, (void)pages;
+#endif
+}
+
+void* mapBlock(std::size_t size, LargeBlocks::Pages pages) {
   // Over-map by one huge page, then trim both ends to an aligned block.
   std::size_t const length = size + hugePage;
   void* raw = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -58,10 +73,20 @@ void* mapBlock(std::size_t size) {
   std::uintptr_t const end = start + length;
   if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
   void* block = reinterpret_cast<void*>(aligned);
-#ifdef MADV_HUGEPAGE
-  ::madvise(block, size, MADV_HUGEPAGE);  // a hint: without huge pages the block still serves
-#endif
+  // A fresh mapping takes the system's pages unless huge ones are asked for.
+  if (pages == LargeBlocks::Pages::Huge) advise(block, size, pages);
   return block;
+}
+
+// Faults in the pages of the bytes of a fresh block of ordinary pages at once, which costs less than a fault at each
+// page's first write: such a block is written whole as soon as it is made. A hint: where the system does not know
+// it, the pages are faulted one by one as before.
+void populate(void* block, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  ::madvise(block, bytes, MADV_POPULATE_WRITE);  // the kernel rounds the length up to whole pages
+#else
+  (void)block, (void)bytes;
+#endif
 }
 
 // A block of size bytes, of which the first bytes are handed out.
@@ -75,7 +100,7 @@ void* handOut(void* block, std::size_t size, std::size_t bytes) {
 
 }  // namespace
 
-void* LargeBlocks::allocate(std::size_t bytes) {
+void* LargeBlocks::allocate(std::size_t bytes, Pages pages) {
   if (bytes < mappedFrom) return ::operator new(bytes);
   std::size_t const size = mappedSize(bytes);
   if (!detail::ended()) {
@@ -84,23 +109,26 @@ void* LargeBlocks::allocate(std::size_t bytes) {
     // The smallest kept block that fits, unless it is more than twice the size asked for.
     auto found = k.blocks.lower_bound(size);
     if (found != k.blocks.end() && found->first <= 2 * size) {
-      void* block = found->second;
+      Block const block = found->second;
       // A reused block keeps its own size: record the spare tail as a block of its own when whole.
       std::size_t const spare = found->first - size;
       k.bytes -= found->first;
       k.blocks.erase(found);
       if (spare) {
-        void* tail = static_cast<char*>(block) + size;
-        k.blocks.emplace(spare, tail);
+        void* tail = static_cast<char*>(block.at) + size;
+        k.blocks.emplace(spare, Block{tail, block.pages});
         k.bytes += spare;
       }
-      return handOut(block, size, bytes);
+      if (block.pages != pages) advise(block.at, size, pages);
+      return handOut(block.at, size, bytes);
     }
   }
-  return handOut(mapBlock(size), size, bytes);
+  void* block = mapBlock(size, pages);
+  if (pages == Pages::Ordinary) populate(block, bytes);
+  return handOut(block, size, bytes);
 }
 
-void LargeBlocks::release(void* block, std::size_t bytes) noexcept {
+void LargeBlocks::release(void* block, std::size_t bytes, Pages pages) noexcept {
   if (!block) return;
   if (bytes < mappedFrom) return ::operator delete(block);
   std::size_t const size = mappedSize(bytes);
@@ -114,7 +142,7 @@ void LargeBlocks::release(void* block, std::size_t bytes) noexcept {
   ::madvise(block, size, MADV_FREE);
 #endif
   if (tools::watched()) tools::hide(block, size);
-  k.blocks.emplace(size, block);
+  k.blocks.emplace(size, Block{block, pages});
   k.bytes += size;
 }
 
@@ -123,7 +151,7 @@ void detail::closeLargeBlocks() noexcept {
   if (!k) return;
   {
     std::lock_guard<std::mutex> hold(k->lock);
-    for (auto const& [size, block] : k->blocks) unmap(block, size);
+    for (auto const& [size, block] : k->blocks) unmap(block.at, size);
   }
   delete k;
 }

@@ -13,9 +13,9 @@
 namespace VX {
 
 // Arrays of one entry a row. Large ones come from the large blocks, which keep them mapped for the
-// next table or sort of a similar size.
+// next table or sort of a similar size; used for a pass or two, they take ordinary pages.
 template <class T>
-using RowArray = std::vector<T, LargeBlockAllocator<T>>;
+using RowArray = std::vector<T, LargeBlockAllocator<T, LargeBlocks::Pages::Ordinary>>;
 
 // Each data row's rank under the given index: rank[r] for r from 1 to rows - 1 (rank[0], the key row's,
 // is 0), from 0 for the first value of the order (the smallest when ascending) to count - 1. False,

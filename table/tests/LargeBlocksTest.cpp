@@ -30,6 +30,19 @@ TEST(LargeBlocks, LargeBlocksAreKeptAndReused) {
   EXPECT_TRUE(__asan_address_is_poisoned(second));
 #endif
 
+  // A block of ordinary pages serves a later use that asks for huge ones, and back.
+  void* ordinary = LargeBlocks::allocate(bytes, LargeBlocks::Pages::Ordinary);
+  std::memset(ordinary, 0x11, bytes);
+  LargeBlocks::release(ordinary, bytes, LargeBlocks::Pages::Ordinary);
+  void* huge = LargeBlocks::allocate(bytes);
+  EXPECT_EQ(huge, ordinary);
+  std::memset(huge, 0x22, bytes);
+  LargeBlocks::release(huge, bytes);
+  void* again = LargeBlocks::allocate(bytes, LargeBlocks::Pages::Ordinary);
+  EXPECT_EQ(again, ordinary);
+  std::memset(again, 0x33, bytes);
+  LargeBlocks::release(again, bytes, LargeBlocks::Pages::Ordinary);
+
   void* small = LargeBlocks::allocate(64);
   LargeBlocks::release(small, 64);
 }

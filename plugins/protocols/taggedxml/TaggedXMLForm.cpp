@@ -8,6 +8,7 @@
 
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 #include "table/Npos.h"
+#include "table/TableImplementation.h"
 #include "table/TableWalk.h"
 
 namespace VX::taggedxml {
@@ -18,6 +19,21 @@ namespace {
 constexpr char Splitting[] = "\t\n\v\f\r";
 
 bool startsWith(std::string const& text, Str const& prefix) { return text.rfind(prefix.str(), 0) == 0; }
+
+// Calls found(cell) for each nested table's cell after the keys, row by row as the writer meets them.
+template <class Found>
+void forNestedCells(Table const& table, Found const& found) {
+  std::size_t const count = table.indices();
+  std::size_t const width = table.items();
+  std::vector<IndexView> columns;
+  columns.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) columns.push_back(table.storage()->index(i));
+  for (std::size_t j = 1; j < width; ++j) {
+    for (IndexView const& column : columns) {
+      if (j < column.size() && column[j].isA() == TableCell && !found(column[j])) return;
+    }
+  }
+}
 
 Status refusal(Str const& tableName, Str const& reason) {
   return Status::makeError(Str("Unable to save table '") + tableName + "' as tagged XML: " + reason);
@@ -51,17 +67,14 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
   }
 
   state.path.enter(table);
-  std::size_t const width = table.items();
-  for (std::size_t j = 1; j < width; ++j) {
-    for (std::size_t i = 0; i < count; ++i) {
-      Cell const& cell = table.at(i, j);
-      if (cell.isA() != TableCell) continue;
-      Ptr<Table> nested;
-      cell.get(nested).ignore();
-      Status status = walk(*nested, nullptr, true, depth + 1, state);
-      if (!status.ok()) return status;
-    }
-  }
+  Status status;
+  forNestedCells(table, [&](Cell const& cell) {
+    Ptr<Table> nested;
+    cell.get(nested).ignore();
+    status = walk(*nested, nullptr, true, depth + 1, state);
+    return status.ok();
+  });
+  if (!status.ok()) return status;
   if (withAttributes) {
     Ptr<Table> own;
     if (!attributes) {
@@ -69,7 +82,7 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
       attributes = own.get();
     }
     if (attributes->items() != 0) {
-      Status status = walk(*attributes, nullptr, false, depth + 1, state);
+      status = walk(*attributes, nullptr, false, depth + 1, state);
       if (!status.ok()) return status;
     }
   }
@@ -127,15 +140,12 @@ Status count(Table const& table, Table const* attributes) {
   auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
     std::size_t const count = t.indices();
     std::size_t const width = t.items();
-    for (std::size_t j = 1; j < width; ++j) {
-      for (std::size_t i = 0; i < count; ++i) {
-        Cell const& cell = t.at(i, j);
-        if (cell.isA() != TableCell) continue;
-        Ptr<Table> nested;
-        cell.get(nested).ignore();
-        parts.push_back({nested.get(), WithAttributes, nested});
-      }
-    }
+    forNestedCells(t, [&](Cell const& cell) {
+      Ptr<Table> nested;
+      cell.get(nested).ignore();
+      parts.push_back({nested.get(), WithAttributes, nested});
+      return true;
+    });
     if (role == Saved && attributes) {
       if (attributes->items() != 0) parts.push_back({attributes, WithoutAttributes, {}});
     } else if (role != WithoutAttributes) {

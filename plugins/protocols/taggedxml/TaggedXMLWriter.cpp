@@ -11,6 +11,7 @@
 #include "table/CellNumeric.h"
 #include "table/FetchAhead.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 
 namespace VX {
 
@@ -49,23 +50,32 @@ public:
           handIfFull();
         }
       }
+      // Each index's tags made once, and its cells read through a view of it.
+      std::vector<std::string> opens(count), closes(count);
+      std::vector<IndexView> columns;
+      columns.reserve(count);
+      for (std::size_t i = 0; i < count; ++i) {
+        opens[i].append("<").append(names[i]).append(">");
+        closes[i].append("</").append(names[i]).append(">\n");
+        columns.push_back(table.storage()->index(i));
+      }
+      Cell const none;
       for (std::size_t j = 1; j < width; ++j) {
         for (std::size_t i = 0; i < count; ++i) {
+          IndexView const& column = columns[i];
           // A text's bytes lie in its object, away from the cell: asked for rows ahead of their turn.
-          if (j + AheadRows < width) fetchObject(table.at(i, j + AheadRows));
-          Cell const& cell = table.at(i, j);
-          std::string const& name = names[i];
+          if (j + AheadRows < column.size()) fetchObject(column[j + AheadRows]);
+          Cell const& cell = j < column.size() ? column[j] : none;
+          out.append(opens[i]);
           if (cell.isA() == TableCell) {
-            out.append("<").append(name).append(">\n");
+            out.push_back('\n');
             Ptr<Table> nested;
             cell.get(nested).ignore();
             result = block(*nested, true);
-            out.append("</").append(name).append(">\n");
           } else {
-            out.append("<").append(name).append(">");
             appendCell(cell);
-            out.append("</").append(name).append(">\n");
           }
+          out.append(closes[i]);
           handIfFull();
         }
       }
