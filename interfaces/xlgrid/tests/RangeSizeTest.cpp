@@ -1,34 +1,25 @@
 // A worksheet range read whole by Create, through the real add-in, in a process of its own under a limit on its
 // address space: a range past what a table may hold is refused from its size alone, before a cell is read.
-#include "platform/xlhost/AddinHost.h"
+#include "interfaces/xlgrid/tests/AddinFixture.h"
 #include "platform/xlhost/Address.h"
 #include "table/Cell.h"
 #include "table/testing/AddressLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 using namespace xlhost;
 using VX::testing::AddressLimit;
-namespace fs = std::filesystem;
 
 namespace {
 
 // Keeps the core library loaded across the add-in's unloads, as the spreadsheet process keeps what it loaded.
 VX::Cell const pinsTheCore;
 
-TEST(RangeSize, ARangePastWhatATableHoldsIsRefusedBeforeItsCellsAreRead) {
-  fs::path const home = fs::path(std::getenv("VX_TEST_SANDBOX")) / "range";
-  fs::remove_all(home);
-  fs::create_directories(home);
-  AddinHost host;
-  LoadOptions options{{{"HOME", home.string()},
-                       {"XDG_CONFIG_HOME", (home / ".config").string()},
-                       {"XDG_DATA_HOME", (home / ".local/share").string()}}};
-  ASSERT_TRUE(host.load(XLGRID_ADDIN, options)) << host.loadError();
+class RangeSize : public AddinFixture {};
+
+TEST_F(RangeSize, ARangePastWhatATableHoldsIsRefusedBeforeItsCellsAreRead) {
   // Values at the corners, so a read would have cells to make all the way.
   host.put("Data", "A1", {{"first"}});
   host.put("Data", "XFD1048576", {{"last"}});
@@ -59,7 +50,6 @@ TEST(RangeSize, ARangePastWhatATableHoldsIsRefusedBeforeItsCellsAreRead) {
                                      c.count + " cells: a table read from a range holds at most 67108864")
                                    .literal());
   }
-  EXPECT_NO_THROW(host.unload());
 }
 
 }  // namespace
