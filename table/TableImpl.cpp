@@ -366,10 +366,21 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
     // cells in the rows' order would cost a miss for each cell at every later read.
     Ptr<IndexBlock> block = makeJointPtr<IndexBlock>(gathered, std::move(keepers));
     Cell* const copies = block->copies();
-    for (std::size_t k = 0; k < gathered; ++k) {
-      // Cells asked for ahead of the one gathered, so that the misses of a reordering overlap.
-      if (k + FetchDistance < gathered) __builtin_prefetch(&cellAt(rows[k + 1 + FetchDistance]));
-      IndexBlock::copyAt(copies + k, cellAt(rows[k + 1]));
+    // itemAt(r) is cellAt(r) for r > 0, which every row after the first is.
+    auto copyRows = [&](auto itemAt) {
+      for (std::size_t k = 0; k < gathered; ++k) {
+        // Cells asked for ahead of the one gathered, so that the misses of a reordering overlap.
+        if (k + FetchDistance < gathered) __builtin_prefetch(&itemAt(rows[k + 1 + FetchDistance]));
+        IndexBlock::copyAt(copies + k, itemAt(rows[k + 1]));
+      }
+    };
+    if (!from.more) {
+      assert(items <= 1 || from.first.count == items - 1);
+      // Items 1 to items - 1 lie side by side in the first run: read them there, not through the view.
+      Cell const* const run = from.first.cells;
+      copyRows([&](std::size_t r) -> Cell const& { return r < items ? run[r - 1] : none; });
+    } else {
+      copyRows(cellAt);
     }
     IndexSlot& slot = cells.emplace_back();
     slot.key = std::move(key);
