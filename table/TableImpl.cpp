@@ -346,15 +346,19 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
     std::size_t const gathered = rows.size() - 1;
     Cell key = cellAt(rows[0]);
 
+    // An index that has lent a reference may still change in place: its cells are copied, never read there.
+    bool borrow = gathered >= borrowFrom && !from.lent();
     // The blocks that hold the values of the index's cells: what plain copies of them would keep.
     std::vector<Ptr<IndexBlock>> keepers;
-    if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
-    if (from.more)
-      for (IndexRun const& run : *from.more) run.block->addHolders(run.block, keepers);
-    std::size_t kept = 0;
-    for (Ptr<IndexBlock> const& keeper : keepers) kept += keeper->size();
-    // An index that has lent a reference may still change in place: its cells are copied, never read there.
-    if (gathered < borrowFrom || gathered * borrowShare < kept || from.lent()) {
+    if (borrow) {
+      if (from.first.block) from.first.block->addHolders(from.first.block, keepers);
+      if (from.more)
+        for (IndexRun const& run : *from.more) run.block->addHolders(run.block, keepers);
+      std::size_t kept = 0;
+      for (Ptr<IndexBlock> const& keeper : keepers) kept += keeper->size();
+      borrow = gathered * borrowShare >= kept;
+    }
+    if (!borrow) {
       Index copies;
       copies.reserve(rows.size());
       for (std::size_t r : rows) copies.push_back(cellAt(r));
