@@ -11,8 +11,6 @@
 
 namespace VX {
 
-namespace {}  // namespace
-
 EndPoint::EndPoint(int interfaceId) : LibraryBase(interfaceId) {}
 EndPoint::EndPoint(Str const& root, int interfaceId) : LibraryBase(interfaceId), m_root(root) {}
 EndPoint::EndPoint(EndPoint const& other) = default;
