@@ -1,8 +1,8 @@
 #pragma once
 // Walks over a column read cells a fixed distance ahead of the one in hand and ask for the objects they
 // hold, so that reaching those objects, away from the cells, overlaps the work on the cells before them; walks
-// in another order than memory's (a gather by rows, texts read where they lie) ask for what they reach next
-// the same distance ahead. Internal to vx and its plug-ins.
+// in another order than memory's (a gather by rows) ask for what they reach next the same distance ahead.
+// Internal to vx and its plug-ins.
 #include <cstddef>
 
 #include "table/Cell.h"

@@ -4,7 +4,6 @@ vx_test(table_model_test SOURCES
   ${CMAKE_CURRENT_SOURCE_DIR}/CellCompareTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/CellInlineTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TextCellsTest.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/ColumnTextsTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/LargeBlocksTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TableStorageTest.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/TablePathTest.cpp

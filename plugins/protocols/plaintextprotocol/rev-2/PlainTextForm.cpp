@@ -53,20 +53,16 @@ bool appendCellText(Cell const& cell, bool lengthForm, std::string& out) {
     case StringCell:
     case ErrorCell: {
       Cell::TextOf const held = cell.textOf();
-      if (appendHeldText(held->str(), lengthForm, out)) return true;
-      break;
+      std::string const& text = held->str();
+      if (lengthForm && needsLengthForm(text)) break;
+      out.append(text);
+      return true;
     }
     default: break;
   }
   Str text;
   if (!cellText(cell, lengthForm, text)) return false;
   out.append(text.str());
-  return true;
-}
-
-bool appendHeldText(std::string_view text, bool lengthForm, std::string& out) {
-  if (lengthForm && needsLengthForm(text)) return false;
-  out.append(text);
   return true;
 }
 

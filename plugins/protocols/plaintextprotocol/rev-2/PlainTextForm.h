@@ -3,7 +3,6 @@
 // writers and by the reader, so that what one writes the other reads.
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 #include "base/Str.h"
 #include "table/Cell.h"
@@ -47,9 +46,5 @@ bool cellText(Cell const& cell, bool lengthForm, Str& text);
 
 // The same text appended to out; false, with nothing appended, when the cell has no text form.
 bool appendCellText(Cell const& cell, bool lengthForm, std::string& out);
-
-// A text or error cell's text, read beforehand, appended as appendCellText appends it; false, with nothing
-// appended, when it needs the length form (appendCellText then writes it).
-bool appendHeldText(std::string_view text, bool lengthForm, std::string& out);
 
 }  // namespace VX::plaintext

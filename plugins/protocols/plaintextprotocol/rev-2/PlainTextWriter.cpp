@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
-#include "table/ColumnTexts.h"
 #include "table/FetchAhead.h"
 #include "table/TableImplementation.h"
 #include "table/TableWalk.h"
@@ -231,20 +230,12 @@ Status Writer::block(Table const& table, int& number) {
   out.push_back('\n');
 
   std::size_t nextNested = 0;
-  ColumnTexts texts;
   for (std::size_t i = table.indices(); i-- > 0;) {
     IndexView const column = table.storage()->index(i);
-    std::size_t const end = std::min(table.items(), column.size());
-    // Texts scattered away from their cells' order are read beforehand in the order they lie; the rest are
-    // asked for ahead of their turn, their bytes lying in objects away from the cells.
-    bool const read = texts.read(column, end);
-    for (std::size_t j = end; j-- > 0;) {
-      if (j >= FetchDistance) {
-        if (!read)
-          fetchObject(column[j - FetchDistance]);
-        else if (texts.has(j - FetchDistance))
-          __builtin_prefetch(texts.where(j - FetchDistance));
-      }
+    for (std::size_t j = std::min(table.items(), column.size()); j-- > 0;) {
+      // A text's bytes lie in its object, away from the cell: asked for ahead of their turn, which also covers
+      // the objects of a reordered table, lying away from its cells' order.
+      if (j >= FetchDistance) fetchObject(column[j - FetchDistance]);
       Cell const& cell = column[j];
       if (cell.empty()) continue;
       std::size_t const start = out.size();
@@ -252,8 +243,7 @@ Status Writer::block(Table const& table, int& number) {
       if (cell.isA() == TableCell) {
         out.append(TableFlag);
         appendNumber(out, static_cast<std::size_t>(nestedNumbers[nextNested++]));
-      } else if (!(read && texts.has(j) && appendHeldText(texts.text(j), form.lengthForm, out)) &&
-                 !appendCellText(cell, form.lengthForm, out)) {
+      } else if (!appendCellText(cell, form.lengthForm, out)) {
         out.resize(start);
         continue;
       }

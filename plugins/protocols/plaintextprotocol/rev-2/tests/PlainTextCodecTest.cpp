@@ -154,8 +154,8 @@ TEST(PlainTextWriter, ALargeTableGoesToTheSinkInBoundedPieces) {
   EXPECT_FALSE(refused.data(table).ok());
 }
 
-// A reordered table's texts, read where their objects lie rather than in the table's order, are written as
-// those of the same rows made in their order: byte for byte, the length form and errors included.
+// A reordered table, whose text objects lie away from its order, is written as the same rows made in their
+// order: byte for byte, the length form and errors included.
 TEST(PlainTextWriter, AReorderedTableIsWrittenAsTheSameRowsMadeInOrder) {
   Ptr<Table> scattered = VX::testing::textsScattered(VX::testing::textsInOrder(60000));
   ASSERT_FALSE(scattered.isNull());
