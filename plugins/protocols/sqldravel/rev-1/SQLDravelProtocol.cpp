@@ -1,5 +1,6 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 
+#include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
 #include "table/Cell.h"
@@ -196,7 +197,8 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
       --row;
       return Status();
     }
-    Str tag = cellAt("Tag").text();
+    // A number in its exact text, as the key it names was stored: precision 0 could name another number.
+    Str tag = SqlText::cellText(cellAt("Tag"));
     int item = 0;
     cellAt("Item").get(item).ignore();
     // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
