@@ -152,7 +152,9 @@ void DravelRows::next() {
   }
   Frame& top = m_frames.back();
   Table const& t = *top.table;
-  if (top.item == 0) t.at(top.index, 0).get(top.key, 0).ignore();
+  // The key in the exact text its own row's value is written in: a load finds the index again by it, where
+  // a number's 16-digit text could name another number and split the index in two.
+  if (top.item == 0) top.key = SqlText::cellText(t.at(top.index, 0));
   Cell const& cell = t.at(top.index, top.item);
   m_table = top.id;
   m_tag = top.key;

@@ -1,11 +1,14 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 
+#include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
 #include "table/Cell.h"
 #include "table/CellString.h"
 #include "table/Except.h"
+#include "table/Npos.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 
 namespace VX {
 
@@ -19,6 +22,11 @@ const Str SQLDravelProtocol::Quotes __attribute__((init_priority(200))) ("\"");
 namespace {
 
 Cell number(int value) { return Cell(static_cast<double>(value)); }
+
+// A row naming an item further than a load may grow its tables to.
+Status farItem(int item) {
+  return Status::makeError(Str("Stored item number ") + Str::asString(item) + " is out of bounds");
+}
 
 }  // namespace
 
@@ -167,7 +175,8 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
   Ptr<Table> root = makePtr<Table>();
   if (status.ok()) {
     std::size_t row = 1;
-    status = getTableData(rows, row, 1, root);
+    std::size_t cells = 0;
+    status = getTableData(rows, row, 1, root, cells);
   }
   if (status.ok()) {
     Ptr<Table> loaded;
@@ -177,7 +186,7 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
 }
 
 Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table,
-                                       int depth) const {
+                                       std::size_t& cells, int depth) const {
   if (depth > MaxDepth) return Status::makeError("Stored tables are nested too deeply");
   Table const& r = *rows;
   auto cellAt = [&](char const* key) -> Cell const& { return r.at(Str(key), row); };
@@ -188,7 +197,8 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
       --row;
       return Status();
     }
-    Str tag = cellAt("Tag").text();
+    // A number in its exact text, as the key it names was stored: precision 0 could name another number.
+    Str tag = SqlText::cellText(cellAt("Tag"));
     int item = 0;
     cellAt("Item").get(item).ignore();
     // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
@@ -197,8 +207,24 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
     Cell const attributeId = cellAt("AttributeTableId");
     // An item number outside the table's range is no cell of it.
     if (item < 0) item = 0;
+    std::size_t const position = static_cast<std::size_t>(item);
+    // What the row makes the table grow by is weighed before anything grows: the items its index lacks up
+    // to its own, the key included when the tag is new. Rows are read once each, in order, so row counts
+    // the rows read so far.
+    TableImplementation const* storage = table->storage();
+    std::size_t const index = storage ? storage->findIndex(tag) : npos;
+    std::size_t const had = index == npos ? 0 : storage->length(index);
+    std::size_t const grown = position < had ? 0 : position + 1 - had;
+    if (grown > MaxUnreadCells + row - cells) return farItem(item);
+    cells += grown;
+    auto place = [&](Cell const& cell) {
+      if (index == npos)
+        table->at(tag, position, cell);
+      else
+        table->at(index, position, cell);
+    };
     if (related.empty()) {
-      table->at(tag, static_cast<std::size_t>(item)) = value;
+      place(value);
     } else {
       Ptr<Table> attributes;
       Status status;
@@ -207,17 +233,17 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
         attributeId.get(attributeTable).ignore();
         attributes = makePtr<Table>(Str("Attributes"));
         ++row;
-        status = getTableData(rows, row, attributeTable, attributes, depth + 1);
+        status = getTableData(rows, row, attributeTable, attributes, cells, depth + 1);
         if (!status.ok()) return status;
       }
       int relatedTable = 0;
       related.get(relatedTable).ignore();
       Ptr<Table> nested = makePtr<Table>(value.text());
       ++row;
-      status = getTableData(rows, row, relatedTable, nested, depth + 1);
+      status = getTableData(rows, row, relatedTable, nested, cells, depth + 1);
       if (!status.ok()) return status;
       if (!attributes.isNull()) nested->setAttributes(attributes);
-      table->at(tag, static_cast<std::size_t>(item)) = Cell(nested);
+      place(Cell(nested));
     }
     ++row;
   }

@@ -30,6 +30,8 @@ public:
   // that holds it, so a table whose cells share tables level after level would otherwise make rows far
   // beyond the table (and table numbers beyond an int).
   static constexpr std::size_t MaxRows = std::size_t(1) << 26;
+  // A load's tables grow to at most this many cells beyond the rows read: a far item cannot exhaust memory.
+  static constexpr std::size_t MaxUnreadCells = std::size_t(1) << 24;
 
   // Takes genre, category path, name, type and edition from the persistence table; throws when a part is missing.
   Status setAttributes(Ptr<Table> persistence) override;
@@ -54,7 +56,10 @@ protected:
   Status readDravelId(Ptr<Sink> sink, int& id) const;
   Status readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const;
   // Rebuilds the table numbered tableId from the rows, starting at row; row comes back at the last row used.
-  Status getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table, int depth = 0) const;
+  // cells counts the cells the load's tables have grown to: a row that would take it past MaxUnreadCells
+  // beyond the rows read so far is refused before anything grows.
+  Status getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table, std::size_t& cells,
+                      int depth = 0) const;
 
   // The save's parameters of the id and read procedures, under "Parameters".
   Ptr<Table> parameters(bool forSave) const;

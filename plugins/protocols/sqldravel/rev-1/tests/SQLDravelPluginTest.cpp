@@ -76,6 +76,21 @@ TEST_F(SQLDravelPlugin, NestedTablesWithAttributesRoundTrip) {
   EXPECT_EQ(stream.load(other, missing).text.str(), "No Dravel found");
 }
 
+// A key is found again by the text its rows are stored under: a number that needs all 17 digits keeps its
+// index whole.
+TEST_F(SQLDravelPlugin, ANumberKeyKeepsItsIndex) {
+  double const key = 0.1234567890123456789;
+  Ptr<Table> data = table({{Cell(key), Cell("x"), Cell("y")}}, "Keyed");
+  ASSERT_TRUE(stream.save(data, attributes(categories({}), "Keys", "Keyed")).ok());
+  Ptr<Table> loaded = load(attributes(categories({}), "Keys", "Keyed"));
+  ASSERT_FALSE(loaded.isNull());
+  ASSERT_EQ(loaded->indices(), 1u);
+  double back = 0;
+  loaded->at(std::size_t(0), std::size_t(0)).get(back).ignore();
+  EXPECT_EQ(back, key);
+  EXPECT_EQ(column(loaded, "0.12345678901234568"), (std::vector<std::string>{"x", "y"}));
+}
+
 TEST_F(SQLDravelPlugin, AuditedGenreKeepsEditionsAndReadsTheLatest) {
   // The genre's attributes: an object of type Attributes named after the genre, holding "Persistence".
   Ptr<Table> genreAttributes = persistence(categories({}), "Ledger", "Ledger", true);

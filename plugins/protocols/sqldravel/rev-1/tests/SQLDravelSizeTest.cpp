@@ -1,0 +1,160 @@
+// Nested-table loads of rows that claim far items, through the loaded plug-ins against the project's driver, in a
+// program of their own: a few stored rows cannot make a load allocate without bound.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
+#include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
+#include "stream/Stream.h"
+#include "table/testing/AddressLimit.h"
+
+namespace VX {
+namespace {
+
+using namespace odbctest;
+using VX::testing::AddressLimit;
+using VX::testing::sanitized;
+
+constexpr std::size_t Budget = SQLDravelProtocol::MaxUnreadCells;
+
+struct SQLDravelSize : ::testing::Test {
+  static void SetUpTestSuite() { source(); }
+  Stream stream{Str("Arena"), Str("VxTest"), Str("SQLDravel"), Str("Odbc"), 1, 1};
+  static inline int saves = 0;
+
+  // Stores rows ("TableId, 'Tag', Item, 'Value', RelatedTableId, AttributeTableId") as a save of its own in
+  // genre Far, as a database holding them would answer them; returns the save's name.
+  std::string store(std::vector<std::string> const& rows) {
+    int const id = 900000 + ++saves;
+    std::string const name = "Stored" + std::to_string(saves);
+    source().run(
+        "insert into [Arena]..[TableIndex] ([TableId], [Genre], [Categories], [Name], [Type], [Edition], "
+        "[SaveNumber]) values  (" +
+        std::to_string(id) + ", 'Far', '', '" + name + "', 'Dravels', 0, " + std::to_string(id) + ")");
+    std::string values;
+    for (std::string const& row : rows) values += (values.empty() ? "(" : ",(") + std::to_string(id) + ", " + row + ")";
+    source().run(
+        "insert into [Arena]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], [RelatedTableId], "
+        "[AttributeTableId]) values  " +
+        values);
+    return name;
+  }
+
+  Status load(std::string const& name, Ptr<Table>& result) {
+    Ptr<Table> attrs = attributes(categories({}), "Far", name.c_str());
+    return stream.load(attrs, result);
+  }
+
+  void SetUp() override {
+    // The plug-ins are loaded before any limit is set.
+    Ptr<Table> result;
+    Status status = load(store({"1, 'Attributes', 1, 'T', 2, NULL", "2, 'a', 0, 'a', NULL, NULL"}), result);
+    ASSERT_TRUE(status.ok()) << status.text;
+  }
+};
+
+// A refused load hands back no table of the rows.
+bool nothing(Ptr<Table> const& result) { return result.isNull() || result->items() == 0; }
+
+std::string far(std::size_t item) { return "2, 'a', " + std::to_string(item) + ", 'x', NULL, NULL"; }
+
+// One row naming an item a billion or more cells down would take gigabytes: refused before anything grows.
+TEST_F(SQLDravelSize, AFarItemIsRefusedInLittleMemory) {
+  if (sanitized()) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  for (std::size_t item : {std::size_t(1000000000), std::size_t(2147483647)}) {
+    std::string const name = store({"1, 'Attributes', 1, 'T', 2, NULL", "2, 'a', 0, 'a', NULL, NULL", far(item)});
+    Ptr<Table> result;
+    Status status;
+    {
+      AddressLimit limit(std::size_t(64) << 20);
+      ASSERT_TRUE(limit.holds());
+      status = load(name, result);
+    }
+    EXPECT_EQ(status.text.str(), "Stored item number " + std::to_string(item) + " is out of bounds");
+    EXPECT_TRUE(nothing(result));
+  }
+}
+
+// A row may claim the empty cells before it in its index as far as the rows read allow, counted over all the
+// tables of the load.
+TEST_F(SQLDravelSize, ItemsAsFarAsTheRowsReadAllow) {
+  std::vector<std::string> const head = {"1, 'Attributes', 1, 'T', 2, NULL", "2, 'a', 0, 'a', NULL, NULL"};
+  auto oneFar = [&](std::size_t item) {
+    std::vector<std::string> rows = head;
+    rows.push_back(far(item));
+    return rows;
+  };
+  // Two nested tables, each with one row further down than half the budget.
+  auto twoFar = [](std::size_t first, std::size_t second) {
+    return std::vector<std::string>{"1, 'Attributes', 1, 'T', 2, NULL",
+                                    "2, 'k', 0, 'k', NULL, NULL",
+                                    "2, 'k', 1, 'A', 3, NULL",
+                                    "3, 'a', 0, 'a', NULL, NULL",
+                                    "3, 'a', " + std::to_string(first) + ", 'x', NULL, NULL",
+                                    "2, 'k', 2, 'B', 4, NULL",
+                                    "4, 'b', 0, 'b', NULL, NULL",
+                                    "4, 'b', " + std::to_string(second) + ", 'y', NULL, NULL"};
+  };
+  std::size_t const half = Budget / 2;
+  struct Case {
+    std::vector<std::string> rows;
+    std::size_t refused;  // the item refused; 0: loads
+  } const cases[] = {
+      {oneFar(Budget), 0},
+      {oneFar(Budget + 1), Budget + 1},
+      {twoFar(half + 1, half), 0},
+      {twoFar(half + 1, half + 1), half + 1},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> result;
+    Status status = load(store(c.rows), result);
+    if (c.refused) {
+      EXPECT_EQ(status.text.str(), "Stored item number " + std::to_string(c.refused) + " is out of bounds");
+      EXPECT_TRUE(nothing(result));
+      continue;
+    }
+    ASSERT_TRUE(status.ok()) << status.text;
+    if (c.rows.size() == 3) {
+      EXPECT_EQ(result->items(), Budget + 1);
+      EXPECT_EQ(text(at(result, "a", Budget)).str(), "x");
+      continue;
+    }
+    Ptr<Table> a, b;
+    ASSERT_TRUE(at(result, "k", 1).get(a).ok());
+    ASSERT_TRUE(at(result, "k", 2).get(b).ok());
+    EXPECT_EQ(text(at(a, "a", half + 1)).str(), "x");
+    EXPECT_EQ(text(at(b, "b", half)).str(), "y");
+  }
+}
+
+// The writer writes every cell of every index, empty ones too: a sparse table, nested tables and attributes
+// included, comes back whole.
+TEST_F(SQLDravelSize, ASparseTableRoundTrips) {
+  std::size_t const farthest = 20000;
+  Ptr<Table> inner = makePtr<Table>(Str("Inner"));
+  inner->at(Str("i"), farthest) = Cell(Str("deep"));
+  inner->setAttribute(Str("Note"), Cell(Str("n"))).ignore();
+  Ptr<Table> data = makePtr<Table>(Str("Sparse"));
+  data->at(Str("short"), 1) = Cell(1.0);
+  data->at(Str("far"), farthest) = Cell(Str("end"));
+  data->at(Str("nested"), 2) = Cell(inner);
+  Ptr<Table> saveAttributes = attributes(categories({}), "Far", "Sparse");
+  Status saved = stream.save(data, saveAttributes);
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> result;
+  Status loaded = load("Sparse", result);
+  ASSERT_TRUE(loaded.ok()) << loaded.text;
+  EXPECT_EQ(result->indices(), 3u);
+  EXPECT_EQ(result->items(), farthest + 1);
+  EXPECT_EQ(text(at(result, "short", 1)).str(), "1");
+  EXPECT_EQ(text(at(result, "far", farthest)).str(), "end");
+  Ptr<Table> innerBack;
+  ASSERT_TRUE(at(result, "nested", 2).get(innerBack).ok());
+  EXPECT_EQ(text(at(innerBack, "i", farthest)).str(), "deep");
+  EXPECT_EQ(text(at(innerBack->getAttributes(), "Note")).str(), "n");
+}
+
+}  // namespace
+}  // namespace VX
