@@ -25,9 +25,10 @@ struct SQLDravelSize : ::testing::Test {
   static inline int saves = 0;
 
   // Stores rows ("TableId, 'Tag', Item, 'Value', RelatedTableId, AttributeTableId") as a save of its own in
-  // genre Far, as a database holding them would answer them; returns the save's name.
+  // genre Far, as a database holding them would answer them; returns the save's name. The ids go down, clear of
+  // those the database issues to saves, each the largest so far plus one.
   std::string store(std::vector<std::string> const& rows) {
-    int const id = 900000 + ++saves;
+    int const id = 900000 - ++saves;
     std::string const name = "Stored" + std::to_string(saves);
     source().run(
         "insert into [Arena]..[TableIndex] ([TableId], [Genre], [Categories], [Name], [Type], [Edition], "
