@@ -6,6 +6,7 @@
 #include "table/Cell.h"
 #include "table/CellString.h"
 #include "table/Except.h"
+#include "table/KeyIndex.h"
 #include "table/Npos.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
@@ -189,6 +190,10 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
                                        std::size_t& cells, int depth) const {
   if (depth > MaxDepth) return Status::makeError("Stored tables are nested too deeply");
   Table const& r = *rows;
+  // Only this loop adds the table's indices or writes its keys: a row's index is found by its tag without a
+  // scan of the indices, with the very answers of a scan, so a table of many indices loads in linear time.
+  TableImplementation const& storage = *table->storage();
+  KeyIndex keys(storage);
   auto cellAt = [&](char const* key) -> Cell const& { return r.at(Str(key), row); };
   while (row < r.items()) {
     int id = 0;
@@ -211,17 +216,18 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
     // What the row makes the table grow by is weighed before anything grows: the items its index lacks up
     // to its own, the key included when the tag is new. Rows are read once each, in order, so row counts
     // the rows read so far.
-    TableImplementation const* storage = table->storage();
-    std::size_t const index = storage ? storage->findIndex(tag) : npos;
-    std::size_t const had = index == npos ? 0 : storage->length(index);
+    Cell const tagCell(tag);
+    std::size_t const index = keys.find(tagCell);
+    std::size_t const had = index == npos ? 0 : storage.length(index);
     std::size_t const grown = position < had ? 0 : position + 1 - had;
     if (grown > MaxUnreadCells + row - cells) return farItem(item);
     cells += grown;
+    // A new tag appends its index, as Table::at by key would after finding none.
     auto place = [&](Cell const& cell) {
-      if (index == npos)
-        table->at(tag, position, cell);
-      else
-        table->at(index, position, cell);
+      std::size_t const target = index == npos ? table->indices() : index;
+      if (index == npos) table->at(target, 0, tagCell);
+      table->at(target, position, cell);
+      if (index == npos || position == 0) keys.keyChanged(target);
     };
     if (related.empty()) {
       place(value);

@@ -1,5 +1,6 @@
-// Nested-table loads of rows that claim far items, through the loaded plug-ins against the project's driver, in a
-// program of their own: a few stored rows cannot make a load allocate without bound.
+// Nested-table loads of large tables and of rows that claim far items, through the loaded plug-ins against the
+// project's driver, in a program of their own: a few stored rows cannot make a load allocate without bound, and a
+// table of many indices loads in time linear in its rows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,9 +26,10 @@ struct SQLDravelSize : ::testing::Test {
   static inline int saves = 0;
 
   // Stores rows ("TableId, 'Tag', Item, 'Value', RelatedTableId, AttributeTableId") as a save of its own in
-  // genre Far, as a database holding them would answer them; returns the save's name.
+  // genre Far, as a database holding them would answer them; returns the save's name. The ids go down, clear of
+  // those the database issues to saves, each the largest so far plus one.
   std::string store(std::vector<std::string> const& rows) {
-    int const id = 900000 + ++saves;
+    int const id = 900000 - ++saves;
     std::string const name = "Stored" + std::to_string(saves);
     source().run(
         "insert into [Arena]..[TableIndex] ([TableId], [Genre], [Categories], [Name], [Type], [Edition], "
@@ -154,6 +156,100 @@ TEST_F(SQLDravelSize, ASparseTableRoundTrips) {
   ASSERT_TRUE(at(result, "nested", 2).get(innerBack).ok());
   EXPECT_EQ(text(at(innerBack, "i", farthest)).str(), "deep");
   EXPECT_EQ(text(at(innerBack->getAttributes(), "Note")).str(), "n");
+}
+
+// A table of many indices (a transposed table of as many rows) round-trips, its keys numbers and texts, and a key
+// the writer stores twice loads into its first index.
+TEST_F(SQLDravelSize, ATableOfManyIndicesRoundTrips) {
+  std::size_t const count = 100000;
+  auto key = [](std::size_t j) { return j % 2 ? Cell::ofText(Str("k" + std::to_string(j))) : Cell(double(j)); };
+  Ptr<Table> data = makePtr<Table>(Str("Wide"));
+  for (std::size_t j = 0; j < count; ++j) {
+    data->at(j, 0, key(j));
+    data->at(j, 1, Cell::ofText(Str("v" + std::to_string(j))));
+  }
+  data->at(count, 0, key(0));
+  data->at(count, 1, Cell::ofText(Str("again")));
+  Status saved = stream.save(data, attributes(categories({}), "Far", "Wide"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> result;
+  Status loaded = load("Wide", result);
+  ASSERT_TRUE(loaded.ok()) << loaded.text;
+  ASSERT_EQ(result->indices(), count);
+  std::size_t wrong = 0;
+  for (std::size_t j = 1; j < count; ++j) {
+    Cell const& back = result->get(j, 0);
+    if (!back.compare(key(j), false) || text(result->get(j, 1)).str() != "v" + std::to_string(j)) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(text(result->get(0, 0)).str(), "0");
+  EXPECT_EQ(text(result->get(0, 1)).str(), "again");
+}
+
+// Each index as a line: the key's kind (N number, T text, E error, 0 empty, # table, then its name) and text,
+// then its items, "|" between.
+std::vector<std::string> shape(Ptr<Table> const& t) {
+  std::vector<std::string> lines;
+  TableImplementation const& storage = *t->storage();
+  for (std::size_t j = 0; j < storage.indices(); ++j) {
+    Cell const& key = storage.at(j, 0);
+    Ptr<Table const> nested;
+    std::string line;
+    switch (key.isA()) {
+      case NumericCell: line = "N" + text(key).str(); break;
+      case StringCell: line = "T" + text(key).str(); break;
+      case ErrorCell: line = "E" + text(key).str(); break;
+      case TableCell: line = "#" + (key.get(nested).ok() && !nested.isNull() ? nested->name().str() : ""); break;
+      default: line = "0" + text(key).str(); break;
+    }
+    for (std::size_t i = 1; i < storage.length(j); ++i) line += "|" + text(storage.at(j, i)).str();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Stored tags find the index whose key the tag's text reads as equal to, case-sensitive: a number in another
+// text or a unit in the last place away, a date and its day number, an error text, empty forms; a key rewritten
+// by its own row is found by its new text; a key that holds a table is found by no tag. Enough indices come
+// first that the lookups are no short scan.
+TEST_F(SQLDravelSize, StoredTagsFindTheirIndices) {
+  std::size_t const fillers = 16;
+  std::vector<std::string> rows = {"1, 'Attributes', 1, 'T', 2, NULL"};
+  for (std::size_t k = 1; k <= fillers; ++k)
+    rows.push_back("2, 'p" + std::to_string(k) + "', 0, 'p" + std::to_string(k) + "', NULL, NULL");
+  for (char const* row : {"2, '12', 0, '12', NULL, NULL",
+                          "2, '12.0', 1, 'a', NULL, NULL",
+                          "2, '007', 1, 'b', NULL, NULL",
+                          "2, '7', 2, 'c', NULL, NULL",
+                          "2, '0.1', 0, '0.1', NULL, NULL",
+                          "2, '0.10000000000000002', 1, 'd', NULL, NULL",
+                          "2, 'a', 1, 'e', NULL, NULL",
+                          "2, 'A', 1, 'f', NULL, NULL",
+                          "2, '05-Mar-2021', 1, 'g', NULL, NULL",
+                          "2, '44260', 2, 'h', NULL, NULL",
+                          "2, '#Err: boom', 1, 'i', NULL, NULL",
+                          "2, '#Err: boom', 2, 'j', NULL, NULL",
+                          "2, '[Empty]', 1, 'k', NULL, NULL",
+                          "2, '', 2, 'l', NULL, NULL",
+                          "2, 'x', 0, 'y', NULL, NULL",
+                          "2, 'y', 1, 'm', NULL, NULL",
+                          "2, 'x', 1, 'n', NULL, NULL",
+                          "2, 'r', 1, 'o', NULL, NULL",
+                          "2, 'r', 0, 'r', NULL, NULL",
+                          "2, 'r', 1, 'p', NULL, NULL",
+                          "2, 's', 0, 'S', 3, NULL",
+                          "3, 'q', 0, 'q', NULL, NULL",
+                          "2, 's', 1, 'q', NULL, NULL"})
+    rows.push_back(row);
+  std::vector<std::string> expected;
+  for (std::size_t k = 1; k <= fillers; ++k) expected.push_back("Tp" + std::to_string(k));
+  for (char const* line : {"N12|a", "N7|b|c", "N0.1|d", "Ta|e", "TA|f", "T05-Mar-2021|g|h", "E#Err: boom|i|j", "T|k|l",
+                           "Ty|m", "Tx|n", "Tr|p", "#S", "Ts|q"})
+    expected.push_back(line);
+  Ptr<Table> result;
+  Status status = load(store(rows), result);
+  ASSERT_TRUE(status.ok()) << status.text;
+  EXPECT_EQ(shape(result), expected);
 }
 
 }  // namespace
