@@ -2,14 +2,13 @@
 // Memory in large blocks: the cell vectors of indices, the slabs small blocks are carved from, gathered cells and
 // the arrays of a sort. A large table's indices are blocks of many megabytes, and fresh memory costs page faults
 // by the thousand: large blocks are mapped here directly and kept when released, so that the next table or sort
-// of a similar size reuses them. Blocks read out of order again and again (cell vectors, slabs, a writer's
-// scratch) are asked to be backed by transparent huge pages, which spare the address translations of those
-// reads. Blocks written once right after they are made and then read in order, or used for a pass or two (gathered
-// cells, a sort's arrays), are not: fresh huge pages cost more to fault than ordinary ones, several times more
-// where the system's free memory has gone back to a virtual machine's host, and such blocks gain little from them.
-// At most 512 MB are kept; their pages are given back to the system lazily (MADV_FREE), so that the kernel
-// takes them when memory runs short, and they are unmapped when vx ends. Small blocks go to ::operator new.
-// Any thread may allocate and release.
+// of a similar size reuses them. Blocks read out of order again and again (cell vectors, slabs) are asked to be
+// backed by transparent huge pages, which spare the address translations of those reads. Blocks written once right
+// after they are made and then read in order, or used for a pass or two (gathered cells, a sort's arrays), are not:
+// fresh huge pages cost more to fault than ordinary ones, several times more where the system's free memory has gone
+// back to a virtual machine's host, and such blocks gain little from them. At most 512 MB are kept; their pages are
+// given back to the system lazily (MADV_FREE), so that the kernel takes them when memory runs short, and they are
+// unmapped when vx ends. Small blocks go to ::operator new. Any thread may allocate and release.
 //
 // The tools see kept blocks as memory no one may touch (poisoned under AddressSanitizer, no-access under
 // valgrind), and a block handed out as exactly the bytes asked for: the rest of its last huge page is no-access
