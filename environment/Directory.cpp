@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
@@ -32,6 +33,33 @@ void recordHidden(std::string const& parent, std::string const& name) {
   out << name << '\n';
 }
 
+// Takes a folder name off its parent's ".hidden" list; a list left without names goes with it.
+void forgetHidden(std::string const& parent, std::string const& name) {
+  std::string const list = parent + Environment::PathSeparator + ".hidden";
+  std::string kept;
+  bool found = false;
+  {
+    std::ifstream in(list, std::ios::binary);
+    if (!in) return;
+    for (std::string line; std::getline(in, line);) {
+      std::string bare = line;
+      if (!bare.empty() && bare.back() == '\r') bare.pop_back();
+      if (bare == name) {
+        found = true;
+        continue;
+      }
+      if (!bare.empty()) kept.append(line).append(1, '\n');
+    }
+  }
+  if (!found) return;
+  if (kept.empty()) {
+    ::unlink(list.c_str());
+    return;
+  }
+  std::ofstream out(list, std::ios::binary | std::ios::trunc);
+  out << kept;
+}
+
 }  // namespace
 
 bool Environment::checkExistence(Str const& path) {
@@ -53,6 +81,18 @@ Status Environment::createDirectory(Str const& path, bool hidden) {
     return status;
   }
   if (hidden) recordHidden(text.substr(0, sep), text.substr(sep + 1));
+  return status;
+}
+
+Status Environment::removeDirectory(Str const& path) {
+  Status status;
+  std::string const& text = path.str();
+  if (::rmdir(text.c_str()) != 0) {
+    if (errno != ENOENT) status << "Failed to remove directory " << path;
+    return status;
+  }
+  std::size_t sep = text.rfind(PathSeparator);
+  if (sep != std::string::npos) forgetHidden(text.substr(0, sep), text.substr(sep + 1));
   return status;
 }
 

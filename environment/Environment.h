@@ -34,6 +34,10 @@ public:
   // Creates the folder and its missing parents, top down. OK when something already exists at the path or
   // the path has no separator. A hidden folder is recorded in its parent's ".hidden" file. Never throws.
   static Status createDirectory(Str const& path, bool hidden);
+  // Removes the folder when it is empty, and takes its name off its parent's ".hidden" list (the list goes too
+  // when no name is left in it). OK when nothing is at the path; "Failed to remove directory <path>" when the
+  // folder holds anything or cannot be removed, which leaves it as it was. Never throws.
+  static Status removeDirectory(Str const& path);
   // Something (file or folder) exists at the path.
   static bool checkExistence(Str const& path);
   // The maker's name, from which registry keys and per-user folders are built.

@@ -52,13 +52,11 @@ void Table::cloneCells(TableImplementation const& source, TableImplementation& t
     cells.reserve(width);
     for (std::size_t j = 0; j < width; ++j) {
       Cell const& cell = source.at(i, j);
-      if (cell.isA() == TableCell) {
-        Ptr<Table> nested;
-        cell.get(nested).ignore();
-        cells.emplace_back(nested->cloneOnPath(path));
-      } else {
+      // A table cell of another maker may give no table: with nothing to copy below it, it is kept as it is.
+      if (Cell::TableOf const nested = cell.tableOf())
+        cells.emplace_back((*nested)->cloneOnPath(path));
+      else
         cells.push_back(cell);  // cell values never change, so sharing is copying
-      }
     }
     target.appendIndex(std::move(cells));
   }

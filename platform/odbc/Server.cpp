@@ -412,6 +412,14 @@ Outcome Server::exec(Database& db, Plan const& plan) {
 Outcome Server::createDatabase(Plan const& plan) {
   std::string const& name = plan.arena;
   if (!plainName(name)) throw SqlError("42000", 0, "The database name '" + name + "' is not a plain name.");
+  // Refused before any file is made, so that the message names the bound rather than the folder's path.
+  std::size_t const fileBytes =
+      name.size() + std::char_traits<char>::length(FileSuffix) + std::char_traits<char>::length(LongestCompanionSuffix);
+  if (fileBytes > MaxFileNameBytes)
+    throw SqlError("42000", 0,
+                   "The database name '" + name + "' is too long: a database's file name holds at most " +
+                       std::to_string(MaxFileNameBytes) + " bytes, and this name makes one of " +
+                       std::to_string(fileBytes) + " with the suffix '" + FileSuffix + LongestCompanionSuffix + "'.");
   if (findArena(name))
     throw SqlError("42000", 1801, "Database '" + name + "' already exists. Choose a different database name.");
   fs::path path = folder_ / (name + FileSuffix);

@@ -5,6 +5,7 @@
 #include "platform/odbc/Database.h"
 #include "platform/odbc/Translator.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -38,6 +39,12 @@ public:
   void setReadOnly(bool on) { readOnly_ = on; }
 
   static constexpr char const* FileSuffix = ".sqlite";
+  // The longest suffix the database engine adds to a database's file name for the files it keeps beside it: the
+  // rollback journal it writes while it turns a new database to write-ahead logging, longer than the log's
+  // "-wal". With the most bytes a file name holds, `create database` refuses a name whose files' names would pass
+  // it, since the engine could not open such a database.
+  static constexpr char const* LongestCompanionSuffix = "-journal";
+  static constexpr std::size_t MaxFileNameBytes = 255;
   // The path of the database file of that name as the folder would hold it.
   std::string filePath(std::string const& name) const { return (folder_ / (name + FileSuffix)).string(); }
 

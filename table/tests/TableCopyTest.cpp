@@ -4,7 +4,9 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "table/CellImplementation.h"
 #include "table/Except.h"
 #include "table/Table.h"
 #include "table/tests/TestCells.h"
@@ -20,6 +22,26 @@ std::string shown(Table const& table, int number = -1) {
   table.display(out, number);
   return out.str();
 }
+
+// A table cell of another module's making, whose table getter may give no table.
+class Crate final : public CellImplementation {
+public:
+  explicit Crate(Ptr<Table> table) : table(std::move(table)) {}
+  bool compare(Ptr<CellImplementation> const& other, bool) const override { return other.get() == this; }
+  Ptr<CellImplementation> clone() const override { return makePtr<Crate>(table); }
+  std::ostream& display(std::ostream& out) const override { return out << "crate"; }
+  CellType isA() const override { return TableCell; }
+  bool empty() const override { return false; }
+  Status get(Ptr<Table>& value) const override {
+    if (table.isNull()) return Status::makeError("No table");
+    value = table;
+    return Status();
+  }
+  bool lessThan(Ptr<CellImplementation> const&) const override { return false; }
+
+private:
+  Ptr<Table> table;
+};
 
 }  // namespace
 
@@ -123,6 +145,32 @@ TEST(TableCopy, CloneIsDeepAndRectangular) {
   source->getAttribute(Str("Persistence/Name"), name).ignore();
   EXPECT_EQ(textOf(name), "saved");
   EXPECT_EQ(copy->getAttributes()->name(), source->getAttributes()->name());
+}
+
+TEST(TableCopy, CloneOfAnotherMakersTableCells) {
+  Ptr<Table> inner = makePtr<Table>(Str("Inner"));
+  inner->at(0, 0) = Cell("n");
+  Cell const full(Ptr<CellImplementation>(makePtr<Crate>(inner)));
+  Cell const none(Ptr<CellImplementation>(makePtr<Crate>(Ptr<Table>())));
+  Ptr<Table> source = makePtr<Table>(Str("S"));
+  source->at(0, 0) = Cell("k");
+  source->at(0, 1) = full;
+  source->at(0, 2) = none;
+  source->setAttribute(Str("Held"), none).ignore();
+
+  Ptr<Table> copy;
+  ASSERT_NO_THROW(copy = source->clone());
+  // A table it gives is copied as vx's own; a cell that gives none is kept as it is, in the attributes too.
+  Ptr<Table> copiedInner = tableIn(copy->get(0, 1));
+  ASSERT_FALSE(copiedInner.isNull());
+  EXPECT_NE(copiedInner.get(), inner.get());
+  EXPECT_EQ(textOf(copiedInner->get(0, 0)), "n");
+  EXPECT_EQ(copy->get(0, 2).object(), none.object());
+  Cell held;
+  copy->getAttribute(Str("Held"), held).ignore();
+  EXPECT_EQ(held.object(), none.object());
+  EXPECT_TRUE(source->check());
+  EXPECT_NE(shown(*source).find("Null Table\n"), std::string::npos);
 }
 
 TEST(TableCopy, CloneOfIndicesWithoutCells) {

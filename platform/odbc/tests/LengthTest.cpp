@@ -213,3 +213,40 @@ TEST_F(LengthTest, AColumnNameNoLengthCanCountIsDescribedCut) {
 }
 
 }  // namespace
+
+// A database is a file named after it, beside which the engine keeps its journal and its write-ahead log: a name
+// within the server's 128 characters may still make a file name longer than a file name holds (255 bytes).
+TEST_F(LengthTest, ADatabaseWhoseFileNameWouldPassTheFileSystemsBoundIsRefused) {
+  std::string const twoBytes = "\xC3\xA9";            // é
+  std::string const atBound = repeat(twoBytes, 120);  // 240 bytes: "<name>.sqlite-journal" takes 255
+  struct Case {
+    char const* what;
+    std::string name;
+  };
+  std::vector<Case> refused = {
+      {"one byte past the bound", atBound + "a"},
+      {"the file itself past the bound", repeat(twoBytes, 128)},
+      {"characters of two units", repeat(Astral, 64)},
+  };
+  auto const databases = texts(session->ok("select name from sys.databases"));
+  for (Case const& c : refused) {
+    SCOPED_TRACE(c.what);
+    Result r = session->run("create database [" + c.name + "]");
+    ASSERT_EQ(r.rc, SQL_ERROR);
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.errors[0].state, "42000");
+    EXPECT_EQ(r.errors[0].message, "[vx][SQLite]The database name '" + c.name +
+                                       "' is too long: a database's file name holds at most 255 bytes, and this "
+                                       "name makes one of " +
+                                       std::to_string(c.name.size() + 15) + " with the suffix '.sqlite-journal'.");
+    EXPECT_EQ(r.errors[0].message.find(source->folder()), std::string::npos);
+  }
+  EXPECT_EQ(texts(session->ok("select name from sys.databases")), databases);
+
+  // At the bound the database works as any other.
+  session->ok("create database [" + atBound + "]");
+  session->ok("create table [" + atBound + "]..[T] ([A] nvarchar(5))");
+  session->ok("insert into [" + atBound + "]..[T] ([A]) values ('x')");
+  EXPECT_EQ(texts(session->ok("select [A] from [" + atBound + "]..[T]")),
+            (std::vector<std::vector<std::string>>{{"x"}}));
+}

@@ -2,11 +2,13 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "base/Report.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
+#include "plugins/endpoints/pathendpoint/FoldersMade.h"
 #include "plugins/endpoints/pathendpoint/PathNames.h"
 #include "plugins/protocols/json/rev-1/SimpleJSONParser.h"
 #include "stream/SimpleXMLParser.h"
@@ -44,7 +46,11 @@ PathEndPoint::PathEndPoint(PathEndPoint const& other) = default;
 PathEndPoint& PathEndPoint::operator=(PathEndPoint const& other) = default;
 PathEndPoint::~PathEndPoint() = default;
 
-Status PathEndPoint::open(bool mustExist) { return createDirectory(root(), mustExist, false); }
+Status PathEndPoint::open(bool mustExist) {
+  // The folders made for a save are that save's: removed again when it fails.
+  if (!mustExist) rootFolders = FoldersMade::missing(root());
+  return createDirectory(root(), mustExist, false);
+}
 
 Status PathEndPoint::close() const { return Status(); }
 
@@ -64,6 +70,8 @@ Status PathEndPoint::writeFile(Str const& folder, Str const& name, Str const& ty
 }
 
 Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const {
+  // Every folder this save makes, the root's included, goes again unless the save succeeds.
+  FoldersMade made(std::exchange(rootFolders, {}));
   Str name = Unnamed;
   Str folder;
   int edition = 0;
@@ -84,17 +92,22 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     nameCell.get(name, 0).ignore();
     result = PathNames::checkName(name, "Table");
   }
-  if (result.ok()) result = createDirectory(folder, false, false);
+  if (result.ok()) {
+    made.note(folder);
+    result = createDirectory(folder, false, false);
+  }
   if (result.ok()) result = processAudit(folder, persistence, type, edition);
   if (!result.ok()) return result;
 
   if (edition != 0) {
     Str editionFolder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
     Str editionName = name + "." + Cell(static_cast<double>(edition)).text();
+    made.note(editionFolder);
     result = createDirectory(editionFolder, false, true);
     if (result.ok()) result = writeFile(editionFolder, editionName, type, persistence, table, true);
   }
   if (result.ok()) result = writeFile(folder, name, type, persistence, table, false);
+  if (result.ok()) made.keep();
 
   if (result.ok())
     log(Str("PathEndPoint: save to ") + folder, Status::OK, 5);

@@ -26,11 +26,12 @@ public:
   PathEndPoint& operator=(PathEndPoint const& other);
   ~PathEndPoint() override;
 
-  // createDirectory(root, mustExist, false).
+  // createDirectory(root, mustExist, false). The folders open(false) makes belong to the save that follows.
   Status open(bool mustExist) override;
   Status close() const override;
   // Writes the table's file, and first its edition copy when the genre numbers editions. The files
-  // written replace what was there only once the protocol has written them whole. Throws Except
+  // written replace what was there only once the protocol has written them whole. A save that fails or
+  // throws removes the folders it made (and those of the open(false) before it) that are still empty. Throws Except
   // "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
   // without a genre, "No name specified for file save operation" for one without a name, and whatever
   // processAudit and createMoniker throw.
@@ -80,6 +81,9 @@ private:
   // Writes one file through a new sink and, when the protocol succeeded, puts it in place.
   Status writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table,
                    bool edition) const;
+
+  // The folders the last open(false) made on the way to the root, outermost first, until a save takes them.
+  mutable std::vector<Str> rootFolders;
 };
 
 }  // namespace VX

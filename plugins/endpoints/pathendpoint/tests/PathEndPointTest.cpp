@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <istream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +33,8 @@ namespace {
 std::vector<std::string> written;
 
 // Writes "TableProtocol Fake 1" and the table's name; a table named "Half" fails after the first line,
-// one named "Throw" throws. Reads back a table named after the rest of the file.
+// one named "Throw" throws, and one named "Crowd" fails once another file has come beside its own (as
+// another save's would). Reads back a table named after the rest of the file.
 class FakeProtocol : public Protocol {
 public:
   FakeProtocol() { name(Str("Fake")); }
@@ -43,6 +45,11 @@ public:
     if (!result.ok()) return result;
     if (table->name() == Str("Half")) return Status(Str("Protocol gave up"), Status::error, -1);
     if (table->name() == Str("Throw")) VX_THROW("Protocol threw");
+    if (table->name() == Str("Crowd")) {
+      std::string const path = file->path().str();
+      writeBytes(path.substr(0, path.rfind('/')) + "/Neighbour.tbl", "theirs");
+      return Status(Str("Protocol gave up"), Status::error, -1);
+    }
     return sink->write(table->name() + "\n", false);
   }
   Status getProtocolStream(Ptr<Sink> sink, Ptr<Table> const&, Ptr<Table>& table, bool) const override {
@@ -220,6 +227,64 @@ TEST_F(PathEndPointTest, AFailedSaveLeavesTheStoredTable) {
   EXPECT_EQ(thrown([&] { save(persistenceFor("T"), Str("Throw")).ignore(); }), "Protocol threw");
   EXPECT_EQ(fileBytes(file("T.tbl")), before);
   EXPECT_EQ(entries(root + "/F"), std::set<std::string>{"T.tbl"});
+}
+
+// A failed save removes the folders it made (genre, hidden edition folder, and the root when open(false) made
+// it), keeps those that were there, and keeps any that something else has filled meanwhile.
+TEST_F(PathEndPointTest, AFailedSaveLeavesNoFolderItMade) {
+  std::string const arena = root + "/new/arena";
+  struct Case {
+    char const* what;
+    char const* table;
+    bool audit;
+    bool genreThere;             // F there before, with another table's file and hidden folder
+    bool rootMissing;            // the save opens an arena whose folders do not exist yet
+    std::set<std::string> left;  // under root afterwards, as "F" and "F/<name>"
+  };
+  std::set<std::string> const before = {"F", "F/.hidden", "F/Other", "F/Other.tbl"};
+  Case const cases[] = {
+      {"a refusal into a new genre", "Half", false, false, false, {}},
+      {"a refusal of the edition copy", "Half", true, false, false, {}},
+      {"a protocol that throws", "Throw", true, false, false, {}},
+      {"into a new arena", "Half", true, false, true, {}},
+      {"beside another table", "Half", true, true, false, before},
+      {"a folder filled meanwhile",
+       "Crowd",
+       true,
+       false,
+       false,
+       {"F", "F/.hidden", "F/Prices", "F/Prices/Neighbour.tbl"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(root + "/F");
+    std::filesystem::remove_all(root + "/new");
+    if (c.genreThere) {
+      ASSERT_TRUE(Environment::createDirectory(Str(root + "/F/Other"), true).ok());
+      writeBytes(file("Other.tbl"), "kept");
+    }
+    TestPathEndPoint on;
+    on.latest = 2;
+    on.setRoot(Str("Test"), Str(c.rootMissing ? arena : root)).ignore();
+    ASSERT_TRUE(on.setWriteProtocol(Str("Fake"), 1).ok());
+    if (c.rootMissing) {
+      ASSERT_TRUE(on.open(false).ok());
+      ASSERT_TRUE(exists(arena));
+    }
+    Ptr<Table> table = makePtr<Table>(Str(c.table));
+    Ptr<Table> persistence = persistenceFor("Prices", c.audit);
+    try {
+      on.save(persistence, table, Str("Dravels")).ignore();
+    } catch (Except const&) {
+    }
+    std::set<std::string> left;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(root))
+      left.insert(std::filesystem::relative(entry.path(), root).string());
+    EXPECT_EQ(left, c.left);
+    if (c.genreThere) {
+      EXPECT_EQ(fileBytes(root + "/F/.hidden"), "Other\n");
+    }
+  }
 }
 
 TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "environment/Environment.h"
@@ -327,6 +328,24 @@ TEST_F(FolderArena, Refusals) {
   EXPECT_FALSE(save(on, rates(), noCategories).ok());
   persistenceOf(noCategories)->at(Str("Type"), 1) = Cell("Attributes");
   EXPECT_EQ(thrown([&] { save(on, rates(), noCategories).ignore(); }), "Categories undefined in attributes");
+}
+
+// A save that the writer refuses leaves no folder it made: neither the genre's, the categories' and the hidden
+// edition folder, nor the arena's own folders when the save made them, in an arena of each form.
+TEST_F(FolderArena, ARefusedSaveLeavesNoFolderItMade) {
+  Ptr<Table> loop = rates();
+  loop->at(size_t(2), 1) = Cell(loop);
+  std::string const arena = root + "/new/arena";
+  for (auto const& [protocol, revision] : {std::pair<char const*, int>{"PlainText", 2}, {"TaggedXML", 1}}) {
+    for (std::string const& base : {root, arena}) {
+      SCOPED_TRACE(std::string(protocol) + " in " + base);
+      Stream on(Str("Test"), Str(base), Str(protocol), Str("Folder"), 1, revision);
+      EXPECT_FALSE(
+          save(on, loop, attributes(Str("Curves"), {"EUR", "Daily"}, Str("Rates"), Str("Dravels"), true)).ok());
+      EXPECT_TRUE(entries(root).empty());
+    }
+  }
+  loop->at(size_t(2), 1) = Cell();
 }
 
 TEST_F(FolderArena, StrayEditionFilesDoNotRestartTheNumbering) {
