@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "plugins/protocols/sqldrav/SqlText.h"
+#include "stream/Sink.h"
 #include "table/Table.h"
 #include "table/TableWalk.h"
 
@@ -70,7 +71,7 @@ Status DravelRows::check(Ptr<Table const> const& data) {
   return Status();
 }
 
-Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows) {
+Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows, Sink* sink) {
   if (data.isNull()) return Status();
   auto weigh = [](Table const& t, int, std::vector<TablePathCount::Part>& parts) {
     std::size_t const indices = t.indices(), items = t.items();
@@ -101,6 +102,7 @@ Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size
                              " rows cannot be saved: a save holds at most " + TablePathCount::text(maxRows));
   if (!counter.withinBytes(weight))
     return Status::makeError(Str("The table cannot be saved: ") + counter.bytesRefusal(weight));
+  if (sink) sink->limit(TablePathCount::byteBound(counter.held()));
   return Status();
 }
 

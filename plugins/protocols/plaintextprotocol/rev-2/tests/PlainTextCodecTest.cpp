@@ -143,9 +143,9 @@ TEST(PlainTextWriter, ALargeTableGoesToTheSinkInBoundedPieces) {
   plaintext::Writer writer(sink, revisionTwo);
   ASSERT_TRUE(writer.data(table).ok());
   EXPECT_EQ(sink.text, expected);
-  // About 64 KB a piece, the marker lines on their own.
-  EXPECT_GE(sink.writes, int(expected.size() >> 16) + 2);
-  EXPECT_LE(sink.writes, int(expected.size() >> 16) + 4);
+  // About 64 KB a piece, the marker lines among the rest.
+  EXPECT_GE(sink.writes, int(expected.size() >> 16));
+  EXPECT_LE(sink.writes, int(expected.size() >> 16) + 1);
 
   // A piece the sink refuses fails the write.
   MemorySink failing;
