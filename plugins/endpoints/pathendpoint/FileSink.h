@@ -70,8 +70,8 @@ private:
   bool opened = false;  // the first operation fixes the mode; a sink is never opened twice
   bool writing = false;
   bool broken = false;
-  int m_error = 0;  // the system's reason of a failed write
-  Str m_temporary;  // the temporary file being written
+  int m_error = 0;      // the system's reason of a failed write
+  Str m_temporary;      // the temporary file being written
   std::string pending;  // a write's text with its line ends, on its way to the file
   std::unique_ptr<TextReadBuffer> buffer;
   std::unique_ptr<std::istream> stream;

@@ -47,8 +47,8 @@ Usage usage() {
     if (word == "syscw:") now.writeCalls = value;
   rusage own{};
   ::getrusage(RUSAGE_SELF, &own);
-  now.seconds = double(own.ru_utime.tv_sec + own.ru_stime.tv_sec) +
-                double(own.ru_utime.tv_usec + own.ru_stime.tv_usec) / 1e6;
+  now.seconds =
+      double(own.ru_utime.tv_sec + own.ru_stime.tv_sec) + double(own.ru_utime.tv_usec + own.ru_stime.tv_usec) / 1e6;
   return now;
 }
 
@@ -107,8 +107,8 @@ TEST_F(PlainTextBlocks, ManySmallBlocksCostWhatTheSameBytesFlatCost) {
   for (std::size_t j = 1; j <= rows; ++j) flat.at(std::size_t(0), j) = Cell::ofText(Str(text));
   Saved const lines = save(flat, folder, 5);
 
-  std::printf("blocks: %zu bytes, %zu write calls, %.3f s; flat: %zu bytes, %zu write calls, %.3f s\n",
-              blocks.bytes, blocks.writeCalls, blocks.seconds, lines.bytes, lines.writeCalls, lines.seconds);
+  std::printf("blocks: %zu bytes, %zu write calls, %.3f s; flat: %zu bytes, %zu write calls, %.3f s\n", blocks.bytes,
+              blocks.writeCalls, blocks.seconds, lines.bytes, lines.writeCalls, lines.seconds);
   ASSERT_GT(blocks.bytes, std::size_t(20) << 20);
   ASSERT_NE(blocks.writeCalls, npos);
   // A piece of 64 KB takes one or two write calls (its CR LF line ends make it larger).

@@ -175,7 +175,8 @@ TEST(PlainTextWriter, TheSinkHoldsTheSaveToItsBound) {
   plaintext::Writer limited(small, revisionTwo);
   ASSERT_TRUE(limited.inspect(table).ok());
   EXPECT_EQ(small.limit(), 100000u);  // a limit never rises
-  EXPECT_EQ(limited.data(table).text, Str("Unable to save: it would write more than the 100000 bytes its table may write"));
+  EXPECT_EQ(limited.data(table).text,
+            Str("Unable to save: it would write more than the 100000 bytes its table may write"));
   EXPECT_LE(small.text.size(), 100000u);
   EXPECT_GT(small.text.size(), 100000u - (std::size_t(1) << 16) - 100);
 }
