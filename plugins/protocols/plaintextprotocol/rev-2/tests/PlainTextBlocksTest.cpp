@@ -1,6 +1,7 @@
-// Many small table blocks cost what the same bytes cost in one flat table: the writer hands its text to a real
-// file sink in pieces of about 64 KB however many blocks make it. In a process of its own, under limits on
-// the address space and on the size of a file, as it writes tens of megabytes.
+// What the writer's walks cost: many small table blocks what the same bytes cost in one flat table, the writer
+// handing its text to a real file sink in pieces of about 64 KB however many blocks make it; and a table of
+// many indices beside one long one what its cells cost. In a process of its own, under limits on the address
+// space and on the size of a file, as it writes tens of megabytes.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -117,4 +118,28 @@ TEST_F(PlainTextBlocks, ManySmallBlocksCostWhatTheSameBytesFlatCost) {
   // Measured at 1.8 times the flat save's time; the margin is for a busy machine, while a write and fresh
   // buffers for each block took five times as long on a quiet one.
   EXPECT_LE(blocks.seconds, 3 * lines.seconds + 0.05);
+}
+
+// 20,000 indices beside one of a million items: the checks and the writing walk each index as far as it holds
+// items, a million cells and not the 2e10 places of every index to the longest one's length.
+TEST_F(PlainTextBlocks, ATableOfManyIndicesBesideALongOneCostsItsCells) {
+  std::string const folder = freshFolder("wide");
+  Table table{Str("Wide")};
+  std::size_t const indices = 20000, items = 1000000;
+  table.at(indices - 1, 0) = Cell("K");
+  table.at(std::size_t(0), 0) = Cell("x");
+  table.at(std::size_t(0), items - 1) = Cell("far");
+  AddressLimit limit(std::size_t(256) << 20);
+  Usage const before = usage();
+  NamedSink sink(folder + "/T.tbl");
+  plaintext::Writer writer(sink, revisionTwo);
+  ASSERT_TRUE(writer.inspect(table).ok());
+  ASSERT_TRUE(writer.data(table).ok());
+  ASSERT_TRUE(sink.commit().ok());
+  double const seconds = usage().seconds - before.seconds;
+  EXPECT_EQ(fileBytes(folder + "/T.tbl"),
+            "Data\r\nTable TBL##1 Name Wide\r\nRow 0: Col 19999 - K\r\nRow 999999: Col 0 - far\r\n"
+            "Row 0: Col 0 - x\r\nEnd\r\nData End\r\n");
+  // Some milliseconds; every place of every index would take minutes.
+  EXPECT_LT(seconds, 2.0);
 }
