@@ -7,6 +7,7 @@
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "stream/Sink.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 #include "table/TableWalk.h"
 
 namespace VX {
@@ -56,15 +57,15 @@ Status DravelRows::check(Ptr<Table const> const& data) {
     if (storage) onPath.insert(storage);
     steps.push_back({step.table, true});
     if (hasAttributes(t)) steps.push_back({Ptr<Table const>(t.getAttributes()), false});
-    std::size_t indices = t.indices(), items = t.items();
+    std::size_t const indices = t.indices();
     for (std::size_t j = 0; j < indices; ++j) {
       Str key;
       Status status = t.at(j, 0).get(key, 0);
       if (!status.ok()) return status;
-      for (std::size_t i = 0; i < items; ++i) {
-        Cell const& cell = t.at(j, i);
-        Ptr<Table const> nested;
-        if (cell.isA() == TableCell && cell.get(nested).ok() && !nested.isNull()) steps.push_back({nested, false});
+      // Each index as far as it holds items: those beyond are empty cells.
+      for (Cell const& cell : t.storage()->index(j)) {
+        Cell::TableOf const nested = cell.tableOf();
+        if (nested) steps.push_back({Ptr<Table const>(*nested), false});
       }
     }
   }
