@@ -116,8 +116,8 @@ TEST_F(PlainTextBlocks, ManySmallBlocksCostWhatTheSameBytesFlatCost) {
   EXPECT_LE(blocks.writeCalls, blocks.bytes / (std::size_t(1) << 15) + 8);
   EXPECT_LE(blocks.writeCalls, lines.writeCalls * 2);
   // Measured at 1.8 times the flat save's time; the margin is for a busy machine, while a write and fresh
-  // buffers for each block took five times as long on a quiet one.
-  EXPECT_LE(blocks.seconds, 3 * lines.seconds + 0.05);
+  // buffers for each block took five times as long on a quiet one. The sanitizers' checks time other work.
+  if (!sanitized()) EXPECT_LE(blocks.seconds, 3 * lines.seconds + 0.05);
 }
 
 // 20,000 indices beside one of a million items: the checks and the writing walk each index as far as it holds
@@ -140,6 +140,6 @@ TEST_F(PlainTextBlocks, ATableOfManyIndicesBesideALongOneCostsItsCells) {
   EXPECT_EQ(fileBytes(folder + "/T.tbl"),
             "Data\r\nTable TBL##1 Name Wide\r\nRow 0: Col 19999 - K\r\nRow 999999: Col 0 - far\r\n"
             "Row 0: Col 0 - x\r\nEnd\r\nData End\r\n");
-  // Some milliseconds; every place of every index would take minutes.
-  EXPECT_LT(seconds, 2.0);
+  // Some milliseconds; every place of every index would take a minute, far longer under the sanitizers.
+  EXPECT_LT(seconds, sanitized() ? 10.0 : 2.0);
 }
