@@ -2,6 +2,8 @@
 // Sink: the channel between a protocol and the place where a table's encoded form lives. Besides text
 // output and stream input it carries the database operations with harmless defaults, so protocols and
 // end points can work through this base whatever the sink is.
+#include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 
 #include "base/Status.h"
@@ -38,6 +40,26 @@ public:
   virtual void genre(Str const& genre);
   virtual Ptr<Table> categories() const;
   virtual void categories(Ptr<Table>& filter);
+
+  // The most bytes of text the writes of one save may deliver: a writer that has weighed its table hands the
+  // sink the most the table may write, and a sink that enforces it (the file sink, the SQL sink's rows)
+  // refuses the write that would pass it, whatever the weighing said. The lowest limit given holds: a limit
+  // never rises. None at first.
+  void limit(std::size_t bytes) noexcept {
+    if (bytes < m_limit) m_limit = bytes;
+  }
+  std::size_t limit() const noexcept { return m_limit; }
+
+protected:
+  // Counts bytes about to be delivered against the limit: OK, or without counting them the error "Unable to
+  // save: it would write more than the N bytes its table may write".
+  Status take(std::size_t bytes);
+  // The bytes counted so far.
+  std::size_t taken() const noexcept { return m_taken; }
+
+private:
+  std::size_t m_limit = SIZE_MAX;
+  std::size_t m_taken = 0;
 };
 
 }  // namespace VX

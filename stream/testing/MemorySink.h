@@ -1,5 +1,6 @@
 #pragma once
-// A sink over a text in memory for tests: writes append to it, reads hand out one stream over the text.
+// A sink over a text in memory for tests: writes append to it, reads hand out one stream over the text. It
+// keeps its limit (Sink::limit) as a file sink does: a write that would pass it is refused whole.
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,7 @@ public:
   Status write(Str const& piece, bool) override {
     if (failAfter == 0) return Status::makeError(Str("Failed to write to stream"));
     if (failAfter > 0) --failAfter;
+    if (Status within = take(piece.size()); !within.ok()) return within;
     text += piece.str();
     ++writes;
     return Status();

@@ -145,9 +145,15 @@ Status FileSink::write(Str const& text, bool) {
     if (!status.ok()) return status;
   }
   if (!writing || broken || fd < 0) return writeFailure();
+  // Past the limit nothing more goes out, and the sink commits nothing.
+  if (Status within = take(text.size()); !within.ok()) {
+    broken = true;
+    return within;
+  }
   // Text mode: every LF goes out as CR LF. The runs between line feeds are copied whole into pieces of
-  // about WriteChunk bytes.
-  std::string out;
+  // about WriteChunk bytes, in one buffer kept for the sink's life: a save of many small pieces takes it once.
+  std::string& out = pending;
+  out.clear();
   out.reserve(std::min<std::size_t>(text.size() + text.size() / 16 + 2, WriteChunk + 2));
   char const* p = text.data();
   char const* const end = p + text.size();

@@ -7,6 +7,7 @@
 // leaves the file as it was and removes its temporary file.
 #include <istream>
 #include <memory>
+#include <string>
 
 #include "base/Status.h"
 #include "base/Str.h"
@@ -31,7 +32,9 @@ public:
   // The first write opens the file for writing (a new, empty temporary file); the text goes out exactly as
   // given, nothing added, and is flushed. "Failed to write to stream" when it cannot be written (also on
   // a sink first opened for reading); after a failed write to the file, followed by the path and the
-  // system's reason ("Failed to write to stream <path> : No space left on device"). The flag is not used.
+  // system's reason ("Failed to write to stream <path> : No space left on device"). A text that would take
+  // what the sink was given past its limit (Sink::limit, counted before the line ends become CR LF) is
+  // refused whole with Sink::take's message, and the sink then commits nothing. The flag is not used.
   Status write(Str const& text, bool flag) override;
   // The first read opens the file for reading; the stream, owned by the sink, stays where earlier reads
   // left it. On failure the caller's pointer is left as it was.
@@ -67,8 +70,9 @@ private:
   bool opened = false;  // the first operation fixes the mode; a sink is never opened twice
   bool writing = false;
   bool broken = false;
-  int m_error = 0;  // the system's reason of a failed write
-  Str m_temporary;  // the temporary file being written
+  int m_error = 0;      // the system's reason of a failed write
+  Str m_temporary;      // the temporary file being written
+  std::string pending;  // a write's text with its line ends, on its way to the file
   std::unique_ptr<TextReadBuffer> buffer;
   std::unique_ptr<std::istream> stream;
 };

@@ -157,6 +157,8 @@ Status SQLSink::writeRows(SQLRows& rows, std::size_t count, bool more) { return 
 
 Status SQLSink::write(Str const& text, bool more) {
   Ptr<Table> none;
+  Status within = take(text.size());
+  if (!within.ok()) return within;
   Status cleared = clearSlice(more);
   if (!cleared.ok()) return cleared;
   Str into = insertHead();

@@ -29,12 +29,14 @@ public:
   // Deletes the filter's rows (every row when the filter holds only its keys; nothing without a filter), then
   // inserts the text: " (columns) values (row),(row)...", in statements of at most 1000 rows. A text without
   // rows only deletes. With flag true the text continues the write before it in the same save: its rows are
-  // added and nothing is deleted.
+  // added and nothing is deleted. A text that would take the sink past its limit (Sink::limit) is refused
+  // whole, before anything is deleted or inserted.
   Status write(Str const& text, bool flag) override;
   // The same with the text made from the table: keys as columns, items 1 and up as rows.
   Status write(Ptr<Table const> const& table, bool flag) override;
   // The same for the next count rows of rows (fewer when they run out), as rowsText writes them. A sink that
-  // binds them as parameters stores the same values and reports a failed statement with the same text.
+  // binds them as parameters stores the same values and reports a failed statement with the same text; it
+  // counts the bytes of each batch's values against the limit before the batch goes out.
   virtual Status writeRows(SQLRows& rows, std::size_t count, bool flag);
   // Runs any statement; a result set lands in result (a new "SQL Results" table when result is empty).
   Status read(Str const& statement, Ptr<Table>& result) const override;

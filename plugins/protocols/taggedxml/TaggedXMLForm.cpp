@@ -69,9 +69,9 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
   state.path.enter(table);
   Status status;
   forNestedCells(table, [&](Cell const& cell) {
-    Ptr<Table> nested;
-    cell.get(nested).ignore();
-    status = walk(*nested, nullptr, true, depth + 1, state);
+    // A table cell that gives no table is written as an empty table, which needs no look.
+    Cell::TableOf const nested = cell.tableOf();
+    if (nested) status = walk(**nested, nullptr, true, depth + 1, state);
     return status.ok();
   });
   if (!status.ok()) return status;
@@ -135,7 +135,7 @@ namespace {
 
 // The cell elements and bytes the document of table will hold, each distinct table weighed once, so that
 // the walk below, which takes every path, has no more paths than elements to write.
-Status count(Table const& table, Table const* attributes) {
+Status count(Table const& table, Table const* attributes, Sink* sink) {
   enum Role { Saved, WithAttributes, WithoutAttributes };
   auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
     std::size_t const count = t.indices();
@@ -165,13 +165,14 @@ Status count(Table const& table, Table const* attributes) {
                                      " cells, more than the " + TablePathCount::text(MaximumCells) +
                                      " a document holds");
   if (!counter.withinBytes(weight)) return refusal(table.name(), counter.bytesRefusal(weight));
+  if (sink) sink->limit(TablePathCount::byteBound(counter.held()));
   return Status();
 }
 
 }  // namespace
 
-Status inspect(Table const& table, Table const* attributes) {
-  Status status = count(table, attributes);
+Status inspect(Table const& table, Table const* attributes, Sink* sink) {
+  Status status = count(table, attributes, sink);
   if (!status.ok()) return status;
   Inspection state;
   return walk(table, attributes, true, 1, state);

@@ -6,6 +6,7 @@
 
 #include "base/Status.h"
 #include "base/Str.h"
+#include "stream/Sink.h"
 #include "table/Cell.h"
 #include "table/Table.h"
 
@@ -46,8 +47,9 @@ void appendExactText(std::string& out, double value);
 // than MaximumCells cell elements or spell out more bytes than TablePathCount's bound for what it holds (a
 // nested table counts at every cell that holds it), or one that the reader would not read back as written
 // (keys, names, depth, empty-key numbers). attributes, when given, stands for the table's own attribute
-// table.
-Status inspect(Table const& table, Table const* attributes);
+// table. A table it takes sets the limit of sink, when given, to that bound (Sink::limit), so that the sink
+// stops a save that writes more whatever was weighed.
+Status inspect(Table const& table, Table const* attributes, Sink* sink = nullptr);
 
 // The table's attribute table with persistence overlaid under "Persistence" (existing entries kept,
 // nested tables overlaid in turn); the table itself is not changed.

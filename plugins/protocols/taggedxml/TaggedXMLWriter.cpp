@@ -20,8 +20,8 @@ namespace {
 Status noSink() { return Status::makeError(Str("No sink to write to")); }
 
 // Writes table blocks into a text that goes to the sink in pieces of about 64 KB, so that a file sink,
-// which writes through at once, is not asked to write each element. A failed write is kept and answered
-// from then on, as a failed stream would.
+// which writes through at once, is not asked to write each element. A failed write (a sink past its limit
+// among them) is kept and answered from then on, as a failed stream would, and ends the walk.
 class Writer {
 public:
   explicit Writer(Sink& sink) : sink(sink) { out.reserve(Reserved); }
@@ -47,7 +47,7 @@ public:
       if (width == 1) {
         for (std::string const& name : names) {
           out.append("<").append(name).append("></").append(name).append(">");
-          handIfFull();
+          if (!handIfFull()) return failure;
         }
       }
       // Each index's tags made once, and its cells read through a view of it.
@@ -69,14 +69,16 @@ public:
           out.append(opens[i]);
           if (cell.isA() == TableCell) {
             out.push_back('\n');
-            Ptr<Table> nested;
-            cell.get(nested).ignore();
-            result = block(*nested, true);
+            // A table cell that gives no table (another maker's) is an empty table, as a cell made of no
+            // table holds one.
+            Cell::TableOf const nested = cell.tableOf();
+            result = nested ? block(**nested, true) : block(Table(Str("Null Table")), true);
+            if (!result.ok()) return result;
           } else {
             appendCell(cell);
           }
           out.append(closes[i]);
-          handIfFull();
+          if (!handIfFull()) return failure;
         }
       }
     }
@@ -86,12 +88,13 @@ public:
       if (attributes->items() != 0) {
         out.append("<").append(TaggedXMLProtocol::AttributesElement.str()).append(">\n");
         result = block(*attributes, false);
+        if (!result.ok()) return result;
         out.append("<").append(TaggedXMLProtocol::AttributesEnd.str()).append(">\n");
       }
     }
     out.append("<").append(TaggedXMLProtocol::TableEnd.str()).append(">\n");
     handIfFull();
-    return result;
+    return failure;
   }
 
   void append(Str const& text) { out.append(text.str()); }
@@ -108,8 +111,10 @@ private:
   // Rows read this far ahead of the one written.
   static constexpr std::size_t AheadRows = 2;
 
-  void handIfFull() {
+  // False once a write failed: the walk then stops, as nothing more would be written.
+  bool handIfFull() {
     if (out.size() >= Piece) hand();
+    return failure.ok();
   }
 
   void hand() {
@@ -160,7 +165,7 @@ Status TaggedXMLProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
   // The attribute table the document will carry, checked with the table before anything is written; it
   // becomes the table's own only once the document has been started.
   Ptr<Table> merged = taggedxml::mergePersistence(*table, persistence);
-  Status result = taggedxml::inspect(*table, merged.get());
+  Status result = taggedxml::inspect(*table, merged.get(), sink.get());
   if (!result.ok()) return result;
 
   Str start(XMLDeclaration);
@@ -183,7 +188,7 @@ Status TaggedXMLProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
 Status TaggedXMLProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& table) const {
   if (table.isNull()) return Status();
   if (sink.isNull()) return noSink();
-  Status result = taggedxml::inspect(*table, nullptr);
+  Status result = taggedxml::inspect(*table, nullptr, sink.get());
   if (!result.ok()) return result;
   Writer writer(*sink);
   result = writer.block(*table, true);

@@ -108,6 +108,36 @@ TEST(FileSink, UncommittedSaveLeavesTheFileAlone) {
   EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
 
+// A sink given a limit takes texts up to it, counted as written (before the line ends become CR LF), and
+// refuses whole the text that would pass it; the save then cannot be committed, the file stays as it was and
+// nothing is left beside it.
+TEST(FileSink, ALimitStopsTheSaveAndLeavesNothing) {
+  std::string folder = freshFolder("sink");
+  std::string path = folder + "/T.tbl";
+  writeBytes(path, "old");
+  {
+    NamedSink sink(path);
+    sink.limit(10);
+    sink.limit(100);
+    EXPECT_EQ(sink.limit(), 10u);
+    EXPECT_TRUE(sink.write(Str("ab\ncd\n"), false).ok());
+    EXPECT_EQ(sink.write(Str("efghi"), false).text,
+              Str("Unable to save: it would write more than the 10 bytes its table may write"));
+    EXPECT_FALSE(sink.write(Str("e"), false).ok());
+    EXPECT_FALSE(sink.commit().ok());
+  }
+  EXPECT_EQ(fileBytes(path), "old");
+  EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"});
+  {
+    NamedSink sink(path);
+    sink.limit(10);
+    EXPECT_TRUE(sink.write(Str("ab\ncd\n"), false).ok());
+    EXPECT_TRUE(sink.write(Str("efgh"), false).ok());
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  EXPECT_EQ(fileBytes(path), "ab\r\ncd\r\nefgh");
+}
+
 // A table file that is a symbolic link is not written through, wherever it points; a folder on the way may be one.
 TEST(FileSink, RefusesToWriteThroughLinksAndCanRefuseToReplace) {
   std::string folder = freshFolder("sink");

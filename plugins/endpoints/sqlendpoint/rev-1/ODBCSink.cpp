@@ -152,7 +152,7 @@ Status ODBCSink::writeRows(SQLRows& rows, std::size_t count, bool more) {
   return status;
 }
 
-Status ODBCSink::insertRows(void* statement, SQLRows& rows, std::size_t count) const {
+Status ODBCSink::insertRows(void* statement, SQLRows& rows, std::size_t count) {
   ParameterBatch batch(rows);
   Str const head = insertHead();
   bool prepared = false;
@@ -162,6 +162,8 @@ Status ODBCSink::insertRows(void* statement, SQLRows& rows, std::size_t count) c
     std::size_t taken = batch.take(std::min(left, SqlText::MaxInsertRows));
     if (taken == 0) break;
     left -= taken;
+    status = take(batch.bytes());
+    if (!status.ok()) break;
     if (!batch.arrange()) {
       // Values that cannot go as parameters: the rows go as a literal statement.
       Ptr<Table> none;

@@ -33,7 +33,7 @@ protected:
 
 private:
   // writeRows on an allocated statement handle: the rows in batches, each executed as one prepared insert.
-  Status insertRows(void* statement, SQLRows& rows, std::size_t count) const;
+  Status insertRows(void* statement, SQLRows& rows, std::size_t count);
   Status fetch(void* statement, short columns, Str const& names, Ptr<Table>& result) const;
 
   void* const* m_connection;

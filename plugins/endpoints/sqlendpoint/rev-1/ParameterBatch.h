@@ -20,6 +20,8 @@ public:
   // Replaces the batch with the next count rows of the source (fewer when it runs out); the rows taken.
   std::size_t take(std::size_t count);
   std::size_t rows() const { return m_rows; }
+  // The bytes of the values taken, as their texts give them.
+  std::size_t bytes() const { return m_bytes.size(); }
 
   // Lays the values out for binding; false when the arrays, padded to each column's longest value, would take
   // far more memory than the values themselves (the rows then go as literal text).

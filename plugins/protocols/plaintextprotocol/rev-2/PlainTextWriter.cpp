@@ -44,6 +44,8 @@ void appendLineStart(std::string& out, std::size_t j, std::size_t i) {
 
 // The size from which a table's own lines go to the sink: a file sink flushes every write.
 constexpr std::size_t Piece = std::size_t(1) << 16;
+// What the text takes before it is handed on: a piece and the line that made it full, mostly.
+constexpr std::size_t Reserved = Piece + Piece / 4;
 
 }  // namespace
 
@@ -98,6 +100,7 @@ Status Writer::count(Table const& table, Table const* attributes) const {
                              " cells as plain text: a file holds at most " + TablePathCount::text(MaximumCells));
   if (!counter.withinBytes(weight))
     return Status::makeError(Str("Unable to save this table as plain text: ") + counter.bytesRefusal(weight));
+  sink.limit(TablePathCount::byteBound(counter.held()));
   return Status();
 }
 
@@ -119,14 +122,15 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
   std::vector<Run> runs;
   for (std::size_t i = table.indices(); i-- > 0;) {
     Run run{i, 0, 0};
-    for (std::size_t j = table.items(); j-- > 0;) {
-      Cell const& cell = table.at(i, j);
+    // Each index as far as it holds items: the items beyond are empty cells, which get no line.
+    IndexView const column = table.storage()->index(i);
+    for (std::size_t j = column.size(); j-- > 0;) {
+      Cell const& cell = column[j];
       if (cell.empty()) continue;
       if (run.lines++ == 0) run.length = j + 1;
-      if (cell.isA() == TableCell) {
-        Ptr<Table> nested;
-        cell.get(nested).ignore();
-        Status status = inspect(*nested, nullptr, state, depth + 1);
+      // A table cell that gives no table is written as an empty table, which needs no look.
+      if (Cell::TableOf const nested = cell.tableOf()) {
+        Status status = inspect(**nested, nullptr, state, depth + 1);
         if (!status.ok()) return status;
       }
     }
@@ -163,40 +167,66 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
   return Status();
 }
 
-Status Writer::line(char const* text) { return sink.write(Str(text).append('\n'), false); }
+Status Writer::line(char const* text) {
+  put(text);
+  return hand();
+}
 
 Status Writer::data(Table const& table) {
-  Status result = line(DataIdentifier);
-  if (!result.ok()) return result;
+  put(DataIdentifier);
   int number = 1;
-  result = block(table, number);
+  Status result = lines(table, number);
   if (!result.ok()) return result;
-  return line("Data End");
+  put("Data End");
+  return hand();
 }
 
 Status Writer::section(char const* marker, Table const& table) {
-  Status result = line(marker);
-  if (!result.ok()) return result;
+  put(marker);
   int number = 1;
-  result = block(table, number);
-  if (result.ok()) result = sink.write(Str(marker).append(" End\n"), false);
-  return result;
+  Status result = lines(table, number);
+  if (!result.ok()) return result;
+  out.append(marker).append(" End\n");
+  return hand();
 }
 
 Status Writer::block(Table const& table, int& number) {
+  Status result = lines(table, number);
+  Status written = hand();
+  return result.ok() ? written : result;
+}
+
+void Writer::put(char const* text) { out.append(text).push_back('\n'); }
+
+Status Writer::hand() {
+  if (written.ok() && !out.empty()) written = sink.write(Str(std::move(out)), false);
+  out.clear();
+  return written;
+}
+
+Status Writer::handIfFull() {
+  if (out.size() < Piece) return written;
+  Status result = hand();
+  out.reserve(Reserved);
+  return result;
+}
+
+Status Writer::lines(Table const& table, int& number) {
   int const own = number;
+  if (out.capacity() < Reserved) out.reserve(Reserved);
   // The nested tables' blocks and the attribute block come before the table's own lines; the nested tables
-  // are numbered in the order their cells are written.
+  // are numbered in the order their cells are written. Each index is walked as far as it holds items.
   Status result;
   std::vector<int> nestedNumbers;
   for (std::size_t i = table.indices(); i-- > 0;) {
-    for (std::size_t j = table.items(); j-- > 0;) {
-      Cell const& cell = table.at(i, j);
+    IndexView const column = table.storage()->index(i);
+    for (std::size_t j = column.size(); j-- > 0;) {
+      Cell const& cell = column[j];
       if (cell.empty() || cell.isA() != TableCell) continue;
-      Ptr<Table> nested;
-      cell.get(nested).ignore();
       nestedNumbers.push_back(++number);
-      result = block(*nested, number);
+      // A table cell that gives no table (another maker's) is an empty table, as a cell made of no table is.
+      Cell::TableOf const nested = cell.tableOf();
+      result = nested ? lines(**nested, number) : lines(Table(Str("Null Table")), number);
       if (!result.ok()) return result;
     }
   }
@@ -204,22 +234,14 @@ Status Writer::block(Table const& table, int& number) {
     Ptr<Table> attributes = table.getAttributes();
     if (attributes->items() >= 1) {
       int attributeNumber = 1;
-      result = line(AttributesIdentifier);
-      if (result.ok()) result = block(*attributes, attributeNumber);
-      if (result.ok()) result = line("Attributes End");
+      put(AttributesIdentifier);
+      result = lines(*attributes, attributeNumber);
+      if (!result.ok()) return result;
+      put("Attributes End");
     }
   }
 
   // The table's own lines, handed to the sink in pieces of bounded size.
-  std::string out;
-  out.reserve(Piece + Piece / 4);
-  Status written;
-  auto hand = [&] {
-    Str piece(std::move(out));
-    if (written.ok()) written = sink.write(piece, false);
-    out.clear();
-    out.reserve(Piece + Piece / 4);
-  };
   out.append(TableIdentifier).append(1, ' ').append(TableFlag).append(std::to_string(own));
   if (form.orientation) out.append(" Orientation Column");
   out.append(1, ' ').append(TableNameTag).append(1, ' ');
@@ -248,12 +270,11 @@ Status Writer::block(Table const& table, int& number) {
         continue;
       }
       out.push_back('\n');
-      if (out.size() >= Piece) hand();
+      if (Status handed = handIfFull(); !handed.ok()) return handed;
     }
   }
   out.append(EndIdentifier).push_back('\n');
-  hand();
-  return result.ok() ? written : result;
+  return handIfFull();
 }
 
 }  // namespace VX::plaintext

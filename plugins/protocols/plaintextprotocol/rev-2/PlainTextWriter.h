@@ -1,6 +1,9 @@
 #pragma once
 // Writes tables in the plain-text form onto a sink: table blocks with their nested tables first, each
-// table's own lines handed to the sink after its nested blocks, in pieces of about 64 KB.
+// table's own lines after its nested blocks. The lines of a call go to the sink in pieces of about 64 KB from
+// one buffer kept for the writer's life, however many small blocks they make, and what is left at the end of
+// each public call is handed on before it returns.
+#include <string>
 #include <vector>
 
 #include "base/Status.h"
@@ -26,7 +29,8 @@ public:
   // written, attribute tables), a table whose block would hold more than MaximumCells cell lines or spell
   // out more bytes than TablePathCount's bound for what it holds (a nested table counts at every cell that
   // holds it), and with readable a table the reader would not take back. attributes, when given, stands for
-  // the table's own attribute table (the one it will carry when written).
+  // the table's own attribute table (the one it will carry when written). A table it takes sets the sink's
+  // limit (Sink::limit) to that bound, so that the sink stops a save that writes more whatever was weighed.
   Status inspect(Table const& table, Table const* attributes = nullptr) const;
 
   // A line: the text and a line feed.
@@ -35,8 +39,9 @@ public:
   Status data(Table const& table);
   // The marker line, the table's block numbered 1, then the marker and "End" when the block succeeded.
   Status section(char const* marker, Table const& table);
-  // One table block numbered number; nested tables take the following numbers. The first failed write of
-  // the block's own lines is the result when nothing failed before it.
+  // One table block numbered number; nested tables take the following numbers. A table cell whose table
+  // is missing (another maker's cell that gives none) is written as an empty table named "Null Table", as
+  // a cell made of no table holds one. The first failed write is the result, and nothing more is written.
   Status block(Table const& table, int& number);
 
 private:
@@ -44,9 +49,19 @@ private:
   // The cell lines and bytes table's block would hold, each distinct table weighed once.
   Status count(Table const& table, Table const* attributes) const;
   Status inspect(Table const& table, Table const* attributes, Inspection& state, int depth) const;
+  // block's lines, left in out but for the full pieces.
+  Status lines(Table const& table, int& number);
+  // A line into out.
+  void put(char const* text);
+  // Hands out to the sink (when nothing failed before); the first failed write from then on.
+  Status hand();
+  // hand when out holds a piece; else the first failed write.
+  Status handIfFull();
 
   Sink& sink;
   Form form;
+  std::string out;
+  Status written;
 };
 
 }  // namespace VX::plaintext

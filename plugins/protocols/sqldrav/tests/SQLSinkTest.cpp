@@ -63,6 +63,16 @@ TEST_F(SQLSinkText, FailedDeleteStopsTheInsert) {
   EXPECT_EQ(sink.statements.size(), 1u);
 }
 
+TEST_F(SQLSinkText, AWritePastTheLimitIsRefusedBeforeItDeletesOrInserts) {
+  Ptr<Table> pairs = filter({{Cell("City"), Cell("London")}});
+  sink.categories(pairs);
+  sink.limit(30);
+  EXPECT_TRUE(sink.write(Str(" ([City]) values ('London')"), false).ok());
+  EXPECT_EQ(sink.write(Str(" ([City]) values ('Paris')"), true).text.str(),
+            "Unable to save: it would write more than the 30 bytes its table may write");
+  EXPECT_EQ(sink.statements.size(), 2u);
+}
+
 TEST_F(SQLSinkText, LongInsertsAreSentInSlicesUntilOneFails) {
   Ptr<Table> t = table({{Cell("n")}});
   for (int i = 1; i <= 2500; ++i) t->at(std::size_t(0), std::size_t(i), Cell(double(i)));

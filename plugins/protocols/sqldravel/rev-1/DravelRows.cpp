@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include "plugins/protocols/sqldrav/SqlText.h"
+#include "stream/Sink.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 #include "table/TableWalk.h"
 
 namespace VX {
@@ -55,22 +57,22 @@ Status DravelRows::check(Ptr<Table const> const& data) {
     if (storage) onPath.insert(storage);
     steps.push_back({step.table, true});
     if (hasAttributes(t)) steps.push_back({Ptr<Table const>(t.getAttributes()), false});
-    std::size_t indices = t.indices(), items = t.items();
+    std::size_t const indices = t.indices();
     for (std::size_t j = 0; j < indices; ++j) {
       Str key;
       Status status = t.at(j, 0).get(key, 0);
       if (!status.ok()) return status;
-      for (std::size_t i = 0; i < items; ++i) {
-        Cell const& cell = t.at(j, i);
-        Ptr<Table const> nested;
-        if (cell.isA() == TableCell && cell.get(nested).ok() && !nested.isNull()) steps.push_back({nested, false});
+      // Each index as far as it holds items: those beyond are empty cells.
+      for (Cell const& cell : t.storage()->index(j)) {
+        Cell::TableOf const nested = cell.tableOf();
+        if (nested) steps.push_back({Ptr<Table const>(*nested), false});
       }
     }
   }
   return Status();
 }
 
-Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows) {
+Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows, Sink* sink) {
   if (data.isNull()) return Status();
   auto weigh = [](Table const& t, int, std::vector<TablePathCount::Part>& parts) {
     std::size_t const indices = t.indices(), items = t.items();
@@ -101,6 +103,7 @@ Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size
                              " rows cannot be saved: a save holds at most " + TablePathCount::text(maxRows));
   if (!counter.withinBytes(weight))
     return Status::makeError(Str("The table cannot be saved: ") + counter.bytesRefusal(weight));
+  if (sink) sink->limit(TablePathCount::byteBound(counter.held()));
   return Status();
 }
 

@@ -16,6 +16,7 @@
 namespace VX {
 
 class Cell;
+class Sink;
 class Table;
 
 class DravelRows : public SQLRows {
@@ -29,8 +30,10 @@ public:
   static Status check(Ptr<Table const> const& data);
   // Weighs a save of data before anything is written, each distinct table once: fails when a table contains
   // itself, a path is longer than maxDepth levels, the rows (the head row included) would pass maxRows, or
-  // the bytes of the cells written out at every path would pass TablePathCount's bound for the table.
-  static Status measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows);
+  // the bytes of the cells written out at every path would pass TablePathCount's bound for the table. A
+  // save it takes sets the limit of sink, when given, to that bound (Sink::limit), so that the sink stops
+  // rows that pass it whatever was weighed.
+  static Status measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows, Sink* sink = nullptr);
 
   std::size_t columns() const override;
   Str column(std::size_t j) const override;

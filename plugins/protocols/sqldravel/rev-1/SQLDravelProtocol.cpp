@@ -154,7 +154,7 @@ Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) 
   // Its rows would never end: refuse before anything reaches the database.
   if (!data.isNull() && !data->check()) return Status::makeError("A table that contains itself cannot be saved");
   // Nor is anything written that a load would refuse.
-  Status status = DravelRows::measure(data, MaxDepth, MaxRows);
+  Status status = DravelRows::measure(data, MaxDepth, MaxRows, sink.get());
   if (!status.ok()) return status;
   status = DravelRows::check(data);
   if (!status.ok()) return status;

@@ -18,6 +18,8 @@
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/TableWalk.h"
+#include "table/testing/TablelessCell.h"
 #include "table/tests/SharedTables.h"
 
 using namespace VX;
@@ -221,6 +223,44 @@ TEST(TaggedXMLWriter, AFailedFirstWriteLeavesTheTableAlone) {
   status = protocol.setProtocolStream(later, persistence("Rates"), t);
   EXPECT_FALSE(status.ok());
   EXPECT_EQ(status.message(false), Str("Failed to write to stream"));
+}
+
+// A table the weighing takes hands the sink the most it may write, and a sink that reaches its limit stops the
+// save there, whatever the weighing said: nothing past the limit is written, and the first refusal is the
+// result.
+TEST(TaggedXMLWriter, TheSinkHoldsTheSaveToItsBound) {
+  Ptr<Table> t = table("T");
+  for (std::size_t j = 1; j <= 30000; ++j) t->at(Str("n"), j) = Cell(double(j));
+  Ptr<MemorySink> sink = makePtr<MemorySink>();
+  TaggedXMLProtocol protocol;
+  ASSERT_TRUE(protocol.setProtocolStream(sink, persistence("T"), t).ok());
+  EXPECT_EQ(sink->limit(), TablePathCount::ByteBoundFloor);
+
+  for (bool whole : {true, false}) {
+    Ptr<MemorySink> small = makePtr<MemorySink>();
+    small->limit(100000);
+    Status status = whole ? protocol.setProtocolStream(small, persistence("T"), t) : protocol.setData(small, t);
+    EXPECT_EQ(status.text, Str("Unable to save: it would write more than the 100000 bytes its table may write"));
+    EXPECT_EQ(small->limit(), 100000u);  // a limit never rises
+    EXPECT_LE(small->text.size(), 100000u);
+    EXPECT_GT(small->text.size(), 100000u - (std::size_t(1) << 16) - 100);
+  }
+}
+
+// Another maker's table cell that gives no table is written as an empty table named "Null Table", as a cell
+// made of no table holds one, and reads back so.
+TEST(TaggedXMLWriter, ATableCellWithoutATableIsAnEmptyTable) {
+  Ptr<Table> t = table("T");
+  t->at(Str("a"), 1) = VX::testing::tablelessCell();
+  t->at(Str("a"), 2) = Cell(Str("x"));
+  EXPECT_EQ(block(t), "<Table Name=\"T\">\n<a>\n<Table Name=\"Null&sp;Table\">\n</Table>\n</a>\n<a>x</a>\n</Table>\n");
+  Ptr<Table> back = roundTrip(t);
+  ASSERT_FALSE(back.isNull());
+  Ptr<Table> inner = nested(at(back, "a", 1));
+  ASSERT_FALSE(inner.isNull());
+  EXPECT_EQ(inner->name(), Str("Null Table"));
+  EXPECT_EQ(inner->indices(), 0u);
+  EXPECT_EQ(text(at(back, "a", 2)), Str("x"));
 }
 
 TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {

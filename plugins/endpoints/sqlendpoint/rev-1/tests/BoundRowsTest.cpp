@@ -103,6 +103,29 @@ TEST_F(BoundRowsTest, StoreWhatTheirLiteralTextStores) {
   EXPECT_EQ(stored("ViaBound")->items(), 1u);
 }
 
+// A sink given a limit refuses whole the batch that would pass it: bound as parameters, counted by its values'
+// bytes, after the batches within the limit went out; as literal text, counted by the text's, before anything.
+TEST_F(BoundRowsTest, ALimitRefusesTheBatchThatWouldPassIt) {
+  std::vector<std::vector<Value>> rows;
+  for (int k = 0; k < 2500; ++k) rows.push_back({std::to_string(k), "n", "1", "x"});
+  Str const refusal("Unable to save: it would write more than the 10000 bytes its table may write");
+  // The first thousand rows' values take 5,890 bytes, the next thousand 7,000.
+  SQLSink& viaBound = sink("ViaBound");
+  viaBound.limit(10000);
+  ListRows list(names, rows);
+  EXPECT_EQ(viaBound.writeRows(list, rows.size(), false).text, refusal);
+  Ptr<Table> kept = stored("ViaBound");
+  ASSERT_EQ(kept->items(), 1001u);
+  EXPECT_EQ(text(at(kept, "K", 1000)).str(), "999");
+
+  std::size_t const before = stored("ViaText")->items();
+  SQLSink& viaText = sink("ViaText");
+  viaText.limit(10000);
+  ListRows again(names, rows);
+  EXPECT_EQ(viaText.SQLSink::writeRows(again, rows.size(), false).text, refusal);
+  EXPECT_EQ(stored("ViaText")->items(), before);
+}
+
 TEST_F(BoundRowsTest, AFailedStatementReportsItsLiteralText) {
   struct Case {
     std::size_t column;

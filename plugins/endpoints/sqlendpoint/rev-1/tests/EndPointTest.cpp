@@ -259,6 +259,20 @@ TEST_F(SQLEndPointTest, AFailedSaveLeavesTheStoredRowsAsTheyWere) {
   EXPECT_EQ(text(at(rows, "Item", 1)).str(), "a");
   EXPECT_EQ(text(at(rows, "Item", 2)).str(), "b");
 
+  // So does a save that the sink stops at its limit, the first batch having gone out.
+  recorded.write = [](Ptr<Sink> const& sink, Ptr<Table> const&) {
+    sink->limit(50);
+    Status first = sink->write(Str(" ([Item], [Count]) values ('c', 3)"), false);
+    if (!first.ok()) return first;
+    return sink->write(Str(" ([Item], [Count]) values ('d', 4)"), true);
+  };
+  status = endPoint.save(p, data, Str("Attributes"));
+  EXPECT_EQ(status.text.str(), "Unable to save: it would write more than the 50 bytes its table may write");
+  ASSERT_TRUE(endPoint.runQuery(Str("select [Item] from [Arena]..[Stock] order by [Item]"), rows).ok());
+  ASSERT_EQ(rows->items(), 3u);
+  EXPECT_EQ(text(at(rows, "Item", 1)).str(), "a");
+  EXPECT_EQ(text(at(rows, "Item", 2)).str(), "b");
+
   // The connection is back in autocommit: a save that succeeds is kept.
   recorded.write = [](Ptr<Sink> const& sink, Ptr<Table> const&) {
     return sink->write(Str(" ([Item], [Count]) values ('c', 3)"), false);

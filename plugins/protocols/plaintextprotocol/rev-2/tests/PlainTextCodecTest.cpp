@@ -14,7 +14,9 @@
 #include "stream/testing/MemorySink.h"
 #include "table/Except.h"
 #include "table/Table.h"
+#include "table/TableWalk.h"
 #include "table/testing/ScatteredTexts.h"
+#include "table/testing/TablelessCell.h"
 
 using namespace VX;
 using VX::testing::MemorySink;
@@ -143,9 +145,9 @@ TEST(PlainTextWriter, ALargeTableGoesToTheSinkInBoundedPieces) {
   plaintext::Writer writer(sink, revisionTwo);
   ASSERT_TRUE(writer.data(table).ok());
   EXPECT_EQ(sink.text, expected);
-  // About 64 KB a piece, the marker lines on their own.
-  EXPECT_GE(sink.writes, int(expected.size() >> 16) + 2);
-  EXPECT_LE(sink.writes, int(expected.size() >> 16) + 4);
+  // About 64 KB a piece, the marker lines among the rest.
+  EXPECT_GE(sink.writes, int(expected.size() >> 16));
+  EXPECT_LE(sink.writes, int(expected.size() >> 16) + 1);
 
   // A piece the sink refuses fails the write.
   MemorySink failing;
@@ -156,6 +158,49 @@ TEST(PlainTextWriter, ALargeTableGoesToTheSinkInBoundedPieces) {
 
 // A reordered table, whose text objects lie away from its order, is written as the same rows made in their
 // order: byte for byte, the length form and errors included.
+// A table the weighing takes hands the sink the most it may write, and a sink that reaches its limit stops the
+// save there, whatever the weighing said: nothing past the limit is written, and the first refusal is the
+// result.
+TEST(PlainTextWriter, TheSinkHoldsTheSaveToItsBound) {
+  Table table{Str("T")};
+  std::size_t const items = 30000;
+  for (std::size_t j = 0; j < items; ++j) table.at(size_t(0), j) = Cell(double(j));
+  MemorySink sink;
+  plaintext::Writer writer(sink, revisionTwo);
+  ASSERT_TRUE(writer.inspect(table).ok());
+  EXPECT_EQ(sink.limit(), TablePathCount::ByteBoundFloor);
+
+  MemorySink small;
+  small.limit(100000);
+  plaintext::Writer limited(small, revisionTwo);
+  ASSERT_TRUE(limited.inspect(table).ok());
+  EXPECT_EQ(small.limit(), 100000u);  // a limit never rises
+  EXPECT_EQ(limited.data(table).text,
+            Str("Unable to save: it would write more than the 100000 bytes its table may write"));
+  EXPECT_LE(small.text.size(), 100000u);
+  EXPECT_GT(small.text.size(), 100000u - (std::size_t(1) << 16) - 100);
+}
+
+// Another maker's table cell that gives no table is written as an empty table named "Null Table", as a cell
+// made of no table holds one, and reads back so.
+TEST(PlainTextWriter, ATableCellWithoutATableIsAnEmptyTable) {
+  Table table{Str("T")};
+  table.at(Str("a"), 1) = VX::testing::tablelessCell();
+  table.at(Str("a"), 2) = Cell("x");
+  MemorySink sink;
+  plaintext::Writer writer(sink, revisionTwo);
+  ASSERT_TRUE(writer.inspect(table).ok());
+  ASSERT_TRUE(writer.data(table).ok());
+  EXPECT_EQ(sink.text,
+            "Data\nTable TBL##2 Name Null Table\nEnd\n"
+            "Table TBL##1 Name T\nRow 2: Col 0 - x\nRow 1: Col 0 - TBL##2\nRow 0: Col 0 - a\nEnd\nData End\n");
+  Ptr<Table> back = roundTrip(table);
+  Ptr<Table> nested;
+  ASSERT_TRUE(back->at(Str("a"), 1).get(nested).ok());
+  EXPECT_EQ(nested->name(), Str("Null Table"));
+  EXPECT_EQ(nested->indices(), 0u);
+}
+
 TEST(PlainTextWriter, AReorderedTableIsWrittenAsTheSameRowsMadeInOrder) {
   Ptr<Table> scattered = VX::testing::textsScattered(VX::testing::textsInOrder(60000));
   ASSERT_FALSE(scattered.isNull());

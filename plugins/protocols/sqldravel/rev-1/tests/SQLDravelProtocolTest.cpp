@@ -8,6 +8,8 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
 #include "table/Except.h"
+#include "table/TableWalk.h"
+#include "table/testing/TablelessCell.h"
 #include "table/tests/SharedTables.h"
 
 namespace VX {
@@ -155,6 +157,36 @@ TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {
             "Tables nested deeper than 1000 levels cannot be saved");
   EXPECT_EQ(sink->statements.size(), 0u);
   EXPECT_TRUE(save(chain(SQLDravelProtocol::MaxDepth)).ok());
+}
+
+// A save the weighing takes hands the sink the most it may write, and a sink that reaches its limit stops the
+// rows there, whatever the weighing said: the refused batch goes out in no statement.
+TEST_F(SQLDravelSave, TheSinkHoldsTheRowsToTheirBound) {
+  protocol.setAttributes(persistence("T")).ignore();
+  Ptr<Table> data = table({{Cell("n")}});
+  for (std::size_t j = 1; j <= 20000; ++j) data->at(std::size_t(0), j) = Cell(double(j));
+  ASSERT_TRUE(save(data).ok());
+  EXPECT_EQ(sink->limit(), TablePathCount::ByteBoundFloor);
+
+  sink = makePtr<RecordingSink>(&arena);
+  SetUp();
+  sink->limit(600000);
+  EXPECT_EQ(save(data).text.str(), "Unable to save: it would write more than the 600000 bytes its table may write");
+  // The id, the delete and the first batch of rows in its statements; the second batch would pass the limit.
+  ASSERT_EQ(sink->statements.size(), 11u);
+  EXPECT_NE(sink->statements.back().find("('17', '2', 'n', '8997', '8997', NULL, NULL)"), std::string::npos);
+  EXPECT_EQ(sink->statements.back().find("'8998'"), std::string::npos);
+}
+
+// Another maker's table cell that gives no table names no table and holds no rows, its row linking an empty one.
+TEST_F(SQLDravelSave, ATableCellWithoutATableIsAnEmptyTable) {
+  protocol.setAttributes(persistence("T")).ignore();
+  Ptr<Table> data = table({{Cell("k"), VX::testing::tablelessCell(), Cell("v")}});
+  ASSERT_TRUE(save(data).ok());
+  std::string const& insert = sink->statements.at(2);
+  EXPECT_EQ(insert.substr(insert.find(" values  ") + 9),
+            "('17', '1', 'Attributes', '1', 'T', '2', NULL),('17', '2', 'k', '0', 'k', NULL, NULL),"
+            "('17', '2', 'k', '1', '', '3', NULL),('17', '2', 'k', '2', 'v', NULL, NULL)");
 }
 
 TEST_F(SQLDravelSave, AttributesOfEachCall) {
