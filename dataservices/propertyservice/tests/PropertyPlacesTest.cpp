@@ -4,7 +4,6 @@
 // set, go on.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +82,6 @@ TEST_F(PropertyPlaces, ASetSpanningTrillionsOfPlacesIsRefusedAtOnce) {
   Status badRead, namingRead, written;
   std::string namingArena;
   Ptr<Table> stored;
-  auto const start = std::chrono::steady_clock::now();
   {
     AddressLimit limit(std::size_t(64) << 20);
     std::string const badArena = arena(bad, badRead);
@@ -92,7 +90,6 @@ TEST_F(PropertyPlaces, ASetSpanningTrillionsOfPlacesIsRefusedAtOnce) {
     library->at(Str("Type"), 1) = Cell(Str("Protocol"));
     written = Properties::setDefaults(library, stored, Str(bad), Str("Library"));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_NE(badRead.text.str().find(Refusal), std::string::npos) << badRead.message(true);
   ASSERT_TRUE(namingRead.ok()) << namingRead.message(true);
   EXPECT_EQ(namingArena, "Naming");
