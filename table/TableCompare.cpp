@@ -1,5 +1,6 @@
 // Compare lists every difference between two tables, through nested tables, as rows of a table with
 // the indices "Xpath", "Left" and "Right".
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,9 +42,11 @@ public:
       } else {
         partner = i < b.indices() ? i : npos;
       }
-      // Cells both sides hold are compared in the first pass only.
+      // Cells both sides hold are compared in the first pass only. Past both indices' own lengths every cell
+      // is empty on both sides and alike: the walk costs the cells the indices hold, not the tables' widths.
       std::size_t from = partner != npos && pass == Second ? widthB : 0;
-      for (std::size_t j = from; j < widthA; ++j) {
+      std::size_t const end = std::min(widthA, std::max(a.length(i), partner != npos ? b.length(partner) : 0));
+      for (std::size_t j = from; j < end; ++j) {
         Cell const& ca = a.at(i, j);
         if (partner == npos || j >= widthB) {
           if (!ca.empty()) record(indexPath, j, sideA, ca, missing);

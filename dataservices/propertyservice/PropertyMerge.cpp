@@ -4,6 +4,7 @@
 
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 
 namespace VX {
 
@@ -90,20 +91,24 @@ Ptr<Table> PropertyMerge::build(Set const& set) const {
     if (made) merged.at(npos, 0) = from.at(i, 0);
     return entry->second;
   };
+  // Each index is read to its own length, past which its cells are empty and not stored: the merge costs the
+  // cells the sets hold, not their indices times their widths.
   std::size_t offset = 1;
   for (auto fragment = set.fragments.rbegin(); fragment != set.fragments.rend(); ++fragment) {
     Table const& from = *fragment->set;
+    std::vector<std::size_t> const& rows = fragment->rows;  // rising
     for (std::size_t i = 0; i < from.indices(); ++i) {
       std::size_t const target = indexOf(from, i);
-      for (std::size_t p = 0; p < fragment->rows.size(); ++p)
-        if (Cell const& cell = from.at(i, fragment->rows[p]); !cell.empty()) merged.at(target, offset + p, cell);
+      std::size_t const length = from.storage()->length(i);
+      for (std::size_t p = 0; p < rows.size() && rows[p] < length; ++p)
+        if (Cell const& cell = from.at(i, rows[p]); !cell.empty()) merged.at(target, offset + p, cell);
     }
-    offset += fragment->rows.size();
+    offset += rows.size();
   }
   Table const& base = *set.base;
   for (std::size_t i = 0; i < base.indices(); ++i) {
     std::size_t const target = indexOf(base, i);
-    for (std::size_t r = 1; r < base.items(); ++r)
+    for (std::size_t r = 1; r < base.storage()->length(i); ++r)
       if (Cell const& cell = base.at(i, r); !cell.empty()) merged.at(target, offset + r - 1, cell);
   }
   return out;

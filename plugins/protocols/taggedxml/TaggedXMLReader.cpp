@@ -12,6 +12,7 @@
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/TablePlaces.h"
 #include "table/TextCells.h"
 
 namespace VX {
@@ -43,6 +44,7 @@ struct ReadState {
   taggedxml::Scanner& scanner;
   std::size_t growth = 0;
   std::size_t values = 0;  // key elements read
+  std::size_t places = 0;  // that the tables read whole span (TablePlaces)
   TextCells cells;
   std::string name;  // an element name that held an entity, unescaped
 };
@@ -102,7 +104,7 @@ public:
         goesOn = nestedTable(tag, more);
       } else if (name == TaggedXMLProtocol::TableEnd.str()) {
         scanner.skip('<');
-        return Status();
+        return whole();
       } else if (name == TaggedXMLProtocol::AttributesElement.str()) {
         goesOn = attributes();
       } else if (name == TaggedXMLProtocol::AttributesEnd.str() || name.empty()) {
@@ -121,6 +123,17 @@ private:
   bool fail(Status status) {
     failure = std::move(status);
     return false;
+  }
+
+  // The table is whole: every walk that reads it as a rectangle meets its places, which a read makes in
+  // proportion to the elements it reads. An element adds one item or, by an "__Empty" number, a bounded count
+  // of indices, so the table is weighed once, here.
+  Status whole() {
+    std::size_t const count = keys.count(), width = keys.width();
+    if (!TablePlaces::fits(state.places, count, width, state.values, true))
+      return Status::makeError(TablePlaces::refusal(table->name(), count, width, state.values));
+    state.places = TablePlaces::sum(state.places, TablePlaces::of(count, width));
+    return Status();
   }
 
   // A table as a value: read whole into the last value.

@@ -12,6 +12,7 @@
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/TableImplementation.h"
+#include "table/TablePlaces.h"
 
 namespace VX::plaintext {
 
@@ -281,6 +282,7 @@ void Reader::Gathered::clear() {
   where.clear();
   falling = true;
   named = 0;
+  longest = 0;
 }
 
 bool Reader::place(Gathered& indices, std::size_t i, std::size_t j, Cell&& cell) {
@@ -293,11 +295,21 @@ bool Reader::place(Gathered& indices, std::size_t i, std::size_t j, Cell&& cell)
     refuse("Row or column number out of bounds").ignore();
     return false;
   }
+  // A written file names a table's last index and item first, so the table is weighed whole when its block
+  // ends; until then a line may take it up to the most any read makes, and not past it.
+  std::size_t const count = std::max(indices.count(), i + 1), width = std::max(indices.width(), j + 1);
+  if (!TablePlaces::fits(places, count, width, cellLines + 1, false)) {
+    refuse(TablePlaces::refusal(blockName ? *blockName : Str(), count, width, cellLines + 1)).ignore();
+    return false;
+  }
   ++cellLines;
   cells += grown;
   if (!index) index = &indices.add(i);
   // resize grows the capacity geometrically, so rows read in rising order stay linear.
-  if (j >= index->size()) index->resize(j + 1);
+  if (j >= index->size()) {
+    index->resize(j + 1);
+    indices.reach(j + 1);
+  }
   (*index)[j] = std::move(cell);
   return true;
 }
@@ -314,6 +326,15 @@ bool Reader::hand(Gathered& indices, Table& table) {
     indices.clear();
     return false;
   }
+  // Every walk that reads the table as a rectangle meets its places: a read makes them in proportion to the
+  // cells it reads.
+  std::size_t const count = indices.count(), width = indices.width();
+  if (!TablePlaces::fits(places, count, width, cellLines, true)) {
+    refuse(TablePlaces::refusal(table.name(), count, width, cellLines)).ignore();
+    indices.clear();
+    return false;
+  }
+  places = TablePlaces::sum(places, TablePlaces::of(count, width));
   emptyIndices += empty;
   if (indices.count() != 0) TableImplementation::fill(table, indices.placed());
   return true;
@@ -473,6 +494,7 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
     }
   } handing{*this, *table, {}};
   Gathered& indices = handing.indices;
+  blockName = &table->name();
   int depth = 0;
   if (!readWrittenLines(indices)) return fatal;
   std::string_view w = wordView();

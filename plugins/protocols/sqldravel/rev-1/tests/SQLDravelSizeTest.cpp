@@ -9,6 +9,7 @@
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 #include "stream/Stream.h"
+#include "table/TablePlaces.h"
 #include "table/testing/AddressLimit.h"
 
 namespace VX {
@@ -128,6 +129,46 @@ TEST_F(SQLDravelSize, ItemsAsFarAsTheRowsReadAllow) {
     ASSERT_TRUE(at(result, "k", 2).get(b).ok());
     EXPECT_EQ(text(at(a, "a", half + 1)).str(), "x");
     EXPECT_EQ(text(at(b, "b", half)).str(), "y");
+  }
+}
+
+// The places a table loaded spans (its indices times its width), which every copy pads out, are weighed when its
+// rows end, against 64 a row read and 2^26 whatever is read, and as it grows against the most any read makes (2^32):
+// a far item beside many indices is refused before it grows, in little memory.
+TEST_F(SQLDravelSize, ThePlacesATableSpansAreBoundedByTheRowsRead) {
+  std::size_t const farthest = Budget - 1;  // within what the rows read allow one row to claim
+  auto tags = [&](std::size_t count, std::size_t item) {
+    std::vector<std::string> rows = {"1, 'Attributes', 1, 'T', 2, NULL"};
+    for (std::size_t i = 0; i < count; ++i)
+      rows.push_back("2, 't" + std::to_string(i) + "', 0, 't" + std::to_string(i) + "', NULL, NULL");
+    rows.push_back("2, 't0', " + std::to_string(item) + ", 'x', NULL, NULL");
+    return rows;
+  };
+  struct Case {
+    std::size_t indices, item;
+    bool refused;
+  } const cases[] = {
+      {4, farthest - 1, false},   // 2^26 places with the 2 of the table that holds the saved one: the floor
+      {5, farthest, true},        // past it, refused once the rows end
+      {257, farthest + 1, true},  // past 2^32, refused before the item is made
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.indices);
+    std::string const name = store(tags(c.indices, c.item));
+    Ptr<Table> result;
+    Status status;
+    {
+      AddressLimit limit(std::size_t(c.indices > 5 ? 64 : 512) << 20);
+      status = load(name, result);
+    }
+    if (!c.refused) {
+      ASSERT_TRUE(status.ok()) << status.text;
+      EXPECT_EQ(result->indices(), c.indices);
+      EXPECT_EQ(text(at(result, "t0", c.item)).str(), "x");
+      continue;
+    }
+    EXPECT_EQ(status.text, TablePlaces::refusal(Str("T"), c.indices, c.item + 1, c.indices + 2));
+    EXPECT_TRUE(nothing(result));
   }
 }
 
