@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
+#include "table/FetchAhead.h"
 #include "table/Npos.h"
 #include "table/TableImplementation.h"
 #include "table/TableWalk.h"
@@ -20,9 +22,10 @@ constexpr char Splitting[] = "\t\n\v\f\r";
 
 bool startsWith(std::string const& text, Str const& prefix) { return text.rfind(prefix.str(), 0) == 0; }
 
-// Calls found(cell) for each nested table's cell after the keys, row by row as the writer meets them.
+// Calls found(table) for each nested table after the keys, row by row as the writer meets them (a cell of
+// another maker's that gives no table holds none).
 template <class Found>
-void forNestedCells(Table const& table, Found const& found) {
+void forNestedTables(Table const& table, Found const& found) {
   std::size_t const count = table.indices();
   std::size_t const width = table.items();
   std::vector<IndexView> columns;
@@ -30,7 +33,8 @@ void forNestedCells(Table const& table, Found const& found) {
   for (std::size_t i = 0; i < count; ++i) columns.push_back(table.storage()->index(i));
   for (std::size_t j = 1; j < width; ++j) {
     for (IndexView const& column : columns) {
-      if (j < column.size() && column[j].isA() == TableCell && !found(column[j])) return;
+      if (j >= column.size() || column[j].isA() != TableCell) continue;
+      if (Cell::TableOf const nested = column[j].tableOf(); nested && !found(**nested)) return;
     }
   }
 }
@@ -68,10 +72,8 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
 
   state.path.enter(table);
   Status status;
-  forNestedCells(table, [&](Cell const& cell) {
-    Ptr<Table> nested;
-    cell.get(nested).ignore();
-    status = walk(*nested, nullptr, true, depth + 1, state);
+  forNestedTables(table, [&](Table const& nested) {
+    status = walk(nested, nullptr, true, depth + 1, state);
     return status.ok();
   });
   if (!status.ok()) return status;
@@ -133,26 +135,138 @@ void appendExactText(std::string& out, double value) {
 
 namespace {
 
+// How a valid number is written: its digits, the exact form, or as cellText gives it.
+enum class NumberForm { Digits, Exact, Text };
+
+NumberForm numberForm(AnalyticDouble const& number) {
+  double const v = number.value;
+  if (!number.isValid()) return NumberForm::Text;
+  if (v == std::trunc(v) && v > -2147483649.0 && v < 2147483648.0 && !(v == 0 && std::signbit(v)))
+    return NumberForm::Digits;
+  if (!std::isfinite(v) || v >= 2147483648.0 || v <= -2147483649.0 || std::fabs(v - std::trunc(v)) > 1e-6)
+    return NumberForm::Exact;
+  return NumberForm::Text;
+}
+
+// The digits of a whole number of the 32-bit range into digits (room for 16); their count.
+std::size_t wholeDigits(double value, char* digits) {
+  return static_cast<std::size_t>(std::to_chars(digits, digits + 16, static_cast<long long>(value)).ptr - digits);
+}
+
+}  // namespace
+
+void appendCellText(std::string& out, Cell const& cell) {
+  CellType const kind = cell.isA();
+  if (kind == StringCell || kind == ErrorCell) {
+    XMLProtocol::appendXMLSafe(out, cell.textOf()->str(), false);
+    return;
+  }
+  if (kind == NumericCell) {
+    AnalyticDouble const number = cell.number();
+    switch (numberForm(number)) {
+      case NumberForm::Digits: {
+        char digits[16];
+        out.append(digits, wholeDigits(number.value, digits));
+        return;
+      }
+      case NumberForm::Exact: appendExactText(out, number.value); return;
+      case NumberForm::Text: break;
+    }
+  }
+  XMLProtocol::appendXMLSafe(out, cellText(cell).str(), false);
+}
+
+std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held) {
+  held = 0;
+  CellType const kind = cell.isA();
+  if (kind == StringCell || kind == ErrorCell) {
+    Cell::TextOf const text = cell.textOf();
+    held = text->size();
+    return exact ? XMLProtocol::xmlSafeLength(text->str(), false) : held * XMLProtocol::MostEscaped;
+  }
+  if (kind == NumericCell) {
+    AnalyticDouble const number = cell.number();
+    switch (numberForm(number)) {
+      case NumberForm::Digits: {
+        char digits[16];
+        return wholeDigits(number.value, digits);
+      }
+      case NumberForm::Exact: {
+        std::string exactText;  // short enough to stay in the string itself
+        appendExactText(exactText, number.value);
+        return exactText.size();
+      }
+      case NumberForm::Text: break;
+    }
+  }
+  return XMLProtocol::xmlSafeLength(cellText(cell).str(), false);
+}
+
+namespace {
+
 // The cell elements and bytes the document of table will hold, each distinct table weighed once, so that
 // the walk below, which takes every path, has no more paths than elements to write.
 Status count(Table const& table, Table const* attributes) {
   enum Role { Saved, WithAttributes, WithoutAttributes };
-  auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
+  // The fixed parts of what a block writes: "<Table Name=\"" and "\">" with its line feed, the end line, and the
+  // lines around an attribute block.
+  std::size_t const startLine = TaggedXMLProtocol::TableElement.size() + 11;
+  std::size_t const endLine = TaggedXMLProtocol::TableEnd.size() + 3;
+  std::size_t const attributeLines =
+      TaggedXMLProtocol::AttributesElement.size() + TaggedXMLProtocol::AttributesEnd.size() + 6;
+  auto weigh = [&](Table const& t, int role, TablePathCount::Own& own, std::vector<TablePathCount::Part>& parts) {
     std::size_t const count = t.indices();
     std::size_t const width = t.items();
-    forNestedCells(t, [&](Cell const& cell) {
-      Ptr<Table> nested;
-      cell.get(nested).ignore();
-      parts.push_back({nested.get(), WithAttributes, nested});
-      return true;
-    });
-    if (role == Saved && attributes) {
-      if (attributes->items() != 0) parts.push_back({attributes, WithoutAttributes, {}});
-    } else if (role != WithoutAttributes) {
-      if (Ptr<Table> own = t.getAttributes(); own->items() != 0) parts.push_back({own.get(), WithoutAttributes, own});
+    TableImplementation const& storage = *t.storage();
+    std::size_t bytes = startLine + XMLProtocol::xmlSafeLength(t.name().str(), true) + endLine;
+    // Every index names an element at every item after its key ("<K>" and "</K>" with a line feed), or once
+    // in a table one item wide ("<K></K>"); each element name is the escaped key or "__Empty" and the index.
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      Str const key = keyText(t, i);
+      names += key.empty() ? TaggedXMLProtocol::EmptyKeyPrefix.size() + TablePathCount::digits(i)
+                           : XMLProtocol::xmlSafeLength(key.str(), true);
     }
-    // A table one item wide writes an element for each key, a wider one for each cell after the key.
-    return width == 1 ? count : count * (width == 0 ? 0 : width - 1);
+    std::size_t const elements = width == 1 ? count : count * (width == 0 ? 0 : width - 1);
+    if (width == 1) bytes += 2 * names + 5 * count;
+    if (width > 1) bytes += (width - 1) * (2 * names + 6 * count);
+    // What a cell puts between its tags: its text, or a line feed and the block of its table. An index's
+    // first cell is its key, which the element names.
+    for (std::size_t i = 0; i < count; ++i) {
+      IndexView const index = storage.index(i);
+      std::size_t const items = std::min(width, index.size());
+      for (std::size_t j = 0; j < items; ++j) {
+        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        Cell const& cell = index[j];
+        CellType const kind = cell.isA();
+        if (kind == EmptyCell) continue;
+        std::size_t held = 0;
+        Cell::TableOf const nested = cell.tableOf();
+        if (j == 0) {
+          if (kind == StringCell || kind == ErrorCell) held = cell.textOf()->size();
+        } else if (nested) {
+          ++bytes;  // the line feed before the table's block
+          parts.push_back({nested->get(), WithAttributes, *nested});
+        } else {
+          // A cell of another maker's that gives no table is written as its text, as the writer writes it.
+          bytes += cellTextLength(cell, own.exact(), held);
+        }
+        if (!cell.empty()) own.holds(held);
+      }
+    }
+    Table const* written = nullptr;
+    Ptr<Table> mine;
+    if (role == Saved && attributes) {
+      written = attributes;
+    } else if (role != WithoutAttributes) {
+      mine = t.getAttributes();
+      written = mine.get();
+    }
+    if (written && written->items() != 0) {
+      parts.push_back({written, WithoutAttributes, mine});
+      bytes += attributeLines;
+    }
+    own.writes(elements, bytes);
   };
   TablePathCount counter(weigh, MaximumDepth);
   TablePathCount::Weight weight;

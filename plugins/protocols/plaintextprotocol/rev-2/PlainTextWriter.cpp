@@ -42,6 +42,12 @@ void appendLineStart(std::string& out, std::size_t j, std::size_t i) {
   out.append(start, static_cast<std::size_t>(p - start));
 }
 
+// The length of what appendLineStart appends.
+std::size_t lineStartLength(std::size_t j, std::size_t i) {
+  return sizeof RowIdentifier + TablePathCount::digits(j) + sizeof RowColSeperator + sizeof ColumnIdentifier +
+         TablePathCount::digits(i) + sizeof ValueSeperator - 1;
+}
+
 // The size from which a table's own lines go to the sink: a file sink flushes every write.
 constexpr std::size_t Piece = std::size_t(1) << 16;
 
@@ -64,26 +70,53 @@ Status Writer::inspect(Table const& table, Table const* attributes) const {
 
 Status Writer::count(Table const& table, Table const* attributes) const {
   enum Role { Saved, Within };
-  auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
+  // The table line and its line feed, the table's number taking a digit at least (also where it stands for
+  // an empty name); the name's length is added.
+  std::size_t const tableLine = sizeof TableIdentifier + sizeof TableFlag + 1 + sizeof TableNameTag + 1 +
+                                (form.orientation ? sizeof " Orientation Column" - 1 : 0);
+  std::size_t const endLine = sizeof EndIdentifier;
+  std::size_t const attributeLines = sizeof AttributesIdentifier + sizeof AttributesIdentifier + sizeof " End" - 1;
+  auto weigh = [&](Table const& t, int role, TablePathCount::Own& own, std::vector<TablePathCount::Part>& parts) {
     std::size_t lines = 0;
+    std::size_t bytes = tableLine + (t.name().empty() ? 3 : t.name().size()) + endLine;
+    TableImplementation const& storage = *t.storage();
+    std::size_t const width = t.items();
     for (std::size_t i = 0; i < t.indices(); ++i) {
-      for (Cell const& cell : t.storage()->index(i)) {
+      IndexView const index = storage.index(i);
+      std::size_t const items = std::min(width, index.size());
+      for (std::size_t j = 0; j < items; ++j) {
+        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        Cell const& cell = index[j];
         if (cell.empty()) continue;
+        std::size_t length = 0, held = 0;
+        if (cell.isA() == TableCell) {
+          own.holds(0);
+          // A cell of another maker's that gives no table is left out, as a cell without a text is.
+          Cell::TableOf const nested = cell.tableOf();
+          if (!nested) continue;
+          parts.push_back({nested->get(), Within, *nested});
+          length = sizeof TableFlag;  // and the nested table's number, a digit at least
+        } else {
+          bool const written = cellTextLength(cell, form.lengthForm, own.exact(), length, held);
+          own.holds(held);
+          if (!written) continue;
+        }
         ++lines;
-        if (cell.isA() != TableCell) continue;
-        Ptr<Table> nested;
-        cell.get(nested).ignore();
-        parts.push_back({nested.get(), Within, nested});
+        bytes += lineStartLength(j, i) + length + 1;
       }
     }
     if (form.attributeBlocks) {
       if (role == Saved && attributes) {
-        if (attributes->items() >= 1) parts.push_back({attributes, Within, {}});
-      } else if (Ptr<Table> own = t.getAttributes(); own->items() >= 1) {
-        parts.push_back({own.get(), Within, own});
+        if (attributes->items() >= 1) {
+          parts.push_back({attributes, Within, {}});
+          bytes += attributeLines;
+        }
+      } else if (Ptr<Table> mine = t.getAttributes(); mine->items() >= 1) {
+        parts.push_back({mine.get(), Within, mine});
+        bytes += attributeLines;
       }
     }
-    return lines;
+    own.writes(lines, bytes);
   };
   // The first revision's form has no depth of its own: the walk's bound stops it.
   TablePathCount counter(weigh, form.readable ? MaximumDepth : int(TableWalk::MaxDepth));
@@ -122,11 +155,11 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
     for (std::size_t j = table.items(); j-- > 0;) {
       Cell const& cell = table.at(i, j);
       if (cell.empty()) continue;
+      Cell::TableOf const nested = cell.tableOf();
+      if (!nested && cell.isA() == TableCell) continue;  // left out, as the writer leaves it
       if (run.lines++ == 0) run.length = j + 1;
-      if (cell.isA() == TableCell) {
-        Ptr<Table> nested;
-        cell.get(nested).ignore();
-        Status status = inspect(*nested, nullptr, state, depth + 1);
+      if (nested) {
+        Status status = inspect(**nested, nullptr, state, depth + 1);
         if (!status.ok()) return status;
       }
     }
@@ -193,10 +226,10 @@ Status Writer::block(Table const& table, int& number) {
     for (std::size_t j = table.items(); j-- > 0;) {
       Cell const& cell = table.at(i, j);
       if (cell.empty() || cell.isA() != TableCell) continue;
-      Ptr<Table> nested;
-      cell.get(nested).ignore();
+      Cell::TableOf const nested = cell.tableOf();
+      if (!nested) continue;
       nestedNumbers.push_back(++number);
-      result = block(*nested, number);
+      result = block(**nested, number);
       if (!result.ok()) return result;
     }
   }
@@ -241,6 +274,11 @@ Status Writer::block(Table const& table, int& number) {
       std::size_t const start = out.size();
       appendLineStart(out, j, i);
       if (cell.isA() == TableCell) {
+        // A cell of another maker's that gives no table is left out.
+        if (!cell.tableOf()) {
+          out.resize(start);
+          continue;
+        }
         out.append(TableFlag);
         appendNumber(out, static_cast<std::size_t>(nestedNumbers[nextNested++]));
       } else if (!appendCellText(cell, form.lengthForm, out)) {

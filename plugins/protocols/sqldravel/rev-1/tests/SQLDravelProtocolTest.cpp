@@ -129,19 +129,21 @@ TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {
   EXPECT_EQ(save(test::doubling(24)).text.str(),
             "A table of 83886078 rows cannot be saved: a save holds at most 67108864");
   EXPECT_EQ(sink->statements.size(), 0u);
-  // Nor the bytes of the cells at every path past what the table holds allows, weighed as every form weighs
-  // them: a long text under 20 levels of such tables.
+  // Nor the bytes of the rows at every path past what the table holds allows: a long text under 20 levels of
+  // such tables.
   EXPECT_EQ(save(test::doubling(20, Cell::ofText(Str(std::string(100000, 'x'))))).text.str(),
-            "The table cannot be saved: it would write 104946728909 bytes, more than the 268435456 a table holding "
-            "101013 bytes may write");
-  EXPECT_EQ(save(test::doubling(12, Cell::ofText(Str(std::string(65452, 'x'))))).text.str(),
-            "The table cannot be saved: it would write 268439501 bytes, more than the 268435456 a table holding "
-            "66073 bytes may write");
+            "The table cannot be saved: it would write 104886962155 bytes, more than the 268435456 a table holding "
+            "101013 bytes may write; a table held by many cells is written out at each of them");
+  EXPECT_TRUE(save(test::doubling(12, Cell::ofText(Str(std::string(65508, 'x'))))).ok());
+  sink->statements.clear();
+  EXPECT_EQ(save(test::doubling(12, Cell::ofText(Str(std::string(65509, 'x'))))).text.str(),
+            "The table cannot be saved: it would write 268439539 bytes, more than the 268435456 a table holding "
+            "66130 bytes may write; a table held by many cells is written out at each of them");
   // A long key is written again in every row of its index.
   Ptr<Table> keyed = table({{Cell::ofText(Str(std::string(100000, 'k')))}});
   for (std::size_t j = 1; j <= 10000; ++j) keyed->at(std::size_t(0), j) = Cell(double(j));
   EXPECT_EQ(save(keyed).text.str(),
-            "The table cannot be saved: it would write 1000260016 bytes, more than the 268435456 a table holding "
+            "The table cannot be saved: it would write 1000297791 bytes, more than the 268435456 a table holding "
             "260016 bytes may write");
   EXPECT_EQ(sink->statements.size(), 0u);
 
