@@ -18,6 +18,7 @@
 #include "table/Cell.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/tests/EmptyShelf.h"
 #include "table/tests/SharedTables.h"
 
 using namespace VX;
@@ -180,6 +181,18 @@ TEST(TaggedXMLWriter, WritesEachBodyShape) {
        "Name=\"E\">\n<a>1</a>\n<__Empty1></__Empty1>\n<__Empty2></__Empty2>\n<__Empty3>x</__Empty3>\n</Table>\n"},
   };
   for (Case const& c : cases) EXPECT_EQ(block(c.table), c.expected) << c.what;
+}
+
+// A table cell of another module's making whose table getter gives none is written as an empty element, in a
+// nested table too, and the weighing before the write reads it without a table.
+TEST(TaggedXMLWriter, ACellGivingNoTableIsAnEmptyElement) {
+  Ptr<Table> inner = table("Inner");
+  inner->at(Str("i"), 1) = test::emptyShelf();
+  Ptr<Table> outer = table("Outer");
+  outer->at(Str("k"), 1) = test::emptyShelf();
+  outer->at(Str("k"), 2) = Cell(inner);
+  EXPECT_EQ(block(outer),
+            "<Table Name=\"Outer\">\n<k></k>\n<k>\n<Table Name=\"Inner\">\n<i></i>\n</Table>\n</k>\n</Table>\n");
 }
 
 TEST(TaggedXMLWriter, MergesPersistenceIntoTheTablesOwnAttributes) {

@@ -15,6 +15,7 @@
 #include "table/Except.h"
 #include "table/Table.h"
 #include "table/testing/ScatteredTexts.h"
+#include "table/tests/EmptyShelf.h"
 
 using namespace VX;
 using VX::testing::MemorySink;
@@ -127,6 +128,27 @@ TEST(PlainTextWriter, NestedTablesNumberedDepthFirst) {
             "Table TBL##2 Name A\nRow 0: Col 0 - TBL##3\nEnd\n"
             "Table TBL##4 Name B\nEnd\n"
             "Table TBL##1 Name P\nRow 1: Col 0 - TBL##2\nRow 0: Col 0 - TBL##4\nEnd\n"
+            "Data End\n");
+}
+
+// A table cell of another module's making whose table getter gives none is left out, in a nested table too,
+// and the weighing before the write reads it without a table.
+TEST(PlainTextWriter, ACellGivingNoTableIsLeftOut) {
+  Ptr<Table> inner = makePtr<Table>(Str("Inner"));
+  inner->at(size_t(0), 0) = test::emptyShelf();
+  inner->at(size_t(0), 1) = Cell("i");
+  Table outer{Str("Outer")};
+  outer.at(size_t(0), 0) = Cell("k");
+  outer.at(size_t(0), 1) = test::emptyShelf();
+  outer.at(size_t(0), 2) = Cell(inner);
+  MemorySink sink;
+  plaintext::Writer writer(sink, revisionTwo);
+  Status status = writer.inspect(outer);
+  ASSERT_TRUE(status.ok()) << status.text;
+  EXPECT_EQ(dataOf(outer),
+            "Data\n"
+            "Table TBL##2 Name Inner\nRow 1: Col 0 - i\nEnd\n"
+            "Table TBL##1 Name Outer\nRow 2: Col 0 - TBL##2\nRow 0: Col 0 - k\nEnd\n"
             "Data End\n");
 }
 

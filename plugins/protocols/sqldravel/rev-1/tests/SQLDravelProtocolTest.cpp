@@ -8,6 +8,7 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
 #include "table/Except.h"
+#include "table/tests/EmptyShelf.h"
 #include "table/tests/SharedTables.h"
 
 namespace VX {
@@ -97,6 +98,19 @@ TEST_F(SQLDravelSave, AttributesAndNestedTablesAreNumberedDepthFirst) {
             "('17', '5', 'Note', '0', 'Note', NULL, NULL),('17', '5', 'Note', '1', 'n', NULL, NULL),"
             "('17', '4', 'i', '0', 'i', NULL, NULL),('17', '4', 'i', '1', 'deep', NULL, NULL),"
             "('17', '2', 'k', '2', 'v', NULL, NULL)");
+}
+
+// A table cell of another module's making whose table getter gives none makes a row naming a table without
+// rows, as a missing table does, and the weighing before the save reads it without a table.
+TEST_F(SQLDravelSave, ACellGivingNoTableIsARowWithoutRows) {
+  protocol.setAttributes(persistence("T")).ignore();
+  Ptr<Table> inner = table({{Cell("i"), test::emptyShelf()}}, "Inner");
+  ASSERT_TRUE(save(table({{Cell("k"), test::emptyShelf(), Cell(inner)}})).ok());
+  std::string const& insert = sink->statements.at(2);
+  EXPECT_EQ(insert.substr(insert.find(" values  ") + 9),
+            "('17', '1', 'Attributes', '1', 'T', '2', NULL),('17', '2', 'k', '0', 'k', NULL, NULL),"
+            "('17', '2', 'k', '1', '', '3', NULL),('17', '2', 'k', '2', 'Inner', '4', NULL),"
+            "('17', '4', 'i', '0', 'i', NULL, NULL),('17', '4', 'i', '1', '', '5', NULL)");
 }
 
 TEST_F(SQLDravelSave, RefusalsWriteNothing) {
