@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
@@ -124,13 +125,23 @@ Str cellText(Cell const& cell) {
   return Str(std::move(exact));
 }
 
-void appendExactText(std::string& out, double value) {
+namespace {
+
+// The exact form into buffer, which has room for 32 bytes; its length.
+std::size_t exactText(double value, char* buffer) {
   auto bits = std::bit_cast<std::uint64_t>(value);
-  char buffer[32] = "## ";
+  std::memcpy(buffer, "## ", 3);
   char* p = std::to_chars(buffer + 3, buffer + 15, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits))).ptr;
   *p++ = ' ';
-  p = std::to_chars(p, buffer + sizeof buffer, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))).ptr;
-  out.append(buffer, static_cast<std::size_t>(p - buffer));
+  p = std::to_chars(p, buffer + 32, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))).ptr;
+  return static_cast<std::size_t>(p - buffer);
+}
+
+}  // namespace
+
+void appendExactText(std::string& out, double value) {
+  char buffer[32];
+  out.append(buffer, exactText(value, buffer));
 }
 
 namespace {
@@ -192,9 +203,8 @@ std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held) {
         return wholeDigits(number.value, digits);
       }
       case NumberForm::Exact: {
-        std::string exactText;  // short enough to stay in the string itself
-        appendExactText(exactText, number.value);
-        return exactText.size();
+        char buffer[32];
+        return exactText(number.value, buffer);
       }
       case NumberForm::Text: break;
     }
