@@ -48,32 +48,17 @@ bool TableWalk::contains(TableImplementation const* storage) const {
 
 namespace {
 
-std::size_t plus(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+constexpr auto plus = TablePathCount::sum;
 std::size_t times(std::size_t a, std::size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; }
 
 }  // namespace
 
 char const* const TablePathCount::Shared = "; a table held by many cells is written out at each of them";
 
-void TablePathCount::Own::writes(std::size_t cells, std::size_t bytes) noexcept {
-  weight.cells = plus(weight.cells, cells);
-  weight.bytes = plus(weight.bytes, bytes);
-}
-
-void TablePathCount::Own::holds(std::size_t textLength) noexcept {
-  heldBytes = plus(heldBytes, plus(CellBytes, textLength));
-}
-
 Str TablePathCount::text(std::size_t count) {
   Str digits(std::to_string(count));
   if (count == SIZE_MAX) digits.append(" or more");
   return digits;
-}
-
-std::size_t TablePathCount::digits(std::size_t value) noexcept {
-  std::size_t count = 1;
-  for (; value >= 10; value /= 10) ++count;
-  return count;
 }
 
 std::size_t TablePathCount::byteBound(std::size_t held) noexcept {

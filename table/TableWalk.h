@@ -102,10 +102,13 @@ public:
     // where that passes the bound.
     bool exact() const noexcept { return exactly; }
     // Notes that the form writes cells cells and bytes bytes.
-    void writes(std::size_t cells, std::size_t bytes) noexcept;
+    void writes(std::size_t cells, std::size_t bytes) noexcept {
+      weight.cells = sum(weight.cells, cells);
+      weight.bytes = sum(weight.bytes, bytes);
+    }
     // Notes a cell that is not empty, whose text (a text or error cell's; 0 for every other kind) is
     // textLength bytes.
-    void holds(std::size_t textLength) noexcept;
+    void holds(std::size_t textLength) noexcept { heldBytes = sum(heldBytes, sum(CellBytes, textLength)); }
     Weight const& written() const noexcept { return weight; }
     std::size_t held() const noexcept { return heldBytes; }
 
@@ -141,7 +144,15 @@ public:
   // A count in decimal, "18446744073709551615 or more" for one that reached the largest std::size_t.
   static Str text(std::size_t count);
   // The decimal digits of value, as the forms write numbers of items, indices and tables.
-  static std::size_t digits(std::size_t value) noexcept;
+  static constexpr std::size_t digits(std::size_t value) noexcept {
+    std::size_t count = 1;
+    for (; value >= 10; value /= 10) ++count;
+    return count;
+  }
+  // a + b, or the largest std::size_t where that passes it.
+  static constexpr std::size_t sum(std::size_t a, std::size_t b) noexcept {
+    return a > std::size_t(-1) - b ? std::size_t(-1) : a + b;
+  }
   Str const& culprit() const noexcept { return failedAt; }
   // What the distinct tables met by the count hold, each once.
   std::size_t held() const noexcept { return heldBytes; }

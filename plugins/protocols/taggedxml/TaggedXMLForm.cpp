@@ -196,6 +196,7 @@ std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held) {
     return exact ? XMLProtocol::xmlSafeLength(text->str(), false) : held * XMLProtocol::MostEscaped;
   }
   if (kind == NumericCell) {
+    if (!exact) return Cell::NumberTextRoom;  // room for any of its forms
     AnalyticDouble const number = cell.number();
     switch (numberForm(number)) {
       case NumberForm::Digits: {

@@ -47,9 +47,9 @@ void appendExactText(std::string& out, double value);
 // exact form, made here at once; a number next to a whole number as cellText gives it, which checks that its
 // text reads back.
 void appendCellText(std::string& out, Cell const& cell);
-// The length of what appendCellText appends, without making it. Without exact, a text may be weighed by the
-// most its escapes can make of it. held: the length of the text itself when the cell is a text or an error,
-// else 0.
+// The length of what appendCellText appends, without making it. Without exact, the most it may take where
+// telling costs more: a text the most its escapes can make of it, a number Cell::NumberTextRoom. held: the length of
+// the text itself when the cell is a text or an error, else 0.
 std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held);
 
 // Refuses, before anything is written, a table that contains itself, one whose document would hold more

@@ -5,6 +5,7 @@
 
 #include "base/AnalyticDouble.h"
 #include "table/CellType.h"
+#include "table/TableWalk.h"
 
 namespace VX::plaintext {
 
@@ -85,7 +86,7 @@ bool cellTextLength(Cell const& cell, bool lengthForm, bool exact, std::size_t& 
       Cell::TextOf const text = cell.textOf();
       held = length = text->size();
       if (lengthForm && (!exact || needsLengthForm(text->str())))
-        length += sizeof LengthPrefix + std::to_string(held).size();  // the prefix, the length and a blank
+        length += sizeof LengthPrefix + TablePathCount::digits(held);  // the prefix, the length and a blank
       return true;
     }
     default: break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -84,7 +85,13 @@ Status Writer::count(Table const& table, Table const* attributes) const {
     for (std::size_t i = 0; i < t.indices(); ++i) {
       IndexView const index = storage.index(i);
       std::size_t const items = std::min(width, index.size());
+      // The line start of item j is that of item 0 and the digits j has beyond the first, told as j grows.
+      std::size_t lineStart = lineStartLength(0, i), nextDigit = 10;
       for (std::size_t j = 0; j < items; ++j) {
+        if (j == nextDigit) {
+          ++lineStart;
+          nextDigit = nextDigit > SIZE_MAX / 10 ? SIZE_MAX : nextDigit * 10;
+        }
         if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
         Cell const& cell = index[j];
         if (cell.empty()) continue;
@@ -102,7 +109,7 @@ Status Writer::count(Table const& table, Table const* attributes) const {
           if (!written) continue;
         }
         ++lines;
-        bytes += lineStartLength(j, i) + length + 1;
+        bytes += lineStart + length + 1;
       }
     }
     if (form.attributeBlocks) {
