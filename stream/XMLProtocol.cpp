@@ -15,35 +15,53 @@ std::string XMLProtocol::makeXMLSafe(std::string const& text, bool escapeSpaces)
   return out;
 }
 
+namespace {
+
+// The characters that may get an entity, told by a table; most texts hold none, and runs between them are
+// copied whole.
+constexpr auto Marked = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {'&', '<', '>', '\'', '"', ' '}) table[c] = true;
+  return table;
+}();
+
+char const* entity(char c, bool escapeSpaces) {
+  switch (c) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '\'': return "&apos;";
+    case '"': return "&quot;";
+    case ' ': return escapeSpaces ? "&sp;" : nullptr;
+    default: return nullptr;
+  }
+}
+
+static_assert(sizeof "&quot;" - 1 == XMLProtocol::MostEscaped && sizeof "&apos;" - 1 == XMLProtocol::MostEscaped,
+              "the longest entity");
+
+}  // namespace
+
 void XMLProtocol::appendXMLSafe(std::string& out, std::string_view text, bool escapeSpaces) {
-  // The characters that may get an entity, told by a table; most texts hold none, and runs between them are
-  // copied whole.
-  static constexpr auto marked = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {'&', '<', '>', '\'', '"', ' '}) table[c] = true;
-    return table;
-  }();
-  auto entity = [escapeSpaces](char c) -> char const* {
-    switch (c) {
-      case '&': return "&amp;";
-      case '<': return "&lt;";
-      case '>': return "&gt;";
-      case '\'': return "&apos;";
-      case '"': return "&quot;";
-      case ' ': return escapeSpaces ? "&sp;" : nullptr;
-      default: return nullptr;
-    }
-  };
   std::size_t const n = text.size();
   std::size_t run = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!marked[static_cast<unsigned char>(text[i])]) continue;
-    char const* replacement = entity(text[i]);
+    if (!Marked[static_cast<unsigned char>(text[i])]) continue;
+    char const* replacement = entity(text[i], escapeSpaces);
     if (!replacement) continue;
     out.append(text.data() + run, i - run).append(replacement);
     run = i + 1;
   }
   out.append(text.data() + run, n - run);
+}
+
+std::size_t XMLProtocol::xmlSafeLength(std::string_view text, bool escapeSpaces) {
+  std::size_t length = text.size();
+  for (char c : text) {
+    if (!Marked[static_cast<unsigned char>(c)]) continue;
+    if (char const* replacement = entity(c, escapeSpaces)) length += std::strlen(replacement) - 1;
+  }
+  return length;
 }
 
 std::string XMLProtocol::restoreFromXML(std::string const& text) {

@@ -22,6 +22,10 @@ public:
   static std::string makeXMLSafe(std::string const& text, bool escapeSpaces);
   // The same, appended to out; a text with nothing to replace is appended as it is, in one piece.
   static void appendXMLSafe(std::string& out, std::string_view text, bool escapeSpaces);
+  // The length of what appendXMLSafe appends, without making it.
+  static std::size_t xmlSafeLength(std::string_view text, bool escapeSpaces);
+  // The most a byte of text may take once escaped: the longest entity.
+  static constexpr std::size_t MostEscaped = 6;
   // The reverse, in one pass; an entity decodes with or without its ';'.
   static std::string restoreFromXML(std::string const& text);
 

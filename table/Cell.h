@@ -24,6 +24,10 @@ class Date;
 class IndexBlock;
 class Table;
 
+// The name of the empty table a table cell made of no table holds, and that display and the stored forms show
+// for a table cell that gives none.
+inline constexpr char NullTableName[] = "Null Table";
+
 class VX_EXPORT Cell final {
 public:
   // An empty cell; it allocates nothing.

@@ -8,7 +8,7 @@
 namespace VX {
 
 namespace {
-Ptr<Table> orNullTable(Ptr<Table> const& table) { return table.isNull() ? makePtr<Table>(Str("Null Table")) : table; }
+Ptr<Table> orNullTable(Ptr<Table> const& table) { return table.isNull() ? makePtr<Table>(Str(NullTableName)) : table; }
 }  // namespace
 
 CellTable::CellTable(Ptr<Table> const& table) : table(orNullTable(table)) {}
@@ -26,7 +26,7 @@ bool CellTable::compareCell(Cell const& other, bool) const {
 Ptr<CellImplementation> CellTable::clone() const { return makePtr<CellTable>(table->clone()); }
 
 std::ostream& CellTable::display(std::ostream& out) const {
-  if (table.isNull()) return out << "Null Table\n";
+  if (table.isNull()) return out << NullTableName << "\n";
   return table->display(out, -1);
 }
 

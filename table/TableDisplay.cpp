@@ -28,7 +28,7 @@ std::ostream& Table::displayOnPath(std::ostream& out, int number, Path& path) co
       cell.get(nested).ignore();
       TableImplementation const* const nestedStorage = nested.isNull() ? nullptr : nested->data.get();
       if (nested.isNull())
-        out << "Null Table\n";
+        out << NullTableName << "\n";
       else if (nestedStorage && path.contains(nestedStorage))
         out << "Table - " << counter << "\n#Err: Table contains itself\n";
       else if (path.depth() >= TableWalk::MaxDepth)

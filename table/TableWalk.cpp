@@ -48,32 +48,12 @@ bool TableWalk::contains(TableImplementation const* storage) const {
 
 namespace {
 
-std::size_t plus(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+constexpr auto plus = TablePathCount::sum;
 std::size_t times(std::size_t a, std::size_t b) { return b != 0 && a > SIZE_MAX / b ? SIZE_MAX : a * b; }
 
-// The lengths of the texts in an index's cells.
-std::size_t textLengths(IndexView index) {
-  std::size_t lengths = 0;
-  for (Cell const& cell : index) {
-    CellType const kind = cell.isA();  // told by the cell itself, without its object
-    if ((kind != StringCell && kind != ErrorCell) || cell.empty()) continue;
-    // vx's own texts are read where they lie; another maker's only through their text.
-    if (Str const* text = cell.heldText())
-      lengths = plus(lengths, text->size());
-    else
-      lengths = plus(lengths, cell.textOf()->size());
-  }
-  return lengths;
-}
-
-// The lengths of the texts in table's cells.
-std::size_t textLengths(Table const& table) {
-  std::size_t lengths = 0;
-  for (std::size_t i = 0; i < table.indices(); ++i) lengths = plus(lengths, textLengths(table.storage()->index(i)));
-  return lengths;
-}
-
 }  // namespace
+
+char const* const TablePathCount::Shared = "; a table held by many cells is written out at each of them";
 
 Str TablePathCount::text(std::size_t count) {
   Str digits(std::to_string(count));
@@ -86,40 +66,27 @@ std::size_t TablePathCount::byteBound(std::size_t held) noexcept {
 }
 
 Str TablePathCount::bytesRefusal(Weight const& weight) const {
-  return Str("it would write ") + text(weight.bytes) + " bytes, more than the " + text(byteBound(heldBytes)) +
-         " a table holding " + text(heldBytes) + " bytes may write";
+  Str refusal = Str("it would write ") + text(weight.bytes) + " bytes, more than the " + text(byteBound(heldBytes)) +
+                " a table holding " + text(heldBytes) + " bytes may write";
+  if (onceBytes <= byteBound(heldBytes)) refusal.append(Shared);
+  return refusal;
 }
 
 bool TablePathCount::count(Table const& table, int role, Weight& total) {
-  Weighed weighed{{}, 0};
-  path.clear();
-  counted = table.storage();
-  if (!count(table, role, 1, weighed)) return false;
-  total = weighed.total;
-  if (total.bytes > times(heldBytes, ByteBoundMultiple)) {
-    std::size_t const texts = textLengths(table);
-    total.bytes = plus(total.bytes, texts);
-    heldBytes = plus(heldBytes, texts);
+  // Weighed first with room for what each text and number may take; only a save that passes the bound that
+  // way is weighed again exactly.
+  for (bool const exactly : {false, true}) {
+    exact = exactly;
+    path.clear();
+    for (auto& byRole : known) byRole.clear();
+    holding.clear();
+    heldBytes = onceBytes = 0;
+    Weighed weighed{{}, 0};
+    if (!count(table, role, 1, weighed)) return false;
+    total = weighed.total;
+    if (withinBytes(total)) break;
   }
   return true;
-}
-
-std::size_t TablePathCount::ownBytes(Table const& table) {
-  auto [at, added] = own.try_emplace(table.storage(), 0);
-  if (!added) return at->second;
-  std::size_t held = 0, keys = 0;
-  TableImplementation const& storage = *table.storage();
-  std::size_t const items = table.items();
-  for (std::size_t i = 0; i < table.indices(); ++i) {
-    IndexView const index = storage.index(i);
-    held = plus(held, times(index.size(), CellBytes));
-    if (table.storage() != counted) held = plus(held, textLengths(index));
-    if (index.empty()) continue;
-    if (Cell::TextOf key = index[0].textOf()) keys = plus(keys, times(key->size(), items - 1));
-  }
-  at->second = plus(held, keys);
-  heldBytes = plus(heldBytes, held);
-  return at->second;
 }
 
 // depth: the level table is written at. A table weighed before is taken from known, its height telling
@@ -140,7 +107,11 @@ bool TablePathCount::count(Table const& table, int role, int depth, Weighed& out
   }
   if (depth > maxDepth) return fail(TableWalk::TooDeep);
   std::vector<Part> parts;
-  Weighed mine{{weigh(table, role, parts), ownBytes(table)}, 1};
+  Own own(exact);
+  weigh(table, role, own, parts);
+  if (holding.insert(storage).second) heldBytes = plus(heldBytes, own.held());
+  onceBytes = plus(onceBytes, own.written().bytes);
+  Weighed mine{own.written(), 1};
   path.push_back(storage);
   for (Part const& part : parts) {
     if (!part.table) continue;  // a table cell that gives no table: the form writes an empty one

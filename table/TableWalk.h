@@ -65,23 +65,24 @@ private:
 };
 
 // Counts what a form that spells out every path writes for a table whose cells may share nested tables: a
-// table's weight is its own (what it writes itself) and the weight of each table written within it, once for
-// every place that writes it. Each distinct table is weighed once, so the count costs in proportion to the
-// distinct tables met and their cells, however many paths lead to them. Sums stop at the largest std::size_t.
+// table's weight is its own (what the form writes for it itself) and the weight of each table written within
+// it, once for every place that writes it. Each distinct table is weighed once, so the count costs in
+// proportion to the distinct tables met and their cells, however many paths lead to them. Sums stop at the
+// largest std::size_t.
 //
-// A weight has two measures: the cells the form counts (its own rule) and the bytes of the cells spelled out,
-// the same for every form: each cell of an index weighs CellBytes (an empty one takes room in the table too)
-// and a text its length, and each index's key its length again for every item after it (the forms that name
-// a cell by its key write it there). What the table holds (held()) is each distinct table once, its cells
-// weighed without the repeated keys; a save whose spelled-out bytes pass byteBound(held()) is refused before
-// anything is written, so that neither cells that share tables level after level nor a long key repeated
-// down its index make a file or rows far larger than the table.
+// A weight has two measures, both the form's own: the cells it counts (lines, elements, rows) and the bytes
+// it writes (its escapes, its keys however often it names them, a number's text as it formats it). What the
+// table holds (held()) is what any file of it must spell out, each distinct table once: every cell that is
+// not empty CellBytes and a text its length (so each key once); an empty cell nothing, however far the
+// table reaches. A save that would write more than byteBound(held()) is refused before anything is written,
+// so that neither cells that share tables level after level nor a long key a form repeats down its index
+// make a file or rows far larger than the table; the sink stops one that writes past it all the same.
 class VX_EXPORT TablePathCount {
 public:
-  // What a cell weighs besides its text: a cell's own size.
+  // What a cell that is not empty holds besides its text.
   static constexpr std::size_t CellBytes = 16;
-  // The bytes a save may spell out: ByteBoundMultiple times what the table holds, and ByteBoundFloor at
-  // least (256 MB), so that a small table may still share a nested table among many cells.
+  // The bytes a save may write: ByteBoundMultiple times what the table holds, and ByteBoundFloor at least
+  // (256 MB), so that a small table may still share a nested table among many cells.
   static constexpr std::size_t ByteBoundMultiple = 64;
   static constexpr std::size_t ByteBoundFloor = std::size_t(1) << 28;
   static std::size_t byteBound(std::size_t held) noexcept;
@@ -89,6 +90,32 @@ public:
   struct Weight {
     std::size_t cells = 0;
     std::size_t bytes = 0;
+  };
+
+  // What one table, written in one role, writes itself (the tables written within it left out), and what it
+  // holds, told by a form's weigh as it reads the table's cells once.
+  class Own {
+  public:
+    explicit Own(bool exact) noexcept : exactly(exact) {}
+    // Whether the form weighs exactly what it writes. Otherwise it may weigh a text's escapes or a number's
+    // text by the most they can take, sparing the work of making them: the count weighs again exactly only
+    // where that passes the bound.
+    bool exact() const noexcept { return exactly; }
+    // Notes that the form writes cells cells and bytes bytes.
+    void writes(std::size_t cells, std::size_t bytes) noexcept {
+      weight.cells = sum(weight.cells, cells);
+      weight.bytes = sum(weight.bytes, bytes);
+    }
+    // Notes a cell that is not empty, whose text (a text or error cell's; 0 for every other kind) is
+    // textLength bytes.
+    void holds(std::size_t textLength) noexcept { heldBytes = sum(heldBytes, sum(CellBytes, textLength)); }
+    Weight const& written() const noexcept { return weight; }
+    std::size_t held() const noexcept { return heldBytes; }
+
+  private:
+    bool exactly;
+    Weight weight;
+    std::size_t heldBytes = 0;
   };
 
   // A table written within another, in one of the ways a form writes tables (a form that leaves out an
@@ -100,8 +127,10 @@ public:
     Ptr<Table const> kept;  // holds table while it is counted, where nothing else does
   };
   static constexpr int Roles = 4;
-  // The cells table, written in role, counts itself; the tables it writes within itself go to parts.
-  using Weigh = std::function<std::size_t(Table const& table, int role, std::vector<Part>& parts)>;
+  // Weighs table written in role into own, reading every cell that is not empty once and each index once
+  // (never an index's missing items); the tables it writes within itself go to parts. A table weighed in
+  // several roles holds what it holds once.
+  using Weigh = std::function<void(Table const& table, int role, Own& own, std::vector<Part>& parts)>;
 
   // maxDepth: the most levels a path may have, the table counted itself being level 1 (at most
   // TableWalk::MaxDepth).
@@ -109,20 +138,32 @@ public:
 
   // The weight of table written in role, into total; a counter serves one count. False when a table contains
   // itself (refusal() Recurs) or a path is longer than maxDepth (TooDeep); culprit() is then the name of the
-  // table at which it showed. The counted table's own texts are written once and held once, so they can carry
-  // a save past the bound only where the rest already passes ByteBoundMultiple times what it holds: only
-  // then are they read, and the bytes and held() are exact; otherwise both leave them out alike.
+  // table at which it showed.
   bool count(Table const& table, int role, Weight& total);
   char const* refusal() const noexcept { return refused; }
   // A count in decimal, "18446744073709551615 or more" for one that reached the largest std::size_t.
   static Str text(std::size_t count);
+  // The decimal digits of value, as the forms write numbers of items, indices and tables.
+  static constexpr std::size_t digits(std::size_t value) noexcept {
+    std::size_t count = 1;
+    for (; value >= 10; value /= 10) ++count;
+    return count;
+  }
+  // a + b, or the largest std::size_t where that passes it.
+  static constexpr std::size_t sum(std::size_t a, std::size_t b) noexcept {
+    return a > std::size_t(-1) - b ? std::size_t(-1) : a + b;
+  }
   Str const& culprit() const noexcept { return failedAt; }
-  // The bytes of the distinct tables met by the count, each weighed once.
+  // What the distinct tables met by the count hold, each once.
   std::size_t held() const noexcept { return heldBytes; }
   // Whether a weight counted here stays within byteBound(held()).
   bool withinBytes(Weight const& weight) const noexcept { return weight.bytes <= byteBound(heldBytes); }
-  // "it would write N bytes, more than the B a table holding H bytes may write", for a weight past it.
+  // "it would write N bytes, more than the B a table holding H bytes may write", for a weight past it;
+  // followed by Shared where the distinct tables, each written once, would stay within the bound, so that
+  // it is the tables held by many cells that carry the save past it.
   Str bytesRefusal(Weight const& weight) const;
+  // "; a table held by many cells is written out at each of them".
+  static char const* const Shared;
 
 private:
   struct Weighed {
@@ -130,16 +171,15 @@ private:
     int height;  // the levels of its deepest path, itself included
   };
   bool count(Table const& table, int role, int depth, Weighed& out);
-  // The bytes table spells out itself; what it holds goes into heldBytes, each distinct table's once.
-  std::size_t ownBytes(Table const& table);
 
   Weigh weigh;
+  bool exact = false;
   int maxDepth;
-  TableImplementation const* counted = nullptr;  // the table counted, whose texts wait
   std::vector<TableImplementation const*> path;
   std::unordered_map<TableImplementation const*, Weighed> known[Roles];  // by role
-  std::unordered_map<TableImplementation const*, std::size_t> own;       // ownBytes, whatever the role
+  std::unordered_set<TableImplementation const*> holding;                // the tables whose cells are held
   std::size_t heldBytes = 0;
+  std::size_t onceBytes = 0;  // what the distinct tables write, each once in each role it is met in
   char const* refused = TableWalk::Recurs;
   Str failedAt;
 };

@@ -19,7 +19,11 @@ TEST(XMLEscape, MakeSafe) {
       {"", true, ""},
       {"plain", true, "plain"},
   };
-  for (auto const& c : cases) EXPECT_EQ(XMLProtocol::makeXMLSafe(c.text, c.spaces), c.safe) << c.text;
+  for (auto const& c : cases) {
+    EXPECT_EQ(XMLProtocol::makeXMLSafe(c.text, c.spaces), c.safe) << c.text;
+    // Weighed without making it.
+    EXPECT_EQ(XMLProtocol::xmlSafeLength(c.text, c.spaces), c.safe.size()) << c.text;
+  }
 }
 
 TEST(XMLEscape, RestoreFollowsTheStoredRules) {
@@ -51,6 +55,7 @@ TEST(XMLEscape, RoundTripsEveryByte) {
     for (bool spaces : {false, true}) {
       std::string safe = XMLProtocol::makeXMLSafe(text, spaces);
       EXPECT_EQ(XMLProtocol::restoreFromXML(safe), text);
+      EXPECT_EQ(XMLProtocol::xmlSafeLength(text, spaces), safe.size());
       EXPECT_EQ(safe.find_first_of("<>'\""), std::string::npos);
       if (spaces) {
         EXPECT_EQ(safe.find(' '), std::string::npos);

@@ -122,6 +122,11 @@ Str SQLSink::executeText(Str const& arena, Str const& procedure, Ptr<Table const
 }
 
 Str SQLSink::rowsText(SQLRows& rows, std::size_t count) {
+  std::size_t values = 0;
+  return rowsText(rows, count, values);
+}
+
+Str SQLSink::rowsText(SQLRows& rows, std::size_t count, std::size_t& values) {
   std::size_t columns = rows.columns();
   Str text(" (");
   for (std::size_t j = 0; j < columns; ++j) {
@@ -135,9 +140,10 @@ Str SQLSink::rowsText(SQLRows& rows, std::size_t count) {
     text.append(row == 0 ? " (" : ",(");
     for (std::size_t j = 0; j < columns; ++j) {
       if (j) text.append(", ");
-      if (rows.value(j, value))
+      if (rows.value(j, value)) {
+        values += value.size();
         text.append(SqlText::literal(Str(value)));
-      else
+      } else
         text.append("NULL");
     }
     text.append(")");
@@ -153,12 +159,20 @@ Status SQLSink::clearSlice(bool more) const {
 
 Str SQLSink::insertHead() const { return Str("insert into ") + SqlText::target(arena(), m_genre); }
 
-Status SQLSink::writeRows(SQLRows& rows, std::size_t count, bool more) { return write(rowsText(rows, count), more); }
+Status SQLSink::writeRows(SQLRows& rows, std::size_t count, bool more) {
+  std::size_t values = 0;
+  Str const text = rowsText(rows, count, values);
+  if (Status within = take(values); !within.ok()) return within;
+  return insert(text, more);
+}
 
 Status SQLSink::write(Str const& text, bool more) {
+  if (Status within = take(text.size()); !within.ok()) return within;
+  return insert(text, more);
+}
+
+Status SQLSink::insert(Str const& text, bool more) {
   Ptr<Table> none;
-  Status within = take(text.size());
-  if (!within.ok()) return within;
   Status cleared = clearSlice(more);
   if (!cleared.ok()) return cleared;
   Str into = insertHead();

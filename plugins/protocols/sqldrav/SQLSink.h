@@ -34,8 +34,9 @@ public:
   Status write(Str const& text, bool flag) override;
   // The same with the text made from the table: keys as columns, items 1 and up as rows.
   Status write(Ptr<Table const> const& table, bool flag) override;
-  // The same for the next count rows of rows (fewer when they run out), as rowsText writes them. A sink that
-  // binds them as parameters stores the same values and reports a failed statement with the same text; it
+  // The same for the next count rows of rows (fewer when they run out), as rowsText writes them, counting the
+  // bytes of their values against the limit (what a save's weighing counts), not the statement's text. A sink
+  // that binds them as parameters stores the same values and reports a failed statement with the same text; it
   // counts the bytes of each batch's values against the limit before the batch goes out.
   virtual Status writeRows(SQLRows& rows, std::size_t count, bool flag);
   // Runs any statement; a result set lands in result (a new "SQL Results" table when result is empty).
@@ -71,6 +72,8 @@ public:
   // The text for write of the next count rows: " ([c1], [c2]) values " and each row as " (v, v)" (the first)
   // or ",(v, v)", a value without text as NULL and any other as a literal of its text.
   static Str rowsText(SQLRows& rows, std::size_t count);
+  // The same, adding to values the bytes of the values written.
+  static Str rowsText(SQLRows& rows, std::size_t count, std::size_t& values);
   // Value and column of an object name: "London[City]" gives London and City; a name without "[" is both.
   static void splitName(Str const& name, Str& value, Str& column);
 
@@ -87,6 +90,9 @@ protected:
   Str insertHead() const;
 
 private:
+  // write's work once the text is within the limit.
+  Status insert(Str const& text, bool flag);
+
   Str const* m_arena;
   Str m_genre;
   Ptr<Table> m_categories;

@@ -98,6 +98,24 @@ void cellText(Cell const& cell, std::string& out) {
     out = cellText(cell).str();
 }
 
+std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held) {
+  held = 0;
+  switch (cell.isA()) {
+    case TableCell: return 0;
+    case StringCell:
+    case ErrorCell: return held = cell.textOf()->size();
+    case NumericCell: {
+      AnalyticDouble const n = cell.number();
+      if (!n.isValid()) break;
+      if (!exact) return Cell::NumberTextRoom;
+      char digits[Cell::NumberTextRoom];
+      return Cell::numberText(n.value, digits, true);
+    }
+    default: break;
+  }
+  return cellText(cell).size();
+}
+
 Str value(Cell const& cell) {
   if (cell.isA() == NumericCell) {
     AnalyticDouble n;

@@ -22,6 +22,9 @@ Str literal(Str const& text);
 Str cellText(Cell const& cell);
 // The same text into out, for writers filling one buffer per value (a text cell's text without a copy between).
 void cellText(Cell const& cell, std::string& out);
+// The length of that text, without making it; without exact, a number's is the most it may take
+// (Cell::NumberTextRoom). held: the length of the text itself when the cell is a text or an error, else 0.
+std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held);
 // A numeric cell bare, any other cell as a literal of its text (an empty cell as '').
 Str value(Cell const& cell);
 // The arena's identifier, "..", and the table's identifier.

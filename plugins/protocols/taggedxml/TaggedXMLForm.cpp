@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
+#include "table/FetchAhead.h"
 #include "table/Npos.h"
 #include "table/TableImplementation.h"
 #include "table/TableWalk.h"
@@ -20,9 +23,10 @@ constexpr char Splitting[] = "\t\n\v\f\r";
 
 bool startsWith(std::string const& text, Str const& prefix) { return text.rfind(prefix.str(), 0) == 0; }
 
-// Calls found(cell) for each nested table's cell after the keys, row by row as the writer meets them.
+// Calls found(table) for each nested table after the keys, row by row as the writer meets them (a cell of
+// another maker's that gives no table holds none).
 template <class Found>
-void forNestedCells(Table const& table, Found const& found) {
+void forNestedTables(Table const& table, Found const& found) {
   std::size_t const count = table.indices();
   std::size_t const width = table.items();
   std::vector<IndexView> columns;
@@ -30,7 +34,8 @@ void forNestedCells(Table const& table, Found const& found) {
   for (std::size_t i = 0; i < count; ++i) columns.push_back(table.storage()->index(i));
   for (std::size_t j = 1; j < width; ++j) {
     for (IndexView const& column : columns) {
-      if (j < column.size() && column[j].isA() == TableCell && !found(column[j])) return;
+      if (j >= column.size() || column[j].isA() != TableCell) continue;
+      if (Cell::TableOf const nested = column[j].tableOf(); nested && !found(**nested)) return;
     }
   }
 }
@@ -68,10 +73,8 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
 
   state.path.enter(table);
   Status status;
-  forNestedCells(table, [&](Cell const& cell) {
-    // A table cell that gives no table is written as an empty table, which needs no look.
-    Cell::TableOf const nested = cell.tableOf();
-    if (nested) status = walk(**nested, nullptr, true, depth + 1, state);
+  forNestedTables(table, [&](Table const& nested) {
+    status = walk(nested, nullptr, true, depth + 1, state);
     return status.ok();
   });
   if (!status.ok()) return status;
@@ -122,13 +125,92 @@ Str cellText(Cell const& cell) {
   return Str(std::move(exact));
 }
 
-void appendExactText(std::string& out, double value) {
+namespace {
+
+// The exact form into buffer, which has room for 32 bytes; its length.
+std::size_t exactText(double value, char* buffer) {
   auto bits = std::bit_cast<std::uint64_t>(value);
-  char buffer[32] = "## ";
+  std::memcpy(buffer, "## ", 3);
   char* p = std::to_chars(buffer + 3, buffer + 15, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits))).ptr;
   *p++ = ' ';
-  p = std::to_chars(p, buffer + sizeof buffer, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))).ptr;
-  out.append(buffer, static_cast<std::size_t>(p - buffer));
+  p = std::to_chars(p, buffer + 32, static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 32))).ptr;
+  return static_cast<std::size_t>(p - buffer);
+}
+
+}  // namespace
+
+void appendExactText(std::string& out, double value) {
+  char buffer[32];
+  out.append(buffer, exactText(value, buffer));
+}
+
+namespace {
+
+// How a valid number is written: its digits, the exact form, or as cellText gives it.
+enum class NumberForm { Digits, Exact, Text };
+
+NumberForm numberForm(AnalyticDouble const& number) {
+  double const v = number.value;
+  if (!number.isValid()) return NumberForm::Text;
+  if (v == std::trunc(v) && v > -2147483649.0 && v < 2147483648.0 && !(v == 0 && std::signbit(v)))
+    return NumberForm::Digits;
+  if (!std::isfinite(v) || v >= 2147483648.0 || v <= -2147483649.0 || std::fabs(v - std::trunc(v)) > 1e-6)
+    return NumberForm::Exact;
+  return NumberForm::Text;
+}
+
+// The digits of a whole number of the 32-bit range into digits (room for 16); their count.
+std::size_t wholeDigits(double value, char* digits) {
+  return static_cast<std::size_t>(std::to_chars(digits, digits + 16, static_cast<long long>(value)).ptr - digits);
+}
+
+}  // namespace
+
+void appendCellText(std::string& out, Cell const& cell) {
+  CellType const kind = cell.isA();
+  if (kind == StringCell || kind == ErrorCell) {
+    XMLProtocol::appendXMLSafe(out, cell.textOf()->str(), false);
+    return;
+  }
+  if (kind == NumericCell) {
+    AnalyticDouble const number = cell.number();
+    switch (numberForm(number)) {
+      case NumberForm::Digits: {
+        char digits[16];
+        out.append(digits, wholeDigits(number.value, digits));
+        return;
+      }
+      case NumberForm::Exact: appendExactText(out, number.value); return;
+      case NumberForm::Text: break;
+    }
+  }
+  XMLProtocol::appendXMLSafe(out, cellText(cell).str(), false);
+}
+
+std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held) {
+  held = 0;
+  CellType const kind = cell.isA();
+  if (kind == StringCell || kind == ErrorCell) {
+    Cell::TextOf const text = cell.textOf();
+    held = text->size();
+    return exact ? XMLProtocol::xmlSafeLength(text->str(), false) : held * XMLProtocol::MostEscaped;
+  }
+  if (kind == NumericCell) {
+    if (!exact) return Cell::NumberTextRoom;  // room for any of its forms
+    AnalyticDouble const number = cell.number();
+    switch (numberForm(number)) {
+      case NumberForm::Digits: {
+        char digits[16];
+        return wholeDigits(number.value, digits);
+      }
+      case NumberForm::Exact: {
+        char buffer[32];
+        return exactText(number.value, buffer);
+      }
+      case NumberForm::Text: break;
+    }
+  }
+  return XMLProtocol::xmlSafeLength(cellText(cell).str(), false);
 }
 
 namespace {
@@ -137,22 +219,67 @@ namespace {
 // the walk below, which takes every path, has no more paths than elements to write.
 Status count(Table const& table, Table const* attributes, Sink* sink) {
   enum Role { Saved, WithAttributes, WithoutAttributes };
-  auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
+  // The fixed parts of what a block writes: "<Table Name=\"" and "\">" with its line feed, the end line, and the
+  // lines around an attribute block.
+  std::size_t const startLine = TaggedXMLProtocol::TableElement.size() + 11;
+  std::size_t const endLine = TaggedXMLProtocol::TableEnd.size() + 3;
+  std::size_t const attributeLines =
+      TaggedXMLProtocol::AttributesElement.size() + TaggedXMLProtocol::AttributesEnd.size() + 6;
+  Ptr<Table> const nullTable = makePtr<Table>(Str(NullTableName));
+  auto weigh = [&](Table const& t, int role, TablePathCount::Own& own, std::vector<TablePathCount::Part>& parts) {
     std::size_t const count = t.indices();
     std::size_t const width = t.items();
-    forNestedCells(t, [&](Cell const& cell) {
-      Ptr<Table> nested;
-      cell.get(nested).ignore();
-      parts.push_back({nested.get(), WithAttributes, nested});
-      return true;
-    });
-    if (role == Saved && attributes) {
-      if (attributes->items() != 0) parts.push_back({attributes, WithoutAttributes, {}});
-    } else if (role != WithoutAttributes) {
-      if (Ptr<Table> own = t.getAttributes(); own->items() != 0) parts.push_back({own.get(), WithoutAttributes, own});
+    TableImplementation const& storage = *t.storage();
+    std::size_t bytes = startLine + XMLProtocol::xmlSafeLength(t.name().str(), true) + endLine;
+    // Every index names an element at every item after its key ("<K>" and "</K>" with a line feed), or once
+    // in a table one item wide ("<K></K>"); each element name is the escaped key or "__Empty" and the index.
+    std::size_t names = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      Str const key = keyText(t, i);
+      names += key.empty() ? TaggedXMLProtocol::EmptyKeyPrefix.size() + TablePathCount::digits(i)
+                           : XMLProtocol::xmlSafeLength(key.str(), true);
     }
-    // A table one item wide writes an element for each key, a wider one for each cell after the key.
-    return width == 1 ? count : count * (width == 0 ? 0 : width - 1);
+    std::size_t const elements = width == 1 ? count : count * (width == 0 ? 0 : width - 1);
+    if (width == 1) bytes += 2 * names + 5 * count;
+    if (width > 1) bytes += (width - 1) * (2 * names + 6 * count);
+    // What a cell puts between its tags: its text, or a line feed and the block of its table. An index's
+    // first cell is its key, which the element names.
+    for (std::size_t i = 0; i < count; ++i) {
+      IndexView const index = storage.index(i);
+      std::size_t const items = std::min(width, index.size());
+      for (std::size_t j = 0; j < items; ++j) {
+        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        Cell const& cell = index[j];
+        CellType const kind = cell.isA();
+        if (kind == EmptyCell) continue;
+        std::size_t held = 0;
+        Cell::TableOf const nested = cell.tableOf();
+        if (j == 0) {
+          if (kind == StringCell || kind == ErrorCell) held = cell.textOf()->size();
+        } else if (kind == TableCell) {
+          ++bytes;  // the line feed before the table's block
+          // A cell of another maker's that gives no table is written as an empty table.
+          parts.push_back(nested ? TablePathCount::Part{nested->get(), WithAttributes, *nested}
+                                 : TablePathCount::Part{nullTable.get(), WithAttributes, {}});
+        } else {
+          bytes += cellTextLength(cell, own.exact(), held);
+        }
+        if (!cell.empty()) own.holds(held);
+      }
+    }
+    Table const* written = nullptr;
+    Ptr<Table> mine;
+    if (role == Saved && attributes) {
+      written = attributes;
+    } else if (role != WithoutAttributes) {
+      mine = t.getAttributes();
+      written = mine.get();
+    }
+    if (written && written->items() != 0) {
+      parts.push_back({written, WithoutAttributes, mine});
+      bytes += attributeLines;
+    }
+    own.writes(elements, bytes);
   };
   TablePathCount counter(weigh, MaximumDepth);
   TablePathCount::Weight weight;

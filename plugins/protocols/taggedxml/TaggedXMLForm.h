@@ -43,9 +43,20 @@ Str cellText(Cell const& cell);
 // The exact "##" form of a number, appended to out.
 void appendExactText(std::string& out, double value);
 
+// The text of a cell that holds no table as the writer writes it, escaped without blanks, appended to out:
+// whole numbers of the 32-bit range as their digits and numbers plainly apart from a whole number in the
+// exact form, made here at once; a number next to a whole number as cellText gives it, which checks that its
+// text reads back.
+void appendCellText(std::string& out, Cell const& cell);
+// The length of what appendCellText appends, without making it. Without exact, the most it may take where
+// telling costs more: a text the most its escapes can make of it, a number Cell::NumberTextRoom. held: the length of
+// the text itself when the cell is a text or an error, else 0.
+std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held);
+
 // Refuses, before anything is written, a table that contains itself, one whose document would hold more
-// than MaximumCells cell elements or spell out more bytes than TablePathCount's bound for what it holds (a
-// nested table counts at every cell that holds it), or one that the reader would not read back as written
+// than MaximumCells cell elements or write more bytes than TablePathCount's bound for what it holds (a
+// nested table written at every cell that holds it, every element with its escaped key twice, its missing
+// cells too, and its escaped text), or one that the reader would not read back as written
 // (keys, names, depth, empty-key numbers). attributes, when given, stands for the table's own attribute
 // table. A table it takes sets the limit of sink, when given, to that bound (Sink::limit), so that the sink
 // stops a save that writes more whatever was weighed.

@@ -1,14 +1,11 @@
 // The writing side of the tagged-XML protocol: the document frame, the persistence merge and the table
 // blocks.
-#include <charconv>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLForm.h"
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
 #include "table/Cell.h"
-#include "table/CellNumeric.h"
 #include "table/FetchAhead.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
@@ -72,10 +69,10 @@ public:
             // A table cell that gives no table (another maker's) is an empty table, as a cell made of no
             // table holds one.
             Cell::TableOf const nested = cell.tableOf();
-            result = nested ? block(**nested, true) : block(Table(Str("Null Table")), true);
+            result = nested ? block(**nested, true) : block(Table(Str(NullTableName)), true);
             if (!result.ok()) return result;
           } else {
-            appendCell(cell);
+            taggedxml::appendCellText(out, cell);
           }
           out.append(closes[i]);
           if (!handIfFull()) return failure;
@@ -121,34 +118,6 @@ private:
     if (failure.ok()) failure = sink.write(Str(std::move(out)), false);
     out = std::string();
     out.reserve(Reserved);
-  }
-
-  // The cell's text (taggedxml::cellText) escaped. Whole numbers of the 32-bit range are their digits and
-  // numbers plainly apart from a whole number the exact form, both written here at once; a number next to
-  // a whole number is left to cellText, which checks that its text reads back.
-  void appendCell(Cell const& cell) {
-    CellType const kind = cell.isA();
-    if (kind == StringCell || kind == ErrorCell) {
-      XMLProtocol::appendXMLSafe(out, cell.textOf()->str(), false);
-      return;
-    }
-    if (kind == NumericCell) {
-      AnalyticDouble const number = cell.number();
-      double const v = number.value;
-      if (number.isValid() && v == std::trunc(v) && v > -2147483649.0 && v < 2147483648.0 &&
-          !(v == 0 && std::signbit(v))) {
-        char digits[16];
-        auto written = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(v));
-        out.append(digits, static_cast<std::size_t>(written.ptr - digits));
-        return;
-      }
-      if (number.isValid() &&
-          (!std::isfinite(v) || v >= 2147483648.0 || v <= -2147483649.0 || std::fabs(v - std::trunc(v)) > 1e-6)) {
-        taggedxml::appendExactText(out, v);
-        return;
-      }
-    }
-    XMLProtocol::appendXMLSafe(out, taggedxml::cellText(cell).str(), false);
   }
 
   Sink& sink;

@@ -121,9 +121,9 @@ TEST_F(SaveLimit, NoFormWritesPastItsLimit) {
       ASSERT_NE(before, npos);
       // The limit counts the text as the form writes it; the file has a CR before each line feed.
       EXPECT_LE(written, Limit + Limit / 8) << status.text;
-      if (!status.ok())
+      if (!status.ok()) {
         EXPECT_EQ(entries(folder), std::set<std::string>{}) << status.text;
-      else
+      } else
         EXPECT_LT(written, std::size_t(1) << 20);
     }
   }

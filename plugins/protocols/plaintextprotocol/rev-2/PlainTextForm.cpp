@@ -5,6 +5,7 @@
 
 #include "base/AnalyticDouble.h"
 #include "table/CellType.h"
+#include "table/TableWalk.h"
 
 namespace VX::plaintext {
 
@@ -63,6 +64,36 @@ bool appendCellText(Cell const& cell, bool lengthForm, std::string& out) {
   Str text;
   if (!cellText(cell, lengthForm, text)) return false;
   out.append(text.str());
+  return true;
+}
+
+bool cellTextLength(Cell const& cell, bool lengthForm, bool exact, std::size_t& length, std::size_t& held) {
+  held = 0;
+  switch (cell.isA()) {
+    case NumericCell: {
+      AnalyticDouble const number = cell.number();
+      if (!number.valid) break;
+      if (!exact) {
+        length = Cell::NumberTextRoom;
+        return true;
+      }
+      char digits[Cell::NumberTextRoom];
+      length = Cell::numberText(number.value, digits);
+      return true;
+    }
+    case StringCell:
+    case ErrorCell: {
+      Cell::TextOf const text = cell.textOf();
+      held = length = text->size();
+      if (lengthForm && (!exact || needsLengthForm(text->str())))
+        length += sizeof LengthPrefix + TablePathCount::digits(held);  // the prefix, the length and a blank
+      return true;
+    }
+    default: break;
+  }
+  Str text;
+  if (!cellText(cell, lengthForm, text)) return false;
+  length = text.size();
   return true;
 }
 

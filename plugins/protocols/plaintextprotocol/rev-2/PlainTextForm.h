@@ -49,4 +49,10 @@ bool cellText(Cell const& cell, bool lengthForm, Str& text);
 // The same text appended to out; false, with nothing appended, when the cell has no text form.
 bool appendCellText(Cell const& cell, bool lengthForm, std::string& out);
 
+// The length of the text appendCellText appends, without making it; false when the cell has no text form.
+// Without exact, the most it may take where telling costs more: a number Cell::NumberTextRoom, a text its
+// length form wherever that is written. held: the length of the text itself when the cell is a text or an
+// error, else 0.
+bool cellTextLength(Cell const& cell, bool lengthForm, bool exact, std::size_t& length, std::size_t& held);
+
 }  // namespace VX::plaintext

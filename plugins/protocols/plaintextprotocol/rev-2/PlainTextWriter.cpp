@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -43,6 +44,12 @@ void appendLineStart(std::string& out, std::size_t j, std::size_t i) {
   out.append(start, static_cast<std::size_t>(p - start));
 }
 
+// The length of what appendLineStart appends.
+std::size_t lineStartLength(std::size_t j, std::size_t i) {
+  return sizeof RowIdentifier + TablePathCount::digits(j) + sizeof RowColSeperator + sizeof ColumnIdentifier +
+         TablePathCount::digits(i) + sizeof ValueSeperator - 1;
+}
+
 // The size from which a table's own lines go to the sink: a file sink flushes every write.
 constexpr std::size_t Piece = std::size_t(1) << 16;
 // What the text takes before it is handed on: a piece and the line that made it full, mostly.
@@ -68,26 +75,60 @@ Status Writer::inspect(Table const& table, Table const* attributes) const {
 
 Status Writer::count(Table const& table, Table const* attributes) const {
   enum Role { Saved, Within };
-  auto weigh = [&](Table const& t, int role, std::vector<TablePathCount::Part>& parts) {
+  // The table line and its line feed, the table's number taking a digit at least (also where it stands for
+  // an empty name); the name's length is added.
+  std::size_t const tableLine = sizeof TableIdentifier + sizeof TableFlag + 1 + sizeof TableNameTag + 1 +
+                                (form.orientation ? sizeof " Orientation Column" - 1 : 0);
+  std::size_t const endLine = sizeof EndIdentifier;
+  std::size_t const attributeLines = sizeof AttributesIdentifier + sizeof AttributesIdentifier + sizeof " End" - 1;
+  Ptr<Table> const nullTable = makePtr<Table>(Str(NullTableName));
+  auto weigh = [&](Table const& t, int role, TablePathCount::Own& own, std::vector<TablePathCount::Part>& parts) {
     std::size_t lines = 0;
+    std::size_t bytes = tableLine + (t.name().empty() ? 3 : t.name().size()) + endLine;
+    TableImplementation const& storage = *t.storage();
+    std::size_t const width = t.items();
     for (std::size_t i = 0; i < t.indices(); ++i) {
-      for (Cell const& cell : t.storage()->index(i)) {
+      IndexView const index = storage.index(i);
+      std::size_t const items = std::min(width, index.size());
+      // The line start of item j is that of item 0 and the digits j has beyond the first, told as j grows.
+      std::size_t lineStart = lineStartLength(0, i), nextDigit = 10;
+      for (std::size_t j = 0; j < items; ++j) {
+        if (j == nextDigit) {
+          ++lineStart;
+          nextDigit = nextDigit > SIZE_MAX / 10 ? SIZE_MAX : nextDigit * 10;
+        }
+        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        Cell const& cell = index[j];
         if (cell.empty()) continue;
+        std::size_t length = 0, held = 0;
+        if (cell.isA() == TableCell) {
+          own.holds(0);
+          // A cell of another maker's that gives no table is written as an empty table.
+          Cell::TableOf const nested = cell.tableOf();
+          parts.push_back(nested ? TablePathCount::Part{nested->get(), Within, *nested}
+                                 : TablePathCount::Part{nullTable.get(), Within, {}});
+          length = sizeof TableFlag;  // and the nested table's number, a digit at least
+        } else {
+          bool const written = cellTextLength(cell, form.lengthForm, own.exact(), length, held);
+          own.holds(held);
+          if (!written) continue;
+        }
         ++lines;
-        if (cell.isA() != TableCell) continue;
-        Ptr<Table> nested;
-        cell.get(nested).ignore();
-        parts.push_back({nested.get(), Within, nested});
+        bytes += lineStart + length + 1;
       }
     }
     if (form.attributeBlocks) {
       if (role == Saved && attributes) {
-        if (attributes->items() >= 1) parts.push_back({attributes, Within, {}});
-      } else if (Ptr<Table> own = t.getAttributes(); own->items() >= 1) {
-        parts.push_back({own.get(), Within, own});
+        if (attributes->items() >= 1) {
+          parts.push_back({attributes, Within, {}});
+          bytes += attributeLines;
+        }
+      } else if (Ptr<Table> mine = t.getAttributes(); mine->items() >= 1) {
+        parts.push_back({mine.get(), Within, mine});
+        bytes += attributeLines;
       }
     }
-    return lines;
+    own.writes(lines, bytes);
   };
   // The first revision's form has no depth of its own: the walk's bound stops it.
   TablePathCount counter(weigh, form.readable ? MaximumDepth : int(TableWalk::MaxDepth));
@@ -239,7 +280,7 @@ Status Writer::lines(Table const& table, int& number) {
       nestedNumbers.push_back(++number);
       // A table cell that gives no table (another maker's) is an empty table, as a cell made of no table is.
       Cell::TableOf const nested = cell.tableOf();
-      result = nested ? lines(**nested, number) : lines(Table(Str("Null Table")), number);
+      result = nested ? lines(**nested, number) : lines(Table(Str(NullTableName)), number);
       if (!result.ok()) return result;
     }
   }

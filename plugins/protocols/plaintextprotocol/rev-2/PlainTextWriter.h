@@ -26,9 +26,11 @@ public:
   Writer(Sink& sink, Form form) : sink(sink), form(form) {}
 
   // Refuses, before anything is written, a table that contains itself (through cells or, where they are
-  // written, attribute tables), a table whose block would hold more than MaximumCells cell lines or spell
-  // out more bytes than TablePathCount's bound for what it holds (a nested table counts at every cell that
-  // holds it), and with readable a table the reader would not take back. attributes, when given, stands for
+  // written, attribute tables), a table whose block would hold more than MaximumCells cell lines or write
+  // more bytes than TablePathCount's bound for what it holds (a nested table written at every cell that
+  // holds it, each line as written: its start, its text or length form, a key once as its own line), and
+  // with readable a table the reader would not take back. A cell of another maker's whose kind says table
+  // but that gives none is left out. attributes, when given, stands for
   // the table's own attribute table (the one it will carry when written). A table it takes sets the sink's
   // limit (Sink::limit) to that bound, so that the sink stops a save that writes more whatever was weighed.
   Status inspect(Table const& table, Table const* attributes = nullptr) const;

@@ -1,11 +1,14 @@
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <unordered_set>
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "stream/Sink.h"
+#include "table/FetchAhead.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
 #include "table/TableWalk.h"
@@ -15,6 +18,20 @@ namespace VX {
 namespace {
 
 char const* const ColumnNames[] = {"DravelId", "TableId", "Tag", "Item", "Value", "RelatedTableId", "AttributeTableId"};
+
+// The digits of the numbers below count, in decimal.
+std::size_t digitsBelow(std::size_t count) {
+  std::size_t digits = 0;
+  for (std::size_t from = 0, to = 10, width = 1; from < count; ++width) {
+    digits += (std::min(count, to) - from) * width;
+    from = to;
+    to = to > SIZE_MAX / 10 ? SIZE_MAX : to * 10;
+  }
+  return digits;
+}
+
+// The most characters an id's text takes: the digits of the largest int and a sign.
+constexpr std::size_t IdRoom = std::numeric_limits<int>::digits10 + 2;
 
 // A number as its cell's text gives it.
 void numberText(int value, std::string& text) {
@@ -74,21 +91,44 @@ Status DravelRows::check(Ptr<Table const> const& data) {
 
 Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows, Sink* sink) {
   if (data.isNull()) return Status();
-  auto weigh = [](Table const& t, int, std::vector<TablePathCount::Part>& parts) {
-    std::size_t const indices = t.indices(), items = t.items();
+  // Every index writes a row at every item up to the table's width, its missing items as empty values; a row
+  // carries its key, its item number and its value, besides ids (the save's and its table's, and the nested
+  // table's and its attributes' where it names them), weighed at the most an id's text takes, since they are
+  // given only as the rows are written and the sink holds the rows to what is weighed here.
+  auto weigh = [](Table const& t, int, TablePathCount::Own& own, std::vector<TablePathCount::Part>& parts) {
+    std::size_t const indices = t.indices(), width = t.items();
+    TableImplementation const& storage = *t.storage();
+    std::size_t const itemDigits = digitsBelow(width);
+    std::size_t bytes = 0;
     for (std::size_t j = 0; j < indices; ++j) {
+      IndexView const index = storage.index(j);
+      std::size_t const items = std::min(width, index.size());
+      std::size_t keyLength = 0, held = 0;
+      if (items != 0) keyLength = SqlText::cellTextLength(index[0], true, held);
+      bytes += width * (keyLength + 2 * IdRoom) + itemDigits;
       for (std::size_t i = 0; i < items; ++i) {
-        Cell const& cell = t.at(j, i);
-        Ptr<Table> nested;
-        if (cell.isA() == TableCell && cell.get(nested).ok() && !nested.isNull())
-          parts.push_back({nested.get(), 0, nested});
+        if (i + FetchDistance < items) fetchObject(index[i + FetchDistance]);
+        Cell const& cell = index[i];
+        if (cell.isA() == EmptyCell) continue;
+        if (cell.isA() == TableCell) {
+          held = 0;
+          bytes += IdRoom;  // the id the row gives its table, which a cell of another maker's may not give
+          if (Cell::TableOf const nested = cell.tableOf()) {
+            Table const& inner = **nested;
+            bytes += inner.name().size() + (hasAttributes(inner) ? IdRoom : 0);
+            parts.push_back({&inner, 0, *nested});
+          }
+        } else {
+          bytes += SqlText::cellTextLength(cell, own.exact() || i == 0, held);
+        }
+        if (!cell.empty()) own.holds(held);
       }
     }
     if (hasAttributes(t)) {
       Ptr<Table> attributes = t.getAttributes();
       parts.push_back({attributes.get(), 0, attributes});
     }
-    return indices * items;
+    own.writes(indices * width, bytes);
   };
   TablePathCount counter(weigh, maxDepth);
   TablePathCount::Weight weight;

@@ -30,9 +30,9 @@ public:
   static Status check(Ptr<Table const> const& data);
   // Weighs a save of data before anything is written, each distinct table once: fails when a table contains
   // itself, a path is longer than maxDepth levels, the rows (the head row included) would pass maxRows, or
-  // the bytes of the cells written out at every path would pass TablePathCount's bound for the table. A
-  // save it takes sets the limit of sink, when given, to that bound (Sink::limit), so that the sink stops
-  // rows that pass it whatever was weighed.
+  // the bytes of the rows written out at every path (each row's key, item number and value, missing items
+  // included) would pass TablePathCount's bound for what the table holds. A save it takes sets the limit of
+  // sink, when given, to that bound (Sink::limit), so that the sink stops rows that pass it whatever was weighed.
   static Status measure(Ptr<Table const> const& data, int maxDepth, std::size_t maxRows, Sink* sink = nullptr);
 
   std::size_t columns() const override;

@@ -184,6 +184,19 @@ TEST(TaggedXMLWriter, WritesEachBodyShape) {
   for (Case const& c : cases) EXPECT_EQ(block(c.table), c.expected) << c.what;
 }
 
+// A table cell of another module's making whose table getter gives none is written as an empty element, in a
+// nested table too, and the weighing before the write reads it without a table.
+TEST(TaggedXMLWriter, ACellGivingNoTableIsAnEmptyTableAtAnyDepth) {
+  Ptr<Table> inner = table("Inner");
+  inner->at(Str("i"), 1) = VX::testing::tablelessCell();
+  Ptr<Table> outer = table("Outer");
+  outer->at(Str("k"), 1) = VX::testing::tablelessCell();
+  outer->at(Str("k"), 2) = Cell(inner);
+  EXPECT_EQ(block(outer),
+            "<Table Name=\"Outer\">\n<k>\n<Table Name=\"Null&sp;Table\">\n</Table>\n</k>\n<k>\n<Table "
+            "Name=\"Inner\">\n<i>\n<Table Name=\"Null&sp;Table\">\n</Table>\n</i>\n</Table>\n</k>\n</Table>\n");
+}
+
 TEST(TaggedXMLWriter, MergesPersistenceIntoTheTablesOwnAttributes) {
   Ptr<Table> t = rates();
   Ptr<Table> old = table("Persistence");
@@ -343,15 +356,15 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   EXPECT_EQ(taggedxml::inspect(*test::doubling(25), nullptr).message(false),
             Str("Unable to save table 'L25' as tagged XML: it would write 100663294 cells, more than the 67108864 a "
                 "document holds"));
-  // And the bytes of the cells at every path, as every form weighs them: within 256 MB for a small table.
+  // And the bytes the document writes at every path: within 256 MB for a small table.
   EXPECT_EQ(
       taggedxml::inspect(*test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))), nullptr).message(false),
-      Str("Unable to save table 'L20' as tagged XML: it would write 104946728909 bytes, more than the 268435456 "
-          "a table holding 101013 bytes may write"));
-  EXPECT_TRUE(taggedxml::inspect(*test::doubling(12, Cell::ofText(Str(std::string(65451, 'x')))), nullptr).ok());
-  EXPECT_EQ(taggedxml::inspect(*test::doubling(12, Cell::ofText(Str(std::string(65452, 'x')))), nullptr).message(false),
-            Str("Unable to save table 'L12' as tagged XML: it would write 268439501 bytes, more than the 268435456 a "
-                "table holding 66073 bytes may write"));
+      Str("Unable to save table 'L20' as tagged XML: it would write 104941488082 bytes, more than the 268435456 "
+          "a table holding 101013 bytes may write; a table held by many cells is written out at each of them"));
+  EXPECT_TRUE(taggedxml::inspect(*test::doubling(12, Cell::ofText(Str(std::string(65456, 'x')))), nullptr).ok());
+  EXPECT_EQ(taggedxml::inspect(*test::doubling(12, Cell::ofText(Str(std::string(65457, 'x')))), nullptr).message(false),
+            Str("Unable to save table 'L12' as tagged XML: it would write 268439514 bytes, more than the 268435456 a "
+                "table holding 66078 bytes may write; a table held by many cells is written out at each of them"));
   // The test's own loops are cut, so that their tables are released.
   child->at(Str("Back"), 1) = Cell();
   attributeLoop->setAttributes(table("Plain"));

@@ -10,16 +10,19 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
 #include "stream/Stream.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/TableWalk.h"
 
 using namespace VX;
 using namespace VX::testing;
@@ -195,5 +198,135 @@ TEST_F(SaveSize, RowsSharingASmallTableSaveInEveryForm) {
     ASSERT_TRUE(read.at(Str("Curve"), form.rows).get(curve).ok());
     EXPECT_EQ(static_cast<Table const&>(*curve).at(Str("Tenor"), 4).text(), Str("4Y"));
     EXPECT_EQ(read.at(Str("Name"), form.rows).text(), Str("Position " + std::to_string(form.rows)));
+  }
+}
+
+namespace {
+
+// A plain-text file of one table, lines given as "Row j: Col i - text" without their line ends.
+std::string plainFile(std::vector<std::string> const& lines) {
+  std::string text = "TableProtocol PlainText 2\r\nAttributes\r\nAttributes End\r\nData\r\nTable TBL##1 Name Small\r\n";
+  for (std::string const& line : lines) text += line + "\r\n";
+  return text + "End\r\nData End\r\n";
+}
+
+}  // namespace
+
+// Small files whose tables a form would write out as gigabytes: each form that would is refused before its
+// first byte, naming what it would write; one that writes them small saves them.
+TEST_F(SaveSize, SmallFilesAFormWouldWriteAsGigabytesAreRefusedBeforeTheirFirstByte) {
+  // 20 levels of tables holding the one below twice over an 11,000-byte text, and one far cell in the top table:
+  // its empty cells are held as nothing, and every form would write the text 2^20 times.
+  std::string shared = sharedLevelsFile(20, 11000);
+  shared.insert(shared.rfind("Row 0: Col 0 - a"), "Row 12000000: Col 1 - x\r\n");
+  // One key of 1,000 '"' over a far cell: tagged XML writes the key, escaped, twice at every cell, and the
+  // nested SQL form once in every row.
+  std::string const quotes = plainFile({"Row 16000000: Col 0 - x", "Row 0: Col 0 - " + std::string(1000, '"')});
+  // A far key and a far cell: every index holds a cell at every item in tagged XML and the nested SQL form.
+  std::string const corner = plainFile({"Row 0: Col 8190 - K", "Row 8190: Col 0 - x"});
+  // What each form would write, in the order of forms below; 0 for a form that writes it about as small as it
+  // is.
+  struct File {
+    char const* name;
+    std::string bytes;
+    std::size_t wouldWrite[3];
+  } const files[] = {
+      {"Shared", shared, {11685333506, 11978224458, 12399304965}},
+      {"Quotes", quotes, {0, 192096000422, 16468891669}},
+      {"Corner", corner, {0, 1860014942, 1735321437}},
+  };
+  EXPECT_LT(shared.size(), 14000u);
+  EXPECT_LT(quotes.size(), 1200u);
+  EXPECT_LT(corner.size(), 200u);
+
+  struct Form {
+    char const* protocol;
+    std::string refusal;  // how its refusal starts, the table's name at %
+  } const forms[] = {
+      {"PlainText", "Unable to save this table as plain text: it would write "},
+      {"TaggedXML", "Unable to save table '%' as tagged XML: it would write "},
+      {"SQLDravel", "The table cannot be saved: it would write "},
+  };
+  std::filesystem::create_directories(folder("Small files"));
+  for (File const& file : files) {
+    SCOPED_TRACE(file.name);
+    writeBytes(folder("Small files") + "/" + file.name + ".tbl", file.bytes);
+    Ptr<Table> table;
+    Ptr<Table> request = place(file.name, "Small files");
+    Status status = stream("PlainText").load(request, table);
+    ASSERT_TRUE(status.ok()) << status.text;
+    for (std::size_t f = 0; f < std::size(forms); ++f) {
+      Form const& form = forms[f];
+      SCOPED_TRACE(form.protocol);
+      std::string refusal = form.refusal;
+      if (std::size_t const at = refusal.find('%'); at != std::string::npos)
+        refusal.replace(at, 1, table->name().str());
+      std::size_t const before = bytesWritten();
+      status = stream(form.protocol).save(table, place(file.name, form.protocol));
+      std::size_t const after = bytesWritten();
+      ASSERT_NE(after, npos);
+      if (file.wouldWrite[f] == 0) {
+        ASSERT_TRUE(status.ok()) << status.text;
+        EXPECT_LT(after - before, file.bytes.size() + 4096);  // and the persistence attributes
+        continue;
+      }
+      EXPECT_EQ(status.text.str().rfind(refusal, 0), 0u) << status.text;
+      EXPECT_EQ(wouldWrite(status.text), file.wouldWrite[f]) << status.text;
+      EXPECT_LT(after - before, 4096u);
+      Ptr<Table> copy;
+      request = place(file.name, form.protocol);
+      EXPECT_FALSE(stream(form.protocol).load(request, copy).ok());
+    }
+  }
+}
+
+// A 2.68 MB file of one 3,000-byte key over 100,000 rows saves back as plain text, which writes a key once; tagged
+// XML, which names every cell by its key, truly writes 600 MB of it and is refused.
+TEST_F(SaveSize, ALongKeyOverManyRowsSavesBackAsPlainText) {
+  std::vector<std::string> lines;
+  for (std::size_t j = 100000; j >= 1; --j)
+    lines.push_back("Row " + std::to_string(j) + ": Col 0 - r" + std::to_string(j));
+  lines.push_back("Row 0: Col 0 - " + std::string(3000, 'k'));
+  std::string const file = plainFile(lines);
+  EXPECT_GT(file.size(), 2600000u);
+  std::filesystem::create_directories(folder("Keys"));
+  writeBytes(folder("Keys") + "/Keyed.tbl", file);
+  Ptr<Table> table;
+  Ptr<Table> request = place("Keyed", "Keys");
+  Status status = stream("PlainText").load(request, table);
+  ASSERT_TRUE(status.ok()) << status.text;
+
+  status = stream("PlainText").save(table, place("Keyed", "Keys"));
+  ASSERT_TRUE(status.ok()) << status.text;
+  Ptr<Table> back;
+  request = place("Keyed", "Keys");
+  ASSERT_TRUE(stream("PlainText").load(request, back).ok());
+  EXPECT_EQ(back->items(), 100001u);
+  EXPECT_EQ(static_cast<Table const&>(*back).at(std::size_t(0), 0).text(), Str(std::string(3000, 'k')));
+  EXPECT_EQ(static_cast<Table const&>(*back).at(std::size_t(0), 100000).text(), Str("r100000"));
+
+  status = stream("TaggedXML").save(table, place("Keyed", "TaggedXML"));
+  EXPECT_EQ(status.text.str().rfind("Unable to save table 'Small' as tagged XML: it would write 6", 0), 0u)
+      << status.text;
+  EXPECT_EQ(status.text.str().find(TablePathCount::Shared), std::string::npos);
+}
+
+// A table that passes the bound because a nested table is written out at every cell holding it stays refused in
+// every form, and its refusal says so.
+TEST_F(SaveSize, ATableHeldByManyCellsIsRefusedSayingSo) {
+  Ptr<Table> positions = makePtr<Table>(Str("Book"));
+  for (std::size_t j = 1; j <= 10000; ++j) {
+    positions->at(Str("Name"), j) = Cell(Str("Position " + std::to_string(j)));
+    positions->at(Str("Amount"), j) = Cell(double(j) * 1.5);
+  }
+  Ptr<Table> rows = makePtr<Table>(Str("Days"));
+  for (std::size_t j = 1; j <= 1000; ++j) rows->at(Str("Book"), j) = Cell(positions);
+  for (char const* protocol : Protocols) {
+    std::size_t const before = bytesWritten();
+    Status status = stream(protocol).save(rows, place("Days", protocol));
+    EXPECT_LT(bytesWritten() - before, 4096u);
+    EXPECT_GT(wouldWrite(status.text), TablePathCount::ByteBoundFloor) << status.text;
+    std::string const& text = status.text.str();
+    EXPECT_EQ(text.substr(text.size() - std::strlen(TablePathCount::Shared)), TablePathCount::Shared) << text;
   }
 }

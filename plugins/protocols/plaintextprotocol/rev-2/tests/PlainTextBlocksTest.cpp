@@ -117,11 +117,14 @@ TEST_F(PlainTextBlocks, ManySmallBlocksCostWhatTheSameBytesFlatCost) {
   EXPECT_LE(blocks.writeCalls, lines.writeCalls * 2);
   // Measured at 1.8 times the flat save's time; the margin is for a busy machine, while a write and fresh
   // buffers for each block took five times as long on a quiet one. The sanitizers' checks time other work.
-  if (!sanitized()) EXPECT_LE(blocks.seconds, 3 * lines.seconds + 0.05);
+  if (!sanitized()) {
+    EXPECT_LE(blocks.seconds, 3 * lines.seconds + 0.05);
+  }
 }
 
 // 20,000 indices beside one of a million items: the checks and the writing walk each index as far as it holds
-// items, a million cells and not the 2e10 places of every index to the longest one's length.
+// items, a million cells and not the 2e10 places of every index to the longest one's length; the checks then
+// refuse the table for those places.
 TEST_F(PlainTextBlocks, ATableOfManyIndicesBesideALongOneCostsItsCells) {
   std::string const folder = freshFolder("wide");
   Table table{Str("Wide")};
@@ -133,7 +136,10 @@ TEST_F(PlainTextBlocks, ATableOfManyIndicesBesideALongOneCostsItsCells) {
   Usage const before = usage();
   NamedSink sink(folder + "/T.tbl");
   plaintext::Writer writer(sink, revisionTwo);
-  ASSERT_TRUE(writer.inspect(table).ok());
+  // Refused, as a reader would refuse the 2e10 places its table spans; the walk that finds it is as cheap.
+  Status const refused = writer.inspect(table);
+  EXPECT_NE(refused.text.str().find("spans 20000000000 places"), std::string::npos) << refused.text;
+  // The writing walk, as a caller that takes no look first meets it.
   ASSERT_TRUE(writer.data(table).ok());
   ASSERT_TRUE(sink.commit().ok());
   double const seconds = usage().seconds - before.seconds;

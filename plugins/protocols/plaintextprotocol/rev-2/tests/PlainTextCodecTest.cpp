@@ -132,6 +132,29 @@ TEST(PlainTextWriter, NestedTablesNumberedDepthFirst) {
             "Data End\n");
 }
 
+// A table cell of another module's making whose table getter gives none is left out, in a nested table too,
+// and the weighing before the write reads it without a table.
+TEST(PlainTextWriter, ACellGivingNoTableIsAnEmptyTableAsKeyOrItem) {
+  Ptr<Table> inner = makePtr<Table>(Str("Inner"));
+  inner->at(size_t(0), 0) = VX::testing::tablelessCell();
+  inner->at(size_t(0), 1) = Cell("i");
+  Table outer{Str("Outer")};
+  outer.at(size_t(0), 0) = Cell("k");
+  outer.at(size_t(0), 1) = VX::testing::tablelessCell();
+  outer.at(size_t(0), 2) = Cell(inner);
+  MemorySink sink;
+  plaintext::Writer writer(sink, revisionTwo);
+  Status status = writer.inspect(outer);
+  ASSERT_TRUE(status.ok()) << status.text;
+  EXPECT_EQ(dataOf(outer),
+            "Data\n"
+            "Table TBL##3 Name Null Table\nEnd\n"
+            "Table TBL##2 Name Inner\nRow 1: Col 0 - i\nRow 0: Col 0 - TBL##3\nEnd\n"
+            "Table TBL##4 Name Null Table\nEnd\n"
+            "Table TBL##1 Name Outer\nRow 2: Col 0 - TBL##2\nRow 1: Col 0 - TBL##4\nRow 0: Col 0 - k\nEnd\n"
+            "Data End\n");
+}
+
 TEST(PlainTextWriter, ALargeTableGoesToTheSinkInBoundedPieces) {
   Table table{Str("T")};
   std::size_t const items = 30000;

@@ -92,39 +92,44 @@ Ptr<Table> holdingText(std::size_t length) {
 
 }  // namespace
 
-// The bytes a save spells out (each cell 16 and a text its length, each key again for every item of its
-// index, at every path) stay within 64 times what the table holds, each distinct table weighed once, and
-// 256 MB at least. Refused before anything is written, whatever the cell lines.
-TEST(PlainTextForm, SpelledOutBytesAreBoundedByWhatTheTableHolds) {
+// The bytes a save writes, weighed as the form writes them at every path, stay within 64 times what the table
+// holds (each distinct table once: a cell that is not empty 16 and a text its length), and 256 MB at least.
+// Refused before anything is written, whatever the cell lines.
+TEST(PlainTextForm, WrittenBytesAreBoundedByWhatTheTableHolds) {
   struct Case {
     Ptr<Table> table;
+    plaintext::Writer::Form form;
     char const* refusal;  // null: saved
   } const cases[] = {
       // A 100,000-byte text under 20 levels of tables that each hold the one below twice.
-      {test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))),
-       "it would write 104946728909 bytes, more than the 268435456 a table holding 101013 bytes may write"},
-      // The floor: a small table may spell out 256 MB.
-      {test::doubling(12, Cell::ofText(Str(std::string(65451, 'x')))), nullptr},
-      {test::doubling(12, Cell::ofText(Str(std::string(65452, 'x')))),
-       "it would write 268439501 bytes, more than the 268435456 a table holding 66073 bytes may write"},
+      {test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))), revisionTwo,
+       "it would write 105008596905 bytes, more than the 268435456 a table holding 101013 bytes may write; a table "
+       "held by many cells is written out at each of them"},
+      {test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))), revisionOne,
+       "it would write 105048442774 bytes, more than the 268435456 a table holding 101013 bytes may write; a table "
+       "held by many cells is written out at each of them"},
+      // The floor: a small table may write 256 MB.
+      {test::doubling(12, Cell::ofText(Str(std::string(65392, 'x')))), revisionTwo, nullptr},
+      {test::doubling(12, Cell::ofText(Str(std::string(65393, 'x')))), revisionTwo,
+       "it would write 268439473 bytes, more than the 268435456 a table holding 66014 bytes may write; a table held "
+       "by many cells is written out at each of them"},
       // The multiple: a million rows sharing one table.
-      {sharedByRows(1000000, holdingText(973)), nullptr},
-      {sharedByRows(1000000, holdingText(974)),
-       "it would write 1025000017 bytes, more than the 1024065536 a table holding 16001024 bytes may write"},
-      // A long key counts again at every item of its index, as the forms that name a cell by its key write it.
-      {longKey(100000, 10000),
-       "it would write 1000260016 bytes, more than the 268435456 a table holding 260016 bytes may write"},
+      {sharedByRows(1000000, holdingText(937)), revisionTwo, nullptr},
+      {sharedByRows(1000000, holdingText(938)), revisionTwo,
+       "it would write 1024888940 bytes, more than the 1024063232 a table holding 16000988 bytes may write; a table "
+       "held by many cells is written out at each of them"},
+      // A key is written once, however long its index.
+      {longKey(100000, 10000), revisionTwo, nullptr},
+      {longKey(100000, 10000), revisionOne, nullptr},
   };
   for (Case const& c : cases) {
-    for (plaintext::Writer::Form const& form : {revisionOne, revisionTwo}) {
-      MemorySink sink;
-      Status status = plaintext::Writer(sink, form).inspect(*c.table);
-      if (c.refusal)
-        EXPECT_EQ(status.text, Str("Unable to save this table as plain text: ") + c.refusal);
-      else
-        EXPECT_TRUE(status.ok()) << status.text;
-      EXPECT_TRUE(sink.text.empty());
-    }
+    MemorySink sink;
+    Status status = plaintext::Writer(sink, c.form).inspect(*c.table);
+    if (c.refusal)
+      EXPECT_EQ(status.text, Str("Unable to save this table as plain text: ") + c.refusal);
+    else
+      EXPECT_TRUE(status.ok()) << status.text;
+    EXPECT_TRUE(sink.text.empty());
   }
 }
 
@@ -161,7 +166,7 @@ TEST(PlainTextForm, SharedTablesCountAtEveryPath) {
   for (plaintext::Writer::Form const& form : {revisionOne, revisionTwo}) {
     MemorySink sink;
     plaintext::Writer writer(sink, form);
-    EXPECT_TRUE(writer.inspect(*test::doubling(21)).ok());
+    EXPECT_TRUE(writer.inspect(*test::doubling(20)).ok());
     EXPECT_EQ(writer.inspect(*test::doubling(24)).text,
               Str("Unable to save a table of 83886077 cells as plain text: a file holds at most 67108864"));
     // Far past any count: the sum stops at its largest.

@@ -101,6 +101,19 @@ TEST_F(SQLDravelSave, AttributesAndNestedTablesAreNumberedDepthFirst) {
             "('17', '2', 'k', '2', 'v', NULL, NULL)");
 }
 
+// A table cell of another module's making whose table getter gives none makes a row naming a table without
+// rows, as a missing table does, and the weighing before the save reads it without a table.
+TEST_F(SQLDravelSave, ACellGivingNoTableIsARowWithoutRows) {
+  protocol.setAttributes(persistence("T")).ignore();
+  Ptr<Table> inner = table({{Cell("i"), VX::testing::tablelessCell()}}, "Inner");
+  ASSERT_TRUE(save(table({{Cell("k"), VX::testing::tablelessCell(), Cell(inner)}})).ok());
+  std::string const& insert = sink->statements.at(2);
+  EXPECT_EQ(insert.substr(insert.find(" values  ") + 9),
+            "('17', '1', 'Attributes', '1', 'T', '2', NULL),('17', '2', 'k', '0', 'k', NULL, NULL),"
+            "('17', '2', 'k', '1', '', '3', NULL),('17', '2', 'k', '2', 'Inner', '4', NULL),"
+            "('17', '4', 'i', '0', 'i', NULL, NULL),('17', '4', 'i', '1', '', '5', NULL)");
+}
+
 TEST_F(SQLDravelSave, RefusalsWriteNothing) {
   protocol.setAttributes(persistence("T")).ignore();
   ids = 2;
@@ -131,19 +144,21 @@ TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {
   EXPECT_EQ(save(test::doubling(24)).text.str(),
             "A table of 83886078 rows cannot be saved: a save holds at most 67108864");
   EXPECT_EQ(sink->statements.size(), 0u);
-  // Nor the bytes of the cells at every path past what the table holds allows, weighed as every form weighs
-  // them: a long text under 20 levels of such tables.
+  // Nor the bytes of the rows at every path past what the table holds allows: a long text under 20 levels of
+  // such tables.
   EXPECT_EQ(save(test::doubling(20, Cell::ofText(Str(std::string(100000, 'x'))))).text.str(),
-            "The table cannot be saved: it would write 104946728909 bytes, more than the 268435456 a table holding "
-            "101013 bytes may write");
-  EXPECT_EQ(save(test::doubling(12, Cell::ofText(Str(std::string(65452, 'x'))))).text.str(),
-            "The table cannot be saved: it would write 268439501 bytes, more than the 268435456 a table holding "
-            "66073 bytes may write");
+            "The table cannot be saved: it would write 105012791195 bytes, more than the 268435456 a table holding "
+            "101013 bytes may write; a table held by many cells is written out at each of them");
+  EXPECT_TRUE(save(test::doubling(12, Cell::ofText(Str(std::string(65388, 'x'))))).ok());
+  sink->statements.clear();
+  EXPECT_EQ(save(test::doubling(12, Cell::ofText(Str(std::string(65389, 'x'))))).text.str(),
+            "The table cannot be saved: it would write 268439459 bytes, more than the 268435456 a table holding "
+            "66010 bytes may write; a table held by many cells is written out at each of them");
   // A long key is written again in every row of its index.
   Ptr<Table> keyed = table({{Cell::ofText(Str(std::string(100000, 'k')))}});
   for (std::size_t j = 1; j <= 10000; ++j) keyed->at(std::size_t(0), j) = Cell(double(j));
   EXPECT_EQ(save(keyed).text.str(),
-            "The table cannot be saved: it would write 1000260016 bytes, more than the 268435456 a table holding "
+            "The table cannot be saved: it would write 1000497811 bytes, more than the 268435456 a table holding "
             "260016 bytes may write");
   EXPECT_EQ(sink->statements.size(), 0u);
 
@@ -170,8 +185,8 @@ TEST_F(SQLDravelSave, TheSinkHoldsTheRowsToTheirBound) {
 
   sink = makePtr<RecordingSink>(&arena);
   SetUp();
-  sink->limit(600000);
-  EXPECT_EQ(save(data).text.str(), "Unable to save: it would write more than the 600000 bytes its table may write");
+  sink->limit(150000);
+  EXPECT_EQ(save(data).text.str(), "Unable to save: it would write more than the 150000 bytes its table may write");
   // The id, the delete and the first batch of rows in its statements; the second batch would pass the limit.
   ASSERT_EQ(sink->statements.size(), 11u);
   EXPECT_NE(sink->statements.back().find("('17', '2', 'n', '8997', '8997', NULL, NULL)"), std::string::npos);
