@@ -115,7 +115,9 @@ TEST_F(SaveLimit, NoFormWritesPastItsLimit) {
         Ptr<NamedSink> sink = makePtr<NamedSink>(path);
         sink->limit(Limit);
         status = protocol->setProtocolStream(Ptr<Sink>(sink), persistence, table);
-        if (status.ok()) EXPECT_TRUE(sink->commit().ok());
+        if (status.ok()) {
+          EXPECT_TRUE(sink->commit().ok());
+        }
       }
       std::size_t const written = bytesWritten() - before;
       ASSERT_NE(before, npos);
