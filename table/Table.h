@@ -70,8 +70,9 @@ public:
   Cell& at(std::size_t index, std::size_t item, Cell const& value);
   Cell& at(Str const& key, std::size_t item, Cell const& value);
   // Storing without a reference, for a program that builds a table cell by cell: value at (index, item),
-  // growing as the growing at() does; with npos (either) nothing is stored. Having handed out no reference,
-  // the table's results go on sharing the index's cells as they share those of a table read from a file.
+  // growing as the growing at() does; with npos (either) nothing is stored. It lends nothing: the algebra's
+  // results share the index's cells, as those of a table read from a file, unless a reference from at() may
+  // still reach them.
   void store(std::size_t index, std::size_t item, Cell value);
 
   // Paths: segments "key" or "key[k]" separated by separator. XPath collects every cell the path
