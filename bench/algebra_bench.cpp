@@ -2,8 +2,12 @@
 // same data that bench/peer/algebra.py gives its peer. Every operation must grow as its algorithm
 // does: linearly, and as n log n for sort.
 //
-//   algebra_bench [benchmark options]   the timings (BM_Merge ... BM_Add)
-//   algebra_bench --once NAME N         one call (Merge ... Add) timed in this fresh process
+// The operations named "Built..." take the same table built cell by cell, as a worksheet range is read
+// (interfaces/xlbridge): they must cost what the operations on the table built whole cost.
+//
+//   algebra_bench [benchmark options]   the timings (BM_Merge ... BM_Add, BM_BuiltMerge ... BM_BuiltSortTwoKeys)
+//   algebra_bench --once NAME N         one call (Merge ... Add, BuiltMerge ... BuiltSortTwoKeys) timed in this
+//                                       fresh process
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -71,6 +75,39 @@ Data const& data(std::size_t rows) {
   return d;
 }
 
+// The benchmark table as the range reader builds it: a new cell for each value, stored one by one from the last
+// column to the first and, in each, from the last row up, through the member that hands out no reference.
+Ptr<Table> builtAsRange(std::size_t rows) {
+  Ptr<Table> whole = build(rows);
+  Table const& values = *whole;
+  Ptr<Table> built = makePtr<Table>(Str("T"));
+  for (std::size_t c = columns; c-- > 0;)
+    for (std::size_t r = rows + 1; r-- > 0;) {
+      Cell const& value = values.at(c, r);
+      double number = 0;
+      if (value.isA() == NumericCell && value.get(number).ok())
+        built->store(c, r, Cell(number));
+      else
+        built->store(c, r, Cell(value.text()));
+    }
+  return built;
+}
+
+// The data of the "Built..." operations: that table, and the other table of the merge as data() makes it.
+Data const& builtData(std::size_t rows) {
+  static std::map<std::size_t, Data> cache;
+  Data& d = cache[rows];
+  if (!d.table.isNull()) return d;
+  d.table = builtAsRange(rows);
+  d.other = data(rows).other;
+  return d;
+}
+
+// "BuiltSelect" is Select on builtData, and so on; false for the other names.
+bool isBuilt(std::string const& name) { return name.starts_with("Built"); }
+std::string operationOf(std::string const& name) { return isBuilt(name) ? name.substr(5) : name; }
+Data const& dataOf(std::string const& name, std::size_t rows) { return isBuilt(name) ? builtData(rows) : data(rows); }
+
 using Operation = std::function<Status(Data const&, Ptr<Table>&)>;
 
 // The operations by name, each on the data of its size.
@@ -93,10 +130,14 @@ std::map<std::string, Operation> const& operations() {
   return made;
 }
 
+// The names --once takes: the operations, and the "Built..." ones.
+std::vector<std::string> const builtNames = {"BuiltMerge", "BuiltSelect", "BuiltAppend", "BuiltFilter",
+                                             "BuiltSortTwoKeys"};
+
 void run(benchmark::State& state, char const* name) {
   auto rows = static_cast<std::size_t>(state.range(0));
-  Data const& d = data(rows);
-  Operation const& operation = operations().at(name);
+  Data const& d = dataOf(name, rows);
+  Operation const& operation = operations().at(operationOf(name));
   for (auto _ : state) {
     Ptr<Table> result;
     Status status = operation(d, result);
@@ -114,6 +155,11 @@ void BM_SortTwoKeys(benchmark::State& state) { run(state, "SortTwoKeys"); }
 void BM_Transpose(benchmark::State& state) { run(state, "Transpose"); }
 void BM_Compare(benchmark::State& state) { run(state, "Compare"); }
 void BM_Add(benchmark::State& state) { run(state, "Add"); }
+void BM_BuiltMerge(benchmark::State& state) { run(state, "BuiltMerge"); }
+void BM_BuiltSelect(benchmark::State& state) { run(state, "BuiltSelect"); }
+void BM_BuiltAppend(benchmark::State& state) { run(state, "BuiltAppend"); }
+void BM_BuiltFilter(benchmark::State& state) { run(state, "BuiltFilter"); }
+void BM_BuiltSortTwoKeys(benchmark::State& state) { run(state, "BuiltSortTwoKeys"); }
 
 }  // namespace
 
@@ -126,14 +172,22 @@ BENCHMARK(BM_SortTwoKeys)->VX_SIZES;
 BENCHMARK(BM_Transpose)->VX_SIZES;
 BENCHMARK(BM_Compare)->VX_SIZES;
 BENCHMARK(BM_Add)->VX_SIZES;
+BENCHMARK(BM_BuiltMerge)->VX_SIZES;
+BENCHMARK(BM_BuiltSelect)->VX_SIZES;
+BENCHMARK(BM_BuiltAppend)->VX_SIZES;
+BENCHMARK(BM_BuiltFilter)->VX_SIZES;
+BENCHMARK(BM_BuiltSortTwoKeys)->VX_SIZES;
 
 int main(int argc, char** argv) {
   if (bench::firstCallRun(argc, argv)) {
     bench::FirstCalls calls;
-    for (auto const& [name, operation] : operations())
-      calls[name] = [operation = operation](std::size_t rows) -> bench::FirstCall {
-        Data const& d = data(rows);
-        return [&d, operation] {
+    std::vector<std::string> names = builtNames;
+    for (auto const& entry : operations()) names.push_back(entry.first);
+    for (std::string const& name : names)
+      calls[name] = [name](std::size_t rows) -> bench::FirstCall {
+        Data const& d = dataOf(name, rows);
+        Operation const& operation = operations().at(operationOf(name));
+        return [&d, &operation] {
           Ptr<Table> result;
           return operation(d, result).ok();
         };

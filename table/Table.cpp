@@ -1,5 +1,7 @@
 #include "table/Table.h"
 
+#include <utility>
+
 namespace VX {
 
 Table::Table() : data(makePtr<TableImplementation>()), attributes(makePtr<TableImplementation>()) {}
@@ -55,18 +57,28 @@ Cell& Table::at(Str const& key, std::size_t item) {
   return storage.at(index, item);
 }
 
-Cell& Table::at(std::size_t index, std::size_t item, Cell const& value) { return data->store(index, item, value); }
+namespace {
+
+// Stores value and hands out the growing at()'s reference to it, or the scratch cell for npos.
+Cell& storeAt(TableImplementation& storage, std::size_t index, std::size_t item, Cell value) {
+  if (index == npos || item == npos) return TableImplementation::scratchCell();
+  storage.store(index, item, std::move(value));
+  return storage.at(index, item);
+}
+
+}  // namespace
+
+Cell& Table::at(std::size_t index, std::size_t item, Cell const& value) { return storeAt(*data, index, item, value); }
 
 Cell& Table::at(Str const& key, std::size_t item, Cell const& value) {
   TableImplementation& storage = *data.operator->();
+  Cell kept(value);  // value may be a cell of this table, which moves as an index is added
   std::size_t index = storage.findIndex(key);
-  if (index == npos) {
-    Cell const kept(value);  // value may be a cell of this table, which moves as an index is added
-    index = storage.addIndex(key);
-    return storage.store(index, item, kept);
-  }
-  return storage.store(index, item, value);
+  if (index == npos) index = storage.addIndex(key);
+  return storeAt(storage, index, item, std::move(kept));
 }
+
+void Table::store(std::size_t index, std::size_t item, Cell value) { data->store(index, item, std::move(value)); }
 
 Status Table::alias(Ptr<Table const> source, Ptr<Table>&) const {
   source.release();

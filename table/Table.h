@@ -59,15 +59,21 @@ public:
   Cell const& get(Str const& key, std::size_t item) const { return at(key, item); }
 
   // Growing: index npos appends an index, item npos appends an item; what is missing is made empty.
-  // References last until the table next grows; a write through one changes this table alone.
+  // References last until the table next grows; a write through one changes this table alone. Until the
+  // index's cells next move, the algebra's results copy it rather than share its cells.
   Cell& at(std::size_t index, std::size_t item);
   // A missing key adds its index, and item npos then means item 1.
   Cell& at(Str const& key, std::size_t item);
 
   // Storing (shares value's implementation). With npos nothing is stored and a scratch cell is
-  // returned; the keyed form still adds a missing index.
+  // returned; the keyed form still adds a missing index. The reference is the growing at()'s.
   Cell& at(std::size_t index, std::size_t item, Cell const& value);
   Cell& at(Str const& key, std::size_t item, Cell const& value);
+  // Storing without a reference, for a program that builds a table cell by cell: value at (index, item),
+  // growing as the growing at() does; with npos (either) nothing is stored. It lends nothing: the algebra's
+  // results share the index's cells, as those of a table read from a file, unless a reference from at() may
+  // still reach them.
+  void store(std::size_t index, std::size_t item, Cell value);
 
   // Paths: segments "key" or "key[k]" separated by separator. XPath collects every cell the path
   // addresses into a table named "results" (the start table "Xpath" for an empty path); always OK.

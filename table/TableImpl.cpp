@@ -183,13 +183,15 @@ Cell& TableImplementation::at(std::size_t index, std::size_t item) {
   return slot.lend(slotCells(slot)[item - 1]);
 }
 
-Cell& TableImplementation::store(std::size_t index, std::size_t item, Cell const& value) {
-  if (index == npos || item == npos) return scratchCell();
-  // value may be a cell of the very index that is about to be copied or grow and move: hold it first.
-  Cell const kept(value);
-  Cell& cell = at(index, item);
-  cell = kept;
-  return cell;
+// value is the caller's own copy: it may have been a cell of the very index that is about to be copied or grow
+// and move.
+void TableImplementation::store(std::size_t index, std::size_t item, Cell value) {
+  if (index == npos || item == npos) return;
+  if (item == 0) {
+    keyed(index).key = std::move(value);
+    return;
+  }
+  slotCells(grow(index, item + 1))[item - 1] = std::move(value);
 }
 
 std::size_t TableImplementation::findIndex(Cell const& probe) const {
@@ -394,18 +396,20 @@ void TableImplementation::gatherRows(TableImplementation const& source, std::spa
   }
 }
 
-Cell& TableImplementation::append(std::size_t index, Cell const& value) {
-  Cell kept(value);  // value may be a cell of this table, which moves as it grows
+// value is the caller's own copy, as store's.
+void TableImplementation::append(std::size_t index, Cell value) {
   bool const first = length(index) == 0;
   IndexSlot& slot = keyed(index);
-  if (first) return slot.key = std::move(kept);
+  if (first) {
+    slot.key = std::move(value);
+    return;
+  }
   CellVector& items = own(slot);
   std::size_t const begin = slot.first.begin();
-  items.push_back(std::move(kept));
+  items.push_back(std::move(value));
   ++slot.length;
   refit(slot.first, begin);
   widen(slot.length);
-  return slot.lend(items.back());
 }
 
 void TableImplementation::fill(Table& table, std::vector<Index> indices) {

@@ -48,12 +48,13 @@ public:
   Cell const& at(std::size_t index, std::size_t item) const noexcept;
   // Growing: index npos appends an index (and item npos then means item 0); item npos appends to the
   // index; missing indices and items are made as empty cells. The reference lasts until the table next
-  // grows. Results of the algebra copy the index rather than share it for as long as its items lie where the
-  // reference points, so a write through it, even one held too long, changes this table alone.
+  // grows. It lends the index: results of the algebra copy the index rather than share it for as long as its
+  // items lie where the reference points, so a write through it, even one held too long, changes this table
+  // alone. Builders that keep no reference store instead.
   Cell& at(std::size_t index, std::size_t item);
-  // Storing: shares value's implementation at (index, item), growing as needed; the reference is at()'s.
-  // With npos nothing is stored and the result is a scratch cell, emptied on each such call.
-  Cell& store(std::size_t index, std::size_t item, Cell const& value);
+  // Storing: value at (index, item), growing as at() does; with npos (either) nothing is stored. No reference
+  // is handed out, so nothing is lent: results of the algebra go on sharing the index's cells.
+  void store(std::size_t index, std::size_t item, Cell value);
 
   // The first index, passing over indices without cells, whose key compares equal to the probe from
   // the stored key's side (case-sensitive); npos when none does.
@@ -88,8 +89,8 @@ public:
   // to reach it, or after the last index for npos; returns its number. The index is copied when either
   // table next changes it, so neither sees the other's changes.
   std::size_t shareIndex(TableImplementation const& source, std::size_t i, std::size_t at = npos);
-  // Appends one cell at the end of an index, growing the table to reach that index; the reference is at()'s.
-  Cell& append(std::size_t index, Cell const& value);
+  // Appends one cell at the end of an index, growing the table to reach that index; as store, it lends nothing.
+  void append(std::size_t index, Cell value);
 
   // Capacity hints for builders that know the final size.
   void reserve(std::size_t indices);

@@ -38,9 +38,9 @@ Status TableImplementation::merge(Ptr<Table const> const& otherTable, Ptr<Table>
       copy.resize(width);
       target = out->appendIndex(std::move(copy));
     } else {
-      // Items 0 to width - 1, the key included; the index keeps its own cells beyond.
-      out->at(target, width - 1);
-      for (std::size_t j = 0; j < width; ++j) out->store(target, j, j < cells.size() ? cells[j] : Cell());
+      // Items 0 to width - 1, the key included, the last first so that the index grows once; the index keeps
+      // its own cells beyond.
+      for (std::size_t j = width; j-- > 0;) out->store(target, j, j < cells.size() ? cells[j] : Cell());
     }
     if (overwrite) keys.keyChanged(target);
   }
@@ -107,7 +107,7 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
     } else if (out->length(target) <= base + 1) {
       // The usual case: the rows go straight after the index's own, padded to the base; they are other's
       // items, shared.
-      if (out->length(target) < base + 1) out->at(target, base);
+      if (out->length(target) < base + 1) out->store(target, base, Cell());
       out->appendItems(target, other, k, width - 1);
     } else {
       // A key repeated in other writes the same rows again.

@@ -9,7 +9,7 @@ namespace {
 // Both path walks read and replace a one-index table; these keep that in one place.
 Ptr<Table> resultsTable(Str const& key) {
   Ptr<Table> results = makePtr<Table>(Str("results"));
-  results->at(0, 0, Cell(key));
+  results->store(0, 0, Cell(key));
   return results;
 }
 
@@ -19,9 +19,9 @@ Ptr<Table> resultsTable(Str const& key) {
 
 Ptr<Table> Table::startTable() const {
   Ptr<Table> start = makePtr<Table>(Str("Xpath"));
-  start->at(0, 0, Cell(Str("base")));
+  start->store(0, 0, Cell(Str("base")));
   // A handle on this table's own storage, not a copy: writes through the walk must reach this table.
-  start->at(0, 1, Cell(makePtr<Table>(*this)));
+  start->store(0, 1, Cell(makePtr<Table>(*this)));
   return start;
 }
 
@@ -52,19 +52,15 @@ bool Table::walk(TblPath const& path, Ptr<Table>& current, bool final, bool crea
           index = storage.addIndex(key);
           storage.store(index, 1, Cell(makePtr<Table>(name)));
         }
-        if (item == npos) {
-          // Taking every value also lengthens the index to the nested table's width.
-          for (std::size_t k = 1; k < storage.items(); ++k) collected.append(0, storage.at(index, k));
-        } else {
-          collected.append(0, storage.at(index, item));
-        }
+        // Taking every value also lengthens the index to the nested table's width, and taking one to its item.
+        std::size_t const last = item == npos ? storage.items() - 1 : item;
+        if (storage.length(index) <= last) storage.store(index, last, Cell());
+      }
+      TableImplementation const& source = storage;
+      if (item == npos) {
+        for (std::size_t k = 1; k < source.items(); ++k) collected.append(0, source.at(index, k));
       } else {
-        TableImplementation const& source = storage;
-        if (item == npos) {
-          for (std::size_t k = 1; k < source.items(); ++k) collected.append(0, source.at(index, k));
-        } else {
-          collected.append(0, source.at(index, item));
-        }
+        collected.append(0, source.at(index, item));
       }
     }
     current = results;

@@ -14,7 +14,8 @@ round, as a process that starts right after another's exit finds the kernel's me
 times when each side always followed the same one. A peer without a counterpart of an operation, or one that
 cannot run, shows "-".
 The line "SQLDravel save/sqlite3" sets the nested save against SQLite's own executemany of the rows it stores,
-in the pandas column.
+in the pandas column. The "range-built" lines time the calls on the table built cell by cell as a worksheet range
+is read, to set beside the same calls on the table built whole; they have no peer.
 Then the sizes of the files of the largest saves, this system's own formats beside the peers' CSV, and the
 bytes a cell of the table of a plain-text load. The sequences time whole runs of calls a user makes, each side
 loading and saving its own files. --quick runs the 100k-row lines alone. --before adds
@@ -50,6 +51,11 @@ SQL = [("SQLFlat save", "sql_flat_save"), ("SQLDravel save", "sql_nested_save"),
 OTHER_PEER = {"sql_nested_save_sqlite3": "sql_nested_save"}
 ALGEBRA = [(name, name) for name in
            ["Merge", "Append", "Select", "Filter", "SortTwoKeys", "Transpose", "Compare", "Add"]]
+# The same calls on the table built cell by cell, as a worksheet range is read: beside the lines above, they show
+# whether such a table shares and reorders as fast as one built whole. The peers have no such table.
+ALGEBRA += [(f"{name} range-built", f"Built{name}")
+            for name in ["Merge", "Append", "Select", "Filter", "SortTwoKeys"]]
+OURS_ONLY = {name for _, name in ALGEBRA if name.startswith("Built")}
 GROUPS = [("files_bench", FILES, [100000, 1000000]),
           ("files_bench", SEQUENCES, [100000, 1000000]),
           ("sql_bench", SQL, [10000, 100000]),
@@ -176,7 +182,9 @@ def main():
                         key = (name, rows)
                         for side in order.sample(sides, len(sides)):
                             if side is not ours:
-                                theirs.setdefault((side.label, *key), []).append(side.seconds(name, rows))
+                                peer = side.label == Before.label or name not in OURS_ONLY
+                                theirs.setdefault((side.label, *key), []).append(
+                                    side.seconds(name, rows) if peer else None)
                             elif name not in OTHER_PEER:
                                 mine.setdefault(key, []).append(seconds_of(ours.command(program, name, rows)))
                                 if name in FORMATS and mine[key][-1] is not None:

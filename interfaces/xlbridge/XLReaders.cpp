@@ -53,11 +53,12 @@ Status storedTable(std::string const& text, Ptr<XLGridStore>& store, Cell& cell)
   return Status();
 }
 
+// Stored without a reference to it, so the table's results share its cells as a loaded table's.
 void write(Table& table, bool columnOriented, std::size_t row, std::size_t column, Cell&& cell) {
   if (columnOriented)
-    table.at(column, row) = std::move(cell);
+    table.store(column, row, std::move(cell));
   else
-    table.at(row, column) = std::move(cell);
+    table.store(row, column, std::move(cell));
 }
 
 // A range's values as the host gives them, one call per block: the whole range when it is small, else strips of one

@@ -2,6 +2,7 @@
 // key, Sort and Filter): each stays apart from its sources when either changes, and outlives them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,41 @@ TEST(SharedRuns, ReorderedTablesOutliveTheirSources) {
   }
   refiltered = Ptr<Table>();
   EXPECT_EQ(show(held), "t3");
+}
+
+// Results the algebra writes cell by cell keep no reference to a cell, so their indices are shared in turn, as
+// those of a table built whole: a Merge with nothing takes each index that is as wide as the table whole.
+TEST(SharedRuns, ResultsWrittenCellByCellAreSharedInTurn) {
+  Ptr<Table> const source =
+      make("S", {{text("K"), text("a"), text("b"), text("c")}, {text("V"), text("x"), text("y"), text("z")}});
+  // W as wide as source, V narrower: a merge or overlay writes V's cells into source's V one by one.
+  Ptr<Table> const narrow = make("N", {{text("W"), text("1"), text("2"), text("3")}, {text("V"), text("v")}});
+  Ptr<Table> const twice = make("R", {{text("V"), text("p")}, {text("V"), text("q")}});  // V's row written again
+  Ptr<Table> const numbers = make("M", {{Cell(1.0), Cell(2.0), Cell(3.0)}, {Cell(4.0), Cell(5.0), Cell(6.0)}});
+  struct Case {
+    char const* name;
+    std::function<Status(Ptr<Table>&)> call;
+  } const cases[] = {
+      {"merge", [&](Ptr<Table>& r) { return source->merge(narrow, r, true); }},
+      {"append", [&](Ptr<Table>& r) { return source->append(twice, r, true, false); }},
+      {"overlay", [&](Ptr<Table>& r) { return source->overlay(narrow, r, false, false, true); }},
+      {"template", [&](Ptr<Table>& r) { return numbers->makeTemplate(numbers, r); }},
+      {"compare", [&](Ptr<Table>& r) { return source->compare(narrow, r, false); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ptr<Table> result, again;
+    ASSERT_TRUE(c.call(result).ok());
+    ASSERT_TRUE(result->merge(Ptr<Table const>(), again, false).ok());
+    Table const& written = *result;
+    std::size_t wide = 0;
+    for (std::size_t i = 0; i < written.indices(); ++i) {
+      if (written.storage()->length(i) != written.items()) continue;
+      ++wide;
+      EXPECT_EQ(&shared(again, i, 1), &written.at(i, 1)) << i;
+    }
+    EXPECT_GE(wide, 1u);
+  }
 }
 
 TEST(SharedRuns, TransposedIndicesChangeOneByOne) {

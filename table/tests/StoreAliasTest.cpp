@@ -16,9 +16,12 @@ TEST(StoreAlias, ValueFromTheIndexThatGrows) {
   // Both forms take a reference into index 0 and then lengthen it far past its capacity.
   table.at(0, 200, table.at(0, 1));
   table.at(Str("k"), 400, table.at(0, 1));
+  // And the form that hands out no reference.
+  table.store(0, 600, table.at(0, 1));
   Table const& view = table;
   EXPECT_EQ(textOf(view.at(0, 200)), "x");
   EXPECT_EQ(textOf(view.at(0, 400)), "x");
+  EXPECT_EQ(textOf(view.at(0, 600)), "x");
   EXPECT_EQ(textOf(view.at(0, 1)), "x");
   // A keyed store that adds the index it stores into.
   table.at(Str("new"), 50, table.at(0, 0));

@@ -1,5 +1,9 @@
 #include "interfaces/xlbridge/XLInput.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "BridgeHost.h"
 #include "table/Cell.h"
 
@@ -155,6 +159,57 @@ TEST_F(XLInputTest, AnUnnamedReadGetsTheCallersHandle) {
   ASSERT_TRUE(xlInputToTable(arg(Value::array(1, 2, {1, 2})), store, true, table, unnamed, false, false).ok());
   EXPECT_EQ(unnamed.moniker(false),
             Str("::[") + Str::asString(int(host.workbook().sheet("Calc").id)) + "@300002]::[TBL]");
+}
+
+// A range is read without handing out a reference to a cell, so the table's results take its cells as they take
+// a loaded table's: Select shares the index whole, Sort copies its cells without a share of each value. A
+// reference handed out afterwards lends the index until its cells move.
+TEST_F(XLInputTest, ARangeReadIsSharedUntilAReferenceIsHandedOut) {
+  std::vector<std::vector<Value>> rows{{"K", "V"}};
+  for (int r = 1; r <= 100; ++r) rows.push_back({100 - r, "v" + std::to_string(r)});
+  host.put("Data", "A1", rows);
+  ASSERT_TRUE(input(ref("Data", "A1:B101")).ok());
+  Table const& read = *table;
+  auto keys = [](char const* key) {
+    Ptr<Table> made = VX::makePtr<Table>(Str("Keys"));
+    made->store(0, 0, Cell(key));
+    return made;
+  };
+  Ptr<Table> const selection = keys("V"), order = keys("K");
+  Ptr<Table> selected, sorted;
+  // Whether a Select of V shares the table's cells.
+  auto selectShares = [&] {
+    EXPECT_TRUE(table->select(selection, selected, false, false, false).ok());
+    return &static_cast<Table const&>(*selected).at(0, 1) == &read.at(1, 1);
+  };
+  // The shares of the value of V's item 1 that a Sort adds: none when it takes the cells as they are.
+  auto sortCounts = [&] {
+    std::uint32_t const before = read.at(1, 1).implementationShare().useCount();
+    EXPECT_TRUE(table->sort(order, sorted, true).ok());
+    return read.at(1, 1).implementationShare().useCount() - before;
+  };
+  auto shown = [](Ptr<Table> const& from, std::size_t index, std::size_t item) {
+    return static_cast<Table const&>(*from).at(index, item).text();
+  };
+
+  EXPECT_TRUE(selectShares());
+  EXPECT_EQ(sortCounts(), 0u);
+
+  // Written through after the calls, a reference reaches neither result.
+  Cell& written = table->at(1, 1);
+  written = Cell("w1");
+  EXPECT_FALSE(selectShares());
+  EXPECT_EQ(sortCounts(), 1u);
+  written = Cell("w2");
+  EXPECT_EQ(shown(selected, 0, 1), Str("w1"));
+  EXPECT_EQ(shown(sorted, 1, 100), Str("w1"));  // K 99, the last in ascending order
+
+  // Once the index outgrows its room its cells move, out of the reference's reach: the results share again.
+  table->store(1, 1000, Cell("far"));
+  EXPECT_TRUE(selectShares());
+  EXPECT_EQ(sortCounts(), 0u);
+  EXPECT_EQ(shown(selected, 0, 1), Str("w2"));
+  EXPECT_EQ(shown(selected, 0, 1000), Str("far"));
 }
 
 TEST_F(XLInputTest, HandlesOrInlineData) {

@@ -47,8 +47,7 @@ Keys::~Keys() {
     TableImplementation::Index& cells = added[k];
     if (cells.empty()) continue;  // made by a later index's growth
     std::size_t const index = base + k;
-    table.at(index, cells.size() - 1);
-    for (std::size_t j = 0; j < cells.size(); ++j) table.at(index, j) = std::move(cells[j]);
+    for (std::size_t j = cells.size(); j-- > 0;) table.store(index, j, std::move(cells[j]));  // grown once
   }
 }
 
@@ -59,7 +58,7 @@ Cell const& Keys::appendNumbered(std::size_t index, Cell&& value) {
     owners[index] = nullptr;
   }
   if (index < base) {
-    table.at(index, 0) = Cell(Str());
+    table.store(index, 0, Cell(Str()));
   } else {
     if (index >= count()) added.resize(index + 1 - base);
     TableImplementation::Index& cells = added[index - base];

@@ -118,7 +118,11 @@ private:
   };
 
   Cell const& push(std::size_t index, Cell&& value) {
-    if (index < base) return table.at(index, npos) = std::move(value);
+    if (index < base) {
+      std::size_t const end = table.storage()->length(index);
+      table.store(index, end, std::move(value));
+      return static_cast<Table const&>(table).at(index, end);
+    }
     TableImplementation::Index& cells = added[index - base];
     if (cells.size() == cells.capacity()) {
       lengths.full(cells.size(), added.size());

@@ -213,7 +213,7 @@ Status ODBCSink::fetch(void* statement, short columns, Str const& names, Ptr<Tab
     asText[column - 1] = !names.empty() && key.compare(names, true) == 0;
     // A column name is a text, even when it reads as a number. The core makes the cell, so copies of the
     // table that share it outlive this plug-in.
-    table.at(column - 1, 0, Cell::ofText(key));
+    table.store(column - 1, 0, Cell::ofText(key));
   }
   std::u16string value;
   for (std::size_t row = 1;; ++row) {
@@ -225,7 +225,7 @@ Status ODBCSink::fetch(void* statement, short columns, Str const& names, Ptr<Tab
       SQLRETURN got = readValue(statement, column, value);
       if (got != SQL_SUCCESS) return report(got, SQL_HANDLE_STMT, statement);
       Str text = Utf16::narrow(value.data(), value.size());
-      table.at(column - 1, row, asText[column - 1] ? Cell::ofText(text) : Cell(text));
+      table.store(column - 1, row, asText[column - 1] ? Cell::ofText(text) : Cell(text));
     }
   }
   return status;

@@ -240,8 +240,8 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
     // A new tag appends its index, as Table::at by key would after finding none.
     auto place = [&](Cell const& cell) {
       std::size_t const target = index == npos ? table->indices() : index;
-      if (index == npos) table->at(target, 0, tagCell);
-      table->at(target, position, cell);
+      if (index == npos) table->store(target, 0, tagCell);
+      table->store(target, position, cell);
       if (index == npos || position == 0) keys.keyChanged(target);
     };
     if (related.empty()) {
