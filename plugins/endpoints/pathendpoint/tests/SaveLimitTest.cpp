@@ -17,6 +17,7 @@
 #include "table/Npos.h"
 #include "table/Table.h"
 #include "table/testing/AddressLimit.h"
+#include "table/testing/BytesWritten.h"
 
 using namespace VX;
 using namespace VX::testing;
@@ -30,16 +31,6 @@ class NamedSink : public FileSink {
 public:
   explicit NamedSink(std::string const& path) { setName(Str(path)); }
 };
-
-// The bytes this process has handed to write calls so far; npos where the system does not tell.
-std::size_t bytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string word;
-  std::size_t value = 0;
-  while (io >> word >> value)
-    if (word == "wchar:") return value;
-  return npos;
-}
 
 // levels tables above one holding text, each holding the one below twice, and a cell far down the top one.
 Ptr<Table> sharedText(int levels, std::size_t length, std::size_t farRow) {

@@ -23,6 +23,7 @@
 #include "table/Npos.h"
 #include "table/Table.h"
 #include "table/TableWalk.h"
+#include "table/testing/BytesWritten.h"
 
 using namespace VX;
 using namespace VX::testing;
@@ -35,16 +36,6 @@ constexpr rlim_t FileLimit = rlim_t(64) << 20;
 constexpr std::size_t Headroom = std::size_t(512) << 20;
 
 bool sanitized() { return std::getenv("VX_SANITIZED") != nullptr; }
-
-// The bytes this process has handed to write calls so far; npos where the system does not tell.
-std::size_t bytesWritten() {
-  std::ifstream io("/proc/self/io");
-  std::string word;
-  std::size_t value = 0;
-  while (io >> word >> value)
-    if (word == "wchar:") return value;
-  return npos;
-}
 
 // The count after "would write " in a refusal.
 std::size_t wouldWrite(Str const& refusal) {
