@@ -44,11 +44,14 @@ public:
   // The most bytes of text the writes of one save may deliver: a writer that has weighed its table hands the
   // sink the most the table may write, and a sink that enforces it (the file sink, the SQL sink's rows)
   // refuses the write that would pass it, whatever the weighing said. The lowest limit given holds: a limit
-  // never rises. None at first.
+  // never rises, but by allowHeld. None at first.
   void limit(std::size_t bytes) noexcept {
     if (bytes < m_limit) m_limit = bytes;
   }
   std::size_t limit() const noexcept { return m_limit; }
+  // Raises the limit by bytes the writer is about to deliver for texts its table holds and writes once (the
+  // saved table's own, which a weighing that found room enough leaves unread: TablePathCount::leaveSavedTexts).
+  void allowHeld(std::size_t bytes) noexcept { m_limit = m_limit > SIZE_MAX - bytes ? SIZE_MAX : m_limit + bytes; }
 
 protected:
   // Counts bytes about to be delivered against the limit: OK, or without counting them the error "Unable to

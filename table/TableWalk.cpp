@@ -73,10 +73,12 @@ Str TablePathCount::bytesRefusal(Weight const& weight) const {
 }
 
 bool TablePathCount::count(Table const& table, int role, Weight& total) {
-  // Weighed first with room for what each text and number may take; only a save that passes the bound that
-  // way is weighed again exactly.
+  // Weighed first with room for what each text and number may take (and, where the form allows, the saved
+  // table's texts unread); only a save that passes the bound that way is weighed again exactly.
+  counted = table.storage();
   for (bool const exactly : {false, true}) {
     exact = exactly;
+    left = leaving && !exactly;
     path.clear();
     for (auto& byRole : known) byRole.clear();
     holding.clear();
@@ -84,7 +86,8 @@ bool TablePathCount::count(Table const& table, int role, Weight& total) {
     Weighed weighed{{}, 0};
     if (!count(table, role, 1, weighed)) return false;
     total = weighed.total;
-    if (withinBytes(total)) break;
+    // Without its texts the save must stay within the multiple itself: the floor does not carry them.
+    if (left ? total.bytes <= times(heldBytes, ByteBoundMultiple) : withinBytes(total)) break;
   }
   return true;
 }
@@ -107,7 +110,7 @@ bool TablePathCount::count(Table const& table, int role, int depth, Weighed& out
   }
   if (depth > maxDepth) return fail(TableWalk::TooDeep);
   std::vector<Part> parts;
-  Own own(exact);
+  Own own(exact, left && storage == counted);
   weigh(table, role, own, parts);
   if (holding.insert(storage).second) heldBytes = plus(heldBytes, own.held());
   onceBytes = plus(onceBytes, own.written().bytes);

@@ -96,11 +96,14 @@ public:
   // holds, told by a form's weigh as it reads the table's cells once.
   class Own {
   public:
-    explicit Own(bool exact) noexcept : exactly(exact) {}
+    explicit Own(bool exact, bool leavesTexts = false) noexcept : exactly(exact), leaving(leavesTexts) {}
     // Whether the form weighs exactly what it writes. Otherwise it may weigh a text's escapes or a number's
     // text by the most they can take, sparing the work of making them: the count weighs again exactly only
     // where that passes the bound.
     bool exact() const noexcept { return exactly; }
+    // Whether the table weighed is the saved one and its texts are left out (leaveSavedTexts): the form then
+    // weighs a text or error cell without reading its text, as holding none and writing only what surrounds it.
+    bool leavesTexts() const noexcept { return leaving; }
     // Notes that the form writes cells cells and bytes bytes.
     void writes(std::size_t cells, std::size_t bytes) noexcept {
       weight.cells = sum(weight.cells, cells);
@@ -114,6 +117,7 @@ public:
 
   private:
     bool exactly;
+    bool leaving;
     Weight weight;
     std::size_t heldBytes = 0;
   };
@@ -135,6 +139,16 @@ public:
   // maxDepth: the most levels a path may have, the table counted itself being level 1 (at most
   // TableWalk::MaxDepth).
   TablePathCount(Weigh weigh, int maxDepth) : weigh(std::move(weigh)), maxDepth(maxDepth) {}
+
+  // Lets the count leave the saved table's own texts unread, for a form whose writer hands its sink the bytes
+  // it writes for them (Sink::allowHeld). Each is written once and escaped to at most ByteBoundMultiple times
+  // its length, so a save whose other bytes stay within ByteBoundMultiple times what the rest holds stays
+  // within the bound whatever its texts: the count then takes it without reading them, sparing a read of
+  // every text before the first byte, and reads them only for a save that the rest does not carry.
+  void leaveSavedTexts() noexcept { leaving = true; }
+  // Whether the last count took the save with the saved table's texts unread: held() leaves them out, and
+  // the writer is to hand its sink the bytes it writes for them.
+  bool leftSavedTexts() const noexcept { return left; }
 
   // The weight of table written in role, into total; a counter serves one count. False when a table contains
   // itself (refusal() Recurs) or a path is longer than maxDepth (TooDeep); culprit() is then the name of the
@@ -174,6 +188,8 @@ private:
 
   Weigh weigh;
   bool exact = false;
+  bool leaving = false, left = false;
+  TableImplementation const* counted = nullptr;  // the saved table
   int maxDepth;
   std::vector<TableImplementation const*> path;
   std::unordered_map<TableImplementation const*, Weighed> known[Roles];  // by role

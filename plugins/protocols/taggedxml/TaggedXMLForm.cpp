@@ -217,7 +217,7 @@ namespace {
 
 // The cell elements and bytes the document of table will hold, each distinct table weighed once, so that
 // the walk below, which takes every path, has no more paths than elements to write.
-Status count(Table const& table, Table const* attributes, Sink* sink) {
+Status count(Table const& table, Table const* attributes, Sink* sink, TableImplementation const** leftTexts) {
   enum Role { Saved, WithAttributes, WithoutAttributes };
   // The fixed parts of what a block writes: "<Table Name=\"" and "\">" with its line feed, the end line, and the
   // lines around an attribute block.
@@ -244,23 +244,30 @@ Status count(Table const& table, Table const* attributes, Sink* sink) {
     if (width > 1) bytes += (width - 1) * (2 * names + 6 * count);
     // What a cell puts between its tags: its text, or a line feed and the block of its table. An index's
     // first cell is its key, which the element names.
+    bool const fetching = !own.leavesTexts();
     for (std::size_t i = 0; i < count; ++i) {
       IndexView const index = storage.index(i);
       std::size_t const items = std::min(width, index.size());
       for (std::size_t j = 0; j < items; ++j) {
-        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        // Objects are asked for ahead only where their texts are read.
+        if (fetching && j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
         Cell const& cell = index[j];
         CellType const kind = cell.isA();
         if (kind == EmptyCell) continue;
         std::size_t held = 0;
-        Cell::TableOf const nested = cell.tableOf();
+        bool const text = kind == StringCell || kind == ErrorCell;
         if (j == 0) {
-          if (kind == StringCell || kind == ErrorCell) held = cell.textOf()->size();
+          if (text) held = cell.textOf()->size();
         } else if (kind == TableCell) {
           ++bytes;  // the line feed before the table's block
           // A cell of another maker's that gives no table is written as an empty table.
+          Cell::TableOf const nested = cell.tableOf();
           parts.push_back(nested ? TablePathCount::Part{nested->get(), WithAttributes, *nested}
                                  : TablePathCount::Part{nullTable.get(), WithAttributes, {}});
+        } else if (text && own.leavesTexts()) {
+          // Its text unread: the writer hands the sink what it writes for it.
+        } else if (kind == NumericCell && !own.exact() && cell.number().valid) {
+          bytes += Cell::NumberTextRoom;  // room for any of its forms, as cellTextLength weighs it
         } else {
           bytes += cellTextLength(cell, own.exact(), held);
         }
@@ -282,6 +289,10 @@ Status count(Table const& table, Table const* attributes, Sink* sink) {
     own.writes(elements, bytes);
   };
   TablePathCount counter(weigh, MaximumDepth);
+  if (leftTexts) {
+    counter.leaveSavedTexts();
+    *leftTexts = nullptr;
+  }
   TablePathCount::Weight weight;
   if (!counter.count(table, Saved, weight)) {
     if (counter.refusal() == TableWalk::Recurs) return refusal(counter.culprit(), "it contains itself");
@@ -293,13 +304,14 @@ Status count(Table const& table, Table const* attributes, Sink* sink) {
                                      " a document holds");
   if (!counter.withinBytes(weight)) return refusal(table.name(), counter.bytesRefusal(weight));
   if (sink) sink->limit(TablePathCount::byteBound(counter.held()));
+  if (leftTexts && counter.leftSavedTexts()) *leftTexts = table.storage();
   return Status();
 }
 
 }  // namespace
 
-Status inspect(Table const& table, Table const* attributes, Sink* sink) {
-  Status status = count(table, attributes, sink);
+Status inspect(Table const& table, Table const* attributes, Sink* sink, TableImplementation const** leftTexts) {
+  Status status = count(table, attributes, sink, leftTexts);
   if (!status.ok()) return status;
   Inspection state;
   return walk(table, attributes, true, 1, state);

@@ -59,8 +59,11 @@ std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held);
 // cells too, and its escaped text), or one that the reader would not read back as written
 // (keys, names, depth, empty-key numbers). attributes, when given, stands for the table's own attribute
 // table. A table it takes sets the limit of sink, when given, to that bound (Sink::limit), so that the sink
-// stops a save that writes more whatever was weighed.
-Status inspect(Table const& table, Table const* attributes, Sink* sink = nullptr);
+// stops a save that writes more whatever was weighed. With leftTexts, the weighing may take the save without
+// reading the table's own texts (TablePathCount::leaveSavedTexts): *leftTexts is then the table's storage, whose
+// texts' written bytes the writer hands the sink as it writes them (Sink::allowHeld), and null otherwise.
+Status inspect(Table const& table, Table const* attributes, Sink* sink = nullptr,
+               TableImplementation const** leftTexts = nullptr);
 
 // The table's attribute table with persistence overlaid under "Persistence" (existing entries kept,
 // nested tables overlaid in turn); the table itself is not changed.

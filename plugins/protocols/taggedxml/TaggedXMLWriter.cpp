@@ -21,7 +21,10 @@ Status noSink() { return Status::makeError(Str("No sink to write to")); }
 // among them) is kept and answered from then on, as a failed stream would, and ends the walk.
 class Writer {
 public:
-  explicit Writer(Sink& sink) : sink(sink) { out.reserve(Reserved); }
+  // allowTexts: the table whose texts the weighing left unread, or null.
+  Writer(Sink& sink, TableImplementation const* allowTexts) : sink(sink), allowTexts(allowTexts) {
+    out.reserve(Reserved);
+  }
 
   Status block(Table const& table, bool withAttributes) {
     Status result;
@@ -57,6 +60,7 @@ public:
         columns.push_back(table.storage()->index(i));
       }
       Cell const none;
+      bool const allowing = table.storage() == allowTexts;
       for (std::size_t j = 1; j < width; ++j) {
         for (std::size_t i = 0; i < count; ++i) {
           IndexView const& column = columns[i];
@@ -72,7 +76,10 @@ public:
             result = nested ? block(**nested, true) : block(Table(Str(NullTableName)), true);
             if (!result.ok()) return result;
           } else {
+            std::size_t const text = out.size();
             taggedxml::appendCellText(out, cell);
+            // A text the weighing left unread: what it writes goes beyond the sink's limit.
+            if (allowing && (cell.isA() == StringCell || cell.isA() == ErrorCell)) allowed += out.size() - text;
           }
           out.append(closes[i]);
           if (!handIfFull()) return failure;
@@ -115,12 +122,16 @@ private:
   }
 
   void hand() {
+    sink.allowHeld(allowed);
+    allowed = 0;
     if (failure.ok()) failure = sink.write(Str(std::move(out)), false);
     out = std::string();
     out.reserve(Reserved);
   }
 
   Sink& sink;
+  TableImplementation const* allowTexts;
+  std::size_t allowed = 0;  // bytes in out written for allowTexts' texts
   std::string out;
   Status failure;
 };
@@ -134,7 +145,8 @@ Status TaggedXMLProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
   // The attribute table the document will carry, checked with the table before anything is written; it
   // becomes the table's own only once the document has been started.
   Ptr<Table> merged = taggedxml::mergePersistence(*table, persistence);
-  Status result = taggedxml::inspect(*table, merged.get(), sink.get());
+  TableImplementation const* leftTexts = nullptr;
+  Status result = taggedxml::inspect(*table, merged.get(), sink.get(), &leftTexts);
   if (!result.ok()) return result;
 
   Str start(XMLDeclaration);
@@ -147,7 +159,7 @@ Status TaggedXMLProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
   if (!result.ok()) return result;
   table->setAttributes(merged);
 
-  Writer writer(*sink);
+  Writer writer(*sink, leftTexts);
   result = writer.block(*table, true);
   writer.append(RootEnd + "\n");
   Status written = writer.finish();
@@ -157,9 +169,10 @@ Status TaggedXMLProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
 Status TaggedXMLProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& table) const {
   if (table.isNull()) return Status();
   if (sink.isNull()) return noSink();
-  Status result = taggedxml::inspect(*table, nullptr, sink.get());
+  TableImplementation const* leftTexts = nullptr;
+  Status result = taggedxml::inspect(*table, nullptr, sink.get(), &leftTexts);
   if (!result.ok()) return result;
-  Writer writer(*sink);
+  Writer writer(*sink, leftTexts);
   result = writer.block(*table, true);
   Status written = writer.finish();
   return result.ok() ? written : result;

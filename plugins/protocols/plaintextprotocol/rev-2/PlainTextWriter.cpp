@@ -87,6 +87,7 @@ Status Writer::count(Table const& table, Table const* attributes) const {
     std::size_t bytes = tableLine + (t.name().empty() ? 3 : t.name().size()) + endLine;
     TableImplementation const& storage = *t.storage();
     std::size_t const width = t.items();
+    bool const fetching = !own.leavesTexts();
     for (std::size_t i = 0; i < t.indices(); ++i) {
       IndexView const index = storage.index(i);
       std::size_t const items = std::min(width, index.size());
@@ -97,17 +98,27 @@ Status Writer::count(Table const& table, Table const* attributes) const {
           ++lineStart;
           nextDigit = nextDigit > SIZE_MAX / 10 ? SIZE_MAX : nextDigit * 10;
         }
-        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        // Objects are asked for ahead only where their texts are read.
+        if (fetching && j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
         Cell const& cell = index[j];
         if (cell.empty()) continue;
         std::size_t length = 0, held = 0;
-        if (cell.isA() == TableCell) {
+        CellType const kind = cell.isA();
+        if (kind == NumericCell && !own.exact() && cell.number().valid) {
+          length = Cell::NumberTextRoom;  // room for any of its forms, as cellTextLength weighs it
+          own.holds(0);
+        } else if (kind == TableCell) {
           own.holds(0);
           // A cell of another maker's that gives no table is written as an empty table.
           Cell::TableOf const nested = cell.tableOf();
           parts.push_back(nested ? TablePathCount::Part{nested->get(), Within, *nested}
                                  : TablePathCount::Part{nullTable.get(), Within, {}});
           length = sizeof TableFlag;  // and the nested table's number, a digit at least
+        } else if (own.leavesTexts() && (kind == StringCell || kind == ErrorCell)) {
+          // Its text unread: the writer hands the sink what it writes for it. The length form's prefix is
+          // weighed with room for any length.
+          length = form.lengthForm ? sizeof LengthPrefix + TablePathCount::digits(SIZE_MAX) : 0;
+          own.holds(0);
         } else {
           bool const written = cellTextLength(cell, form.lengthForm, own.exact(), length, held);
           own.holds(held);
@@ -132,6 +143,8 @@ Status Writer::count(Table const& table, Table const* attributes) const {
   };
   // The first revision's form has no depth of its own: the walk's bound stops it.
   TablePathCount counter(weigh, form.readable ? MaximumDepth : int(TableWalk::MaxDepth));
+  counter.leaveSavedTexts();
+  leftTexts = nullptr;
   TablePathCount::Weight weight;
   if (!counter.count(table, Saved, weight)) {
     if (counter.refusal() == TableWalk::Recurs) return Status::makeError("Unable to save a table that contains itself");
@@ -144,6 +157,7 @@ Status Writer::count(Table const& table, Table const* attributes) const {
   if (!counter.withinBytes(weight))
     return Status::makeError(Str("Unable to save this table as plain text: ") + counter.bytesRefusal(weight));
   sink.limit(TablePathCount::byteBound(counter.held()));
+  if (counter.leftSavedTexts()) leftTexts = table.storage();
   return Status();
 }
 
@@ -253,6 +267,8 @@ Status Writer::block(Table const& table, int& number) {
 void Writer::put(char const* text) { out.append(text).push_back('\n'); }
 
 Status Writer::hand() {
+  sink.allowHeld(allowed);
+  allowed = 0;
   if (written.ok() && !out.empty()) written = sink.write(Str(std::move(out)), false);
   out.clear();
   return written;
@@ -306,6 +322,7 @@ Status Writer::lines(Table const& table, int& number) {
   out.push_back('\n');
 
   std::size_t nextNested = 0;
+  bool const allowing = table.storage() == leftTexts;
   for (std::size_t i = table.indices(); i-- > 0;) {
     IndexView const column = table.storage()->index(i);
     for (std::size_t j = std::min(table.items(), column.size()); j-- > 0;) {
@@ -319,9 +336,14 @@ Status Writer::lines(Table const& table, int& number) {
       if (cell.isA() == TableCell) {
         out.append(TableFlag);
         appendNumber(out, static_cast<std::size_t>(nestedNumbers[nextNested++]));
-      } else if (!appendCellText(cell, form.lengthForm, out)) {
-        out.resize(start);
-        continue;
+      } else {
+        std::size_t const text = out.size();
+        if (!appendCellText(cell, form.lengthForm, out)) {
+          out.resize(start);
+          continue;
+        }
+        // A text the weighing left unread: what it writes goes beyond the sink's limit.
+        if (allowing && (cell.isA() == StringCell || cell.isA() == ErrorCell)) allowed += out.size() - text;
       }
       out.push_back('\n');
       if (Status handed = handIfFull(); !handed.ok()) return handed;

@@ -64,6 +64,10 @@ private:
   Form form;
   std::string out;
   Status written;
+  // The saved table whose texts the weighing left unread, set by inspect: the bytes written for them are
+  // handed to the sink with the piece that holds them (Sink::allowHeld). Null when none was left.
+  mutable TableImplementation const* leftTexts = nullptr;
+  std::size_t allowed = 0;  // such bytes in out
 };
 
 }  // namespace VX::plaintext

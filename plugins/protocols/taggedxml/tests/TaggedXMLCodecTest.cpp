@@ -260,6 +260,33 @@ TEST(TaggedXMLWriter, TheSinkHoldsTheSaveToItsBound) {
   }
 }
 
+// The saved table's own texts, each written once, go beyond the sink's limit, as in plain text; a nested
+// table's stay within it.
+TEST(TaggedXMLWriter, TheSavedTablesOwnTextsGoBeyondTheSinksLimit) {
+  Str const text(std::string(10000, '<'));
+  Ptr<Table> own = table("T");
+  Ptr<Table> inner = table("Inner");
+  for (std::size_t j = 1; j <= 100; ++j) {
+    own->at(Str("a"), j) = Cell::ofText(text);
+    inner->at(Str("a"), j) = Cell::ofText(text);
+  }
+  Ptr<Table> holding = table("T");
+  holding->at(Str("a"), 1) = Cell(inner);
+  TaggedXMLProtocol protocol;
+  for (Ptr<Table> const& t : {own, holding}) {
+    Ptr<MemorySink> sink = makePtr<MemorySink>();
+    sink->limit(100000);
+    Status const status = protocol.setData(sink, t);
+    if (t == own) {
+      EXPECT_TRUE(status.ok()) << status.text;
+      EXPECT_GT(sink->text.size(), 4 * 100 * text.size());  // each "<" written as "&lt;"
+    } else {
+      EXPECT_EQ(status.text, Str("Unable to save: it would write more than the 100000 bytes its table may write"));
+      EXPECT_LE(sink->text.size(), 100000u);
+    }
+  }
+}
+
 // Another maker's table cell that gives no table is written as an empty table named "Null Table", as a cell
 // made of no table holds one, and reads back so.
 TEST(TaggedXMLWriter, ATableCellWithoutATableIsAnEmptyTable) {

@@ -204,6 +204,35 @@ TEST(PlainTextWriter, TheSinkHoldsTheSaveToItsBound) {
   EXPECT_GT(small.text.size(), 100000u - (std::size_t(1) << 16) - 100);
 }
 
+// The saved table's own texts, each written once, go beyond the sink's limit: a weighing that finds the rest
+// within the multiple takes the save without reading them, and the writer hands the sink what it writes for
+// them. The texts of a nested table, written at every cell that holds it, stay within the limit.
+TEST(PlainTextWriter, TheSavedTablesOwnTextsGoBeyondTheSinksLimit) {
+  Str const text(std::string(10000, 'x'));
+  Table own{Str("T")};
+  Ptr<Table> inner = makePtr<Table>(Str("Inner"));
+  for (std::size_t j = 0; j < 100; ++j) {
+    own.at(size_t(0), j) = Cell::ofText(text);
+    inner->at(size_t(0), j) = Cell::ofText(text);
+  }
+  Table holding{Str("T")};
+  holding.at(size_t(0), 0) = Cell(inner);
+  for (Table const* table : {&own, &holding}) {
+    MemorySink sink;
+    sink.limit(100000);
+    plaintext::Writer writer(sink, revisionTwo);
+    ASSERT_TRUE(writer.inspect(*table).ok());
+    Status const status = writer.data(*table);
+    if (table == &own) {
+      EXPECT_TRUE(status.ok()) << status.text;
+      EXPECT_GT(sink.text.size(), 100 * text.size());
+    } else {
+      EXPECT_EQ(status.text, Str("Unable to save: it would write more than the 100000 bytes its table may write"));
+      EXPECT_LE(sink.text.size(), 100000u);
+    }
+  }
+}
+
 // Another maker's table cell that gives no table is written as an empty table named "Null Table", as a cell
 // made of no table holds one, and reads back so.
 TEST(PlainTextWriter, ATableCellWithoutATableIsAnEmptyTable) {
