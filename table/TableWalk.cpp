@@ -117,7 +117,6 @@ bool TablePathCount::count(Table const& table, int role, int depth, Weighed& out
   Weighed mine{own.written(), 1};
   path.push_back(storage);
   for (Part const& part : parts) {
-    if (!part.table) continue;  // a table cell that gives no table: the form writes an empty one
     Weighed inner{{}, 0};
     if (!count(*part.table, part.role, depth + 1, inner)) return false;
     mine.total.cells = plus(mine.total.cells, inner.total.cells);

@@ -126,7 +126,7 @@ public:
   // attribute table's own attributes writes attribute tables in a role of their own); roles run from 0 to
   // Roles - 1.
   struct Part {
-    Table const* table;
+    Table const* table;  // never null: a form gives a table cell that gives none an empty table of its own
     int role;
     Ptr<Table const> kept;  // holds table while it is counted, where nothing else does
   };
