@@ -302,3 +302,59 @@ TEST(SharedRunsDeathTest, AGatherRefusesRowsAndSourcesItsCopiesCouldOutlive) {
   EXPECT_DEATH(made->gatherRows(*made, order), "&source != this");
 #endif
 }
+
+namespace {
+
+// A table built by store, which lends nothing: K the row numbers, then three indices of one text value at every
+// row. The shares of that value tell how a result took each index: a borrowed index takes plain copies (no
+// share), a copied one a share a row.
+struct Lending {
+  Ptr<CellImplementation> value = makePtr<CellString>(Str("v"));
+  Ptr<Table> source = makePtr<Table>(Str("Lending"));
+
+  explicit Lending(std::size_t last) {
+    source->store(0, 0, text("K"));
+    for (std::size_t i = 1; i <= 3; ++i) source->store(i, 0, text(("N" + std::to_string(i)).c_str()));
+    for (std::size_t j = 1; j <= rows; ++j) {
+      source->store(0, j, Cell(double(j)));
+      for (std::size_t i = 1; i < 3; ++i) source->store(i, j, Cell(value));
+    }
+    for (std::size_t j = 1; j <= last; ++j) source->store(3, j, Cell(value));
+  }
+  // The result of a descending sort on K.
+  Ptr<Table> sorted() const {
+    Ptr<Table> result;
+    EXPECT_TRUE(source->sort(make("Keys", {{text("K")}}), result, false).ok());
+    return result;
+  }
+};
+
+}  // namespace
+
+// A reference from at() keeps its index from being shared only while the index's cells lie where it points:
+// once appends have moved them, a sort borrows that index as it borrows the others.
+TEST(SharedRuns, ALendEndsWhenTheIndexMoves) {
+  Lending table(1);
+  table.source->at(3, 1);  // lends index 3, whose one item lies in a block of its own
+  for (std::size_t j = 2; j <= rows; ++j) table.source->store(3, j, Cell(table.value));  // moves it
+  std::uint32_t const before = table.value.useCount();
+  Ptr<Table> result = table.sorted();
+  ASSERT_EQ(result->items(), rows + 1);
+  EXPECT_EQ(table.value.useCount(), before) << "every index borrowed";
+  EXPECT_EQ(shown(result, 3, 1), "v");
+}
+
+// at(), a store into the same block (its cells stay where they lie), a sort, then a write through the
+// reference: the index was still lent, so the sort copied it, and the write leaves the result as it was.
+TEST(SharedRuns, AResultStaysItselfAfterAWriteThroughALentReference) {
+  Lending table(rows);
+  Cell& lent = table.source->at(3, rows);  // the row a descending sort puts first
+  lent = text("own");                      // a value no other cell holds
+  table.source->store(3, 1, Cell(table.value));
+  std::uint32_t const before = table.value.useCount();
+  Ptr<Table> result = table.sorted();
+  EXPECT_EQ(table.value.useCount(), before + rows - 1) << "index 3 copied, a share a row; the others borrowed";
+  lent = text("changed");  // releases "own" but for the result's share
+  EXPECT_EQ(shown(table.source, 3, rows), "changed");
+  EXPECT_EQ(shown(result, 3, 1), "own");
+}

@@ -56,29 +56,19 @@ Usage usage() {
 struct Saved {
   std::size_t bytes = 0;
   std::size_t writeCalls = 0;
-  double seconds = 0;  // the least of the rounds
 };
 
-// Saves table through a file sink in folder, rounds times; the file's size, the write calls of a round and
-// its least time.
-Saved save(Table const& table, std::string const& folder, int rounds) {
-  Saved saved;
-  saved.seconds = 1e9;
-  for (int round = 0; round < rounds; ++round) {
-    std::string const path = folder + "/T.tbl";
-    Usage const before = usage();
-    {
-      NamedSink sink(path);
-      plaintext::Writer writer(sink, revisionTwo);
-      EXPECT_TRUE(writer.data(table).ok());
-      EXPECT_TRUE(sink.commit().ok());
-    }
-    Usage const after = usage();
-    saved.writeCalls = after.writeCalls - before.writeCalls;
-    saved.seconds = std::min(saved.seconds, after.seconds - before.seconds);
-    saved.bytes = std::filesystem::file_size(path);
+// Saves table through a file sink in folder: the file's size and the write calls the save made.
+Saved save(Table const& table, std::string const& folder) {
+  std::string const path = folder + "/T.tbl";
+  Usage const before = usage();
+  {
+    NamedSink sink(path);
+    plaintext::Writer writer(sink, revisionTwo);
+    EXPECT_TRUE(writer.data(table).ok());
+    EXPECT_TRUE(sink.commit().ok());
   }
-  return saved;
+  return Saved{std::filesystem::file_size(path), usage().writeCalls - before.writeCalls};
 }
 
 }  // namespace
@@ -93,12 +83,12 @@ protected:
 };
 
 // 2^18 leaf blocks and as many above them, each a few lines: the write calls are those of the bytes, as for a
-// flat table of the same bytes, and the save's time stays near the flat one's.
+// flat table of the same bytes (what the save's time is, the bench tells).
 TEST_F(PlainTextBlocks, ManySmallBlocksCostWhatTheSameBytesFlatCost) {
   std::string const folder = freshFolder("blocks");
   Ptr<Table> nested = test::doubling(18);
   AddressLimit limit(std::size_t(1) << 30);
-  Saved const blocks = save(*nested, folder, 5);
+  Saved const blocks = save(*nested, folder);
 
   // One table of lines about as long, as many bytes.
   Table flat{Str("Flat")};
@@ -106,20 +96,15 @@ TEST_F(PlainTextBlocks, ManySmallBlocksCostWhatTheSameBytesFlatCost) {
   std::size_t const rows = blocks.bytes / (text.size() + 20);
   flat.at(Str("v"), rows);
   for (std::size_t j = 1; j <= rows; ++j) flat.at(std::size_t(0), j) = Cell::ofText(Str(text));
-  Saved const lines = save(flat, folder, 5);
+  Saved const lines = save(flat, folder);
 
-  std::printf("blocks: %zu bytes, %zu write calls, %.3f s; flat: %zu bytes, %zu write calls, %.3f s\n", blocks.bytes,
-              blocks.writeCalls, blocks.seconds, lines.bytes, lines.writeCalls, lines.seconds);
+  std::printf("blocks: %zu bytes, %zu write calls; flat: %zu bytes, %zu write calls\n", blocks.bytes, blocks.writeCalls,
+              lines.bytes, lines.writeCalls);
   ASSERT_GT(blocks.bytes, std::size_t(20) << 20);
   ASSERT_NE(blocks.writeCalls, npos);
   // A piece of 64 KB takes one or two write calls (its CR LF line ends make it larger).
   EXPECT_LE(blocks.writeCalls, blocks.bytes / (std::size_t(1) << 15) + 8);
   EXPECT_LE(blocks.writeCalls, lines.writeCalls * 2);
-  // Measured at 1.8 times the flat save's time; the margin is for a busy machine, while a write and fresh
-  // buffers for each block took five times as long on a quiet one. The sanitizers' checks time other work.
-  if (!sanitized()) {
-    EXPECT_LE(blocks.seconds, 3 * lines.seconds + 0.05);
-  }
 }
 
 // 20,000 indices beside one of a million items: the checks and the writing walk each index as far as it holds
