@@ -33,6 +33,9 @@ private:
   int fd = -1;
 };
 
+// The list of the innermost FoldersMadeHere alive on the thread.
+thread_local std::vector<Str>* madeHere = nullptr;
+
 std::string listPath(std::string const& parent) { return parent + Environment::PathSeparator + ".hidden"; }
 
 // The names of the list, one a line (a CR before the line end is not part of the name); false when it
@@ -145,9 +148,21 @@ Status Environment::createDirectory(Str const& path, bool hidden) {
     int const error = errno;
     if (recorded) forgetHidden(parent, name);
     if (!(error == EEXIST && checkExistence(path))) status << "Failed to create directory " << path;
+    return status;
+  }
+  // A folder that cannot be noted is only left in place.
+  try {
+    if (madeHere) madeHere->push_back(path);
+  } catch (...) {
   }
   return status;
 }
+
+Environment::FoldersMadeHere::FoldersMadeHere(std::vector<Str>& list) noexcept : previous(madeHere) {
+  madeHere = &list;
+}
+
+Environment::FoldersMadeHere::~FoldersMadeHere() { madeHere = previous; }
 
 Status Environment::removeDirectory(Str const& path) {
   Status status;

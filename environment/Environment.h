@@ -42,6 +42,19 @@ public:
   // remove directory <path>" when the folder holds anything or cannot be removed, which leaves it as it was.
   // Never throws.
   static Status removeDirectory(Str const& path);
+  // While one lives, the folders that createDirectory makes on this thread are added to the list it was
+  // given, outermost first: those its own mkdir made, not one that was there, or that another process made
+  // first. One made inside another's life takes the folders until it ends.
+  class VX_EXPORT FoldersMadeHere {
+  public:
+    explicit FoldersMadeHere(std::vector<Str>& list) noexcept;
+    ~FoldersMadeHere();
+    FoldersMadeHere(FoldersMadeHere const&) = delete;
+    FoldersMadeHere& operator=(FoldersMadeHere const&) = delete;
+
+  private:
+    std::vector<Str>* previous;
+  };
   // Something (file or folder) exists at the path.
   static bool checkExistence(Str const& path);
   // The maker's name, from which registry keys and per-user folders are built.

@@ -48,8 +48,14 @@ PathEndPoint::~PathEndPoint() = default;
 
 Status PathEndPoint::open(bool mustExist) {
   // The folders made for a save are that save's: removed again when it fails.
-  if (!mustExist) rootFolders = FoldersMade::missing(root());
-  return createDirectory(root(), mustExist, false);
+  std::vector<Str> made;
+  Status status;
+  {
+    Environment::FoldersMadeHere recording(made);
+    status = createDirectory(root(), mustExist, false);
+  }
+  if (!mustExist) rootFolders = std::move(made);
+  return status;
 }
 
 Status PathEndPoint::close() const { return Status(); }
@@ -90,10 +96,7 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     nameCell.get(name, 0).ignore();
     result = PathNames::checkName(name, "Table");
   }
-  if (result.ok()) {
-    made.note(folder);
-    result = createDirectory(folder, false, false);
-  }
+  if (result.ok()) result = createDirectory(folder, false, false);
   if (result.ok()) result = processAudit(folder, persistence, type, edition);
   if (!result.ok()) return result;
 
@@ -103,7 +106,6 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   if (edition != 0) {
     Str editionFolder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
     Str editionName = name + "." + Cell(static_cast<double>(edition)).text();
-    made.note(editionFolder);
     result = createDirectory(editionFolder, false, true);
     if (result.ok()) result = writeFile(editionFolder, editionName, type, persistence, table, true, editionSink);
   }

@@ -92,6 +92,7 @@ public:
 
   mutable int genreReads = 0;
   int latest = 0;
+  Str othersMake;
   Ptr<Table> genreAttributes;
 
 protected:
@@ -102,6 +103,12 @@ protected:
     return Status();
   }
   Status createDirectory(Str const& path, bool mustExist, bool hidden) const override {
+    // Another save makes the folder just before this one would.
+    if (path == othersMake) {
+      std::vector<Str> theirs;
+      Environment::FoldersMadeHere other(theirs);
+      Environment::createDirectory(path, hidden).ignore();
+    }
     if (Environment::checkExistence(path)) return Status();
     if (mustExist) return Status() << "File location " << path << " does not exist";
     return Environment::createDirectory(path, hidden);
@@ -291,6 +298,17 @@ TEST_F(PathEndPointTest, AFailedSaveLeavesNoFolderItMade) {
       EXPECT_EQ(fileBytes(root + "/F/.hidden"), "Other\n");
     }
   }
+}
+
+// A folder that another save made, although it was missing when this one began, is that save's: this one's
+// failure leaves it and its name.
+TEST_F(PathEndPointTest, AFailedSaveLeavesAFolderAnotherSaveMade) {
+  endPoint.latest = 2;
+  endPoint.othersMake = Str(root + "/F/Prices");
+  EXPECT_EQ(save(persistenceFor("Prices", true), Str("Half")).text, Str("Protocol gave up"));
+  EXPECT_EQ(entries(root + "/F"), (std::set<std::string>{".hidden", "Prices"}));
+  EXPECT_EQ(fileBytes(root + "/F/.hidden"), "Prices\n");
+  EXPECT_TRUE(entries(file("Prices")).empty());
 }
 
 // A table's file that cannot be put in place after its edition was takes the edition back: the stored
