@@ -350,7 +350,7 @@ TEST(FileSinkCommits, TheNextSaveRemovesWhatAKilledCommitLeft) {
       bool ok = sink.write(Str(written), false).ok() && sink.commit().ok();
       return ok ? 0 : 1;
     });
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.started()) << "a child this process traces (ptrace)";
     if (!child.stopAfter(stop)) {
       EXPECT_EQ(child.finish(), 0);
       break;
@@ -382,7 +382,7 @@ TEST(FileSinkCommits, ALiveCommitIsNotTakenForADeadOne) {
       bool ok = sink.write(Str("theirs"), false).ok() && sink.commit().ok();
       return ok ? 0 : 1;
     });
-    ASSERT_TRUE(child.started());
+    ASSERT_TRUE(child.started()) << "a child this process traces (ptrace)";
     bool const stopped = child.stopAfter(stop);
     {
       NamedSink sink(path);

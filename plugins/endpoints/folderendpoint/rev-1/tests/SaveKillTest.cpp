@@ -183,7 +183,7 @@ TEST_F(SaveKills, EveryKillPointLeavesTheNamesAndEditionsWhole) {
       fs::copy(original, arena, fs::copy_options::recursive);
       ASSERT_TRUE(ready(endPoint, arena));
       SyscallStops child([&] { return save(endPoint, Str(kind.name), Str(kind.content)) ? 0 : 1; });
-      ASSERT_TRUE(child.started());
+      ASSERT_TRUE(child.started()) << "a child this process traces (ptrace)";
       bool const stopped = child.stopAfter(stop);
       if (stopped) {
         child.kill();
