@@ -33,11 +33,28 @@ public:
 
   // Creates the folder and its missing parents, top down. OK when something already exists at the path or
   // the path has no separator. A hidden folder is recorded in its parent's ".hidden" file. Never throws.
+  // Each folder is made, and its name listed, under a lock on its parent that removeDirectory takes too;
+  // the list is replaced whole, never edited in place, and the name is listed before the folder is made, so
+  // neither another process nor a kill leaves a hidden folder unlisted.
   static Status createDirectory(Str const& path, bool hidden);
   // Removes the folder when it is empty, and takes its name off its parent's ".hidden" list (the list goes too
-  // when no name is left in it). OK when nothing is at the path; "Failed to remove directory <path>" when the
-  // folder holds anything or cannot be removed, which leaves it as it was. Never throws.
+  // when no name is left in it), both under the parent's lock. OK when nothing is at the path; "Failed to
+  // remove directory <path>" when the folder holds anything or cannot be removed, which leaves it as it was.
+  // Never throws.
   static Status removeDirectory(Str const& path);
+  // While one lives, the folders that createDirectory makes on this thread are added to the list it was
+  // given, outermost first: those its own mkdir made, not one that was there, or that another process made
+  // first. One made inside another's life takes the folders until it ends.
+  class VX_EXPORT FoldersMadeHere {
+  public:
+    explicit FoldersMadeHere(std::vector<Str>& list) noexcept;
+    ~FoldersMadeHere();
+    FoldersMadeHere(FoldersMadeHere const&) = delete;
+    FoldersMadeHere& operator=(FoldersMadeHere const&) = delete;
+
+  private:
+    std::vector<Str>* previous;
+  };
   // Something (file or folder) exists at the path.
   static bool checkExistence(Str const& path);
   // The maker's name, from which registry keys and per-user folders are built.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "environment/Environment.h"
 
@@ -86,4 +91,42 @@ TEST_F(DirectoryTest, ExistingPathsAndSingleComponentsAreOk) {
 TEST_F(DirectoryTest, TrailingSeparatorStillMakesTheFolder) {
   EXPECT_TRUE(Environment::createDirectory(Str(at(root / "t").str() + "/"), false).ok());
   EXPECT_TRUE(fs::is_directory(root / "t"));
+}
+
+// Processes that make and remove hidden folders side by side in one parent: the list ends naming exactly the
+// folders that stayed, each once, however their changes interleave.
+TEST_F(DirectoryTest, RacingProcessesKeepEveryHiddenName) {
+  int const processes = 4;
+  int const rounds = std::getenv("VX_SANITIZED") ? 20 : 50;
+  std::vector<pid_t> children;
+  for (int p = 0; p < processes; ++p) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      bool ok = true;
+      for (int i = 0; i < rounds; ++i) {
+        std::string const suffix = std::to_string(p) + "_" + std::to_string(i);
+        ok = Environment::createDirectory(at(root / ("kept" + suffix)), true).ok() && ok;
+        ok = Environment::createDirectory(at(root / ("gone" + suffix)), true).ok() && ok;
+        ok = Environment::removeDirectory(at(root / ("gone" + suffix))).ok() && ok;
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::multiset<std::string> listed;
+  std::istringstream lines(read(root / ".hidden"));
+  for (std::string line; std::getline(lines, line);) listed.insert(line);
+  std::multiset<std::string> folders;
+  for (auto const& entry : fs::directory_iterator(root))
+    if (entry.is_directory()) folders.insert(entry.path().filename().string());
+  EXPECT_EQ(folders.size(), static_cast<std::size_t>(processes * rounds));
+  EXPECT_EQ(listed, folders);
+  // Nothing written aside is left.
+  EXPECT_FALSE(fs::exists(root / ".hidden.new"));
 }

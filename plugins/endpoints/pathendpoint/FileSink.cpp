@@ -1,6 +1,8 @@
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "environment/FileReads.h"
 #include "plugins/endpoints/pathendpoint/TextReadBuffer.h"
@@ -58,6 +61,48 @@ mode_t newFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
+}
+
+// The name under which a commit over an existing file links what it wrote, just before the rename that puts
+// it in the file's place: a hidden name with the process id and a count, a suffix no listing matches.
+std::string linkStem(std::string const& target) {
+  return folderOf(target) + "/." + leafOf(target) + "." + std::to_string(::getpid()) + ".";
+}
+
+// Whether a name is such a link for the file: "." leaf "." digits "." digits.
+bool isLinkName(std::string const& entry, std::string const& leaf) {
+  std::string const head = "." + leaf + ".";
+  if (entry.size() <= head.size() || entry.compare(0, head.size(), head) != 0) return false;
+  std::size_t const dot = entry.find('.', head.size());
+  if (dot == std::string::npos || dot == head.size() || dot + 1 == entry.size()) return false;
+  for (std::size_t k = head.size(); k < entry.size(); ++k)
+    if (k != dot && (entry[k] < '0' || entry[k] > '9')) return false;
+  return true;
+}
+
+// Removes the links that commits of the file left when their process died between the link and the rename.
+// A writer holds a lock on what it writes from the start until its commit is over, so a link whose lock is
+// free has no writer left; one whose writer lives is not touched.
+void removeDeadLinks(std::string const& target) {
+  std::string const folder = folderOf(target);
+  std::string const leaf = leafOf(target);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> found;
+  while (dirent* entry = ::readdir(dir))
+    if (isLinkName(entry->d_name, leaf)) found.push_back(folder + "/" + entry->d_name);
+  ::closedir(dir);
+  for (std::string const& path : found) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat opened;
+    struct stat named;
+    // Removed only while the name still leads to the file whose lock was free.
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+      ::unlink(path.c_str());
+    ::close(fd);
+  }
 }
 
 bool syncFolder(std::string const& folder) {
@@ -111,6 +156,9 @@ Status FileSink::open(int mode) {
       handle = ::mkostemp(temporary.data(), O_CLOEXEC);
     }
     if (handle < 0) return result << "Unable to open file " << m_path;
+    // Held until the commit is over: what a dead writer left is known by its free lock.
+    while (::flock(handle, LOCK_EX) != 0 && errno == EINTR) {
+    }
     struct stat existing;
     bool const kept = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     mode_t wanted = kept ? (existing.st_mode & 07777) : newFileMode();
@@ -217,6 +265,11 @@ Status FileSink::commit(bool replace) {
     if (!replace) {
       moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_path.data(), AT_SYMLINK_FOLLOW);
       if (moved == 0) {
+        struct stat linked;
+        if (::fstat(fd, &linked) == 0) {
+          committedDevice = linked.st_dev;
+          committedInode = linked.st_ino;
+        }
         ::close(fd);
         fd = -1;
         syncFolder(folderOf(m_path.str()));
@@ -227,9 +280,9 @@ Status FileSink::commit(bool replace) {
       return result << "Unable to save file " << m_path << " : " << std::string(strerror(error));
     }
     static unsigned counter = 0;
-    std::string const stem = folderOf(m_path.str()) + "/." + leafOf(m_path.str()) + "." + std::to_string(::getpid());
+    std::string const stem = linkStem(m_path.str());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = stem + "." + std::to_string(counter++);
+      std::string name = stem + std::to_string(counter++);
       moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
       if (moved == 0) {
         m_temporary = Str(name);
@@ -239,8 +292,8 @@ Status FileSink::commit(bool replace) {
     }
     if (m_temporary.empty()) return result << "Unable to save file " << m_path << " : " << std::string(strerror(errno));
   }
-  ::close(fd);
-  fd = -1;
+  struct stat written;
+  bool const known = ::fstat(fd, &written) == 0;
   if (replace) {
     moved = ::rename(m_temporary.data(), m_path.data());
   } else {
@@ -257,8 +310,23 @@ Status FileSink::commit(bool replace) {
     return result << "Unable to save file " << m_path << " : " << std::string(strerror(error));
   }
   m_temporary = Str();
+  if (known) {
+    committedDevice = written.st_dev;
+    committedInode = written.st_ino;
+  }
+  if (replace) removeDeadLinks(m_path.str());
+  ::close(fd);
+  fd = -1;
   syncFolder(folderOf(m_path.str()));
   return result;
+}
+
+void FileSink::withdraw() {
+  struct stat info;
+  if (committedInode == 0 || ::lstat(m_path.data(), &info) != 0) return;
+  if (info.st_dev == committedDevice && info.st_ino == committedInode && ::unlink(m_path.data()) == 0)
+    syncFolder(folderOf(m_path.str()));
+  committedInode = 0;
 }
 
 }  // namespace VX

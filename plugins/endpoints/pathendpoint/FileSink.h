@@ -5,6 +5,8 @@
 // Writing never touches the file itself: the text goes to a hidden temporary file in the same folder,
 // which commit() puts in the file's place once the whole text is there. A sink that is not committed
 // leaves the file as it was and removes its temporary file.
+#include <sys/types.h>
+
 #include <istream>
 #include <memory>
 #include <string>
@@ -49,6 +51,9 @@ public:
   // through: the commit fails ("Unable to save file <path> : the file is a symbolic link"). A sink that wrote
   // nothing commits nothing.
   Status commit(bool replace = true);
+  // Removes the file the last commit made, while the path still leads to it: the commit taken back. Nothing
+  // else is touched; a replaced file is not brought back.
+  void withdraw();
   // True once a write opened the sink.
   bool written() const { return opened && writing; }
   Str const& path() const { return m_path; }
@@ -70,9 +75,11 @@ private:
   bool opened = false;  // the first operation fixes the mode; a sink is never opened twice
   bool writing = false;
   bool broken = false;
-  int m_error = 0;      // the system's reason of a failed write
-  Str m_temporary;      // the temporary file being written
-  std::string pending;  // a write's text with its line ends, on its way to the file
+  int m_error = 0;            // the system's reason of a failed write
+  Str m_temporary;            // the temporary file being written
+  std::string pending;        // a write's text with its line ends, on its way to the file
+  dev_t committedDevice = 0;  // the file the last commit made, for withdraw()
+  ino_t committedInode = 0;
   std::unique_ptr<TextReadBuffer> buffer;
   std::unique_ptr<std::istream> stream;
 };

@@ -48,25 +48,29 @@ PathEndPoint::~PathEndPoint() = default;
 
 Status PathEndPoint::open(bool mustExist) {
   // The folders made for a save are that save's: removed again when it fails.
-  if (!mustExist) rootFolders = FoldersMade::missing(root());
-  return createDirectory(root(), mustExist, false);
+  std::vector<Str> made;
+  Status status;
+  {
+    Environment::FoldersMadeHere recording(made);
+    status = createDirectory(root(), mustExist, false);
+  }
+  if (!mustExist) rootFolders = std::move(made);
+  return status;
 }
 
 Status PathEndPoint::close() const { return Status(); }
 
 Status PathEndPoint::writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence,
-                               Ptr<Table>& table, bool edition) const {
+                               Ptr<Table>& table, bool edition, Ptr<Sink>& sink) const {
   Ptr<Protocol> const& protocol = getWriteProtocol();
   if (protocol.isNull()) return Status::makeError("No write protocol set for the end point");
-  Ptr<Sink> sink = createSink(protocol, folder, name, edition ? Edition : type);
+  sink = createSink(protocol, folder, name, edition ? Edition : type);
   if (sink.isNull()) return Status::makeError("No sink for the file");
   Ptr<FileSink> file = sink.dynamicCast<FileSink>();
   // Editions are created, never replaced.
   if (edition && !file.isNull() && Environment::checkExistence(file->path()))
     return Status() << "Edition file " << file->path() << " already exists";
-  Status result = protocol->setProtocolStream(sink, persistence, table);
-  if (result.ok() && !file.isNull()) result = file->commit(!edition);
-  return result;
+  return protocol->setProtocolStream(sink, persistence, table);
 }
 
 Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const {
@@ -92,21 +96,28 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     nameCell.get(name, 0).ignore();
     result = PathNames::checkName(name, "Table");
   }
-  if (result.ok()) {
-    made.note(folder);
-    result = createDirectory(folder, false, false);
-  }
+  if (result.ok()) result = createDirectory(folder, false, false);
   if (result.ok()) result = processAudit(folder, persistence, type, edition);
   if (!result.ok()) return result;
 
+  // Both files are written before either is put in place: a save that fails on the way commits nothing.
+  Ptr<Sink> editionSink;
+  Ptr<Sink> tableSink;
   if (edition != 0) {
     Str editionFolder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
     Str editionName = name + "." + Cell(static_cast<double>(edition)).text();
-    made.note(editionFolder);
     result = createDirectory(editionFolder, false, true);
-    if (result.ok()) result = writeFile(editionFolder, editionName, type, persistence, table, true);
+    if (result.ok()) result = writeFile(editionFolder, editionName, type, persistence, table, true, editionSink);
   }
-  if (result.ok()) result = writeFile(folder, name, type, persistence, table, false);
+  if (result.ok()) result = writeFile(folder, name, type, persistence, table, false, tableSink);
+  Ptr<FileSink> editionFile = editionSink.dynamicCast<FileSink>();
+  Ptr<FileSink> tableFile = tableSink.dynamicCast<FileSink>();
+  if (result.ok() && !editionFile.isNull()) result = editionFile->commit(false);
+  if (result.ok() && !tableFile.isNull()) {
+    result = tableFile->commit(true);
+    // The edition stands only beside the table it copies.
+    if (!result.ok() && !editionFile.isNull()) editionFile->withdraw();
+  }
   if (result.ok()) made.keep();
 
   if (result.ok())

@@ -30,7 +30,9 @@ public:
   Status open(bool mustExist) override;
   Status close() const override;
   // Writes the table's file, and first its edition copy when the genre numbers editions. The files
-  // written replace what was there only once the protocol has written them whole. A save that fails or
+  // written replace what was there only once the protocol has written both whole: the edition is put in
+  // place first, then the table's file, and an edition whose table's file could not follow is taken back, so
+  // a failed save commits no edition and uses no edition number. A save that fails or
   // throws removes the folders it made (and those of the open(false) before it) that are still empty. Throws Except
   // "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
   // without a genre, "No name specified for file save operation" for one without a name, and whatever
@@ -78,9 +80,9 @@ protected:
   bool isJSONProtocol(std::istream& in, Str const& line, Str& name, int& revision) const;
 
 private:
-  // Writes one file through a new sink and, when the protocol succeeded, puts it in place.
+  // Writes one file through a new sink, which the caller commits once every file of the save is written.
   Status writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table,
-                   bool edition) const;
+                   bool edition, Ptr<Sink>& sink) const;
 
   // The folders the last open(false) made on the way to the root, outermost first, until a save takes them.
   mutable std::vector<Str> rootFolders;

@@ -16,6 +16,7 @@
 
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
+#include "plugins/endpoints/pathendpoint/tests/SyscallStops.h"
 #include "table/Table.h"
 
 using namespace VX;
@@ -333,6 +334,65 @@ TEST(FileSink, AKilledSaveLeavesNothingAndALiveOneIsKept) {
   EXPECT_EQ(live.finish(true), 0);
   EXPECT_EQ(entries(folder), (std::set<std::string>{"T.tbl", "U.tbl"}));
   EXPECT_EQ(fileBytes(path), "saved");
+}
+
+// A save over an existing file killed at any point between two of its system calls leaves the file whole, old
+// or new; what the killed commit left is gone after the next save of the file, and nothing else is there.
+TEST(FileSinkCommits, TheNextSaveRemovesWhatAKilledCommitLeft) {
+  std::string const folder = freshFolder("sink");
+  std::string const path = folder + "/T.tbl";
+  std::string const written(20000, 'n');
+  int points = 0;
+  for (int stop = 0;; ++stop) {
+    writeBytes(path, "old");
+    SyscallStops child([&] {
+      NamedSink sink(path);
+      bool ok = sink.write(Str(written), false).ok() && sink.commit().ok();
+      return ok ? 0 : 1;
+    });
+    ASSERT_TRUE(child.started()) << "a child this process traces (ptrace)";
+    if (!child.stopAfter(stop)) {
+      EXPECT_EQ(child.finish(), 0);
+      break;
+    }
+    child.kill();
+    ++points;
+    std::string const found = fileBytes(path);
+    EXPECT_TRUE(found == "old" || found == written) << "stop " << stop;
+    {
+      NamedSink sink(path);
+      EXPECT_TRUE(sink.write(Str("next"), false).ok());
+      EXPECT_TRUE(sink.commit().ok());
+    }
+    EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"}) << "killed at stop " << stop;
+    EXPECT_EQ(fileBytes(path), "next");
+  }
+  EXPECT_GT(points, 10);
+}
+
+// A commit that is under way, stopped at any point, is not taken for a dead one by another save of the file:
+// it goes on to put its file in place.
+TEST(FileSinkCommits, ALiveCommitIsNotTakenForADeadOne) {
+  std::string const folder = freshFolder("sink");
+  std::string const path = folder + "/T.tbl";
+  for (int stop = 0;; ++stop) {
+    writeBytes(path, "old");
+    SyscallStops child([&] {
+      NamedSink sink(path);
+      bool ok = sink.write(Str("theirs"), false).ok() && sink.commit().ok();
+      return ok ? 0 : 1;
+    });
+    ASSERT_TRUE(child.started()) << "a child this process traces (ptrace)";
+    bool const stopped = child.stopAfter(stop);
+    {
+      NamedSink sink(path);
+      EXPECT_TRUE(sink.write(Str("ours"), false).ok());
+      EXPECT_TRUE(sink.commit().ok());
+    }
+    EXPECT_EQ(child.finish(), 0) << "stopped at " << stop;
+    if (!stopped) break;
+    EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"}) << "stopped at " << stop;
+  }
 }
 
 // A failed write names the file and the system's reason: here the largest file the process may write.

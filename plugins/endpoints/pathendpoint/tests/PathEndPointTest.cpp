@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <istream>
@@ -32,7 +33,8 @@ namespace {
 // The files written, in order, by every fake protocol.
 std::vector<std::string> written;
 
-// Writes "TableProtocol Fake 1" and the table's name; a table named "Half" fails after the first line,
+// Writes "TableProtocol Fake 1" and the table's name; a table named "Half" fails after the first line (one
+// named "Late" so only in the table's file, after its edition copy was written whole),
 // one named "Throw" throws, and one named "Crowd" fails once another file has come beside its own (as
 // another save's would). Reads back a table named after the rest of the file.
 class FakeProtocol : public Protocol {
@@ -44,6 +46,8 @@ public:
     Status result = sink->write(Str("TableProtocol Fake 1\n"), false);
     if (!result.ok()) return result;
     if (table->name() == Str("Half")) return Status(Str("Protocol gave up"), Status::error, -1);
+    if (table->name() == Str("Late") && file->path().str().find(".edt") == std::string::npos)
+      return Status(Str("Protocol gave up"), Status::error, -1);
     if (table->name() == Str("Throw")) VX_THROW("Protocol threw");
     if (table->name() == Str("Crowd")) {
       std::string const path = file->path().str();
@@ -88,6 +92,7 @@ public:
 
   mutable int genreReads = 0;
   int latest = 0;
+  Str othersMake;
   Ptr<Table> genreAttributes;
 
 protected:
@@ -98,6 +103,12 @@ protected:
     return Status();
   }
   Status createDirectory(Str const& path, bool mustExist, bool hidden) const override {
+    // Another save makes the folder just before this one would.
+    if (path == othersMake) {
+      std::vector<Str> theirs;
+      Environment::FoldersMadeHere other(theirs);
+      Environment::createDirectory(path, hidden).ignore();
+    }
     if (Environment::checkExistence(path)) return Status();
     if (mustExist) return Status() << "File location " << path << " does not exist";
     return Environment::createDirectory(path, hidden);
@@ -246,6 +257,8 @@ TEST_F(PathEndPointTest, AFailedSaveLeavesNoFolderItMade) {
       {"a refusal into a new genre", "Half", false, false, false, {}},
       {"a refusal of the edition copy", "Half", true, false, false, {}},
       {"a protocol that throws", "Throw", true, false, false, {}},
+      {"a refusal of the table's file after its edition", "Late", true, false, false, {}},
+      {"the table's file refused beside another table", "Late", true, true, false, before},
       {"into a new arena", "Half", true, false, true, {}},
       {"beside another table", "Half", true, true, false, before},
       {"a folder filled meanwhile",
@@ -285,6 +298,33 @@ TEST_F(PathEndPointTest, AFailedSaveLeavesNoFolderItMade) {
       EXPECT_EQ(fileBytes(root + "/F/.hidden"), "Other\n");
     }
   }
+}
+
+// A folder that another save made, although it was missing when this one began, is that save's: this one's
+// failure leaves it and its name.
+TEST_F(PathEndPointTest, AFailedSaveLeavesAFolderAnotherSaveMade) {
+  endPoint.latest = 2;
+  endPoint.othersMake = Str(root + "/F/Prices");
+  EXPECT_EQ(save(persistenceFor("Prices", true), Str("Half")).text, Str("Protocol gave up"));
+  EXPECT_EQ(entries(root + "/F"), (std::set<std::string>{".hidden", "Prices"}));
+  EXPECT_EQ(fileBytes(root + "/F/.hidden"), "Prices\n");
+  EXPECT_TRUE(entries(file("Prices")).empty());
+}
+
+// A table's file that cannot be put in place after its edition was takes the edition back: the stored
+// editions and their numbering stay as they were.
+TEST_F(PathEndPointTest, AnEditionWhoseTableCannotFollowIsTakenBack) {
+  endPoint.latest = 1;
+  ASSERT_TRUE(Environment::createDirectory(Str(root + "/F/Prices"), true).ok());
+  writeBytes(file("Prices/Prices.1.edt"), "first");
+  writeBytes(root + "/elsewhere", "kept");
+  ASSERT_EQ(::symlink((root + "/elsewhere").c_str(), file("Prices.tbl").c_str()), 0);
+  Status failed = save(persistenceFor("Prices", true), Str("Prices"));
+  EXPECT_EQ(failed.text, Str("Unable to save file " + file("Prices.tbl") + " : the file is a symbolic link"));
+  EXPECT_EQ(written, (std::vector<std::string>{file("Prices/Prices.2.edt"), file("Prices.tbl")}));
+  EXPECT_EQ(entries(file("Prices")), std::set<std::string>{"Prices.1.edt"});
+  EXPECT_EQ(fileBytes(root + "/F/.hidden"), "Prices\n");
+  EXPECT_EQ(fileBytes(root + "/elsewhere"), "kept");
 }
 
 TEST_F(PathEndPointTest, LoadFindsTheProtocolInTheFirstLine) {
