@@ -41,6 +41,29 @@ Stream propertyStream(Str const& location) {
   return Stream(Str(), location, protocol, endPoint, endPointRevision, protocolRevision);
 }
 
+// A set copied here, each index as long as it holds items: its cell values are shared, as values never change, and
+// the tables in its cells copied. A copy padding every index to the longest would cost the set's places, gigabytes
+// for one key far along beside one cell far down. Throws as Table::clone does.
+Ptr<Table> copySet(Table const& set) {
+  Ptr<Table> out = makePtr<Table>(set.name());
+  Table& copy = *out;
+  copy.setAttributes(set.getAttributes()->clone());
+  std::size_t const count = set.indices();
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t const length = set.storage()->length(k);
+    for (std::size_t j = 0; j < length; ++j) {
+      Cell const& cell = set.at(k, j);
+      if (cell.empty()) continue;
+      if (Cell::TableOf const nested = cell.tableOf())
+        copy.store(k, j, Cell((*nested)->clone()));
+      else
+        copy.store(k, j, cell);
+    }
+  }
+  if (copy.indices() < count) copy.store(count - 1, 0, Cell());  // the indices after the last one with a cell
+  return out;
+}
+
 // A copy of a property table, each set copied on its own (shared without deep): a set whose copy cannot be made (a
 // table too large to copy, or more than memory holds) is logged and left out, and every other set is kept.
 // location names the file.
@@ -60,7 +83,7 @@ Ptr<Table> copySets(Table const& properties, Str const& location, bool deep = tr
       }
       Str why;
       try {
-        copy.store(k, j, Cell(set->clone()));
+        copy.store(k, j, Cell(copySet(*set)));
         continue;
       } catch (Except const& e) {
         why = e.report.message(false);
@@ -188,7 +211,7 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
     if (set.isNull())
       result = Status::makeError(Str("Attributes not extracted for ") + propertySet);
     else
-      out = set->clone();
+      out = copySet(*set);
   }
   if (!result.ok() && m_location == defaultLocation()) {
     Status builtIn = defaults(out, propertySet, m_location);

@@ -78,15 +78,13 @@ protected:
 
 }  // namespace
 
-// 4.2e12 places, which no copy can pad out, and exactly 2^26 (67,108,864), which a copy pads out in 1 GB.
+// 4.2e12 places, and exactly 2^26 (67,108,864): each set is copied as it is held, not padded to its places.
 TEST_F(PropertyPlaces, ASetOfManyPlacesLeavesEveryOtherSetUsable) {
   if (sanitized()) GTEST_SKIP() << "no address-space limit under the sanitizers";
-  // The room each may take: a copy of the first runs out of it at once, one of the second fits.
   struct Case {
     char const* what;
-    std::size_t index, item, room;
-  } const cases[] = {{"trillions", 262000, 16000000, std::size_t(1) << 30},
-                     {"two to the 26th", 4095, 16383, std::size_t(3) << 30}};
+    std::size_t index, item;
+  } const cases[] = {{"trillions", 262000, 16000000}, {"two to the 26th", 4095, 16383}};
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     std::string const root = freshFolder(std::string("places ") + c.what);
@@ -99,7 +97,7 @@ TEST_F(PropertyPlaces, ASetOfManyPlacesLeavesEveryOtherSetUsable) {
     std::string badArena, namingArena;
     Ptr<Table> stored;
     {
-      AddressLimit limit(c.room);
+      AddressLimit limit(std::size_t(2) << 30);
       ASSERT_TRUE(limit.holds());
       badArena = arenas(bad, badRead);
       namingArena = arenas(naming, namingRead);
