@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -223,8 +226,19 @@ TEST_F(RaggedTables, TheFarCornerFileIsAnsweredWithinTheReadersBound) {
   std::filesystem::create_directories(folder(PlainTwo.desk));
   writeBytes(folder(PlainTwo.desk) + "/Far.tbl", far);
   Ptr<Table> table;
+  auto const start = std::chrono::steady_clock::now();
   Status status = load(PlainTwo, "Far", table);
+  auto const loaded = std::chrono::steady_clock::now();
   ASSERT_TRUE(status.ok()) << status.text;
+  status = stream(PlainTwo).save(table, place("Far", PlainTwo.desk));
+  auto const saved = std::chrono::steady_clock::now();
+  ASSERT_TRUE(status.ok()) << status.text;
+  rusage used{};
+  ::getrusage(RUSAGE_SELF, &used);
+  // For the record only: what the load and the save took, and the most the process has held.
+  std::printf("far corner: load %.3f s, save %.3f s, peak %ld MB\n",
+              std::chrono::duration<double>(loaded - start).count(),
+              std::chrono::duration<double>(saved - loaded).count(), used.ru_maxrss / 1024);
   EXPECT_EQ(table->indices(), 262001u);
   EXPECT_EQ(table->storage()->length(0), 16000001u);
   EXPECT_EQ(table->storage()->length(262000), 1u);
