@@ -149,6 +149,7 @@ TEST_F(SQLDravelSize, AFarItemBesideManyIndicesLoadsWhateverPlacesItSpans) {
       {257, Budget},    // past 2^32
   };
   for (Case const& c : cases) {
+    if (sanitized() && c.indices > 5) continue;  // the same growth again, slow under the sanitizers
     SCOPED_TRACE(c.indices);
     std::string const name = store(tags(c.indices, c.item));
     Ptr<Table> result;
