@@ -1,7 +1,9 @@
 #include "dataservices/propertyservice/PropertyFile.h"
 
 #include <algorithm>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "environment/Logs.h"
 #include "stream/EndPoint.h"
 #include "stream/Stream.h"
+#include "table/Except.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 
 namespace VX {
 
@@ -35,6 +39,65 @@ Stream propertyStream(Str const& location) {
   int protocolRevision = 0, endPointRevision = 0;
   Environment::getDefaultStreamDetails(protocol, endPoint, protocolRevision, endPointRevision).ignore();  // always OK
   return Stream(Str(), location, protocol, endPoint, endPointRevision, protocolRevision);
+}
+
+// A set copied here, each index as long as it holds items: its cell values are shared, as values never change, and
+// the tables in its cells copied. A copy padding every index to the longest would cost the set's places, gigabytes
+// for one key far along beside one cell far down. Throws as Table::clone does.
+Ptr<Table> copySet(Table const& set) {
+  Ptr<Table> out = makePtr<Table>(set.name());
+  Table& copy = *out;
+  copy.setAttributes(set.getAttributes()->clone());
+  std::size_t const count = set.indices();
+  for (std::size_t k = 0; k < count; ++k) {
+    std::size_t const length = set.storage()->length(k);
+    for (std::size_t j = 0; j < length; ++j) {
+      Cell const& cell = set.at(k, j);
+      if (cell.empty()) continue;
+      if (Cell::TableOf const nested = cell.tableOf())
+        copy.store(k, j, Cell((*nested)->clone()));
+      else
+        copy.store(k, j, cell);
+    }
+  }
+  if (copy.indices() < count) copy.store(count - 1, 0, Cell());  // the indices after the last one with a cell
+  return out;
+}
+
+// A copy of a property table, each set copied on its own (shared without deep): a set whose copy cannot be made (a
+// table too large to copy, or more than memory holds) is logged and left out, and every other set is kept.
+// location names the file.
+Ptr<Table> copySets(Table const& properties, Str const& location, bool deep = true) {
+  Ptr<Table> out = makePtr<Table>(properties.name());
+  Table& copy = *out;
+  copy.setAttributes(properties.getAttributes()->clone());
+  for (std::size_t k = 0; k < properties.indices(); ++k) {
+    std::size_t const length = properties.storage()->length(k);
+    for (std::size_t j = 0; j < length; ++j) {
+      Cell const& cell = properties.at(k, j);
+      if (cell.empty()) continue;
+      Ptr<Table> set;
+      if (!deep || cell.isA() != TableCell || !cell.get(set).ok() || set.isNull()) {
+        copy.store(k, j, cell);
+        continue;
+      }
+      Str why;
+      try {
+        copy.store(k, j, Cell(copySet(*set)));
+        continue;
+      } catch (Except const& e) {
+        why = e.report.message(false);
+      } catch (std::bad_alloc const&) {
+        why = Str("out of memory");
+      } catch (std::length_error const&) {
+        why = Str("out of memory");
+      }
+      log(Status::makeError(Str("Property set '") + properties.at(k, 0).text() + "' of " + location +
+                            " is left out: " + why),
+          __LINE__, 4);
+    }
+  }
+  return out;
 }
 
 // Clears the merging mark however the merge ends.
@@ -137,18 +200,18 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
     }
   }
 
+  // Only the set asked for is copied: another set, however large, costs nothing here.
   Ptr<Table> const& source = local || cycle ? m_own : m_merged;
-  if (source.isNull())
+  if (source.isNull()) {
     result << "No property file found";
-  else
-    out = source->clone();
-
-  if (result.ok() && !propertySet.empty()) {
-    Ptr<Table> set = tableAt(*out, propertySet);
+  } else if (propertySet.empty()) {
+    out = copySets(*source, m_location);
+  } else if (result.ok()) {
+    Ptr<Table> set = tableAt(*source, propertySet);
     if (set.isNull())
       result = Status::makeError(Str("Attributes not extracted for ") + propertySet);
     else
-      out = set;
+      out = copySet(*set);
   }
   if (!result.ok() && m_location == defaultLocation()) {
     Status builtIn = defaults(out, propertySet, m_location);
@@ -170,7 +233,7 @@ Status PropertyFile::load() {
   if (status.ok()) {
     note(Str("Loaded Property File from ") + m_location, __LINE__, 3);
     // A copy of our own: the loaded table belongs to the protocol plug-in.
-    m_own = loaded->clone();
+    m_own = copySets(*loaded, m_location);
     markSelections(m_own).ignore();  // always OK
   }
   return status;
@@ -202,7 +265,7 @@ Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& proper
     m_own->at(propertySet, 1) = Cell(properties->clone());
   }
   Status result = save();
-  out = m_own->clone();
+  out = copySets(*m_own, m_location);
   return result;
 }
 
@@ -211,8 +274,9 @@ Status PropertyFile::save() {
   Ptr<Table> attributes;
   Status built = makeAttributes(attributes, true);
   if (!built.ok()) return built;
-  // The protocol writes into the table it saves: it gets a copy, so nothing of it reaches the cache.
-  Ptr<Table> copy = m_own->clone();
+  // The protocol gives the table it saves its attributes: it gets a table of its own, so nothing of it reaches the
+  // cache. The sets are shared, as copying them would cost what the largest pads out to.
+  Ptr<Table> copy = copySets(*m_own, m_location, false);
   return stream.save(copy, attributes);
 }
 
@@ -224,7 +288,7 @@ Status PropertyFile::own(Ptr<Table>& out) {
     result = load();
   }
   if (result.ok())
-    out = m_own->clone();
+    out = copySets(*m_own, m_location);
   else if (m_location == defaultLocation())
     result = defaults(out, Str(), m_location);
   return result;

@@ -45,7 +45,7 @@ void PropertyMerge::add(Ptr<Table> const& referenced) {
       Ptr<Table> mine = m_base.isNull() ? Ptr<Table>() : service::tableAt(*m_base, Str(key));
       bool const whole = mine.isNull();
       Set set;
-      set.base = whole ? theirSet->clone() : mine;
+      set.base = whole ? theirSet : mine;  // shared, as the table added may not change
       set.whole = whole;
       Table const& first = *set.base;
       set.width = first.items();

@@ -1,7 +1,7 @@
-// A property file holding a set whose table would span trillions of places (a far index and a far item), read
-// through the real folder end point and plain-text protocol under a limit on the address space, in a program of
-// its own: the file is refused at once, naming the set's table, and the files that name it, and a write of another
-// set, go on.
+// A property file holding a set whose table spans many places (a far index and a far item), read through the real
+// folder end point and plain-text protocol under a limit on the address space, in a program of its own: whether
+// that set can be copied or not, every other set of the file, and of the files that name it, stays usable, and a
+// write of another set goes on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dataservices/propertyservice/Properties.h"
+#include "dataservices/propertyservice/ServiceCells.h"
 #include "dataservices/propertyservice/tests/Arenas.h"
 #include "environment/Logs.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
@@ -20,14 +21,13 @@
 
 using namespace VX;
 using namespace VX::testing;
+using VX::service::tableAt;
 using VX::test::arenaTable;
 using VX::test::textOf;
 
 namespace {
 
 std::string const File = "XLGrid/XLGridProperties.tbl";
-std::string const Refusal =
-    "Table 'Huge' spans 4192016262001 places (262001 indices, the longest holding 16000001 items) for ";
 
 class PropertyPlaces : public ::testing::Test {
 protected:
@@ -52,19 +52,25 @@ protected:
     ASSERT_TRUE(status.ok()) << status.text;
   }
   // Gives the set "Huge" of the file at location a line naming a far index and one naming a far item.
-  static void spoil(std::string const& location) {
+  static void spoil(std::string const& location, std::size_t index, std::size_t item) {
     std::string const path = location + "/" + File;
     std::string bytes = fileBytes(path);
     std::string const cell = "Name Huge\r\nRow 0: Col 0 - K\r\n";
     std::size_t const at = bytes.find(cell);
     ASSERT_NE(at, std::string::npos) << bytes;
-    bytes.replace(at, cell.size(), "Name Huge\r\nRow 0: Col 262000 - K\r\nRow 16000000: Col 0 - x\r\n");
+    bytes.replace(
+        at, cell.size(),
+        "Name Huge\r\nRow 0: Col " + std::to_string(index) + " - K\r\nRow " + std::to_string(item) + ": Col 0 - x\r\n");
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  static std::string arena(std::string const& location, Status& status) {
+  // The arenas of the file at location with the files it names, one after another.
+  static std::string arenas(std::string const& location, Status& status) {
     Ptr<Table> out;
     status = Properties::getDefaults(out, Str("Stream"), Str(location), false);
-    return out.isNull() ? std::string() : textOf(out->get(Str("Arena"), 1));
+    std::string names;
+    for (std::size_t j = 1; !out.isNull() && j < out->items(); ++j)
+      names += (names.empty() ? "" : " ") + textOf(out->get(Str("Arena"), j));
+    return names;
   }
 
   std::ostringstream log;
@@ -72,31 +78,48 @@ protected:
 
 }  // namespace
 
-TEST_F(PropertyPlaces, ASetSpanningTrillionsOfPlacesIsRefusedAtOnce) {
-  std::string const root = freshFolder("places");
-  std::string const bad = root + "/bad", naming = root + "/naming";
-  write(bad, "Bad", "");
-  write(naming, "Naming", bad);
-  spoil(bad);
+// 4.2e12 places, and exactly 2^26 (67,108,864): each set is copied as it is held, not padded to its places.
+TEST_F(PropertyPlaces, ASetOfManyPlacesLeavesEveryOtherSetUsable) {
+  if (sanitized()) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  struct Case {
+    char const* what;
+    std::size_t index, item;
+  } const cases[] = {{"trillions", 262000, 16000000}, {"two to the 26th", 4095, 16383}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string const root = freshFolder(std::string("places ") + c.what);
+    std::string const bad = root + "/bad", naming = root + "/naming";
+    write(bad, "Bad", "");
+    write(naming, "Naming", bad);
+    spoil(bad, c.index, c.item);
 
-  Status badRead, namingRead, written;
-  std::string namingArena;
-  Ptr<Table> stored;
-  {
-    AddressLimit limit(std::size_t(64) << 20);
-    std::string const badArena = arena(bad, badRead);
-    namingArena = arena(naming, namingRead);
-    Ptr<Table> library = makePtr<Table>(Str("Plugins"));
-    library->at(Str("Type"), 1) = Cell(Str("Protocol"));
-    written = Properties::setDefaults(library, stored, Str(bad), Str("Library"));
+    Status badRead, namingRead, written;
+    std::string badArena, namingArena;
+    Ptr<Table> stored;
+    {
+      AddressLimit limit(std::size_t(2) << 30);
+      ASSERT_TRUE(limit.holds());
+      badArena = arenas(bad, badRead);
+      namingArena = arenas(naming, namingRead);
+      Ptr<Table> library = makePtr<Table>(Str("Plugins"));
+      library->at(Str("Type"), 1) = Cell(Str("Protocol"));
+      written = Properties::setDefaults(library, stored, Str(bad), Str("Library"));
+    }
+    ASSERT_TRUE(badRead.ok()) << badRead.message(true);
+    EXPECT_EQ(badArena, "Bad");
+    ASSERT_TRUE(namingRead.ok()) << namingRead.message(true);
+    EXPECT_EQ(namingArena, "Bad Naming");
+    ASSERT_TRUE(written.ok()) << written.message(true);
+    // The set itself is kept as read, or left out with a note when it cannot be copied.
+    if (Ptr<Table> huge = tableAt(*stored, Str("Huge"))) {
+      EXPECT_EQ(huge->indices(), c.index + 1);
+      EXPECT_EQ(static_cast<Table const&>(*huge).at(std::size_t(0), c.item).text(), Str("x"));
+    } else {
+      EXPECT_NE(log.str().find("Property set 'Huge' of " + bad + " is left out: "), std::string::npos) << log.str();
+    }
+    stored = Ptr<Table>();
+    Ptr<Table> library;
+    ASSERT_TRUE(Properties::getDefaults(library, Str("Library"), Str(bad), true).ok());
+    EXPECT_EQ(textOf(library->get(Str("Type"), 1)), "Protocol");
   }
-  EXPECT_NE(badRead.text.str().find(Refusal), std::string::npos) << badRead.message(true);
-  ASSERT_TRUE(namingRead.ok()) << namingRead.message(true);
-  EXPECT_EQ(namingArena, "Naming");
-  EXPECT_NE(log.str().find("Failed to read default properties from " + bad), std::string::npos);
-  // A file that cannot be read is replaced by the one written, its previous bytes kept as an edition.
-  ASSERT_TRUE(written.ok()) << written.message(true);
-  Ptr<Table> library;
-  ASSERT_TRUE(Properties::getDefaults(library, Str("Library"), Str(bad), true).ok());
-  EXPECT_EQ(textOf(library->get(Str("Type"), 1)), "Protocol");
 }

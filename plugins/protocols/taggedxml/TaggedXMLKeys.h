@@ -77,12 +77,6 @@ public:
 
   // How many indices the table has, those gathered included.
   std::size_t count() const noexcept { return base + added.size(); }
-  // The length of its longest index, those gathered included; linear in the gathered indices.
-  std::size_t width() const noexcept {
-    std::size_t longest = table.items();
-    for (TableImplementation::Index const& cells : added) longest = std::max(longest, cells.size());
-    return longest;
-  }
 
   // The index whose key is the text, npos when none is; the search starts at the index after the last
   // one found, since tables are written item by item across the indices.

@@ -11,8 +11,8 @@
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Npos.h"
+#include "table/ReadGrowth.h"
 #include "table/Table.h"
-#include "table/TablePlaces.h"
 #include "table/TextCells.h"
 
 namespace VX {
@@ -44,7 +44,6 @@ struct ReadState {
   taggedxml::Scanner& scanner;
   std::size_t growth = 0;
   std::size_t values = 0;  // key elements read
-  std::size_t places = 0;  // that the tables read whole span (TablePlaces)
   TextCells cells;
   std::string name;  // an element name that held an entity, unescaped
 };
@@ -104,7 +103,7 @@ public:
         goesOn = nestedTable(tag, more);
       } else if (name == TaggedXMLProtocol::TableEnd.str()) {
         scanner.skip('<');
-        return whole();
+        return Status();
       } else if (name == TaggedXMLProtocol::AttributesElement.str()) {
         goesOn = attributes();
       } else if (name == TaggedXMLProtocol::AttributesEnd.str() || name.empty()) {
@@ -123,17 +122,6 @@ private:
   bool fail(Status status) {
     failure = std::move(status);
     return false;
-  }
-
-  // The table is whole: every walk that reads it as a rectangle meets its places, which a read makes in
-  // proportion to the elements it reads. An element adds one item or, by an "__Empty" number, a bounded count
-  // of indices, so the table is weighed once, here.
-  Status whole() {
-    std::size_t const count = keys.count(), width = keys.width();
-    if (!TablePlaces::fits(state.places, count, width, state.values, true))
-      return Status::makeError(TablePlaces::refusal(table->name(), count, width, state.values));
-    state.places = TablePlaces::sum(state.places, TablePlaces::of(count, width));
-    return Status();
   }
 
   // A table as a value: read whole into the last value.
@@ -185,13 +173,14 @@ private:
       std::size_t index = npos;
       stored = &keys.append(std::string_view(), index, std::move(value));
     } else {
-      if (pendingIndex >= keys.count()) {
-        state.growth += pendingIndex + 1 - keys.count();
-        if (state.growth > taggedxml::MaximumEmptyGrowth ||
-            state.growth > taggedxml::MaximumUnreadIndices + state.values)
-          return fail(Status::makeError(Str("Tagged XML grows table '") + table->name() +
-                                        "' by more empty-key indices than a reader accepts"));
-      }
+      // Every other element adds one item to one index: only a number's indices grow a table beyond what
+      // is read (ReadGrowth).
+      std::size_t const grown = ReadGrowth::indices(keys.count(), pendingIndex);
+      if (!ReadGrowth::fits(state.growth, grown, 0, taggedxml::MaximumEmptyGrowth) ||
+          !ReadGrowth::fits(state.growth, grown, state.values, taggedxml::MaximumUnreadIndices))
+        return fail(Status::makeError(Str("Tagged XML grows table '") + table->name() +
+                                      "' by more empty-key indices than a reader accepts"));
+      state.growth += grown;
       stored = &keys.appendNumbered(pendingIndex, std::move(value));
     }
     return true;

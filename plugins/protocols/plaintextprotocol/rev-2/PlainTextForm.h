@@ -31,8 +31,8 @@ inline constexpr std::size_t MaximumUnreadCells = std::size_t(1) << 24;
 // leaves without cells may exceed the cell lines read by MaximumUnreadIndices at most, so that a few lines
 // naming far indices cannot make a reader allocate what a file of millions of lines would.
 inline constexpr std::size_t MaximumUnreadIndices = std::size_t(1) << 18;
-// Besides what a read allocates, the places its tables span (indices x width, what a copy stores) follow
-// TablePlaces (table/TablePlaces.h): weighed as each line grows a table and once the table is whole.
+// Both weigh what a read builds from what it reads (table/ReadGrowth.h), never the places its tables span
+// (indices times width): a ragged table, a long index beside many short ones, loads as it was saved.
 inline constexpr int MaximumDepth = 256;
 // The most cell lines a save writes: room for tables of millions of rows (a load of that many takes about
 // 1.5 GB), but a bound. A nested table is written out at every cell that holds it, so a table whose cells

@@ -11,8 +11,8 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "table/Cell.h"
 #include "table/Except.h"
+#include "table/ReadGrowth.h"
 #include "table/TableImplementation.h"
-#include "table/TablePlaces.h"
 
 namespace VX::plaintext {
 
@@ -282,34 +282,22 @@ void Reader::Gathered::clear() {
   where.clear();
   falling = true;
   named = 0;
-  longest = 0;
 }
 
 bool Reader::place(Gathered& indices, std::size_t i, std::size_t j, Cell&& cell) {
   // What the line makes the table grow by is weighed before anything grows.
   TableImplementation::Index* index = indices.find(i);
   std::size_t const had = index ? index->size() : 0;
-  std::size_t grown = i < indices.count() ? 0 : i + 1 - indices.count();
-  if (j + 1 > had) grown += j + 1 - had;
-  if (grown > cellBudget() - cells) {
+  std::size_t const grown = ReadGrowth::indices(indices.count(), i) + ReadGrowth::items(had, j);
+  if (!ReadGrowth::fits(cells, grown, cellLines + 1, MaximumUnreadCells)) {
     refuse("Row or column number out of bounds").ignore();
-    return false;
-  }
-  // A written file names a table's last index and item first, so the table is weighed whole when its block
-  // ends; until then a line may take it up to the most any read makes, and not past it.
-  std::size_t const count = std::max(indices.count(), i + 1), width = std::max(indices.width(), j + 1);
-  if (!TablePlaces::fits(places, count, width, cellLines + 1, false)) {
-    refuse(TablePlaces::refusal(blockName ? *blockName : Str(), count, width, cellLines + 1)).ignore();
     return false;
   }
   ++cellLines;
   cells += grown;
   if (!index) index = &indices.add(i);
   // resize grows the capacity geometrically, so rows read in rising order stay linear.
-  if (j >= index->size()) {
-    index->resize(j + 1);
-    indices.reach(j + 1);
-  }
+  if (j >= index->size()) index->resize(j + 1);
   (*index)[j] = std::move(cell);
   return true;
 }
@@ -318,7 +306,7 @@ bool Reader::hand(Gathered& indices, Table& table) {
   // An index no line names costs as much as one that holds a cell: a read makes no more of them than
   // MaximumUnreadIndices beyond the cell lines it has read.
   std::size_t const empty = indices.count() - indices.held();
-  if (emptyIndices + empty > MaximumUnreadIndices + cellLines) {
+  if (!ReadGrowth::fits(emptyIndices, empty, cellLines, MaximumUnreadIndices)) {
     refuse(Str("Table '") + table.name() + "' has " + Str::asString(double(empty)) +
            " indices without cells: plain text may leave at most " + Str::asString(double(MaximumUnreadIndices)) +
            " more than its cell lines")
@@ -326,15 +314,6 @@ bool Reader::hand(Gathered& indices, Table& table) {
     indices.clear();
     return false;
   }
-  // Every walk that reads the table as a rectangle meets its places: a read makes them in proportion to the
-  // cells it reads.
-  std::size_t const count = indices.count(), width = indices.width();
-  if (!TablePlaces::fits(places, count, width, cellLines, true)) {
-    refuse(TablePlaces::refusal(table.name(), count, width, cellLines)).ignore();
-    indices.clear();
-    return false;
-  }
-  places = TablePlaces::sum(places, TablePlaces::of(count, width));
   emptyIndices += empty;
   if (indices.count() != 0) TableImplementation::fill(table, indices.placed());
   return true;
@@ -494,7 +473,6 @@ Status Reader::getTableData(Str const& endIdentifier, Ptr<Table>& table, Tables&
     }
   } handing{*this, *table, {}};
   Gathered& indices = handing.indices;
-  blockName = &table->name();
   int depth = 0;
   if (!readWrittenLines(indices)) return fatal;
   std::string_view w = wordView();

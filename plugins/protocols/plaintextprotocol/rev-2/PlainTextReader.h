@@ -66,10 +66,6 @@ private:
     std::size_t count() const noexcept { return named; }
     // How many of them lines have named.
     std::size_t held() const noexcept { return indices.size(); }
-    // The length of the longest index, once every index is given the length its lines reach.
-    std::size_t width() const noexcept { return longest; }
-    // An index reaches length.
-    void reach(std::size_t length) noexcept { longest = std::max(longest, length); }
     // The indices in their places, those no line named without cells; the gathering is left empty.
     std::vector<TableImplementation::Index> placed();
     // Drops what was gathered.
@@ -85,7 +81,6 @@ private:
     bool falling = true;
     std::unordered_map<std::size_t, std::size_t> where;
     std::size_t named = 0;
-    std::size_t longest = 0;
   };
 
   // The tables of a section whose marker line has been read, up to its end marker.
@@ -115,12 +110,11 @@ private:
   // The rest of the usual cell line "j: Col i - text" when it all stands on the current line and reads
   // without fault; false leaves the line as it was for the word-by-word reading.
   bool cellLine(std::size_t& j, std::size_t& i, std::string_view& text);
-  // Stores a cell line's cell at index i, item j, once what it makes the tables grow by, and the places the
-  // table then spans, are weighed against the budget; false when refused.
+  // Stores a cell line's cell at index i, item j, once what it makes the tables grow by (ReadGrowth) is weighed
+  // against the budget; false when refused.
   bool place(Gathered& indices, std::size_t i, std::size_t j, Cell&& cell);
-  // Gives table, still without cells, the gathered indices, once the indices no line named and the places the
-  // table spans are weighed against what the read has read; false, with the table left without cells, when
-  // refused.
+  // Gives table, still without cells, the gathered indices, once the indices no line named are weighed against
+  // what the read has read; false, with the table left without cells, when refused.
   bool hand(Gathered& indices, Table& table);
   // The cell lines that follow, while each is whole in the block read ahead and stands as the writer writes
   // it ("Row j: Col i - text", a text that is neither a length form nor a table reference): read straight
@@ -151,9 +145,6 @@ private:
   std::size_t cellLines = 0;
   // Indices the tables read so far were given without a line naming them.
   std::size_t emptyIndices = 0;
-  // The places (TablePlaces) of the tables read whole so far, and the name of the table being read.
-  std::size_t places = 0;
-  Str const* blockName = nullptr;
   int attributeDepth = 0;
   Status fatal;
 };

@@ -9,8 +9,8 @@
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "table/FetchAhead.h"
+#include "table/ReadGrowth.h"
 #include "table/TableImplementation.h"
-#include "table/TablePlaces.h"
 #include "table/TableWalk.h"
 
 namespace VX::plaintext {
@@ -62,7 +62,6 @@ struct Writer::Inspection {
   std::size_t cells = 0;  // that the reader's tables will have grown to
   std::size_t lines = 0;  // cell lines before the next one
   std::size_t empty = 0;  // indices the reader's tables are left without cells
-  std::size_t spans = 0;  // places the reader's whole tables span
 };
 
 Status Writer::inspect(Table const& table, Table const* attributes) const {
@@ -208,29 +207,18 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
   // read, the first one also making the indices before it.
   for (Run const& run : runs) {
     std::size_t const grown = run.length + (&run == &runs.front() ? run.index + 1 : 0);
-    if (grown > MaximumUnreadCells + state.lines + 1 - state.cells)
+    if (!ReadGrowth::fits(state.cells, grown, state.lines + 1, MaximumUnreadCells))
       return Status::makeError("Unable to save a table this large as plain text");
     state.cells += grown;
     state.lines += run.lines;
   }
   // The indices below the last written one that get no line: the reader counts them when the block ends.
   std::size_t const empty = runs.empty() ? 0 : runs.front().index + 1 - runs.size();
-  if (state.empty + empty > MaximumUnreadIndices + state.lines)
+  if (!ReadGrowth::fits(state.empty, empty, state.lines, MaximumUnreadIndices))
     return Status::makeError(Str("Unable to save table '") + table.name() + "' as plain text: it has " +
                              Str::asString(double(empty)) + " indices without cells, and a file may leave at most " +
                              Str::asString(double(MaximumUnreadIndices)) + " more than its cell lines");
   state.empty += empty;
-  // The places the reader's table spans, from its highest index with a line and its longest index, weighed
-  // when its block ends; within the block a line never takes it past them.
-  if (!runs.empty()) {
-    std::size_t width = 0;
-    for (Run const& run : runs) width = std::max(width, run.length);
-    std::size_t const count = runs.front().index + 1;
-    if (!TablePlaces::fits(state.spans, count, width, state.lines, true))
-      return Status::makeError(Str("Unable to save table '") + table.name() + "' as plain text: it " +
-                               TablePlaces::spans(count, width, state.lines));
-    state.spans = TablePlaces::sum(state.spans, TablePlaces::of(count, width));
-  }
   state.path.leave();
   return Status();
 }

@@ -8,9 +8,9 @@
 #include "table/Except.h"
 #include "table/KeyIndex.h"
 #include "table/Npos.h"
+#include "table/ReadGrowth.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
-#include "table/TablePlaces.h"
 
 namespace VX {
 
@@ -177,8 +177,8 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
   Ptr<Table> root = makePtr<Table>();
   if (status.ok()) {
     std::size_t row = 1;
-    std::size_t cells = 0, places = 0;
-    status = getTableData(rows, row, 1, root, cells, places);
+    std::size_t cells = 0;
+    status = getTableData(rows, row, 1, root, cells);
   }
   if (status.ok()) {
     Ptr<Table> loaded;
@@ -188,7 +188,7 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
 }
 
 Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table,
-                                       std::size_t& cells, std::size_t& places, int depth) const {
+                                       std::size_t& cells, int depth) const {
   if (depth > MaxDepth) return Status::makeError("Stored tables are nested too deeply");
   Table const& r = *rows;
   // Only this loop adds the table's indices or writes its keys: a row's index is found by its tag without a
@@ -196,22 +196,12 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
   TableImplementation const& storage = *table->storage();
   KeyIndex keys(storage);
   auto cellAt = [&](char const* key) -> Cell const& { return r.at(Str(key), row); };
-  // Every walk that reads the table as a rectangle meets its places: weighed once its rows end (the rows of a
-  // save come index by index), and as it grows against the most any read makes.
-  std::size_t width = 0;
-  auto whole = [&](std::size_t read) {
-    std::size_t const count = table->indices();
-    if (!TablePlaces::fits(places, count, width, read, true))
-      return Status::makeError(TablePlaces::refusal(table->name(), count, width, read));
-    places = TablePlaces::sum(places, TablePlaces::of(count, width));
-    return Status();
-  };
   while (row < r.items()) {
     int id = 0;
     cellAt("TableId").get(id).ignore();
     if (id != tableId) {
       --row;
-      return whole(row);
+      return Status();
     }
     // A number in its exact text, as the key it names was stored: precision 0 could name another number.
     Str tag = SqlText::cellText(cellAt("Tag"));
@@ -230,12 +220,8 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
     Cell const tagCell(tag);
     std::size_t const index = keys.find(tagCell);
     std::size_t const had = index == npos ? 0 : storage.length(index);
-    std::size_t const grown = position < had ? 0 : position + 1 - had;
-    if (grown > MaxUnreadCells + row - cells) return farItem(item);
-    std::size_t const count = table->indices() + (index == npos ? 1 : 0);
-    if (!TablePlaces::fits(places, count, std::max(width, position + 1), row, false))
-      return Status::makeError(TablePlaces::refusal(table->name(), count, std::max(width, position + 1), row));
-    width = std::max(width, position + 1);
+    std::size_t const grown = ReadGrowth::items(had, position);
+    if (!ReadGrowth::fits(cells, grown, row, MaxUnreadCells)) return farItem(item);
     cells += grown;
     // A new tag appends its index, as Table::at by key would after finding none.
     auto place = [&](Cell const& cell) {
@@ -254,21 +240,21 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
         attributeId.get(attributeTable).ignore();
         attributes = makePtr<Table>(Str("Attributes"));
         ++row;
-        status = getTableData(rows, row, attributeTable, attributes, cells, places, depth + 1);
+        status = getTableData(rows, row, attributeTable, attributes, cells, depth + 1);
         if (!status.ok()) return status;
       }
       int relatedTable = 0;
       related.get(relatedTable).ignore();
       Ptr<Table> nested = makePtr<Table>(value.text());
       ++row;
-      status = getTableData(rows, row, relatedTable, nested, cells, places, depth + 1);
+      status = getTableData(rows, row, relatedTable, nested, cells, depth + 1);
       if (!status.ok()) return status;
       if (!attributes.isNull()) nested->setAttributes(attributes);
       place(Cell(nested));
     }
     ++row;
   }
-  return whole(row - 1);
+  return Status();
 }
 
 }  // namespace VX

@@ -56,12 +56,10 @@ protected:
   Status readDravelId(Ptr<Sink> sink, int& id) const;
   Status readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const;
   // Rebuilds the table numbered tableId from the rows, starting at row; row comes back at the last row used.
-  // cells counts the cells the load's tables have grown to: a row that would take it past MaxUnreadCells
-  // beyond the rows read so far is refused before anything grows. places counts the places (TablePlaces) of
-  // the load's tables read whole: a table is weighed by that rule when its rows end, and a row that would take
-  // it past the most any read makes is refused before anything grows.
+  // cells counts the cells the load's tables have grown to (ReadGrowth): a row that would take it past
+  // MaxUnreadCells beyond the rows read so far is refused before anything grows; a row makes one index at most.
   Status getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table, std::size_t& cells,
-                      std::size_t& places, int depth = 0) const;
+                      int depth = 0) const;
 
   // The save's parameters of the id and read procedures, under "Parameters".
   Ptr<Table> parameters(bool forSave) const;

@@ -59,10 +59,10 @@ protected:
 
 }  // namespace
 
-// One long index, then as many short ones as the places a read may make allow: the room planned from the long one
-// is not given to every later one, whether the table is the document's own or nested in a cell of it.
+// One long index, then many short ones (an 819 KB document of 163 million places): the room planned from the long
+// one is not given to every later one, whether the table is the document's own or nested in a cell of it.
 TEST_F(TaggedXMLSize, AWideDocumentAfterALongIndexLoadsWithinTheRoomItsBytesCanFill) {
-  std::size_t const rows = 4096, columns = 16000;
+  std::size_t const rows = 4096, columns = 40000;
   std::string wide;
   for (std::size_t r = 0; r < rows; ++r) wide += "<A>" + std::to_string(r) + "</A>\n";
   for (std::size_t c = 0; c < columns; ++c) wide += "<C" + std::to_string(c) + ">1</C" + std::to_string(c) + ">\n";
@@ -82,8 +82,8 @@ TEST_F(TaggedXMLSize, AWideDocumentAfterALongIndexLoadsWithinTheRoomItsBytesCanF
     EXPECT_EQ(read.indices(), columns + 1);
     EXPECT_EQ(read.items(), rows + 1);
     EXPECT_EQ(read.at(Str("A"), rows).text(), Str("4095"));
-    EXPECT_EQ(read.at(Str("C15999"), 1).text(), Str("1"));
-    EXPECT_EQ(read.at(Str("C15999"), 2).isA(), EmptyCell);
+    EXPECT_EQ(read.at(Str("C39999"), 1).text(), Str("1"));
+    EXPECT_EQ(read.at(Str("C39999"), 2).isA(), EmptyCell);
   }
 }
 
@@ -116,32 +116,23 @@ TEST_F(TaggedXMLSize, ASmallDocumentNamingAFarIndexLoadsInLittleMemory) {
   EXPECT_EQ(read.at(nearest - 1, 0).isA(), EmptyCell);
 }
 
-// The places a table read spans (its indices times its width), which every copy pads out, are weighed when its
-// block ends: at most 64 a key element read, and 2^26 whatever is read. An "__Empty" number's far index beside a
-// long index, just inside and just outside the floor.
-TEST_F(TaggedXMLSize, ThePlacesATableSpansAreBoundedByTheElementsRead) {
-  auto body = [](std::size_t values) {
-    std::string text = "<__Empty262000>x</__Empty262000>\n";
-    for (std::size_t r = 0; r < values; ++r) text += "<A>1</A>\n";
-    return text;
-  };
-  write("Inside", body(255));  // 262002 indices of up to 256 items
-  write("Outside", body(256));
-  Ptr<Table> inside, outside;
-  Status insideStatus, outsideStatus;
+// A read is bounded by what it builds, not by the places its tables span: an "__Empty" number's far index beside
+// a long index, 26 billion places from 100,001 elements, loads in little memory.
+TEST_F(TaggedXMLSize, AFarIndexBesideALongIndexLoadsWhateverPlacesItSpans) {
+  std::string body = "<__Empty262000>x</__Empty262000>\n";
+  for (std::size_t r = 0; r < 100000; ++r) body += "<A>1</A>\n";
+  write("Ragged", body);
+  Ptr<Table> ragged;
+  Status status;
   {
     AddressLimit limit(std::size_t(64) << 20);
-    insideStatus = load("Inside", inside);
-    outsideStatus = load("Outside", outside);
+    status = load("Ragged", ragged);
   }
-  ASSERT_TRUE(insideStatus.ok()) << insideStatus.message(true);
-  EXPECT_EQ(inside->indices(), 262002u);
-  EXPECT_EQ(inside->items(), 256u);
-  EXPECT_NE(outsideStatus.text.str().find("Table 'Outside' spans 67334514 places (262002 indices, the longest holding "
-                                          "257 items) for 257 cells: a read makes at most 64 places a cell, and "
-                                          "67108864 whatever it reads"),
-            std::string::npos)
-      << outsideStatus.message(true);
+  ASSERT_TRUE(status.ok()) << status.message(true);
+  EXPECT_EQ(ragged->indices(), 262002u);
+  EXPECT_EQ(ragged->items(), 100001u);
+  EXPECT_EQ(ragged->storage()->length(262000), 2u);
+  EXPECT_EQ(static_cast<Table const&>(*ragged).at(Str("A"), 100000).text(), Str("1"));
 }
 
 // A document whose cells need more memory than the process may have: the load fails with the table named.

@@ -108,8 +108,7 @@ TEST_F(PlainTextBlocks, ManySmallBlocksCostWhatTheSameBytesFlatCost) {
 }
 
 // 20,000 indices beside one of a million items: the checks and the writing walk each index as far as it holds
-// items, a million cells and not the 2e10 places of every index to the longest one's length; the checks then
-// refuse the table for those places.
+// items, a million cells and not the 2e10 places of every index to the longest one's length.
 TEST_F(PlainTextBlocks, ATableOfManyIndicesBesideALongOneCostsItsCells) {
   std::string const folder = freshFolder("wide");
   Table table{Str("Wide")};
@@ -121,9 +120,8 @@ TEST_F(PlainTextBlocks, ATableOfManyIndicesBesideALongOneCostsItsCells) {
   Usage const before = usage();
   NamedSink sink(folder + "/T.tbl");
   plaintext::Writer writer(sink, revisionTwo);
-  // Refused, as a reader would refuse the 2e10 places its table spans; the walk that finds it is as cheap.
-  Status const refused = writer.inspect(table);
-  EXPECT_NE(refused.text.str().find("spans 20000000000 places"), std::string::npos) << refused.text;
+  Status const inspected = writer.inspect(table);
+  EXPECT_TRUE(inspected.ok()) << inspected.text;
   // The writing walk, as a caller that takes no look first meets it.
   ASSERT_TRUE(writer.data(table).ok());
   ASSERT_TRUE(sink.commit().ok());

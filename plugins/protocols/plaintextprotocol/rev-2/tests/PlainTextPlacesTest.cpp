@@ -1,5 +1,5 @@
-// The places a table read in the plain-text form spans (its indices times its width), under a limit on the address
-// space, in a program of its own: the first test must meet no large blocks kept by an earlier one.
+// Tables read in the plain-text form that span many places (their indices times their width), under a limit on the
+// address space, in a program of their own: the first test must meet no large blocks kept by an earlier one.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,7 +9,6 @@
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextWriter.h"
 #include "stream/testing/MemorySink.h"
 #include "table/Table.h"
-#include "table/TablePlaces.h"
 #include "table/testing/AddressLimit.h"
 
 using namespace VX;
@@ -42,29 +41,42 @@ Status readData(std::string const& text, bool readAhead, Ptr<Table>& table) {
 
 }  // namespace
 
-// Two lines, one naming a far index and one a far item, would make a table of 4.2e12 places that every copy
-// pads out: refused at the second line, before its index grows, at once and in little memory.
-TEST(PlainTextForm, TwoLinesNamingAFarIndexAndAFarItemAreRefusedAtOnce) {
+// Two lines, one naming a far index and one a far item: a table of 4.2e12 places that holds two cells. A read
+// builds what the lines name, 16 million items and 262,001 indices, within what a reader may build beyond the
+// lines it reads, and the writer saves it back as it reads.
+TEST(PlainTextForm, TwoLinesNamingAFarIndexAndAFarItemLoadWithinTheReadersBound) {
   std::string const text = farCorner(262000, 16000000);
   EXPECT_LT(text.size(), 160u);
   for (bool const readAhead : {false, true}) {
     Ptr<Table> table;
     Status status;
     {
-      AddressLimit limit(std::size_t(64) << 20);
+      AddressLimit limit(std::size_t(512) << 20);
       status = readData(text, readAhead, table);
     }
-    EXPECT_EQ(status.text, Str("Table 'Wide' spans 4192016262001 places (262001 indices, the longest holding 16000001 "
-                               "items) for 2 cells: a read makes at most 64 places a cell, and 67108864 whatever it "
-                               "reads"));
+    ASSERT_TRUE(status.ok()) << status.text;
+    EXPECT_EQ(table->indices(), 262001u);
+    EXPECT_EQ(table->storage()->length(0), 16000001u);
+    EXPECT_EQ(table->storage()->length(262000), 1u);
+    EXPECT_EQ(static_cast<Table const&>(*table).at(std::size_t(0), 16000000).text(), Str("x"));
+    if (!readAhead) continue;
+    MemorySink sink;
+    Status saved;
+    {
+      AddressLimit limit(std::size_t(64) << 20);
+      saved = plaintext::Writer(sink, revisionTwo).inspect(*table);
+      if (saved.ok()) saved = plaintext::Writer(sink, revisionTwo).data(*table);
+    }
+    ASSERT_TRUE(saved.ok()) << saved.text;
+    EXPECT_LT(sink.text.size(), 160u);
   }
 }
 
-// The places of a table read are weighed when its block ends, against 64 a cell read and 2^26 whatever is read;
-// the writer refuses what the reader would, and saves what it takes. Just inside and just outside each figure:
-// 2^18 indices of up to 256 and 257 items from two lines (the floor), and a long index beside 63 and 64 short
-// ones (the multiple: 64 indices of up to 2^21 items where 2^21 + 63 cells are read).
-TEST(PlainTextForm, ThePlacesATableSpansAreBoundedByTheCellsRead) {
+// A read is bounded by what it builds, not by the places its tables span: a table of a few long indices and many
+// short ones, or one key far along beside one cell far down, saves and reads back, however its places compare with
+// the cells read. 2^18 indices of up to 257 items from two lines, 4,096 indices of up to 16,384 (2^26 places from
+// two lines), and a long index beside 64 short ones.
+TEST(PlainTextForm, ATableSavesAndReadsBackWhateverPlacesItSpans) {
   auto sparse = [](std::size_t indices, std::size_t width) {
     Ptr<Table> t = makePtr<Table>(Str("Wide"));
     t->at(indices - 1, 0) = Cell("K");
@@ -81,38 +93,23 @@ TEST(PlainTextForm, ThePlacesATableSpansAreBoundedByTheCellsRead) {
   struct Case {
     char const* what;
     Ptr<Table> table;
-    std::size_t indices, width, cells;
-    bool refused;
+    std::size_t indices, width;
   } const cases[] = {
-      {"floor", sparse(std::size_t(1) << 18, 256), std::size_t(1) << 18, 256, 2, false},
-      {"past the floor", sparse(std::size_t(1) << 18, 257), std::size_t(1) << 18, 257, 2, true},
-      {"multiple", fewLong(63, longest), 64, longest, longest + 63, false},
-      {"past the multiple", fewLong(64, longest), 65, longest, longest + 64, true},
+      {"far apart", sparse(std::size_t(1) << 18, 257), std::size_t(1) << 18, 257},
+      {"corner", sparse(4096, 16384), 4096, 16384},
+      {"few long", fewLong(64, longest), 65, longest},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.what);
     MemorySink sink;
     Status saved = plaintext::Writer(sink, revisionTwo).inspect(*c.table);
-    if (c.refused) {
-      EXPECT_EQ(saved.text, Str("Unable to save table 'Wide' as plain text: it ") +
-                                TablePlaces::spans(c.indices, c.width, c.cells));
-      // The lines it would write, in its order, as the reader meets them.
-      std::string lines;
-      for (std::size_t i = c.table->indices(); i-- > 0;)
-        for (std::size_t j = c.table->storage()->length(i); j-- > 0;)
-          if (Cell const& cell = c.table->at(i, j); !cell.empty())
-            lines += "Row " + std::to_string(j) + ": Col " + std::to_string(i) + " - " + cell.text().str() + "\n";
-      std::string const text = blockFile(lines);
-      Ptr<Table> back;
-      EXPECT_EQ(readData(text, true, back).text, TablePlaces::refusal(Str("Wide"), c.indices, c.width, c.cells));
-    } else {
-      ASSERT_TRUE(saved.ok()) << saved.text;
-      ASSERT_TRUE(plaintext::Writer(sink, revisionTwo).data(*c.table).ok());
-      Ptr<Table> back;
-      Status read = readData(sink.text, true, back);
-      ASSERT_TRUE(read.ok()) << read.text;
-      EXPECT_EQ(back->indices(), c.indices);
-      EXPECT_EQ(back->items(), c.width);
-    }
+    ASSERT_TRUE(saved.ok()) << saved.text;
+    ASSERT_TRUE(plaintext::Writer(sink, revisionTwo).data(*c.table).ok());
+    Ptr<Table> back;
+    Status read = readData(sink.text, true, back);
+    ASSERT_TRUE(read.ok()) << read.text;
+    EXPECT_EQ(back->indices(), c.indices);
+    EXPECT_EQ(back->items(), c.width);
+    EXPECT_TRUE(back->match(c.table, true));
   }
 }

@@ -9,7 +9,6 @@
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 #include "stream/Stream.h"
-#include "table/TablePlaces.h"
 #include "table/testing/AddressLimit.h"
 
 namespace VX {
@@ -132,11 +131,9 @@ TEST_F(SQLDravelSize, ItemsAsFarAsTheRowsReadAllow) {
   }
 }
 
-// The places a table loaded spans (its indices times its width), which every copy pads out, are weighed when its
-// rows end, against 64 a row read and 2^26 whatever is read, and as it grows against the most any read makes (2^32):
-// a far item beside many indices is refused before it grows, in little memory.
-TEST_F(SQLDravelSize, ThePlacesATableSpansAreBoundedByTheRowsRead) {
-  std::size_t const farthest = Budget - 1;  // within what the rows read allow one row to claim
+// A load is bounded by what it builds, not by the places its tables span: a far item beside many one-key indices,
+// as far as the rows read allow, loads in the memory its items take, whatever its indices times its width.
+TEST_F(SQLDravelSize, AFarItemBesideManyIndicesLoadsWhateverPlacesItSpans) {
   auto tags = [&](std::size_t count, std::size_t item) {
     std::vector<std::string> rows = {"1, 'Attributes', 1, 'T', 2, NULL"};
     for (std::size_t i = 0; i < count; ++i)
@@ -144,31 +141,28 @@ TEST_F(SQLDravelSize, ThePlacesATableSpansAreBoundedByTheRowsRead) {
     rows.push_back("2, 't0', " + std::to_string(item) + ", 'x', NULL, NULL");
     return rows;
   };
+  // The far row claims every item of its index but the key: the rows before it, each a cell, leave room for it.
   struct Case {
     std::size_t indices, item;
-    bool refused;
   } const cases[] = {
-      {4, farthest - 1, false},   // 2^26 places with the 2 of the table that holds the saved one: the floor
-      {5, farthest, true},        // past it, refused once the rows end
-      {257, farthest + 1, true},  // past 2^32, refused before the item is made
+      {5, Budget - 1},  // 2^26 places and more for 7 rows
+      {257, Budget},    // past 2^32
   };
   for (Case const& c : cases) {
+    if (sanitized() && c.indices > 5) continue;  // the same growth again, slow under the sanitizers
     SCOPED_TRACE(c.indices);
     std::string const name = store(tags(c.indices, c.item));
     Ptr<Table> result;
     Status status;
     {
-      AddressLimit limit(std::size_t(c.indices > 5 ? 64 : 512) << 20);
+      AddressLimit limit(std::size_t(512) << 20);
       status = load(name, result);
     }
-    if (!c.refused) {
-      ASSERT_TRUE(status.ok()) << status.text;
-      EXPECT_EQ(result->indices(), c.indices);
-      EXPECT_EQ(text(at(result, "t0", c.item)).str(), "x");
-      continue;
-    }
-    EXPECT_EQ(status.text, TablePlaces::refusal(Str("T"), c.indices, c.item + 1, c.indices + 2));
-    EXPECT_TRUE(nothing(result));
+    ASSERT_TRUE(status.ok()) << status.text;
+    EXPECT_EQ(result->indices(), c.indices);
+    EXPECT_EQ(result->items(), c.item + 1);
+    EXPECT_EQ(text(at(result, "t0", c.item)).str(), "x");
+    EXPECT_EQ(result->storage()->length(c.indices - 1), 1u);
   }
 }
 
