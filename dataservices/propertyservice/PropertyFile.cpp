@@ -14,6 +14,7 @@
 #include "stream/EndPoint.h"
 #include "stream/Stream.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -131,7 +132,7 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
     if (result.ok()) result = readReferences();
     if (result.ok() && !m_merged.isNull()) {
       if (Ptr<Table> library = tableAt(*m_merged, Str("Library"))) {
-        Environment::setLoadLibraryLocation(Ptr<Table const>(library->clone()))
+        Environment::setLoadLibraryLocation(Ptr<Table const>(VX::deepCopy(*library)))
             .ignore();  // the plug-in locations are advice; loading falls back to the plug-in folder
       }
     }
@@ -141,7 +142,7 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
   if (source.isNull())
     result << "No property file found";
   else
-    out = source->clone();
+    out = VX::deepCopy(*source);
 
   if (result.ok() && !propertySet.empty()) {
     Ptr<Table> set = tableAt(*out, propertySet);
@@ -170,7 +171,7 @@ Status PropertyFile::load() {
   if (status.ok()) {
     note(Str("Loaded Property File from ") + m_location, __LINE__, 3);
     // A copy of our own: the loaded table belongs to the protocol plug-in.
-    m_own = loaded->clone();
+    m_own = VX::deepCopy(*loaded);
     markSelections(m_own).ignore();  // always OK
   }
   return status;
@@ -196,13 +197,13 @@ Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& proper
     for (std::size_t k = 0; k < given.indices(); ++k) {
       Ptr<Table> set;
       if (!given.at(k, 1).get(set).ok() || set.isNull()) continue;
-      m_own->at(given.at(k, 0).text(), 1) = Cell(set->clone());
+      m_own->at(given.at(k, 0).text(), 1) = Cell(VX::deepCopy(*set));
     }
   } else {
-    m_own->at(propertySet, 1) = Cell(properties->clone());
+    m_own->at(propertySet, 1) = Cell(VX::deepCopy(*properties));
   }
   Status result = save();
-  out = m_own->clone();
+  out = VX::deepCopy(*m_own);
   return result;
 }
 
@@ -212,7 +213,7 @@ Status PropertyFile::save() {
   Status built = makeAttributes(attributes, true);
   if (!built.ok()) return built;
   // The protocol writes into the table it saves: it gets a copy, so nothing of it reaches the cache.
-  Ptr<Table> copy = m_own->clone();
+  Ptr<Table> copy = VX::deepCopy(*m_own);
   return stream.save(copy, attributes);
 }
 
@@ -224,7 +225,7 @@ Status PropertyFile::own(Ptr<Table>& out) {
     result = load();
   }
   if (result.ok())
-    out = m_own->clone();
+    out = VX::deepCopy(*m_own);
   else if (m_location == defaultLocation())
     result = defaults(out, Str(), m_location);
   return result;
