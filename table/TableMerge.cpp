@@ -252,6 +252,7 @@ Status overlayOnto(TableImplementation const& self, TableImplementation const* o
           base = makePtr<Table>();
         Ptr<Table> made;
         status = overlayOnto(Algebra::storage(*base), &Algebra::storage(*nested), flags, path, made);
+        if (made.isNull()) return status;  // a nested table too wide to pad: refused
         cell = Cell(made);
       }
       // An empty cell never replaces a nested table.
