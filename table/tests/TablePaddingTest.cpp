@@ -10,6 +10,7 @@
 
 #include "table/Except.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 #include "table/TablePlaces.h"
 #include "table/testing/AddressLimit.h"
 
@@ -105,6 +106,15 @@ TEST(TablePadding, ATableThatSpansFarMoreThanItHoldsIsRefusedByEveryCallThatPads
   EXPECT_EQ(table->fill(fills, filled, 100000000).text.str(), refusal(1, 100000000, held + 2));
   EXPECT_EQ(table->at(0, far).text().str(), "x");
   EXPECT_EQ(table->at(Str("K"), 0).text().str(), "K");
+
+  // A copy of one's own keeps the shape, as a store or a cache takes it: it costs what the table holds.
+  Ptr<Table> copy = deepCopy(*table);
+  EXPECT_NE(copy->storage(), table->storage());
+  EXPECT_EQ(copy->indices(), keyIndex + 1);
+  EXPECT_EQ(copy->items(), far + 1);
+  EXPECT_EQ(copy->storage()->length(keyIndex), 1u);
+  EXPECT_EQ(copy->at(0, far).text().str(), "x");
+  EXPECT_EQ(copy->at(Str("K"), 0).text().str(), "K");
 }
 
 // The 140-byte file's table: a key at index 4095 and a text at item 16383, exactly 2^26 places from two cells:

@@ -43,6 +43,7 @@ Case padded(std::size_t count, std::size_t last) {
 // 8,192 keyed indices and one item at row 8,191 (a 202,698-byte file) fail at 67 million empty places under
 // mandatory keys: the first MaxFailures are listed, then the validation stops and says so.
 TEST(ValidationFailures, AValidationStopsAfterTheMostFailuresItLists) {
+  if (VX::testing::sanitized()) GTEST_SKIP() << "a million failure rows";
   Case const c = padded(8192, 8191);
   Ptr<Table> errors;
   Status status;
@@ -61,6 +62,7 @@ TEST(ValidationFailures, AValidationStopsAfterTheMostFailuresItLists) {
 // 128 mandatory keys over 8,193 rows, the last item of K0 a text: 8,191 + 127 * 8,192 empty places, and one key
 // the schema lacks, exactly MaxFailures failures: all listed. One key more is one failure too many.
 TEST(ValidationFailures, ExactlyTheMostFailuresAreAllListed) {
+  if (VX::testing::sanitized()) GTEST_SKIP() << "a million failure rows";
   Case const c = padded(128, 8192);
   c.data->store(128, 0, Cell::ofText(Str("Unlisted")));
   Ptr<Table> errors;
