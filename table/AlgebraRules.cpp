@@ -5,6 +5,7 @@
 
 #include "date/Date.h"
 #include "table/KeptToTheEnd.h"
+#include "table/TablePlaces.h"
 
 namespace VX {
 
@@ -36,11 +37,24 @@ Ptr<Table> Algebra::newResult(Str const& name, Ptr<TableImplementation>& storage
   return makePtr<Table>(storage);
 }
 
-void Algebra::paddedCopy(TableImplementation const& source, TableImplementation& target) {
+std::size_t Algebra::held(TableImplementation const& table) noexcept {
+  std::size_t cells = 0;
+  for (std::size_t i = 0; i < table.indices(); ++i) cells += table.length(i);
+  return cells;
+}
+
+Status Algebra::padding(TableImplementation const& table, std::size_t indices, std::size_t width, std::size_t held) {
+  if (TablePlaces::padFits(indices, width, held)) return Status();
+  return Status::makeError(TablePlaces::padRefusal(table.name(), indices, width, held));
+}
+
+Status Algebra::paddedCopy(TableImplementation const& source, TableImplementation& target) {
   // Writing every cell below the width makes each index that wide; with no cell at all, no index.
   std::size_t const width = source.items();
-  if (width == 0) return;
+  if (width == 0) return Status();
   std::size_t const count = source.indices();
+  Status const fits = padding(source, count, width, held(source));
+  if (!fits.ok()) return fits;
   target.reserve(target.indices() + count);
   for (std::size_t i = 0; i < count; ++i) {
     IndexView const cells = source.index(i);
@@ -54,6 +68,7 @@ void Algebra::paddedCopy(TableImplementation const& source, TableImplementation&
     copy.resize(width);
     target.appendIndex(std::move(copy));
   }
+  return Status();
 }
 
 Str Algebra::keyText(Cell const& key, Status* failure) {

@@ -35,8 +35,13 @@ public:
   // A new result table over new storage with that name; the table has its own empty attributes.
   static Ptr<Table> newResult(Str const& name, Ptr<TableImplementation>& storage);
   // Every index of the source, each made as wide as the source by empty cells, appended to target; an
-  // index already as wide is shared whole.
-  static void paddedCopy(TableImplementation const& source, TableImplementation& target);
+  // index already as wide is shared whole. Refused (padding's error), target untouched, beyond TablePlaces.
+  static Status paddedCopy(TableImplementation const& source, TableImplementation& target);
+  // The cells a storage holds: the lengths of its indices, keys included.
+  static std::size_t held(TableImplementation const& table) noexcept;
+  // OK when a result of indices x width places may be made for held cells (TablePlaces::padFits); else the error
+  // TablePlaces::padRefusal naming the table the result is made from.
+  static Status padding(TableImplementation const& table, std::size_t indices, std::size_t width, std::size_t held);
 
   // The cell's key text (Cell::keyText); empty when the cell has none (the status says why).
   static Str keyText(Cell const& key, Status* failure = nullptr);

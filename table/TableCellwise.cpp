@@ -41,11 +41,13 @@ Status operate(TableImplementation const& left, TableImplementation const& right
   if (!onRight.enter(&right)) VX_TABLE_THROW(onRight.refusal());
   if (!onPattern.enter(&pattern)) VX_TABLE_THROW(onPattern.refusal());
 
-  Ptr<TableImplementation> out;
-  result = Algebra::newResult(op + " operation ", out);
   std::size_t const count = left.indices();
   std::size_t const width = left.items();
-  Status status;
+  // Every index of the result is as wide as the operands (one left alone and already as wide is shared).
+  Status status = Algebra::padding(left, count, width, Algebra::held(left));
+  if (!status.ok()) VX_TABLE_THROW(status.text);
+  Ptr<TableImplementation> out;
+  result = Algebra::newResult(op + " operation ", out);
   if (width == 0) return status;
   out->reserve(count);
   Cell const none;  // what reading beyond an index gives
@@ -120,12 +122,15 @@ Status templateOf(TableImplementation const& left, TableImplementation const& so
   if (!onLeft.enter(&left)) return Status::makeError(onLeft.refusal());
   if (!onSource.enter(&source)) return Status::makeError(onSource.refusal());
 
+  std::size_t const count = left.indices();
+  std::size_t const width = left.items();
+  // The template marks every place of the operands.
+  status = Algebra::padding(left, count, width, Algebra::held(left));
+  if (!status.ok()) return status;
   Ptr<TableImplementation> out;
   result = Algebra::newResult(Str(), out);
   Cell const marker(Str("%D"));
   Cell const none;
-  std::size_t const count = left.indices();
-  std::size_t const width = left.items();
   out->reserve(count);
   for (std::size_t i = 0; i < count && status.ok(); ++i) {
     if (width) out->reserveItems(i, width);

@@ -1,3 +1,4 @@
+#include "table/AlgebraRules.h"
 #include "table/Table.h"
 #include "table/TableThrow.h"
 
@@ -46,6 +47,9 @@ void Table::cloneCells(TableImplementation const& source, TableImplementation& t
   std::size_t const width = source.items();
   if (width == 0) return;
   std::size_t const count = source.indices();
+  // The copy makes every place the table spans: bounded by what the table holds (TablePlaces::padded).
+  Status const fits = Algebra::padding(source, count, width, Algebra::held(source));
+  if (!fits.ok()) VX_TABLE_THROW(fits.text);
   target.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     TableImplementation::Index cells;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "table/AlgebraRules.h"
+#include "table/TablePlaces.h"
 #include "table/TableThrow.h"
 
 namespace VX {
@@ -16,11 +17,16 @@ using Index = TableImplementation::Index;
 Status TableImplementation::merge(Ptr<Table const> const& otherTable, Ptr<Table>& result, bool overwrite) const {
   Ptr<Table const> const keep = otherTable;  // no argument is treated as a table without indices
   TableImplementation const& other = Algebra::storage(keep);
-  Ptr<TableImplementation> out;
-  result = Algebra::newResult(Algebra::joined(name(), other.name()), out);
-  Algebra::paddedCopy(*this, *out);
-
   std::size_t const width = other.items();
+  // Other's indices come in padded to its width, as this table's to its own.
+  Status fits = Algebra::padding(other, other.indices(), width, Algebra::held(other));
+  if (!fits.ok()) return fits;
+  Ptr<TableImplementation> out;
+  Ptr<Table> made = Algebra::newResult(Algebra::joined(name(), other.name()), out);
+  fits = Algebra::paddedCopy(*this, *out);
+  if (!fits.ok()) return fits;
+  result = made;
+
   if (width == 0) return Status();
   // With overwrite the key is looked up in the result as it stands, so a key repeated in other
   // finds the index that its first occurrence wrote.
@@ -52,6 +58,9 @@ Status TableImplementation::fill(Ptr<Table const> const& fillTable, Ptr<Table>& 
   TableImplementation const& fills = Algebra::storage(keep);
   std::size_t const width = items();
   std::size_t const fillLength = length < 0 || static_cast<std::size_t>(length) < width ? width : length;
+  // The fill indices are made fillLength long, sharing one value each.
+  Status const fits = Algebra::padding(*this, fills.indices(), fillLength, Algebra::held(*this) + Algebra::held(fills));
+  if (!fits.ok()) return fits;
 
   // Each fill index becomes [key, value, value, ...] of fillLength items, all values one shared cell.
   Ptr<TableImplementation> work;
@@ -75,13 +84,23 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
   Ptr<Table const> const keep = otherTable;
   TableImplementation const& other = Algebra::storage(keep);
   Ptr<TableImplementation> out;
-  result = Algebra::newResult(Algebra::joined(other.name(), name()), out);
-  Algebra::paddedCopy(*this, *out);
+  Ptr<Table> made = Algebra::newResult(Algebra::joined(other.name(), name()), out);
+  Status fits = Algebra::paddedCopy(*this, *out);
+  if (!fits.ok()) return fits;
 
   // Other's item j goes to row base + j, directly below this table's last row; its key row is
   // never copied.
   std::size_t const base = out->items() ? out->items() - 1 : 0;
   std::size_t const width = other.items();
+  // A new index is padded to the rows below this table's, at most reach places: counted as each is added.
+  std::size_t const reach = width > 1 ? base + width : base + 1;
+  std::size_t const held = Algebra::held(*this) + Algebra::held(other);
+  std::size_t places = TablePlaces::of(out->indices(), base + 1);
+  auto grow = [&](std::size_t added) {
+    places = TablePlaces::sum(places, TablePlaces::of(added, reach));
+    if (places <= TablePlaces::padded(held)) return Status();
+    return Status::makeError(TablePlaces::padRefusal(name(), out->indices() + added, reach, held));
+  };
   KeyIndex keys(*out);
   Cell const none;
   for (std::size_t k = 0; k < other.indices(); ++k) {
@@ -90,6 +109,8 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
     std::size_t target = keys.find(probe);
     if (target == npos) {
       if (!appendKeys) continue;
+      fits = grow(1);
+      if (!fits.ok()) return fits;
       target = out->addIndex(Cell(text));
       keys.keyChanged(target);
     }
@@ -99,6 +120,8 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
     IndexView const cells = other.index(k);
     auto itemOf = [&](std::size_t j) -> Cell const& { return j < cells.size() ? cells[j] : none; };
     if (!out->at(target, 0).compare(probe, false)) {
+      fits = grow(width - 1);
+      if (!fits.ok()) return fits;
       for (std::size_t j = width - 1; j >= 1; --j) {
         std::size_t const into = out->addIndex(Cell(text));
         keys.keyChanged(into);
@@ -115,6 +138,7 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
     }
   }
 
+  result = made;
   if (uniqueItems) {
     Ptr<Table> unique;
     Status status = out->uniqueItems(unique);
@@ -148,10 +172,13 @@ void appendDisplay(std::string& signature, Cell const& cell, std::ostringstream&
 }  // namespace
 
 Status TableImplementation::uniqueItems(Ptr<Table>& result) const {
-  Ptr<TableImplementation> out;
-  Ptr<Table> made = Algebra::newResult(name(), out);
   std::size_t const width = items();
   std::size_t const count = indices();
+  // Every row is read across every index, and the rows kept are made that wide.
+  Status const fits = Algebra::padding(*this, count, width, Algebra::held(*this));
+  if (!fits.ok()) return fits;
+  Ptr<TableImplementation> out;
+  Ptr<Table> made = Algebra::newResult(name(), out);
 
   std::unordered_set<std::string> seen;
   seen.reserve(width);
@@ -193,8 +220,10 @@ struct OverlayFlags {
 Status overlayOnto(TableImplementation const& self, TableImplementation const* other, OverlayFlags const& flags,
                    TableWalk& path, Ptr<Table>& result) {
   Ptr<TableImplementation> out;
-  result = Algebra::newResult(other ? other->name() : self.name(), out);
-  Algebra::paddedCopy(self, *out);
+  Ptr<Table> made = Algebra::newResult(other ? other->name() : self.name(), out);
+  Status const fits = Algebra::paddedCopy(self, *out);
+  if (!fits.ok()) return fits;
+  result = made;
   if (!other || other->indices() == 0) return Status();
 
   // The recursion follows other's nested tables: one met again on the way down would never end.
@@ -223,6 +252,7 @@ Status overlayOnto(TableImplementation const& self, TableImplementation const* o
           base = makePtr<Table>();
         Ptr<Table> made;
         status = overlayOnto(Algebra::storage(*base), &Algebra::storage(*nested), flags, path, made);
+        if (made.isNull()) return status;  // a nested table too wide to pad: refused
         cell = Cell(made);
       }
       // An empty cell never replaces a nested table.

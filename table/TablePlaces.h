@@ -1,10 +1,11 @@
 #pragma once
-// The places of a table: its indices times its width (its longest index). A copy pads every index to the width
-// and stores each place, and the walks that read a table as a rectangle (a save's, a display's of the rectangle,
-// the rectangle-shaped results) meet each, so what a table costs them is its places, not the cells it holds. A
-// reader that takes the indices and items a file names can make a table of trillions of places from two lines
-// (one naming a far index, one a far item); the rule here bounds what a read may make, once for every reader,
-// and the writers that mirror their readers' bounds follow it, so that no file they write is refused.
+// The places of a table: its indices times its width (its longest index). A padded result (a copy, a transpose, a
+// template, the cell-wise algebra, a sort or a filter, a table shown as a rectangle) makes every index as wide as
+// the widest and stores each place, so what it costs is the places of its table, not the cells the table holds: a
+// table of one long index beside many keys holds little and spans much. Each call that pads checks its result
+// against padded() before it makes it, so a result costs at most a fixed multiple of what its table holds, and a
+// table that holds little is still stored, loaded and saved as it is, unpadded.
+// The readers' rule (fits, refusal) bounds what a read may make by the same figures.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +46,29 @@ struct TablePlaces {
   static constexpr bool fits(std::size_t read, std::size_t indices, std::size_t width, std::size_t cells,
                              bool whole) noexcept {
     return sum(read, of(indices, width)) <= (whole ? bound(cells) : Most);
+  }
+
+  // The most places a result padded to its table's width may hold, for the cells held by the tables it is made
+  // from: PadMultiple places a held cell, and Floor whatever they hold. A place of a result costs what a held cell
+  // costs (a cell), so a result costs at most PadMultiple times its tables, or a gigabyte of cells: a table that
+  // fits in memory leaves room for what is made of it. Floor lets every table a stored form can write whole be
+  // copied or turned, whatever its shape (the table of a key at index 4095 and a cell at item 16383 pads to
+  // exactly Floor from two cells); beyond it a ragged table may pad to a few times what it holds.
+  static constexpr std::size_t PadMultiple = 4;
+  static constexpr std::size_t padded(std::size_t held) noexcept { return std::max(of(held, PadMultiple), Floor); }
+  // True when a result of indices x width places may be made for held cells.
+  static constexpr bool padFits(std::size_t indices, std::size_t width, std::size_t held) noexcept {
+    return of(indices, width) <= padded(held);
+  }
+  // Why a result of indices x width places is not made for the table name holding held cells: "Table 'name' of
+  // I indices, the longest holding W items, would pad to P places; a result holds at most B places for its C
+  // cells (4 a cell, and 67108864 whatever it holds)".
+  static Str padRefusal(Str const& name, std::size_t indices, std::size_t width, std::size_t held) {
+    return Str("Table '") + name + "' of " + Str(std::to_string(indices)) + " indices, the longest holding " +
+           Str(std::to_string(width)) + " items, would pad to " + Str(std::to_string(of(indices, width))) +
+           " places; a result holds at most " + Str(std::to_string(padded(held))) + " places for its " +
+           Str(std::to_string(held)) + " cells (" + Str(std::to_string(PadMultiple)) + " a cell, and " +
+           Str(std::to_string(Floor)) + " whatever it holds)";
   }
 
   // Why a table of indices x width places is refused after cells cells: "spans P places (I indices, the longest

@@ -6,6 +6,7 @@
 
 #include "table/AlgebraRules.h"
 #include "table/FetchAhead.h"
+#include "table/TablePlaces.h"
 #include "table/TableThrow.h"
 
 namespace VX {
@@ -91,6 +92,9 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
   std::size_t const width = items();
   KeyIndex keys(*this);
   out->reserve(selection.indices());
+  // An index found is padded to the width (one already as wide is shared): counted as each is made.
+  std::size_t const held = Algebra::held(*this) + Algebra::held(selection);
+  std::size_t padded = 0;
   for (std::size_t k = 0; k < selection.indices(); ++k) {
     Status failure;
     Str const text = Algebra::keyText(selection.at(k, 0), &failure);
@@ -107,6 +111,9 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
         out->shareItems(*this, found, key);  // already as wide: the items shared, under the selection's key
         continue;
       }
+      padded = TablePlaces::sum(padded, width);
+      if (padded > TablePlaces::padded(held))
+        return Status::makeError(TablePlaces::padRefusal(name(), out->indices() + 1, width, held));
       cells.reserve(width);
       cells.insert(cells.end(), source.begin(), source.end());
       cells.resize(width);
@@ -202,6 +209,9 @@ Status filterStep(TableImplementation const& source, TableImplementation const& 
     for (auto const& group : groups) rows.insert(rows.end(), group.begin(), group.end());
   }
 
+  // Every index of the result is as long as the rows gathered.
+  status = Algebra::padding(source, source.indices(), rows.size(), Algebra::held(source) + Algebra::held(filters));
+  if (!status.ok()) return status;
   Ptr<TableImplementation> made = makePtr<TableImplementation>(source.name());
   made->gatherRows(source, rows);
   out = made;

@@ -14,10 +14,12 @@ namespace VX {
 using Index = TableImplementation::Index;
 
 Status TableImplementation::transpose(Ptr<Table>& result) const {
-  Ptr<TableImplementation> out;
-  Ptr<Table> made = Algebra::newResult(name(), out);
   std::size_t const width = items();
   std::size_t const count = indices();
+  Status const fits = Algebra::padding(*this, count, width, Algebra::held(*this));
+  if (!fits.ok()) return fits;
+  Ptr<TableImplementation> out;
+  Ptr<Table> made = Algebra::newResult(name(), out);
   // Row j of this table is index j of the result: cells j * count to (j + 1) * count - 1, all in one block.
   Index rows(width * count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -261,7 +263,10 @@ std::size_t findSortKey(TableImplementation const& table, Cell const& probe, boo
 Status TableImplementation::sort(Ptr<Table const> const& keysTable, Ptr<Table>& result, bool ascending) const {
   Ptr<Table const> const keep = keysTable;
   TableImplementation const& keys = Algebra::storage(keep);
-  Status status = Status::makeError("Sort key not found");
+  // Every index of the result is as long as the rows it sorts.
+  Status status = Algebra::padding(*this, indices(), items(), Algebra::held(*this));
+  if (!status.ok()) return status;
+  status = Status::makeError("Sort key not found");
 
   // One index per name in every layout of the keys table: a column of names, or a row of keys.
   Ptr<Table> names;

@@ -4,6 +4,7 @@
 #include "dataservices/propertyservice/ServiceStreams.h"
 #include "stream/EndPoint.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -73,7 +74,7 @@ Status tableArenas(Str const& arena, Str const& selection, Ptr<Table>& result, b
       Ptr<Table> properties;
       status = arenaProperties(working->get(Str("Arena"), k).text(), properties);
       if (status.ok() && !properties.isNull())
-        working->at(Str("Properties"), k) = Cell(properties->clone());
+        working->at(Str("Properties"), k) = Cell(VX::deepCopy(*properties));
       else
         working->at(Str("Properties"), k) = Cell(status.message(false));
     }

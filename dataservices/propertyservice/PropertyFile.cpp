@@ -17,6 +17,7 @@
 #include "stream/Stream.h"
 #include "table/Except.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 #include "table/TableImplementation.h"
 
 namespace VX {
@@ -41,29 +42,6 @@ Stream propertyStream(Str const& location) {
   return Stream(Str(), location, protocol, endPoint, endPointRevision, protocolRevision);
 }
 
-// A set copied here, each index as long as it holds items: its cell values are shared, as values never change, and
-// the tables in its cells copied. A copy padding every index to the longest would cost the set's places, gigabytes
-// for one key far along beside one cell far down. Throws as Table::clone does.
-Ptr<Table> copySet(Table const& set) {
-  Ptr<Table> out = makePtr<Table>(set.name());
-  Table& copy = *out;
-  copy.setAttributes(set.getAttributes()->clone());
-  std::size_t const count = set.indices();
-  for (std::size_t k = 0; k < count; ++k) {
-    std::size_t const length = set.storage()->length(k);
-    for (std::size_t j = 0; j < length; ++j) {
-      Cell const& cell = set.at(k, j);
-      if (cell.empty()) continue;
-      if (Cell::TableOf const nested = cell.tableOf())
-        copy.store(k, j, Cell((*nested)->clone()));
-      else
-        copy.store(k, j, cell);
-    }
-  }
-  if (copy.indices() < count) copy.store(count - 1, 0, Cell());  // the indices after the last one with a cell
-  return out;
-}
-
 // A copy of a property table, each set copied on its own (shared without deep): a set whose copy cannot be made (a
 // table too large to copy, or more than memory holds) is logged and left out, and every other set is kept.
 // location names the file.
@@ -83,7 +61,7 @@ Ptr<Table> copySets(Table const& properties, Str const& location, bool deep = tr
       }
       Str why;
       try {
-        copy.store(k, j, Cell(copySet(*set)));
+        copy.store(k, j, Cell(VX::deepCopy(*set)));
         continue;
       } catch (Except const& e) {
         why = e.report.message(false);
@@ -194,7 +172,7 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
     if (result.ok()) result = readReferences();
     if (result.ok() && !m_merged.isNull()) {
       if (Ptr<Table> library = tableAt(*m_merged, Str("Library"))) {
-        Environment::setLoadLibraryLocation(Ptr<Table const>(library->clone()))
+        Environment::setLoadLibraryLocation(Ptr<Table const>(VX::deepCopy(*library)))
             .ignore();  // the plug-in locations are advice; loading falls back to the plug-in folder
       }
     }
@@ -259,10 +237,10 @@ Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& proper
     for (std::size_t k = 0; k < given.indices(); ++k) {
       Ptr<Table> set;
       if (!given.at(k, 1).get(set).ok() || set.isNull()) continue;
-      m_own->at(given.at(k, 0).text(), 1) = Cell(set->clone());
+      m_own->at(given.at(k, 0).text(), 1) = Cell(VX::deepCopy(*set));
     }
   } else {
-    m_own->at(propertySet, 1) = Cell(properties->clone());
+    m_own->at(propertySet, 1) = Cell(VX::deepCopy(*properties));
   }
   Status result = save();
   out = copySets(*m_own, m_location);

@@ -4,6 +4,7 @@
 
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 #include "table/TableImplementation.h"
 
 namespace VX {
@@ -116,7 +117,7 @@ Ptr<Table> PropertyMerge::build(Set const& set) const {
 
 Ptr<Table> PropertyMerge::result() const {
   if (m_base.isNull()) return Ptr<Table>();
-  Ptr<Table> out = m_base->clone();
+  Ptr<Table> out = VX::deepCopy(*m_base);
   // The base's sets that took no rows are in the copy already.
   for (std::string const& key : m_order)
     if (Set const& set = m_sets.at(key); set.whole || !set.fragments.empty()) out->at(Str(key), 1) = Cell(build(set));

@@ -7,6 +7,7 @@
 #include "stream/EndPoint.h"
 #include "table/Except.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -45,7 +46,7 @@ Status getDictionaryTypes(StreamSpecification specification, Ptr<Table>& types) 
       Ptr<Table> loaded;
       if (!specification.getAttributeSet(attributes).ok() || !stream.load(attributes, loaded).ok() || loaded.isNull())
         continue;
-      Ptr<Table> copy = loaded->clone();
+      Ptr<Table> copy = VX::deepCopy(*loaded);
       if (cache.isNull()) {
         cache = copy;
         continue;

@@ -84,7 +84,9 @@ SchemaItem::Derived& SchemaItem::derived() const {
 Status& SchemaItem::validate(Status& result, Ptr<Table const> const& base, Cell const& value, Str const& path,
                              DictionaryTypes const& types, bool permissive, bool shallow, Ptr<Table>& errors) const {
   ValidationRun run;
-  return check(run, result, base, value, path, types, permissive, shallow, errors);
+  check(run, result, base, value, path, types, permissive, shallow, errors);
+  if (run.stopped) result = Status::makeError(Str(ValidationRun::Stopped));
+  return result;
 }
 
 Status& SchemaItem::check(ValidationRun& run, Status& result, Ptr<Table const> const& base, Cell const& value,

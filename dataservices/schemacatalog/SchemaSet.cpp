@@ -47,10 +47,24 @@ Status& SchemaSet::findItem(Status& result, Str const& key, Ptr<Table>& table) c
   return result;
 }
 
+bool ValidationRun::list(Ptr<Table>& errors, Str const& xpath, Str const& failure, Str const& key) {
+  if (stopped) return false;
+  if (failures == MaxFailures) {
+    stopped = true;
+    ContextValidation::errorMessage(errors, xpath, Str(Stopped), key, true, Str()).ignore();
+    return false;
+  }
+  ++failures;
+  ContextValidation::errorMessage(errors, xpath, failure, key, true, Str()).ignore();
+  return true;
+}
+
 Status& SchemaSet::validateTable(Status& result, Ptr<Table const> const& base, Ptr<Table const> const& data,
                                  Str const& path, Ptr<Table>& errors, bool permissive, bool shallow) const {
   ValidationRun run;
-  return validateTable(run, result, base, data, path, errors, permissive, shallow);
+  validateTable(run, result, base, data, path, errors, permissive, shallow);
+  if (run.stopped) result = Status::makeError(Str(ValidationRun::Stopped));
+  return result;
 }
 
 Status& SchemaSet::validateTable(ValidationRun& run, Status& result, Ptr<Table const> const& base,
@@ -63,20 +77,22 @@ Status& SchemaSet::validateTable(ValidationRun& run, Status& result, Ptr<Table c
     TableWalkStep step(run.tables);
     step.enter(table);
     std::size_t const width = table.items();
-    for (std::size_t i = 0; i < table.indices(); ++i) {
+    TableImplementation const* const storage = table.storage();
+    for (std::size_t i = 0; i < table.indices() && !run.stopped; ++i) {
       Str const key = table.at(i, 0).text();
       present.insert(key.str());
       SchemaItem const* schemaItem = item(key);
       if (!schemaItem) {
-        if (!permissive)
-          ContextValidation::errorMessage(errors, path, Str("Key '") + key + "' not found in schema", key, true, Str())
-              .ignore();
+        if (!permissive) run.list(errors, path, Str("Key '") + key + "' not found in schema", key);
         continue;
       }
       // Bounds naming a column are read from this table, at the item being checked.
       Bound const upper = Bound::read(schemaItem->upper, table);
       Bound const lower = Bound::read(schemaItem->lower, table);
-      for (std::size_t k = 1; k < width; ++k) {
+      // Past the index's own cells every place is empty, and an empty cell fares alike at each: the walk meets
+      // the cells the index holds, and then the places that fail.
+      std::size_t const length = storage ? storage->length(i) : 0;
+      for (std::size_t k = 1; k < width && !run.stopped; ++k) {
         Cell const& cell = table.at(i, k);
         Status outcome;
         schemaItem->check(run, outcome, base, cell, path, dictionary, permissive, shallow, errors);
@@ -87,17 +103,17 @@ Status& SchemaSet::validateTable(ValidationRun& run, Status& result, Ptr<Table c
           if (outcome.ok()) Bound::check(outcome, lower, schemaItem->lower, table, value, k, false);
         }
         if (!outcome.ok())
-          ContextValidation::errorMessage(errors, path + "/" + key + "[" + Str::asString(static_cast<int>(k)) + "]",
-                                          outcome.message(false), key, true, Str())
-              .ignore();
+          run.list(errors, path + "/" + key + "[" + Str::asString(static_cast<int>(k)) + "]", outcome.message(false),
+                   key);
+        else if (k >= length)
+          break;
       }
     }
   }
   for (auto const& [key, schemaItem] : items)
-    if (schemaItem.mandatory && !present.count(key.str()))
-      ContextValidation::errorMessage(errors, path, Str("Mandatory field ") + key + " not found in Table", key, true,
-                                      Str())
-          .ignore();
+    if (schemaItem.mandatory && !present.count(key.str()) &&
+        !run.list(errors, path, Str("Mandatory field ") + key + " not found in Table", key))
+      break;
   return result;
 }
 

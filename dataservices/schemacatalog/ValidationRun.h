@@ -8,6 +8,7 @@
 
 #include "base/Status.h"
 #include "base/Str.h"
+#include "table/Ptr.h"
 #include "table/TableWalk.h"
 
 namespace VX {
@@ -26,6 +27,16 @@ struct ValidationRun {
   using Pair = std::tuple<TableImplementation const*, TableImplementation const*, bool>;
   // The pairs checked so far, and those of them that showed no failure.
   std::set<Pair> checked, valid;
+
+  // The failures listed so far. A run lists at most MaxFailures (each a row of five cells and two texts, some
+  // 300 bytes: a padded table can fail at every place it spans, far beyond what it holds), then lists Stopped
+  // once and ends: the walk stops with it.
+  std::size_t failures = 0;
+  bool stopped = false;
+  static constexpr std::size_t MaxFailures = std::size_t(1) << 20;
+  static constexpr char const* Stopped = "Validation stopped after 1048576 failures";
+  // Lists the failure in errors (ContextValidation::errorMessage, blocking) while the run may; false once stopped.
+  bool list(Ptr<Table>& errors, Str const& xpath, Str const& failure, Str const& key);
 
   bool switching(Str const& name) const { return std::find(switches.begin(), switches.end(), name) != switches.end(); }
   // The failure of a Switch tried below TableWalk::MaxDepth others.

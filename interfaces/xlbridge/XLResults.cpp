@@ -1,10 +1,13 @@
 #include "interfaces/xlbridge/XLResults.h"
 
 #include <algorithm>
+#include <string>
 
 #include "date/Date.h"
 #include "date/Timestamp.h"
 #include "platform/xlkit/XlfExcel.h"
+#include "table/TableCopy.h"
+#include "table/TablePlaces.h"
 
 using VX::Cell;
 using VX::Ptr;
@@ -128,7 +131,7 @@ Status xlGridToRange(Ptr<XLGridStore>& store, Ptr<Table const> const& table, xlw
 
 Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper& out, std::size_t rows,
                        std::size_t columns, bool fit, Str const& fill, Str const& domain, std::int64_t base,
-                       bool checkFits, TextCells texts) {
+                       bool checkFits, TextCells texts, bool shown) {
   if (table.isNull()) return Status::makeError("No results table specified");
   std::size_t indices = table->indices();
   std::size_t items = table->items();
@@ -138,6 +141,16 @@ Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper
     return Status::makeWarning("Table data exceeds range supplied");
   std::size_t arrayRows = fit ? rowsNeeded : std::max(rows, rowsNeeded);
   std::size_t arrayColumns = fit ? columnsNeeded : std::max(columns, columnsNeeded);
+  if (shown) {
+    arrayRows = std::min(arrayRows, rows);
+    arrayColumns = std::min(arrayColumns, columns);
+  }
+  if (VX::TablePlaces::of(arrayRows, arrayColumns) > MaximumResultCells)
+    return Status::makeError(Str("Table '") + table->name() + "' of " + Str(std::to_string(indices)) +
+                             " indices, the longest holding " + Str(std::to_string(items)) +
+                             " items, would make an array of " + Str(std::to_string(arrayRows)) + " x " +
+                             Str(std::to_string(arrayColumns)) + " values; an array result holds at most " +
+                             Str(std::to_string(MaximumResultCells)));
   xlw::CellMatrix array(arrayRows, arrayColumns);
   if (!fit && !fill.empty()) {
     xlw::CellValue filler(fill.str());
@@ -147,7 +160,9 @@ Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper
   Status status;
   if (rowsNeeded > 0 && columnsNeeded > 0) {
     Ptr<XLGridStore> store = XLGridStore::get();
-    status = xlGridToRange(store, table, array, 0, indices, 0, items, natural, fill, domain, base, texts);
+    std::size_t const endIndex = std::min(indices, natural ? arrayRows : arrayColumns);
+    std::size_t const endItem = std::min(items, natural ? arrayColumns : arrayRows);
+    status = xlGridToRange(store, table, array, 0, endIndex, 0, endItem, natural, fill, domain, base, texts);
   } else if (fit) {
     status = Status::makeWarning("Table contains no data");
   }
@@ -166,7 +181,7 @@ Status resultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const
   bool oneByOne = table->indices() == 1 && table->items() == 1;
   if (force || (caller.fromCell && (!singleCell || oneByOne)))
     return xlGridToResults(Ptr<Table const>(table), natural, out, caller.rows, caller.columns, fit, fill, caller.sheet,
-                           caller.address, false, texts);
+                           caller.address, false, texts, caller.fromCell);
   Ptr<XLGridStore> store = XLGridStore::get();
   if (store.isNull()) return Status::makeError("Table store not available");
   XLMoniker handle;
@@ -186,5 +201,5 @@ Status xlGridToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOp
 
 Status xlGridClonedToResultsOrHandle(Ptr<Table> const& table, bool natural, xlw::XlfOper const& name, xlw::XlfOper& out,
                                      bool fit, Str const& fill, bool force, TextCells texts) {
-  return resultsOrHandle(table.isNull() ? table : table->clone(), natural, name, out, fit, fill, force, texts);
+  return resultsOrHandle(table.isNull() ? table : VX::deepCopy(*table), natural, name, out, fit, fill, force, texts);
 }

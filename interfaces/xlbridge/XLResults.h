@@ -50,14 +50,20 @@ VX_EXPORT VX::Status xlGridToRange(VX::Ptr<XLGridStore>& store, VX::Ptr<VX::Tabl
                                    xlw::CellMatrix& out, std::size_t firstIndex, std::size_t endIndex,
                                    std::size_t firstItem, std::size_t endItem, bool natural, VX::Str const& fill,
                                    VX::Str const& domain, std::int64_t base, TextCells texts = TextCells::ReadDates);
+// The most worksheet values an array result holds: 2^24. A value costs some 48 bytes here and as much again as the
+// host's array, so an array of 2^24 costs about as much as a table of 2^26 cells (TablePlaces::Floor).
+inline constexpr std::size_t MaximumResultCells = std::size_t(1) << 24;
 // The table as an array in out: exactly its size with fit, else at least the calling range's (rows by columns),
-// the spare elements holding fill. With checkFits a range smaller than the table gives the warning "Table data
-// exceeds range supplied" and leaves out alone; an empty table with fit gives the warning "Table contains no
-// data".
+// the spare elements holding fill. With shown, rows by columns is the calling range, which shows no more: the array
+// is cut to it, and only the cells it shows are read. With checkFits a range smaller than the table gives the
+// warning "Table data exceeds range supplied" and leaves out alone; an empty table with fit gives the warning
+// "Table contains no data". An array of more than MaximumResultCells values is refused before it is made, out
+// left alone: "Table 'NAME' of I indices, the longest holding W items, would make an array of R x C values; an
+// array result holds at most 16777216".
 VX_EXPORT VX::Status xlGridToResults(VX::Ptr<VX::Table const> const& table, bool natural, xlw::XlfOper& out,
                                      std::size_t rows, std::size_t columns, bool fit, VX::Str const& fill,
                                      VX::Str const& domain, std::int64_t base, bool checkFits,
-                                     TextCells texts = TextCells::ReadDates);
+                                     TextCells texts = TextCells::ReadDates, bool shown = false);
 // The values into the calling range when force is set, when the range has several cells, or when both it and the
 // table are one-by-one; otherwise the table itself is stored under a handle made from name and the caller, and
 // out shows the handle. An empty table pointer is the error "No results table specified".

@@ -102,7 +102,7 @@ VX::Status get(xlw::XlfOper const& source, xlw::XlfOper& result, xlw::XlfOper co
   }
   bool const columnOriented = VX::isColumnOriented(orientationText);
   return xlGridToResults(table, !columnOriented, result, caller.rows, caller.columns, fillMissing, fillText,
-                         caller.sheet, caller.address, notify);
+                         caller.sheet, caller.address, notify, TextCells::ReadDates, caller.fromCell);
 }
 
 VX::Status attributes(xlw::XlfOper const& name, xlw::XlfOper const& source, xlw::XlfOper const& attributeSet,

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "lookup/LookupFactory.h"
+#include "table/TableCopy.h"
 
 namespace LK {
 
@@ -33,7 +34,7 @@ AddinClasses addinClasses;
 
 }  // namespace
 
-TableVendor::TableVendor(VX::Ptr<VX::Table const> const& table) : m_table(table->clone()) {}
+TableVendor::TableVendor(VX::Ptr<VX::Table const> const& table) : m_table(VX::deepCopy(*table)) {}
 
 TableVendor::~TableVendor() = default;
 

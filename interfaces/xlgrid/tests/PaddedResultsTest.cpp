@@ -1,0 +1,71 @@
+// Tables that hold little and span much, put into the add-in's store as a load would, and shown, turned and copied
+// through the real add-in in a process of its own under a limit on the address space: each call answers a result
+// or a clear refusal, never running out of memory. A range shows only the cells it holds, so only those are made.
+#include "dataservices/tabulary/StoreFactory.h"
+#include "interfaces/xlgrid/tests/AddinFixture.h"
+#include "table/Cell.h"
+#include "table/Table.h"
+#include "table/testing/AddressLimit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+using namespace xlhost;
+using VX::testing::AddressLimit;
+
+namespace {
+
+// Keeps the core library loaded across the add-in's unloads, as the spreadsheet process keeps what it loaded.
+VX::Cell const pinsTheCore;
+
+class PaddedResults : public AddinFixture {
+protected:
+  // A key "K" at index keyIndex and a text "x" at item far of index 0, stored under a handle of name.
+  static std::string put(std::string const& name, std::size_t keyIndex, std::size_t far) {
+    VX::Ptr<VX::Table> table = VX::makePtr<VX::Table>(VX::Str(name));
+    table->store(keyIndex, 0, VX::Cell(VX::Str("K")));
+    table->store(0, far, VX::Cell(VX::Str("x")));
+    table->store(0, 1, VX::Cell(2.0));
+    std::string const handle = name + "::[1@100001]::[TBL]";
+    StoreFactory::get("xl")->add(VX::Str(handle), table).ignore();
+    return handle;
+  }
+  static void drop(std::string const& handle) { StoreFactory::get("xl")->remove(VX::Str(handle)).ignore(); }
+};
+
+bool outOfMemory(Value const& shown) { return shown.literal().find("Out of memory") != std::string::npos; }
+
+// The 140-byte file's table (exactly 2^26 places from a few cells) and the 145-byte file's (4.2 * 10^12 places).
+TEST_F(PaddedResults, EachCallAnswersAResultOrARefusal) {
+  struct Case {
+    char const* name;
+    std::size_t keyIndex, far;
+    bool turns;  // whether its transpose is within the bound
+  } const cases[] = {{"Square", 4095, 16383, true}, {"Far", 262000, 16000000, false}};
+  for (Case const& c : cases) {
+    std::string const handle = put(c.name, c.keyIndex, c.far);
+    AddressLimit limit(std::size_t(3) << 30);
+    // A 4 x 5 range shows the first items of the first indices (an index a column), and only they are made.
+    Value shown = host.call("VXTable_Get", {handle}, Caller::cell("Calc", "A1:E4"));
+    ASSERT_TRUE(shown.is(Value::Kind::Multi)) << c.name << " " << shown.literal();
+    EXPECT_EQ(shown.rows(), 4);
+    EXPECT_EQ(shown.at(1, 0), Value(2)) << c.name;
+    // A macro has no range: the whole table as an array is refused, named with its shape and the bound.
+    Value whole = host.call("VXTable_Get", {handle}, Caller::macro());
+    EXPECT_EQ(whole.text(), std::string("#Err - Failed to find table : Table '") + c.name + "' of " +
+                                std::to_string(c.keyIndex + 1) + " indices, the longest holding " +
+                                std::to_string(c.far + 1) + " items, would make an array of " +
+                                std::to_string(c.far + 1) + " x " + std::to_string(c.keyIndex + 1) +
+                                " values; an array result holds at most 16777216")
+        << whole.literal();
+    Value turned = host.call("VXTable_Transpose", {"T", handle}, Caller::cell("Calc", "G1"));
+    EXPECT_FALSE(outOfMemory(turned)) << turned.literal();
+    EXPECT_EQ(turned.text().rfind("#Err", 0) == 0, !c.turns) << turned.literal();
+    host.call("VXTable_Sweep", {"1"}, Caller::cell("Calc", "H1"));
+    drop(handle);
+  }
+}
+
+}  // namespace

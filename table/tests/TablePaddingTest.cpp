@@ -1,0 +1,140 @@
+// The calls that pad a table to its width, on tables that hold little and span much, in a process of their own
+// under a limit on the address space: each result within TablePlaces::padded of what its tables hold is made, one
+// beyond it is refused before it is made, naming the table, its indices, its width and the bound.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "table/Except.h"
+#include "table/Table.h"
+#include "table/TableCopy.h"
+#include "table/TablePlaces.h"
+#include "table/testing/AddressLimit.h"
+
+using namespace VX;
+using VX::testing::AddressLimit;
+
+namespace {
+
+// A key at index keyIndex, item 0, and a text at item far of index 0: keyIndex + 1 indices, far + 1 wide, held in
+// far + 2 cells (index 0 stores its cells below the text, empty; the indices between hold none).
+Ptr<Table> ragged(std::size_t keyIndex, std::size_t far) {
+  Ptr<Table> table = makePtr<Table>(Str("Ragged"));
+  table->store(keyIndex, 0, Cell(Str("K")));
+  table->store(0, far, Cell(Str("x")));
+  return table;
+}
+
+// The refusal of a padded result of the ragged table.
+std::string refusal(std::size_t indices, std::size_t width, std::size_t held) {
+  return TablePlaces::padRefusal(Str("Ragged"), indices, width, held).str();
+}
+
+// Every call that pads its table, each answering its status (or the refusal it throws).
+struct Call {
+  char const* name;
+  std::function<Status(Ptr<Table> const&, Ptr<Table>&)> run;
+};
+
+Status thrown(std::function<void()> const& call) {
+  try {
+    call();
+    return Status();
+  } catch (Except const& e) {
+    return Status(e.report);
+  }
+}
+
+std::vector<Call> calls() {
+  Ptr<Table const> const none;
+  return {
+      {"clone", [](Ptr<Table> const& t, Ptr<Table>& r) { return thrown([&] { r = t->clone(); }); }},
+      {"transpose", [](Ptr<Table> const& t, Ptr<Table>& r) { return t->transpose(r); }},
+      {"template", [](Ptr<Table> const& t, Ptr<Table>& r) { return t->makeTemplate(t, r); }},
+      {"operation",
+       [](Ptr<Table> const& t, Ptr<Table>& r) { return thrown([&] { t->operation(t, Str("+"), t, r).ignore(); }); }},
+      {"merge", [none](Ptr<Table> const& t, Ptr<Table>& r) { return t->merge(none, r, false); }},
+      {"overlay", [none](Ptr<Table> const& t, Ptr<Table>& r) { return t->overlay(none, r, false, false, false); }},
+      {"append",
+       [](Ptr<Table> const& t, Ptr<Table>& r) { return t->append(makePtr<Table>(Str("Other")), r, true, false); }},
+      {"sort",
+       [](Ptr<Table> const& t, Ptr<Table>& r) {
+         Ptr<Table> keys = makePtr<Table>();
+         keys->store(0, 0, Cell(Str("K")));
+         return t->sort(keys, r, true);
+       }},
+      {"filter",
+       [](Ptr<Table> const& t, Ptr<Table>& r) {
+         Ptr<Table> filters = makePtr<Table>();
+         filters->store(0, 0, Cell(Str("Missing")));
+         return t->filter(filters, r, true, true);
+       }},
+  };
+}
+
+}  // namespace
+
+// The 145-byte file's table: a key at index 262,000 and a text at item 16,000,000 of index 0, 4.2 * 10^12 places
+// for 16 million cells. Every padded result of it is refused at once, and the table itself stays usable.
+TEST(TablePadding, ATableThatSpansFarMoreThanItHoldsIsRefusedByEveryCallThatPads) {
+  std::size_t const keyIndex = 262000, far = 16000000;
+  Ptr<Table> table = ragged(keyIndex, far);
+  std::size_t const held = far + 2;
+  AddressLimit limit(std::size_t(3) << 30);
+  for (Call const& call : calls()) {
+    Ptr<Table> result;
+    Status const status = call.run(table, result);
+    EXPECT_TRUE(result.isNull()) << call.name;
+    // A filter's result is made for the filter table's cells too.
+    std::size_t const heldFor = std::string(call.name) == "filter" ? held + 1 : held;
+    EXPECT_EQ(status.text.str(), refusal(keyIndex + 1, far + 1, heldFor)) << call.name;
+  }
+  // A select pads each index it finds: four of the long index fit what the tables hold, the fifth is refused.
+  Ptr<Table> selection = makePtr<Table>();
+  for (std::size_t i = 0; i < 100; ++i) selection->store(i, 0, Cell(Str("K")));
+  Ptr<Table> selected;
+  Status const status = table->select(selection, selected, false, false, false);
+  EXPECT_TRUE(selected.isNull());
+  EXPECT_EQ(status.text.str(), refusal(5, far + 1, held + 100));
+  // A fill makes its indices as long as asked.
+  Ptr<Table> fills = makePtr<Table>();
+  fills->store(0, 1, Cell(Str("v")));
+  Ptr<Table> filled;
+  EXPECT_EQ(table->fill(fills, filled, 100000000).text.str(), refusal(1, 100000000, held + 2));
+  EXPECT_EQ(table->at(0, far).text().str(), "x");
+  EXPECT_EQ(table->at(Str("K"), 0).text().str(), "K");
+
+  // A copy of one's own keeps the shape, as a store or a cache takes it: it costs what the table holds.
+  Ptr<Table> copy = deepCopy(*table);
+  EXPECT_NE(copy->storage(), table->storage());
+  EXPECT_EQ(copy->indices(), keyIndex + 1);
+  EXPECT_EQ(copy->items(), far + 1);
+  EXPECT_EQ(copy->storage()->length(keyIndex), 1u);
+  EXPECT_EQ(copy->at(0, far).text().str(), "x");
+  EXPECT_EQ(copy->at(Str("K"), 0).text().str(), "K");
+}
+
+// The 140-byte file's table: a key at index 4095 and a text at item 16383, exactly 2^26 places from two cells:
+// the largest padded result its holdings allow is made (a transpose: a copy meets each place the same way, only
+// slower); one more index is refused.
+TEST(TablePadding, TheLargestPaddedResultWithinTheBoundIsMade) {
+  if (VX::testing::sanitized()) GTEST_SKIP() << "a gigabyte of cells";
+  std::size_t const keyIndex = 4095, far = 16383;
+  ASSERT_EQ(TablePlaces::of(keyIndex + 1, far + 1), TablePlaces::Floor);
+  Ptr<Table> table = ragged(keyIndex, far);
+  AddressLimit limit(std::size_t(5) << 29);  // 2.5 GB: the result takes 1 GB
+  {
+    Ptr<Table> turned;
+    ASSERT_TRUE(table->transpose(turned).ok());
+    EXPECT_EQ(turned->indices() * turned->items(), TablePlaces::Floor);
+    EXPECT_EQ(turned->at(far, 0).text().str(), "x");
+  }
+  Ptr<Table> wider = ragged(keyIndex + 1, far);
+  Ptr<Table> result;
+  EXPECT_EQ(wider->transpose(result).text.str(), refusal(keyIndex + 2, far + 1, far + 2));
+  EXPECT_TRUE(result.isNull());
+  EXPECT_THROW(wider->clone(), Except);
+}
