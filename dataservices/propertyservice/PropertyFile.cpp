@@ -189,7 +189,7 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
     if (set.isNull())
       result = Status::makeError(Str("Attributes not extracted for ") + propertySet);
     else
-      out = copySet(*set);
+      out = VX::deepCopy(*set);
   }
   if (!result.ok() && m_location == defaultLocation()) {
     Status builtIn = defaults(out, propertySet, m_location);

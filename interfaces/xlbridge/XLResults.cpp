@@ -141,7 +141,8 @@ Status xlGridToResults(Ptr<Table const> const& table, bool natural, xlw::XlfOper
     return Status::makeWarning("Table data exceeds range supplied");
   std::size_t arrayRows = fit ? rowsNeeded : std::max(rows, rowsNeeded);
   std::size_t arrayColumns = fit ? columnsNeeded : std::max(columns, columnsNeeded);
-  if (shown) {
+  // An array past the bound is cut to the range that shows it, rather than refused, when there is one.
+  if (shown && VX::TablePlaces::of(arrayRows, arrayColumns) > MaximumResultCells) {
     arrayRows = std::min(arrayRows, rows);
     arrayColumns = std::min(arrayColumns, columns);
   }

@@ -54,12 +54,12 @@ VX_EXPORT VX::Status xlGridToRange(VX::Ptr<XLGridStore>& store, VX::Ptr<VX::Tabl
 // host's array, so an array of 2^24 costs about as much as a table of 2^26 cells (TablePlaces::Floor).
 inline constexpr std::size_t MaximumResultCells = std::size_t(1) << 24;
 // The table as an array in out: exactly its size with fit, else at least the calling range's (rows by columns),
-// the spare elements holding fill. With shown, rows by columns is the calling range, which shows no more: the array
-// is cut to it, and only the cells it shows are read. With checkFits a range smaller than the table gives the
-// warning "Table data exceeds range supplied" and leaves out alone; an empty table with fit gives the warning
-// "Table contains no data". An array of more than MaximumResultCells values is refused before it is made, out
-// left alone: "Table 'NAME' of I indices, the longest holding W items, would make an array of R x C values; an
-// array result holds at most 16777216".
+// the spare elements holding fill. With shown, rows by columns is the calling range, which shows no more: an array
+// of more than MaximumResultCells values is cut to it, and only the cells it shows are read. With checkFits a range
+// smaller than the table gives the warning "Table data exceeds range supplied" and leaves out alone; an empty table
+// with fit gives the warning "Table contains no data". An array of more than MaximumResultCells values is refused
+// before it is made, out left alone: "Table 'NAME' of I indices, the longest holding W items, would make an array of R
+// x C values; an array result holds at most 16777216".
 VX_EXPORT VX::Status xlGridToResults(VX::Ptr<VX::Table const> const& table, bool natural, xlw::XlfOper& out,
                                      std::size_t rows, std::size_t columns, bool fit, VX::Str const& fill,
                                      VX::Str const& domain, std::int64_t base, bool checkFits,

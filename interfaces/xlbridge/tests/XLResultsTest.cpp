@@ -187,9 +187,9 @@ TEST_F(XLResultsTest, ValuesOrHandle) {
   EXPECT_NE(found.get(), two.get());
   EXPECT_EQ(found->name(), Str("Two"));
 
-  // force writes values even into one cell, as many as it shows; several calling cells take values.
+  // force writes values even into one cell; several calling cells take values.
   ASSERT_TRUE(xlGridToResultsOrHandle(two, true, arg("Two"), out, true, "", true).ok());
-  EXPECT_EQ(read(out), Value::array(1, 1, {0}));
+  EXPECT_EQ(read(out), Value::array(1, 2, {0, 1}));
   begin(Caller::cell("Calc", "A1:C1"));
   xlw::XlfOper wide;  // a new call: the previous call's values are gone
   ASSERT_TRUE(xlGridToResultsOrHandle(two, true, arg("Two"), wide, false, "", false).ok());
