@@ -81,6 +81,7 @@ protected:
 // texts the weighing leaves unread and the writer lets through) and in a table within it (weighed, so that the
 // table may write 64 times that, beside the persistence table's floor).
 TEST_F(SaveBound, TablesPastTheFloorSaveWhole) {
+  if (sanitized()) GTEST_SKIP() << "gigabytes written in all: run in the normal build";
   AddressLimit limit(std::size_t(3) << 30);
   std::size_t const count = 70, length = std::size_t(4) << 20;
   ASSERT_GT(count * length, Floor);
