@@ -9,6 +9,12 @@
 //                                       process, in the arena FOLDER; a load reads what the save of the same form
 //                                       left there, a sequence's load the table it saved there beforehand
 //   files_bench --memory N [xml]        peak memory of one load of N rows against the loaded table's size
+//
+// Large honest tables, saved and loaded back in each form (r2: plain text revision 2, r1: revision 1, xml: tagged
+// XML), as --once KIND_FORM_save or KIND_FORM_load N: texts, one index of N texts of 2,000 bytes (200,000: a
+// 404 MB file); numbers, 10 indices of N numbers (1,000,000: a 308 MB file as revision 1); ragged (r2), 100
+// indices, one of N items and the rest a key each. A refusal fails the call. Revision 1 files are read back
+// with the form's reader, as that revision's own read does: the end points read revision 2 only.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -29,6 +35,8 @@
 #include "bench/FirstCall.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
+#include "plugins/protocols/plaintextprotocol/rev-2/PlainTextReader.h"
 #include "stream/Stream.h"
 #include "table/Npos.h"
 #include "table/Table.h"
@@ -70,6 +78,11 @@ struct Arena {
     Arena& a = arena();
     return xml ? Stream(Str("Bench"), Str(a.root), Str("TaggedXML"), Str("Folder"), 1, 1)
                : Stream(Str("Bench"), Str(a.root), Str("PlainText"), Str("Folder"), 1, 2);
+  }
+  // The stream of a form of the large tables: "r2", "r1" or "xml".
+  static Stream stream(std::string const& form) {
+    if (form == "xml") return stream(true);
+    return Stream(Str("Bench"), Str(arena().root), Str("PlainText"), Str("Folder"), 1, form == "r1" ? 1 : 2);
   }
   // The attributes of the object named name (T: the saves' and loads' table).
   static Ptr<Table> attributes(char const* name = "T") {
@@ -198,6 +211,56 @@ bench::FirstCall sortedSaveCall(std::size_t rows) {
 
 bench::FirstCall sequence(std::size_t rows, std::string const& input);
 
+// The large honest tables: their kind's table of n, its name in the arena, and the items a load gives back.
+Ptr<Table> largeTable(std::string const& kind, std::size_t n) {
+  Ptr<Table> table = makePtr<Table>(Str(kind));
+  if (kind == "texts") {
+    table->at(Str("Text"), 0) = Cell("Text");
+    for (std::size_t j = 1; j <= n; ++j)
+      table->at(std::size_t(0), j) = Cell::ofText(Str(std::string(2000, char('a' + j % 26))));
+  } else if (kind == "numbers") {
+    for (std::size_t i = 0; i < 10; ++i) {
+      table->at(i, 0) = Cell(Str("N" + std::to_string(i)));
+      for (std::size_t j = 1; j <= n; ++j) table->at(i, j) = Cell(double(j) * 1.25 + double(i));
+    }
+  } else {
+    for (std::size_t i = 0; i < 100; ++i) table->at(i, 0) = Cell(Str("K" + std::to_string(i)));
+    for (std::size_t j = 1; j <= n; ++j) table->at(std::size_t(0), j) = Cell(double(j));
+  }
+  return table;
+}
+
+std::string largeName(std::string const& kind, std::string const& form) { return "Large_" + kind + "_" + form; }
+
+bench::FirstCall largeSaveCall(std::string const& kind, std::string const& form, std::size_t n) {
+  Ptr<Table> table = largeTable(kind, n);
+  return [table, kind, form]() mutable {
+    Status saved = Arena::stream(form).save(table, Arena::attributes(largeName(kind, form).c_str()));
+    if (!saved.ok()) std::fprintf(stderr, "%s\n", saved.text.data());
+    return saved.ok();
+  };
+}
+
+bench::FirstCall largeLoadCall(std::string const& kind, std::string const& form, std::size_t n) {
+  Arena::arena();
+  return [kind, form, n] {
+    Ptr<Table> result;
+    Status loaded;
+    if (form == "r1") {
+      std::ifstream in(Arena::arena().root + "/Bench/" + largeName(kind, form) + ".tbl", std::ios::binary);
+      plaintext::Reader reader(in, {.revisionOne = true, .readAhead = true});
+      Ptr<Table> attributes;
+      loaded = reader.getData(Str(plaintext::AttributesIdentifier), attributes);
+      if (loaded.ok()) loaded = reader.getData(Str(plaintext::DataIdentifier), result);
+    } else {
+      Ptr<Table> request = Arena::attributes(largeName(kind, form).c_str());
+      loaded = Arena::stream(form).load(request, result);
+    }
+    if (!loaded.ok()) std::fprintf(stderr, "%s\n", loaded.text.data());
+    return loaded.ok() && !result.isNull() && result->items() == n + 1;
+  };
+}
+
 // What a user runs on a stored table: a load of the table, Filter, SortTwoKeys, the numbers added to themselves
 // under a template made for it, and a save of the sum. The table is saved once beforehand, outside the timing,
 // in a child process, so that this one starts as fresh as a user's.
@@ -252,6 +315,15 @@ int main(int argc, char** argv) {
   Logs::setStream(Str(), &std::cerr, false).ignore();
   if (bench::firstCallRun(argc, argv) && argc == 5) {
     givenFolder = argv[4];
+    bench::FirstCalls calls;
+    for (std::string kind : {"texts", "numbers", "ragged"}) {
+      for (std::string form : {"r2", "r1", "xml"}) {
+        if (kind == "ragged" && form != "r2") continue;
+        calls[kind + "_" + form + "_save"] = [kind, form](std::size_t n) { return largeSaveCall(kind, form, n); };
+        calls[kind + "_" + form + "_load"] = [kind, form](std::size_t n) { return largeLoadCall(kind, form, n); };
+      }
+    }
+    if (calls.count(argv[2])) return bench::timeFirstCall(argv, calls);
     return bench::timeFirstCall(argv, {{"save", [](std::size_t n) { return saveCall(n, false); }},
                                        {"load", [](std::size_t n) { return loadCall(n, false); }},
                                        {"xml_save", [](std::size_t n) { return saveCall(n, true); }},

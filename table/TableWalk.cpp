@@ -54,6 +54,27 @@ std::size_t times(std::size_t a, std::size_t b) { return b != 0 && a > SIZE_MAX 
 }  // namespace
 
 char const* const TablePathCount::Shared = "; a table held by many cells is written out at each of them";
+char const* const TablePathCount::SharedText = "; a text held by many cells is written out at each of them";
+
+bool TablePathCount::shared(Cell const& cell) {
+  // A share of the object is one holder more.
+  return cell.object() && cell.implementationShare().useCount() > 2;
+}
+
+bool TablePathCount::Own::textMetBefore(Cell const& cell, std::size_t& length) {
+  if (texts.empty() || !shared(cell)) return false;
+  auto const found = texts.find(cell.object());
+  if (found == texts.end()) return false;
+  length = found->second;
+  holds(0);
+  again = sum(again, length);
+  return true;
+}
+
+void TablePathCount::Own::holdsText(Cell const& cell, std::size_t textLength, std::size_t length) {
+  holds(textLength);
+  if (shared(cell)) texts.emplace(cell.object(), length);
+}
 
 Str TablePathCount::text(std::size_t count) {
   Str digits(std::to_string(count));
@@ -68,7 +89,18 @@ std::size_t TablePathCount::byteBound(std::size_t held) noexcept {
 Str TablePathCount::bytesRefusal(Weight const& weight) const {
   Str refusal = Str("it would write ") + text(weight.bytes) + " bytes, more than the " + text(byteBound(heldBytes)) +
                 " a table holding " + text(heldBytes) + " bytes may write";
-  if (onceBytes <= byteBound(heldBytes)) refusal.append(Shared);
+  std::size_t const bound = byteBound(heldBytes);
+  if (onceBytes <= bound)
+    refusal.append(Shared);
+  else if (onceBytes - std::min(againBytes, onceBytes) <= bound)
+    refusal.append(SharedText);
+  return refusal;
+}
+
+Str TablePathCount::cellsRefusal(std::size_t cells, std::size_t most) const {
+  Str refusal = Str("it would write ") + text(cells) + " cells, more than the " + text(most) +
+                " a save in this form holds, from a table holding " + text(heldCells) + " cells";
+  if (onceCells <= most) refusal.append(Shared);
   return refusal;
 }
 
@@ -82,7 +114,8 @@ bool TablePathCount::count(Table const& table, int role, Weight& total) {
     path.clear();
     for (auto& byRole : known) byRole.clear();
     holding.clear();
-    heldBytes = onceBytes = 0;
+    texts.clear();
+    heldBytes = heldCells = onceBytes = onceCells = againBytes = 0;
     Weighed weighed{{}, 0};
     if (!count(table, role, 1, weighed)) return false;
     total = weighed.total;
@@ -110,10 +143,15 @@ bool TablePathCount::count(Table const& table, int role, int depth, Weighed& out
   }
   if (depth > maxDepth) return fail(TableWalk::TooDeep);
   std::vector<Part> parts;
-  Own own(exact, left && storage == counted);
+  Own own(exact, left && storage == counted, texts);
   weigh(table, role, own, parts);
-  if (holding.insert(storage).second) heldBytes = plus(heldBytes, own.held());
+  if (holding.insert(storage).second) {
+    heldBytes = plus(heldBytes, own.held());
+    heldCells = plus(heldCells, own.cellsHeld());
+  }
   onceBytes = plus(onceBytes, own.written().bytes);
+  onceCells = plus(onceCells, own.written().cells);
+  againBytes = plus(againBytes, own.writtenAgain());
   Weighed mine{own.written(), 1};
   path.push_back(storage);
   for (Part const& part : parts) {

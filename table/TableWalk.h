@@ -19,6 +19,7 @@
 
 namespace VX {
 
+class Cell;
 class Table;
 class TableImplementation;
 
@@ -73,10 +74,11 @@ private:
 // A weight has two measures, both the form's own: the cells it counts (lines, elements, rows) and the bytes
 // it writes (its escapes, its keys however often it names them, a number's text as it formats it). What the
 // table holds (held()) is what any file of it must spell out, each distinct table once: every cell that is
-// not empty CellBytes and a text its length (so each key once); an empty cell nothing, however far the
-// table reaches. A save that would write more than byteBound(held()) is refused before anything is written,
-// so that neither cells that share tables level after level nor a long key a form repeats down its index
-// make a file or rows far larger than the table; the sink stops one that writes past it all the same.
+// not empty CellBytes and a text its length (so each key once, and a text whose object many cells share
+// once, as cells share it in memory); an empty cell nothing, however far the table reaches. A save that would write
+// more than byteBound(held()) is refused before anything is written, so that neither cells that share tables level
+// after level nor a long key a form repeats down its index make a file or rows far larger than the table; the sink
+// stops one that writes past it all the same.
 class VX_EXPORT TablePathCount {
 public:
   // What a cell that is not empty holds besides its text.
@@ -96,14 +98,19 @@ public:
   // holds, told by a form's weigh as it reads the table's cells once.
   class Own {
   public:
-    explicit Own(bool exact, bool leavesTexts = false) noexcept : exactly(exact), leaving(leavesTexts) {}
+    // texts: the objects of shared texts met so far in the count, each counted once, with what the form
+    // weighed each to write.
+    Own(bool exact, bool leavesTexts, std::unordered_map<void const*, std::size_t>& texts) noexcept
+        : exactly(exact), leaving(leavesTexts), texts(texts) {}
     // Whether the form weighs exactly what it writes. Otherwise it may weigh a text's escapes or a number's
     // text by the most they can take, sparing the work of making them: the count weighs again exactly only
     // where that passes the bound.
     bool exact() const noexcept { return exactly; }
     // Whether the table weighed is the saved one and its texts are left out (leaveSavedTexts): the form then
-    // weighs a text or error cell without reading its text, as holding none and writing only what surrounds it.
+    // weighs a text or error cell without reading its text, as holding none and writing only what surrounds it;
+    // but for a text whose object is shared (shared), which it reads and weighs as in any other table.
     bool leavesTexts() const noexcept { return leaving; }
+    bool leavesText(Cell const& cell) const { return leaving && !shared(cell); }
     // Notes that the form writes cells cells and bytes bytes.
     void writes(std::size_t cells, std::size_t bytes) noexcept {
       weight.cells = sum(weight.cells, cells);
@@ -111,15 +118,31 @@ public:
     }
     // Notes a cell that is not empty, whose text (a text or error cell's; 0 for every other kind) is
     // textLength bytes.
-    void holds(std::size_t textLength) noexcept { heldBytes = sum(heldBytes, sum(CellBytes, textLength)); }
+    void holds(std::size_t textLength) noexcept {
+      heldBytes = sum(heldBytes, sum(CellBytes, textLength));
+      ++heldCells;
+    }
+    // A text whose object other cells share (shared) holds its length once in the whole count, and is
+    // read once. For a text or error cell: true where it is such a text met before, with length what the form
+    // weighed it to write then, which it weighs again without reading it; the cell is then held, holding no
+    // text.
+    bool textMetBefore(Cell const& cell, std::size_t& length);
+    // As holds, for a text or error cell that textMetBefore did not take: length is what the form weighs it
+    // to write, kept for the next meetings of a shared text.
+    void holdsText(Cell const& cell, std::size_t textLength, std::size_t length);
     Weight const& written() const noexcept { return weight; }
     std::size_t held() const noexcept { return heldBytes; }
+    std::size_t cellsHeld() const noexcept { return heldCells; }
+    std::size_t writtenAgain() const noexcept { return again; }
 
   private:
     bool exactly;
     bool leaving;
+    std::unordered_map<void const*, std::size_t>& texts;
     Weight weight;
     std::size_t heldBytes = 0;
+    std::size_t heldCells = 0;
+    std::size_t again = 0;
   };
 
   // A table written within another, in one of the ways a form writes tables (a form that leaves out an
@@ -135,6 +158,10 @@ public:
   // (never an index's missing items); the tables it writes within itself go to parts. A table weighed in
   // several roles holds what it holds once.
   using Weigh = std::function<void(Table const& table, int role, Own& own, std::vector<Part>& parts)>;
+
+  // True where the object holding cell's value is held by more than cell (other cells, copies): a text many
+  // cells hold lies in memory once, and a form writes it at each of them.
+  static bool shared(Cell const& cell);
 
   // maxDepth: the most levels a path may have, the table counted itself being level 1 (at most
   // TableWalk::MaxDepth).
@@ -174,10 +201,17 @@ public:
   bool withinBytes(Weight const& weight) const noexcept { return weight.bytes <= byteBound(heldBytes); }
   // "it would write N bytes, more than the B a table holding H bytes may write", for a weight past it;
   // followed by Shared where the distinct tables, each written once, would stay within the bound, so that
-  // it is the tables held by many cells that carry the save past it.
+  // it is the tables held by many cells that carry the save past it, or else by SharedText where the
+  // distinct texts, each written once too, would.
   Str bytesRefusal(Weight const& weight) const;
+  // "it would write N cells, more than the M a save in this form holds, from a table holding H cells", for
+  // cells (a weight's, or the rows it makes) past most; followed by Shared where the distinct tables, each
+  // written once, would stay within most. The one wording of every form's refusal by count.
+  Str cellsRefusal(std::size_t cells, std::size_t most) const;
   // "; a table held by many cells is written out at each of them".
   static char const* const Shared;
+  // "; a text held by many cells is written out at each of them".
+  static char const* const SharedText;
 
 private:
   struct Weighed {
@@ -194,8 +228,10 @@ private:
   std::vector<TableImplementation const*> path;
   std::unordered_map<TableImplementation const*, Weighed> known[Roles];  // by role
   std::unordered_set<TableImplementation const*> holding;                // the tables whose cells are held
-  std::size_t heldBytes = 0;
-  std::size_t onceBytes = 0;  // what the distinct tables write, each once in each role it is met in
+  std::unordered_map<void const*, std::size_t> texts;                    // shared texts met
+  std::size_t heldBytes = 0, heldCells = 0;
+  std::size_t onceBytes = 0, onceCells = 0;  // what the distinct tables write, each once in each role it is met in
+  std::size_t againBytes = 0;                // of onceBytes, what shared texts met before write
   char const* refused = TableWalk::Recurs;
   Str failedAt;
 };

@@ -18,7 +18,9 @@ in the pandas column. The "range-built" lines time the calls on the table built 
 is read, to set beside the same calls on the table built whole; they have no peer.
 Then the sizes of the files of the largest saves, this system's own formats beside the peers' CSV, and the
 bytes a cell of the table of a plain-text load. The sequences time whole runs of calls a user makes, each side
-loading and saving its own files. --quick runs the 100k-row lines alone. --before adds
+loading and saving its own files. The "Large" lines save and load back honest tables past 2^28 bytes of file in
+each form and revision, and the report exits non-zero when any of them is refused. --quick runs the 100k-row
+lines alone. --before adds
 the columns of another build of this system (an earlier commit, built alike), measured in the same rounds, so a
 change is seen before and after on one machine at one time.
 """
@@ -55,11 +57,21 @@ ALGEBRA = [(name, name) for name in
 # whether such a table shares and reorders as fast as one built whole. The peers have no such table.
 ALGEBRA += [(f"{name} range-built", f"Built{name}")
             for name in ["Merge", "Append", "Select", "Filter", "SortTwoKeys"]]
+# Large honest tables past 2^28 bytes of file, saved and loaded back in each form and revision: 200,000 texts of
+# 2,000 bytes in one index, 10 indices of 1,000,000 numbers, and the ragged table (revision 2: 100 indices, one of
+# 1,100,000 items, the rest a key each). Each must save and load: a refusal fails the report. Not in --quick.
+FORMS = [("plain text 2", "r2"), ("plain text 1", "r1"), ("tagged XML", "xml")]
+LARGE = [(kind, [(f"Large {kind} {label} {step}", f"{kind}_{form}_{step}")
+                 for label, form in FORMS if kind != "ragged" or form == "r2" for step in ("save", "load")], [rows])
+         for kind, rows in [("texts", 200000), ("numbers", 1000000), ("ragged", 1100000)]]
 OURS_ONLY = {name for _, name in ALGEBRA if name.startswith("Built")}
+OURS_ONLY |= {name for _, operations, _ in LARGE for _, name in operations}
+MUST_PASS = {name for _, operations, _ in LARGE for _, name in operations}
 GROUPS = [("files_bench", FILES, [100000, 1000000]),
           ("files_bench", SEQUENCES, [100000, 1000000]),
           ("sql_bench", SQL, [10000, 100000]),
           ("algebra_bench", ALGEBRA, [100000, 1000000])]
+GROUPS += [("files_bench", operations, sizes) for _, operations, sizes in LARGE]
 QUICK = {"files_bench": 100000, "sql_bench": 10000, "algebra_bench": 100000}
 
 
@@ -159,6 +171,8 @@ def main():
     pd = ensure_pandas()
     groups = [(program, operations, [QUICK[program]] if args.quick else sizes)
               for program, operations, sizes in GROUPS if not args.only or program in args.only.split(",")]
+    if args.quick:
+        groups = [group for group in groups if not any(name in MUST_PASS for _, name in group[1])]
     mine = {}
     theirs = {}
     file_bytes = {}  # (save, rows): the bytes of the file this system's save wrote; ("csv", rows): the peers' CSV
@@ -169,7 +183,8 @@ def main():
             print("note: nodejs-polars is not installed (scripts/setup --bench); no Polars column", file=sys.stderr)
         if args.before:
             peers.insert(0, Before(args.before, folder))
-        for rows in sorted({rows for _, _, sizes in groups for rows in sizes}):
+        for rows in sorted({rows for _, operations, sizes in groups for rows in sizes
+                            if not any(name in MUST_PASS for _, name in operations)}):
             frame(pd, rows).to_csv(os.path.join(folder, f"data{rows}.csv"), index=False)
             file_bytes[("csv", rows)] = os.path.getsize(os.path.join(folder, f"data{rows}.csv"))
         sides = [ours] + peers
@@ -199,12 +214,15 @@ def main():
         return statistics.median(times) if times else None
 
     labels = [peer.label for peer in peers]
+    refused = []
     print("\t".join(["operation", "rows", "project_s"] + [f"{label}_s" for label in labels] +
                     [f"ratio_{label}" for label in labels]))
     for _, operations, sizes in groups:
         for label, name in operations:
             for rows in sizes:
                 project = median(mine[(OTHER_PEER.get(name, name), rows)])
+                if name in MUST_PASS and any(t is None for t in mine[(name, rows)]):
+                    refused.append(f"{label} ({rows})")
                 others = [median(theirs[(peer, name, rows)]) for peer in labels]
                 ratios = [project / other if project is not None and other else None for other in others]
                 print("\t".join([label, str(rows), shown(project) if project is not None else "failed"] +
@@ -218,6 +236,9 @@ def main():
               f"{file_bytes[('csv', rows)] / 1e6:.1f} MB")
     if cells is not None:
         print(f"bytes a cell\t{cells_rows}\t{cells}" + (f"\t{cells_before} (before)" if cells_before else ""))
+    if refused:
+        print(f"refused or failed: {', '.join(refused)}", file=sys.stderr)
+        return 1
     return 0
 
 

@@ -55,11 +55,14 @@ TEST(SharedNesting, ADoublingTableBuiltInAWorkbook) {
   // The stored form spells out every path: 24 levels already pass what a file holds.
   for (Value const& table : {level24, handle}) {
     saved = host.call("VXTable_Save", {table, "Doubling", R"(\\Shared\Tables)"}, Caller::cell("Build", "C2"));
-    EXPECT_NE(saved.text().find("cells as plain text: a file holds at most 67108864"), std::string::npos)
+    EXPECT_NE(saved.text().find(" cells, more than the 67108864 a save in this form holds, from a table holding "),
+              std::string::npos)
+        << saved.literal();
+    EXPECT_NE(saved.text().find("; a table held by many cells is written out at each of them"), std::string::npos)
         << saved.literal();
   }
   // Every path counted: 5 * 2^30 - 1 cells below the top, and the few of its persistence attributes.
-  std::string const counted = "Unable to save a table of ";
+  std::string const counted = "Unable to save this table as plain text: it would write ";
   ASSERT_NE(saved.text().find(counted), std::string::npos) << saved.literal();
   std::size_t const cells = std::stoull(saved.text().substr(saved.text().find(counted) + counted.size()));
   EXPECT_GE(cells, (std::size_t(5) << 30) - 1);

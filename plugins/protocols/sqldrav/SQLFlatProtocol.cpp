@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "plugins/protocols/sqldrav/SQLSink.h"
 #include "plugins/protocols/sqldrav/SliceCheck.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Cell.h"
+#include "table/FetchAhead.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
+#include "table/TableWalk.h"
 
 namespace VX {
 
@@ -56,10 +60,55 @@ private:
   std::size_t m_item = 0;
 };
 
+// Weighs the values of the rows as the SQL sink counts them against what the table holds: a text many cells
+// share lies in memory once and is written in each of their rows. A save it takes sets an SQL sink's limit.
+Status weighRows(Table const& data, Sink& sink) {
+  auto weigh = [](Table const& t, int, TablePathCount::Own& own, std::vector<TablePathCount::Part>&) {
+    std::size_t const width = t.items();
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < t.indices(); ++i) {
+      IndexView const index = t.storage()->index(i);
+      std::size_t const items = std::min(width, index.size());
+      for (std::size_t j = 0; j < items; ++j) {
+        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        Cell const& cell = index[j];
+        if (cell.empty()) continue;
+        bool const text = cell.isA() == StringCell || cell.isA() == ErrorCell;
+        std::size_t length = 0, held = 0;
+        if (j == 0) {
+          // The key names its column.
+          own.holds(text ? cell.textOf()->size() : 0);
+        } else if (text && own.textMetBefore(cell, length)) {
+          bytes += length;
+        } else {
+          length = SqlText::cellTextLength(cell, own.exact(), held);
+          bytes += length;
+          if (text)
+            own.holdsText(cell, held, length);
+          else
+            own.holds(held);
+        }
+      }
+    }
+    own.writes(t.indices() * (width == 0 ? 0 : width - 1), bytes);
+  };
+  TablePathCount counter(weigh, 1);
+  TablePathCount::Weight weight;
+  if (!counter.count(data, 0, weight)) return Status::makeError(Str("The table cannot be saved: ") + counter.refusal());
+  if (!counter.withinBytes(weight))
+    return Status::makeError(Str("The table cannot be saved: ") + counter.bytesRefusal(weight));
+  if (dynamic_cast<SQLSink*>(&sink)) sink.limit(TablePathCount::byteBound(counter.held()));
+  return Status();
+}
+
 }  // namespace
 
 Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
   if (data.isNull() || data->items() == 0) return Status();
+  if (!sink.isNull()) {
+    Status weighed = weighRows(*data, *sink);
+    if (!weighed.ok()) return weighed;
+  }
   TableRows rows(*data);
   return writeRows(sink, rows);
 }

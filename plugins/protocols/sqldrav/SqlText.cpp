@@ -1,5 +1,6 @@
 #include "plugins/protocols/sqldrav/SqlText.h"
 
+#include <algorithm>
 #include <string>
 
 #include "base/AnalyticDouble.h"
@@ -187,6 +188,42 @@ std::vector<Str> splitInsert(Str const& text, std::size_t maxRows) {
     out.emplace_back(std::move(statement));
   }
   return out;
+}
+
+Str echo(Str const& statement) {
+  std::string const& text = statement.str();
+  std::string out;
+  out.reserve(std::min(text.size(), std::size_t(1) << 16));
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] != '\'') {
+      out.push_back(text[at++]);
+      continue;
+    }
+    // A literal runs to the quote that is not doubled; one left open runs to the end.
+    std::size_t end = at + 1;
+    for (; end < text.size(); ++end) {
+      if (text[end] != '\'') continue;
+      if (end + 1 < text.size() && text[end + 1] == '\'') {
+        ++end;
+        continue;
+      }
+      break;
+    }
+    std::size_t const inside = std::min(end, text.size()) - at - 1;
+    if (inside <= EchoedLiteral) {
+      out.append(text, at, std::min(end + 1, text.size()) - at);
+    } else {
+      // Cut before a character's continuation bytes, and not between the quotes of a doubled one.
+      std::size_t cut = at + 1 + EchoedLiteral;
+      while (cut > at + 1 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+      std::size_t quotes = 0;
+      for (std::size_t k = cut; k > at + 1 && text[k - 1] == '\''; --k) ++quotes;
+      if (quotes % 2) --cut;
+      out.append(text, at, cut - at).append("...' (").append(std::to_string(inside)).append(" bytes)");
+    }
+    at = end + 1;
+  }
+  return Str(std::move(out));
 }
 
 }  // namespace VX::SqlText

@@ -30,6 +30,12 @@ Str value(Cell const& cell);
 // The arena's identifier, "..", and the table's identifier.
 Str target(Str const& arena, Str const& table);
 
+// A statement as a message echoes it: each quoted literal longer than EchoedLiteral bytes cut to about that
+// many, followed by "...' (N bytes)", so that a failed insert of long values names its rows without carrying
+// them.
+inline constexpr std::size_t EchoedLiteral = 64;
+Str echo(Str const& statement);
+
 // The most rows SQL Server takes in one insert ... values.
 inline constexpr std::size_t MaxInsertRows = 1000;
 

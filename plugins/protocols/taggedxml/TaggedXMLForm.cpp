@@ -244,13 +244,12 @@ Status count(Table const& table, Table const* attributes, Sink* sink, TableImple
     if (width > 1) bytes += (width - 1) * (2 * names + 6 * count);
     // What a cell puts between its tags: its text, or a line feed and the block of its table. An index's
     // first cell is its key, which the element names.
-    bool const fetching = !own.leavesTexts();
     for (std::size_t i = 0; i < count; ++i) {
       IndexView const index = storage.index(i);
       std::size_t const items = std::min(width, index.size());
       for (std::size_t j = 0; j < items; ++j) {
-        // Objects are asked for ahead only where their texts are read.
-        if (fetching && j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        // Objects are asked for ahead: a text's is read, or asked whether other cells share it.
+        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
         Cell const& cell = index[j];
         CellType const kind = cell.isA();
         if (kind == EmptyCell) continue;
@@ -264,12 +263,21 @@ Status count(Table const& table, Table const* attributes, Sink* sink, TableImple
           Cell::TableOf const nested = cell.tableOf();
           parts.push_back(nested ? TablePathCount::Part{nested->get(), WithAttributes, *nested}
                                  : TablePathCount::Part{nullTable.get(), WithAttributes, {}});
-        } else if (text && own.leavesTexts()) {
+        } else if (text && own.leavesText(cell)) {
           // Its text unread: the writer hands the sink what it writes for it.
         } else if (kind == NumericCell && !own.exact() && cell.number().valid) {
           bytes += Cell::NumberTextRoom;  // room for any of its forms, as cellTextLength weighs it
+        } else if (std::size_t length = 0; text && !cell.empty() && own.textMetBefore(cell, length)) {
+          // A text other cells share, weighed where it was met first: written again here.
+          bytes += length;
+          continue;
         } else {
-          bytes += cellTextLength(cell, own.exact(), held);
+          length = cellTextLength(cell, own.exact(), held);
+          bytes += length;
+          if (text && !cell.empty()) {
+            own.holdsText(cell, held, length);
+            continue;
+          }
         }
         if (!cell.empty()) own.holds(held);
       }
@@ -298,10 +306,7 @@ Status count(Table const& table, Table const* attributes, Sink* sink, TableImple
     if (counter.refusal() == TableWalk::Recurs) return refusal(counter.culprit(), "it contains itself");
     return refusal(counter.culprit(), Str("tables nest more than ") + Str::asString(MaximumDepth) + " deep");
   }
-  if (weight.cells > MaximumCells)
-    return refusal(table.name(), Str("it would write ") + TablePathCount::text(weight.cells) +
-                                     " cells, more than the " + TablePathCount::text(MaximumCells) +
-                                     " a document holds");
+  if (weight.cells > MaximumCells) return refusal(table.name(), counter.cellsRefusal(weight.cells, MaximumCells));
   if (!counter.withinBytes(weight)) return refusal(table.name(), counter.bytesRefusal(weight));
   if (sink) sink->limit(TablePathCount::byteBound(counter.held()));
   if (leftTexts && counter.leftSavedTexts()) *leftTexts = table.storage();

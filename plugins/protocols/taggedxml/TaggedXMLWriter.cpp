@@ -9,6 +9,7 @@
 #include "table/FetchAhead.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
+#include "table/TableWalk.h"
 
 namespace VX {
 
@@ -78,8 +79,10 @@ public:
           } else {
             std::size_t const text = out.size();
             taggedxml::appendCellText(out, cell);
-            // A text the weighing left unread: what it writes goes beyond the sink's limit.
-            if (allowing && (cell.isA() == StringCell || cell.isA() == ErrorCell)) allowed += out.size() - text;
+            // A text the weighing left unread (one no other cell shares): what it writes goes beyond the
+            // sink's limit.
+            if (allowing && (cell.isA() == StringCell || cell.isA() == ErrorCell) && !TablePathCount::shared(cell))
+              allowed += out.size() - text;
           }
           out.append(closes[i]);
           if (!handIfFull()) return failure;

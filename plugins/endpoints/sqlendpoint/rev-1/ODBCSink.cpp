@@ -48,10 +48,10 @@ Str literal(ParameterBatch& batch, Str const& head) {
   return head + SQLSink::rowsText(batch, batch.rows());
 }
 
-// The statement's diagnostics, " SQL: " and the batch's literal statement.
+// The statement's diagnostics, " SQL: " and the batch's literal statement, its long values cut.
 Status failed(SQLHSTMT statement, ParameterBatch& batch, Str const& head) {
   Status status = Odbc::statementDiagnostics(statement);
-  status << " SQL: " << literal(batch, head);
+  status << " SQL: " << SqlText::echo(literal(batch, head));
   return status;
 }
 
@@ -107,7 +107,7 @@ Status ODBCSink::run(Str const& statementText, Ptr<Table>& result, Str const& na
     switch (rc) {
       case SQL_ERROR:
         status = Odbc::statementDiagnostics(statement);
-        status << " SQL: " << statementText;
+        status << " SQL: " << SqlText::echo(statementText);
         break;
       case SQL_SUCCESS_WITH_INFO:
       case SQL_SUCCESS: {

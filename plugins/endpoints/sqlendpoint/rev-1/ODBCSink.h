@@ -21,7 +21,7 @@ public:
 
   // One prepared insert whose values go as arrays of wide-text parameters, 1000 rows per execution (a row's
   // NULL as NULL). A failed execution reports the statement's diagnostics, " SQL: " and the literal statement of
-  // those rows.
+  // those rows, its long values cut (SqlText::echo).
   Status writeRows(SQLRows& rows, std::size_t count, bool flag) override;
 
 protected:

@@ -50,7 +50,10 @@ Status statementDiagnostics(void* statement) {
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
     state[5] = 0;
     message[1999] = 0;
-    result << narrowed(state) << narrowed(message) << static_cast<int>(native);
+    // The driver's text, then its state and native code apart from it.
+    if (record > 1) result << "; ";
+    result << narrowed(message) << " (SQLSTATE " << narrowed(state) << ", native error " << static_cast<int>(native)
+           << ")";
   }
   return result;
 }

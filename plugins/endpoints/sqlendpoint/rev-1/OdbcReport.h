@@ -12,8 +12,8 @@ namespace VX::Odbc {
 // A failure that leaves no diagnostic text is still an error.
 Status report(short returnCode, std::size_t handleType, void* handle);
 
-// After a failed execution: the state, the message and the native number of each record of the statement,
-// appended without separators; OK when there is no record.
+// After a failed execution: the message of each record of the statement followed by "(SQLSTATE S, native
+// error N)", records separated by "; "; OK when there is no record.
 Status statementDiagnostics(void* statement);
 
 }  // namespace VX::Odbc

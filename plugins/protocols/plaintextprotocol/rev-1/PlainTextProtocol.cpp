@@ -15,6 +15,21 @@ plaintext::Writer::Form const form{false, false, true, false};
 
 Status noSink() { return Status::makeError(Str("No sink to write to")); }
 
+// The file's attribute section: the table's block between "Attributes" and "Attributes End".
+Status writeAttributes(plaintext::Writer& writer, Table const* attributes) {
+  if (attributes) return writer.section(plaintext::AttributesIdentifier, *attributes);
+  Status result = writer.line(plaintext::AttributesIdentifier);
+  if (result.ok()) result = writer.line("Attributes End");
+  return result;
+}
+
+// "Data", the table's block, "Data End".
+Status writeData(plaintext::Writer& writer, Table const* table) {
+  if (table) return writer.data(*table);
+  Status result = writer.line(plaintext::DataIdentifier);
+  return result.ok() ? writer.line("Data End") : result;
+}
+
 }  // namespace
 
 PlainTextProtocol::PlainTextProtocol() : Protocol(1) {}
@@ -24,34 +39,27 @@ PlainTextProtocol::~PlainTextProtocol() = default;
 
 Status PlainTextProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& persistence, Ptr<Table>& table) const {
   if (sink.isNull()) return noSink();
+  // Both tables weighed, each on its own, and written by the writer that weighed them: the sink takes what
+  // each may write, together, and the texts the weighing left unread.
   plaintext::Writer writer(*sink, form);
-  for (Table const* checked : {persistence.get(), table.get()}) {
-    if (!checked) continue;
-    Status status = writer.inspect(*checked);
-    if (!status.ok()) return status;
-  }
-  Status result = sink->write(Str("TableProtocol PlainText ") + Str::asString(Revision) + "\n", false);
+  Status result = writer.inspect({persistence.get(), table.get()});
   if (!result.ok()) return result;
-  result = setAttributes(sink, persistence);
-  if (result.ok()) result = setData(sink, table);
+  result = writer.line((Str("TableProtocol PlainText ") + Str::asString(Revision)).data());
+  if (result.ok()) result = writeAttributes(writer, persistence.get());
+  if (result.ok()) result = writeData(writer, table.get());
   return result;
 }
 
 Status PlainTextProtocol::setAttributes(Ptr<Sink> sink, Ptr<Table const> const& attributes) const {
   if (sink.isNull()) return noSink();
   plaintext::Writer writer(*sink, form);
-  if (!attributes.isNull()) return writer.section(plaintext::AttributesIdentifier, *attributes);
-  Status result = writer.line(plaintext::AttributesIdentifier);
-  if (result.ok()) result = writer.line("Attributes End");
-  return result;
+  return writeAttributes(writer, attributes.get());
 }
 
 Status PlainTextProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& table) const {
   if (sink.isNull()) return noSink();
   plaintext::Writer writer(*sink, form);
-  if (!table.isNull()) return writer.data(*table);
-  Status result = writer.line(plaintext::DataIdentifier);
-  return result.ok() ? writer.line("Data End") : result;
+  return writeData(writer, table.get());
 }
 
 Status PlainTextProtocol::getProtocolStream(Ptr<Sink> sink, Ptr<Table>& table) const {

@@ -37,16 +37,18 @@ Status PlainTextProtocol::setProtocolStream(Ptr<Sink> sink, Ptr<Table> const& pe
   Ptr<Table> merged;
   table->getAttributes()->overlay(entry, merged, false, false, true).ignore();
 
+  // The writer that weighed the table writes it: it lets the sink through the texts it left unread.
   plaintext::Writer writer(*sink, form);
   Status result = writer.inspect(*table, merged.get());
   if (!result.ok()) return result;
 
-  result = sink->write(Str("TableProtocol ") + ProtocolName + " " + Str::asString(Revision) + "\n", false);
+  result = writer.line((Str("TableProtocol ") + ProtocolName + " " + Str::asString(Revision)).data());
   if (!result.ok()) return result;
   table->setAttributes(merged);
 
-  result = writeAttributes(sink, merged);
-  if (result.ok()) result = setData(sink, table);
+  result = writer.line(plaintext::AttributesIdentifier);
+  if (result.ok()) result = writer.line("Attributes End");
+  if (result.ok()) result = writer.data(*table);
   return result;
 }
 

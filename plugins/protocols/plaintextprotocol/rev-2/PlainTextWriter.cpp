@@ -65,6 +65,22 @@ struct Writer::Inspection {
 };
 
 Status Writer::inspect(Table const& table, Table const* attributes) const {
+  Status status = weigh(table, attributes);
+  if (status.ok()) sink.limit(bound);
+  return status;
+}
+
+Status Writer::inspect(std::initializer_list<Table const*> tables) const {
+  for (Table const* table : tables) {
+    if (!table) continue;
+    Status status = weigh(*table, nullptr);
+    if (!status.ok()) return status;
+  }
+  sink.limit(bound);
+  return Status();
+}
+
+Status Writer::weigh(Table const& table, Table const* attributes) const {
   // Counted first, so that the walk below, which takes every path, has no more paths than lines to write.
   Status status = count(table, attributes);
   if (!status.ok()) return status;
@@ -86,7 +102,6 @@ Status Writer::count(Table const& table, Table const* attributes) const {
     std::size_t bytes = tableLine + (t.name().empty() ? 3 : t.name().size()) + endLine;
     TableImplementation const& storage = *t.storage();
     std::size_t const width = t.items();
-    bool const fetching = !own.leavesTexts();
     for (std::size_t i = 0; i < t.indices(); ++i) {
       IndexView const index = storage.index(i);
       std::size_t const items = std::min(width, index.size());
@@ -97,12 +112,13 @@ Status Writer::count(Table const& table, Table const* attributes) const {
           ++lineStart;
           nextDigit = nextDigit > SIZE_MAX / 10 ? SIZE_MAX : nextDigit * 10;
         }
-        // Objects are asked for ahead only where their texts are read.
-        if (fetching && j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
+        // Objects are asked for ahead: a text's is read, or asked whether other cells share it.
+        if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
         Cell const& cell = index[j];
         if (cell.empty()) continue;
         std::size_t length = 0, held = 0;
         CellType const kind = cell.isA();
+        bool const text = kind == StringCell || kind == ErrorCell;
         if (kind == NumericCell && !own.exact() && cell.number().valid) {
           length = Cell::NumberTextRoom;  // room for any of its forms, as cellTextLength weighs it
           own.holds(0);
@@ -113,14 +129,19 @@ Status Writer::count(Table const& table, Table const* attributes) const {
           parts.push_back(nested ? TablePathCount::Part{nested->get(), Within, *nested}
                                  : TablePathCount::Part{nullTable.get(), Within, {}});
           length = sizeof TableFlag;  // and the nested table's number, a digit at least
-        } else if (own.leavesTexts() && (kind == StringCell || kind == ErrorCell)) {
+        } else if (text && own.leavesText(cell)) {
           // Its text unread: the writer hands the sink what it writes for it. The length form's prefix is
           // weighed with room for any length.
           length = form.lengthForm ? sizeof LengthPrefix + TablePathCount::digits(SIZE_MAX) : 0;
           own.holds(0);
+        } else if (text && own.textMetBefore(cell, length)) {
+          // A text other cells share, weighed where it was met first: written again here.
         } else {
           bool const written = cellTextLength(cell, form.lengthForm, own.exact(), length, held);
-          own.holds(held);
+          if (text)
+            own.holdsText(cell, held, length);
+          else
+            own.holds(held);
           if (!written) continue;
         }
         ++lines;
@@ -143,7 +164,6 @@ Status Writer::count(Table const& table, Table const* attributes) const {
   // The first revision's form has no depth of its own: the walk's bound stops it.
   TablePathCount counter(weigh, form.readable ? MaximumDepth : int(TableWalk::MaxDepth));
   counter.leaveSavedTexts();
-  leftTexts = nullptr;
   TablePathCount::Weight weight;
   if (!counter.count(table, Saved, weight)) {
     if (counter.refusal() == TableWalk::Recurs) return Status::makeError("Unable to save a table that contains itself");
@@ -151,12 +171,12 @@ Status Writer::count(Table const& table, Table const* attributes) const {
     return Status::makeError(Str("Unable to save: ") + counter.refusal());
   }
   if (weight.cells > MaximumCells)
-    return Status::makeError(Str("Unable to save a table of ") + TablePathCount::text(weight.cells) +
-                             " cells as plain text: a file holds at most " + TablePathCount::text(MaximumCells));
+    return Status::makeError(Str("Unable to save this table as plain text: ") +
+                             counter.cellsRefusal(weight.cells, MaximumCells));
   if (!counter.withinBytes(weight))
     return Status::makeError(Str("Unable to save this table as plain text: ") + counter.bytesRefusal(weight));
-  sink.limit(TablePathCount::byteBound(counter.held()));
-  if (counter.leftSavedTexts()) leftTexts = table.storage();
+  bound = TablePathCount::sum(bound, TablePathCount::byteBound(counter.held()));
+  if (counter.leftSavedTexts()) leftTexts.push_back(table.storage());
   return Status();
 }
 
@@ -224,26 +244,31 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
 }
 
 Status Writer::line(char const* text) {
-  put(text);
+  frame(text);
   return hand();
 }
 
 Status Writer::data(Table const& table) {
-  put(DataIdentifier);
+  frame(DataIdentifier);
   int number = 1;
   Status result = lines(table, number);
   if (!result.ok()) return result;
-  put("Data End");
+  frame("Data End");
   return hand();
 }
 
 Status Writer::section(char const* marker, Table const& table) {
-  put(marker);
+  frame(marker);
   int number = 1;
   Status result = lines(table, number);
   if (!result.ok()) return result;
-  out.append(marker).append(" End\n");
+  frame((Str(marker) + " End").data());
   return hand();
+}
+
+void Writer::frame(char const* text) {
+  put(text);
+  allowed += std::strlen(text) + 1;
 }
 
 Status Writer::block(Table const& table, int& number) {
@@ -310,7 +335,7 @@ Status Writer::lines(Table const& table, int& number) {
   out.push_back('\n');
 
   std::size_t nextNested = 0;
-  bool const allowing = table.storage() == leftTexts;
+  bool const allowing = std::find(leftTexts.begin(), leftTexts.end(), table.storage()) != leftTexts.end();
   for (std::size_t i = table.indices(); i-- > 0;) {
     IndexView const column = table.storage()->index(i);
     for (std::size_t j = std::min(table.items(), column.size()); j-- > 0;) {
@@ -330,8 +355,10 @@ Status Writer::lines(Table const& table, int& number) {
           out.resize(start);
           continue;
         }
-        // A text the weighing left unread: what it writes goes beyond the sink's limit.
-        if (allowing && (cell.isA() == StringCell || cell.isA() == ErrorCell)) allowed += out.size() - text;
+        // A text the weighing left unread (one no other cell shares): what it writes goes beyond the sink's
+        // limit.
+        if (allowing && (cell.isA() == StringCell || cell.isA() == ErrorCell) && !TablePathCount::shared(cell))
+          allowed += out.size() - text;
       }
       out.push_back('\n');
       if (Status handed = handIfFull(); !handed.ok()) return handed;

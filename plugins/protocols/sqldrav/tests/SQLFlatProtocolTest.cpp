@@ -7,6 +7,7 @@
 #include "plugins/protocols/sqldrav/SQLQuery.h"
 #include "plugins/protocols/sqldrav/tests/SqlFakes.h"
 #include "table/Except.h"
+#include "table/TableWalk.h"
 
 namespace VX {
 namespace {
@@ -70,6 +71,28 @@ TEST(SQLFlatProtocol, EachBatchCarriesTheColumnsAndOnlyItsOwnRows) {
     EXPECT_EQ(text.substr(text.rfind("('")), std::string("(") + batches[b].last + ")") << b;
     EXPECT_EQ(std::count(text.begin(), text.end(), '('), std::ptrdiff_t(batches[b].rows + 1)) << b;
   }
+}
+
+// A text held by many cells lies in memory once and is written in each of their rows: one of 30,000 bytes in
+// 1,000,000 rows would write 30 GB, refused before any statement; 800 rows write 24 MB.
+TEST(SQLFlatProtocol, ATextHeldByManyRowsIsWeighedAtEach) {
+  Cell const shared = Cell::ofText(Str(std::string(30000, 'x')));
+  Ptr<Table> data = table({{Cell("f")}});
+  for (std::size_t i = 1; i <= 1000000; ++i) data->at(std::size_t(0), i, shared);
+  Str arena("A");
+  Ptr<RecordingSink> sink = makePtr<RecordingSink>(&arena);
+  OpenFlat flat;
+  EXPECT_EQ(flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data)).text.str(),
+            "The table cannot be saved: it would write 30000000000 bytes, more than the 1025921088 a table holding "
+            "16030017 bytes may write" +
+                std::string(TablePathCount::SharedText));
+  EXPECT_TRUE(sink->statements.empty());
+
+  data = table({{Cell("f")}});
+  for (std::size_t i = 1; i <= 800; ++i) data->at(std::size_t(0), i, shared);
+  ASSERT_TRUE(flat.setData(Ptr<Sink>(sink), Ptr<Table const>(data)).ok());
+  EXPECT_EQ(sink->limit(), TablePathCount::ByteBoundFloor);
+  EXPECT_FALSE(sink->statements.empty());
 }
 
 // A save under categories must keep its rows inside the slice that its delete empties: otherwise nothing is

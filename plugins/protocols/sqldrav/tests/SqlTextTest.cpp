@@ -95,5 +95,23 @@ TEST(SqlText, InsertsWithoutRows) {
   EXPECT_EQ(SqlText::splitInsert(Str(" ([a]) values ('unended"), 1).size(), 1u);
 }
 
+// A statement in a message keeps its short literals and names, and only the start of a long value: a failed
+// insert of 30,000-byte values names its rows in a few hundred bytes.
+TEST(SqlText, EchoCutsLongLiterals) {
+  std::string const longValue(30000, 'x');
+  Str const statement("insert into [A]..[T] ([K], [V]) values ('1', '" + longValue + "'),('it''s', 'short')");
+  std::string const echoed = SqlText::echo(statement).str();
+  EXPECT_EQ(echoed, "insert into [A]..[T] ([K], [V]) values ('1', '" + std::string(SqlText::EchoedLiteral, 'x') +
+                        "...' (30000 bytes)),('it''s', 'short')");
+  // Never between the quotes of a doubled one, nor inside a character.
+  std::string quotes = "'" + std::string(SqlText::EchoedLiteral - 1, 'q') + "''" + std::string(100, 'q') + "'";
+  EXPECT_EQ(SqlText::echo(Str(quotes)).str(), "'" + std::string(SqlText::EchoedLiteral - 1, 'q') + "...' (" +
+                                                  std::to_string(quotes.size() - 2) + " bytes)");
+  std::string wide = "'" + std::string(SqlText::EchoedLiteral - 1, 'w') + "\xC3\xA9" + std::string(100, 'w') + "'";
+  EXPECT_EQ(SqlText::echo(Str(wide)).str(), "'" + std::string(SqlText::EchoedLiteral - 1, 'w') + "...' (" +
+                                                std::to_string(wide.size() - 2) + " bytes)");
+  EXPECT_EQ(SqlText::echo(Str("select 'open")).str(), "select 'open");
+}
+
 }  // namespace
 }  // namespace VX

@@ -112,14 +112,28 @@ Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size
         if (cell.isA() == EmptyCell) continue;
         if (cell.isA() == TableCell) {
           held = 0;
-          bytes += IdRoom;  // the id the row gives its table, which a cell of another maker's may not give
+          bytes += IdRoom;  // the id the row gives its table
           if (Cell::TableOf const nested = cell.tableOf()) {
             Table const& inner = **nested;
             bytes += inner.name().size() + (hasAttributes(inner) ? IdRoom : 0);
             parts.push_back({&inner, 0, *nested});
+          } else {
+            bytes += sizeof NullTableName - 1;  // a cell of another maker's that gives none: an empty table
           }
         } else {
-          bytes += SqlText::cellTextLength(cell, own.exact() || i == 0, held);
+          // A text other cells share holds its length once and is read once, and is written at each of them.
+          bool const text = i != 0 && (cell.isA() == StringCell || cell.isA() == ErrorCell) && !cell.empty();
+          std::size_t length = 0;
+          if (text && own.textMetBefore(cell, length)) {
+            bytes += length;
+            continue;
+          }
+          length = SqlText::cellTextLength(cell, own.exact() || i == 0, held);
+          bytes += length;
+          if (text) {
+            own.holdsText(cell, held, length);
+            continue;
+          }
         }
         if (!cell.empty()) own.holds(held);
       }
@@ -139,8 +153,7 @@ Status DravelRows::measure(Ptr<Table const> const& data, int maxDepth, std::size
   }
   std::size_t const rows = weight.cells == SIZE_MAX ? SIZE_MAX : weight.cells + 1;
   if (rows > maxRows)
-    return Status::makeError(Str("A table of ") + TablePathCount::text(rows) +
-                             " rows cannot be saved: a save holds at most " + TablePathCount::text(maxRows));
+    return Status::makeError(Str("The table cannot be saved: ") + counter.cellsRefusal(rows, maxRows));
   if (!counter.withinBytes(weight))
     return Status::makeError(Str("The table cannot be saved: ") + counter.bytesRefusal(weight));
   if (sink) sink->limit(TablePathCount::byteBound(counter.held()));
@@ -211,7 +224,8 @@ void DravelRows::next() {
   m_related = ++m_lastId;
   Ptr<Table const> nested;
   cell.get(nested).ignore();
-  m_text = nested.isNull() ? Str() : nested->name();
+  // A cell of another maker's that gives no table is saved as the empty table it displays as.
+  m_text = nested.isNull() ? Str(NullTableName) : nested->name();
   if (nested.isNull()) return;
   if (hasAttributes(*nested)) m_attribute = m_related + 1;
   push(std::move(nested), m_related);  // top is no longer valid

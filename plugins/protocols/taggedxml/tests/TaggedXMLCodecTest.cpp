@@ -347,7 +347,7 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
       {attributeLoop, "contains itself"},
       {deep, "256 deep"},
       // A table sharing the one below twice, 25 levels: every path would be written out.
-      {test::doubling(25), "cells, more than the 67108864 a document holds"},
+      {test::doubling(25), "cells, more than the 67108864 a save in this form holds, from a table holding 93 cells"},
       // A long text under 20 such levels: far fewer cells, but gigabytes.
       {test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))), "bytes, more than the 268435456"},
       // A long key, which names every element of its index.
@@ -382,7 +382,8 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   // The count names every element each path writes.
   EXPECT_EQ(taggedxml::inspect(*test::doubling(25), nullptr).message(false),
             Str("Unable to save table 'L25' as tagged XML: it would write 100663294 cells, more than the 67108864 a "
-                "document holds"));
+                "save in this form holds, from a table holding 77 cells; a table held by many cells is written out "
+                "at each of them"));
   // And the bytes the document writes at every path: within 256 MB for a small table.
   EXPECT_EQ(
       taggedxml::inspect(*test::doubling(20, Cell::ofText(Str(std::string(100000, 'x')))), nullptr).message(false),

@@ -8,6 +8,7 @@
 
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcFixture.h"
 #include "plugins/protocols/sqldrav/SQLSink.h"
+#include "plugins/protocols/sqldrav/SqlText.h"
 
 namespace VX {
 namespace {
@@ -156,6 +157,24 @@ TEST_F(BoundRowsTest, AFailedStatementReportsItsLiteralText) {
     if (first > 0) {
       EXPECT_EQ(message.find("('" + std::to_string(first - 1) + "', "), std::string::npos);
     }
+  }
+}
+
+// A failed statement's message gives the driver's text with its state and native code apart, and names a long
+// value by its start and length without carrying it.
+TEST_F(BoundRowsTest, AFailedStatementCutsItsLongValues) {
+  std::vector<std::vector<Value>> rows;
+  for (int k = 0; k < 10; ++k) rows.push_back({std::to_string(k), "n", "1", "x"});
+  rows[4][1] = std::string(30000, 'v');
+  for (Status const& status : {bound("ViaBound", rows), literal("ViaText", rows)}) {
+    std::string const& message = status.text.str();
+    ASSERT_FALSE(status.ok());
+    EXPECT_NE(message.find("String or binary data would be truncated. (SQLSTATE "), std::string::npos) << message;
+    EXPECT_NE(message.find(", native error "), std::string::npos) << message;
+    EXPECT_NE(message.find("('4', '" + std::string(SqlText::EchoedLiteral, 'v') + "...' (30000 bytes), '1'"),
+              std::string::npos)
+        << message;
+    EXPECT_LT(message.size(), 2000u);
   }
 }
 

@@ -167,12 +167,16 @@ TEST(PlainTextForm, SharedTablesCountAtEveryPath) {
     MemorySink sink;
     plaintext::Writer writer(sink, form);
     EXPECT_TRUE(writer.inspect(*test::doubling(20)).ok());
+    // Saying what the table holds, and what carries it past.
     EXPECT_EQ(writer.inspect(*test::doubling(24)).text,
-              Str("Unable to save a table of 83886077 cells as plain text: a file holds at most 67108864"));
+              Str("Unable to save this table as plain text: it would write 83886077 cells, more than the 67108864 a "
+                  "save in this form holds, from a table holding 74 cells; a table held by many cells is written out "
+                  "at each of them"));
     // Far past any count: the sum stops at its largest.
     EXPECT_EQ(writer.inspect(*test::doubling(70)).text,
-              Str("Unable to save a table of 18446744073709551615 or more cells as plain text: a file holds at most "
-                  "67108864"));
+              Str("Unable to save this table as plain text: it would write 18446744073709551615 or more cells, more "
+                  "than the 67108864 a save in this form holds, from a table holding 212 cells; a table held by many "
+                  "cells is written out at each of them"));
     EXPECT_TRUE(sink.text.empty());
   }
 }

@@ -101,8 +101,9 @@ TEST_F(SQLDravelSave, AttributesAndNestedTablesAreNumberedDepthFirst) {
             "('17', '2', 'k', '2', 'v', NULL, NULL)");
 }
 
-// A table cell of another module's making whose table getter gives none makes a row naming a table without
-// rows, as a missing table does, and the weighing before the save reads it without a table.
+// A table cell of another module's making whose table getter gives none makes a row naming an empty table
+// "Null Table" without rows, as the other forms write it, and the weighing before the save reads it without a
+// table.
 TEST_F(SQLDravelSave, ACellGivingNoTableIsARowWithoutRows) {
   protocol.setAttributes(persistence("T")).ignore();
   Ptr<Table> inner = table({{Cell("i"), VX::testing::tablelessCell()}}, "Inner");
@@ -110,8 +111,8 @@ TEST_F(SQLDravelSave, ACellGivingNoTableIsARowWithoutRows) {
   std::string const& insert = sink->statements.at(2);
   EXPECT_EQ(insert.substr(insert.find(" values  ") + 9),
             "('17', '1', 'Attributes', '1', 'T', '2', NULL),('17', '2', 'k', '0', 'k', NULL, NULL),"
-            "('17', '2', 'k', '1', '', '3', NULL),('17', '2', 'k', '2', 'Inner', '4', NULL),"
-            "('17', '4', 'i', '0', 'i', NULL, NULL),('17', '4', 'i', '1', '', '5', NULL)");
+            "('17', '2', 'k', '1', 'Null Table', '3', NULL),('17', '2', 'k', '2', 'Inner', '4', NULL),"
+            "('17', '4', 'i', '0', 'i', NULL, NULL),('17', '4', 'i', '1', 'Null Table', '5', NULL)");
 }
 
 TEST_F(SQLDravelSave, RefusalsWriteNothing) {
@@ -142,7 +143,8 @@ TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {
   protocol.setAttributes(persistence("T")).ignore();
   ASSERT_GT(test::doublingCells(24) + 1, SQLDravelProtocol::MaxRows);
   EXPECT_EQ(save(test::doubling(24)).text.str(),
-            "A table of 83886078 rows cannot be saved: a save holds at most 67108864");
+            "The table cannot be saved: it would write 83886078 cells, more than the 67108864 a save in this form "
+            "holds, from a table holding 74 cells; a table held by many cells is written out at each of them");
   EXPECT_EQ(sink->statements.size(), 0u);
   // Nor the bytes of the rows at every path past what the table holds allows: a long text under 20 levels of
   // such tables.
@@ -154,6 +156,25 @@ TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {
   EXPECT_EQ(save(test::doubling(12, Cell::ofText(Str(std::string(65389, 'x'))))).text.str(),
             "The table cannot be saved: it would write 268439459 bytes, more than the 268435456 a table holding "
             "66010 bytes may write; a table held by many cells is written out at each of them");
+  // A text held by many cells lies in memory once and is written in each of their rows: one of 30,000 bytes in
+  // 1,000,000 cells would write 30 GB.
+  Ptr<Table> filled = table({{Cell("f")}});
+  Cell const shared = Cell::ofText(Str(std::string(30000, 'x')));
+  for (std::size_t j = 1; j <= 1000000; ++j) filled->at(std::size_t(0), j) = shared;
+  Status refused = save(filled);
+  EXPECT_EQ(refused.text.str(),
+            "The table cannot be saved: it would write 30028888921 bytes, more than the 1025921088 "
+            "a table holding 16030017 bytes may write" +
+                std::string(TablePathCount::SharedText));
+  EXPECT_EQ(sink->statements.size(), 0u);
+  // 800 of them write 24 MB, on a sink of their own.
+  sink = makePtr<RecordingSink>(&arena);
+  SetUp();
+  filled = table({{Cell("f")}});
+  for (std::size_t j = 1; j <= 800; ++j) filled->at(std::size_t(0), j) = shared;
+  Status const honest = save(filled);
+  EXPECT_TRUE(honest.ok()) << honest.text;
+  sink->statements.clear();
   // A long key is written again in every row of its index.
   Ptr<Table> keyed = table({{Cell::ofText(Str(std::string(100000, 'k')))}});
   for (std::size_t j = 1; j <= 10000; ++j) keyed->at(std::size_t(0), j) = Cell(double(j));
@@ -193,7 +214,7 @@ TEST_F(SQLDravelSave, TheSinkHoldsTheRowsToTheirBound) {
   EXPECT_EQ(sink->statements.back().find("'8998'"), std::string::npos);
 }
 
-// Another maker's table cell that gives no table names no table and holds no rows, its row linking an empty one.
+// Another maker's table cell that gives no table holds no rows, its row linking an empty table named "Null Table".
 TEST_F(SQLDravelSave, ATableCellWithoutATableIsAnEmptyTable) {
   protocol.setAttributes(persistence("T")).ignore();
   Ptr<Table> data = table({{Cell("k"), VX::testing::tablelessCell(), Cell("v")}});
@@ -201,7 +222,7 @@ TEST_F(SQLDravelSave, ATableCellWithoutATableIsAnEmptyTable) {
   std::string const& insert = sink->statements.at(2);
   EXPECT_EQ(insert.substr(insert.find(" values  ") + 9),
             "('17', '1', 'Attributes', '1', 'T', '2', NULL),('17', '2', 'k', '0', 'k', NULL, NULL),"
-            "('17', '2', 'k', '1', '', '3', NULL),('17', '2', 'k', '2', 'v', NULL, NULL)");
+            "('17', '2', 'k', '1', 'Null Table', '3', NULL),('17', '2', 'k', '2', 'v', NULL, NULL)");
 }
 
 TEST_F(SQLDravelSave, AttributesOfEachCall) {
@@ -279,6 +300,22 @@ TEST_F(SQLDravelLoad, RebuildsNestedTablesWithTheirAttributes) {
   EXPECT_EQ(inner->indices(), 2u);
   EXPECT_EQ(text(at(data, "k", 2)).str(), "v");
   EXPECT_EQ(data->indices(), 2u);
+}
+
+// The row of a table cell that gave no table loads as the empty table "Null Table" it was saved as.
+TEST_F(SQLDravelLoad, ACellSavedWithoutATableIsANullTable) {
+  stored = storedRows({{"1", "Attributes", "1", "T", "2", ""},
+                       {"2", "k", "0", "k", "", ""},
+                       {"2", "k", "1", "Null Table", "3", ""},
+                       {"2", "k", "2", "v", "", ""}});
+  Ptr<Table> data;
+  ASSERT_TRUE(load(data).ok());
+  Ptr<Table> nested;
+  ASSERT_TRUE(at(data, "k", 1).get(nested).ok());
+  ASSERT_FALSE(nested.isNull());
+  EXPECT_EQ(nested->name().str(), "Null Table");
+  EXPECT_EQ(nested->items(), 0u);
+  EXPECT_EQ(text(at(data, "k", 2)).str(), "v");
 }
 
 TEST_F(SQLDravelLoad, NothingStored) {
