@@ -5,24 +5,19 @@
 // table of one long index beside many keys holds little and spans much. Each call that pads checks its result
 // against padded() before it makes it, so a result costs at most a fixed multiple of what its table holds, and a
 // table that holds little is still stored, loaded and saved as it is, unpadded.
-// The readers' rule (fits, refusal) bounds what a read may make by the same figures.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "base/Str.h"
+#include "table/Bounds.h"
 
 namespace VX {
 
 struct TablePlaces {
-  // The places a read may make, all its tables together, for the cells it has read: Multiple times those cells,
-  // and Floor at least. Floor is the most cells a stored form holds (2^26, the cell lines, elements or rows
-  // a save writes at most), so every table a save writes whole fits, whatever its shape; beyond it a table
-  // spans at most Multiple places a cell read, the multiple a save may spell out beyond what a table holds,
-  // so that a table of a few long indices and many short ones, or half its cells empty, still loads.
-  static constexpr std::size_t Floor = std::size_t(1) << 26;
-  static constexpr std::size_t Multiple = 64;
+  // The most places a stored form writes (Bounds::StoredCells): every table a save writes whole may be padded.
+  static constexpr std::size_t Floor = Bounds::StoredCells;
 
   // indices times width, stopping at the largest std::size_t.
   static constexpr std::size_t of(std::size_t indices, std::size_t width) noexcept {
@@ -34,19 +29,6 @@ struct TablePlaces {
     std::size_t places = 0;
     return __builtin_add_overflow(a, b, &places) ? SIZE_MAX : places;
   }
-  // The most places a read of cells cells may make.
-  static constexpr std::size_t bound(std::size_t cells) noexcept { return std::max(of(cells, Multiple), Floor); }
-  // The most places any read may make: the bound of a read of Floor cells. A reader checks it as a table
-  // grows, before it grows (a line naming a far item is refused before the item is made), and bound(cells)
-  // once a table is whole, since a written file names the last index and item of a table first.
-  static constexpr std::size_t Most = Floor * Multiple;
-
-  // True when a read that has made read places in its whole tables may make a table of indices x width places
-  // after reading cells cells: within bound(cells), or within Most while the table is still growing.
-  static constexpr bool fits(std::size_t read, std::size_t indices, std::size_t width, std::size_t cells,
-                             bool whole) noexcept {
-    return sum(read, of(indices, width)) <= (whole ? bound(cells) : Most);
-  }
 
   // The most places a result padded to its table's width may hold, for the cells held by the tables it is made
   // from: PadMultiple places a held cell, and Floor whatever they hold. A place of a result costs what a held cell
@@ -54,7 +36,7 @@ struct TablePlaces {
   // fits in memory leaves room for what is made of it. Floor lets every table a stored form can write whole be
   // copied or turned, whatever its shape (the table of a key at index 4095 and a cell at item 16383 pads to
   // exactly Floor from two cells); beyond it a ragged table may pad to a few times what it holds.
-  static constexpr std::size_t PadMultiple = 4;
+  static constexpr std::size_t PadMultiple = Bounds::PadMultiple;
   static constexpr std::size_t padded(std::size_t held) noexcept { return std::max(of(held, PadMultiple), Floor); }
   // True when a result of indices x width places may be made for held cells.
   static constexpr bool padFits(std::size_t indices, std::size_t width, std::size_t held) noexcept {
@@ -69,19 +51,6 @@ struct TablePlaces {
            " places; a result holds at most " + Str(std::to_string(padded(held))) + " places for its " +
            Str(std::to_string(held)) + " cells (" + Str(std::to_string(PadMultiple)) + " a cell, and " +
            Str(std::to_string(Floor)) + " whatever it holds)";
-  }
-
-  // Why a table of indices x width places is refused after cells cells: "spans P places (I indices, the longest
-  // holding W items) for C cells: a read makes at most 64 places a cell, and 67108864 whatever it reads".
-  static Str spans(std::size_t indices, std::size_t width, std::size_t cells) {
-    return Str("spans ") + Str(std::to_string(of(indices, width))) + " places (" + Str(std::to_string(indices)) +
-           " indices, the longest holding " + Str(std::to_string(width)) + " items) for " + Str(std::to_string(cells)) +
-           " cells: a read makes at most " + Str(std::to_string(Multiple)) + " places a cell, and " +
-           Str(std::to_string(Floor)) + " whatever it reads";
-  }
-  // The refusal a reader gives: "Table 'name' " and spans(indices, width, cells).
-  static Str refusal(Str const& name, std::size_t indices, std::size_t width, std::size_t cells) {
-    return Str("Table '") + name + "' " + spans(indices, width, cells);
   }
 };
 

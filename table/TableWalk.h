@@ -15,6 +15,7 @@
 
 #include "base/Str.h"
 #include "include/Export.h"
+#include "table/Bounds.h"
 #include "table/Ptr.h"
 
 namespace VX {
@@ -26,7 +27,7 @@ class TableImplementation;
 class VX_EXPORT TableWalk {
 public:
   // The deepest way down a walk follows; TooDeep names it.
-  static constexpr std::size_t MaxDepth = 1000;
+  static constexpr std::size_t MaxDepth = Bounds::WalkDepth;
 
   // False when the storage is already on the way down, or when the way down already holds MaxDepth storages;
   // otherwise it is added. refusal() then tells which.
@@ -48,7 +49,7 @@ public:
   // Cells may share a nested table, so a walk that goes down every cell may meet one table along many paths,
   // twice as many for each level of a table that holds the one below twice. A walk that cannot take such a
   // table only once counts the times it meets a table again and stops beyond MaxVisits with TooMany.
-  static constexpr std::size_t MaxVisits = std::size_t(1) << 16;
+  static constexpr std::size_t MaxVisits = Bounds::WalkVisits;
   // Notes that the walk meets storage: true the first time, and again until more than MaxVisits meetings of
   // tables met before; then false, with refusal() TooMany.
   bool visit(TableImplementation const* storage);
@@ -85,8 +86,8 @@ public:
   static constexpr std::size_t CellBytes = 16;
   // The bytes a save may write: ByteBoundMultiple times what the table holds, and ByteBoundFloor at least
   // (256 MB), so that a small table may still share a nested table among many cells.
-  static constexpr std::size_t ByteBoundMultiple = 64;
-  static constexpr std::size_t ByteBoundFloor = std::size_t(1) << 28;
+  static constexpr std::size_t ByteBoundMultiple = Bounds::SaveByteMultiple;
+  static constexpr std::size_t ByteBoundFloor = Bounds::SaveByteFloor;
   static std::size_t byteBound(std::size_t held) noexcept;
 
   struct Weight {

@@ -47,6 +47,8 @@ Status& SchemaSet::findItem(Status& result, Str const& key, Ptr<Table>& table) c
   return result;
 }
 
+static_assert(ValidationRun::MaxFailures == 1048576, "Stopped names the bound");
+
 bool ValidationRun::list(Ptr<Table>& errors, Str const& xpath, Str const& failure, Str const& key) {
   if (stopped) return false;
   if (failures == MaxFailures) {

@@ -8,6 +8,7 @@
 
 #include "base/Status.h"
 #include "base/Str.h"
+#include "table/Bounds.h"
 #include "table/Ptr.h"
 #include "table/TableWalk.h"
 
@@ -33,7 +34,7 @@ struct ValidationRun {
   // once and ends: the walk stops with it.
   std::size_t failures = 0;
   bool stopped = false;
-  static constexpr std::size_t MaxFailures = std::size_t(1) << 20;
+  static constexpr std::size_t MaxFailures = Bounds::ValidationFailures;
   static constexpr char const* Stopped = "Validation stopped after 1048576 failures";
   // Lists the failure in errors (ContextValidation::errorMessage, blocking) while the run may; false once stopped.
   bool list(Ptr<Table>& errors, Str const& xpath, Str const& failure, Str const& key);

@@ -10,6 +10,7 @@
 #include "interfaces/xlbridge/XLMoniker.h"
 #include "platform/xlkit/CellMatrix.h"
 #include "platform/xlkit/XlfRef.h"
+#include "table/Bounds.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
 
@@ -17,7 +18,7 @@ namespace xlbridge {
 
 // The most cells a worksheet range read into a table may span, 2^26: a larger one is refused before its first
 // cell is read, since a table of that size could be neither kept in memory nor saved in a stored form.
-inline constexpr std::size_t MaximumRangeCells = std::size_t(1) << 26;
+inline constexpr std::size_t MaximumRangeCells = VX::Bounds::StoredCells;
 
 // An array's elements; an error element stops the read.
 VX::Status xlMatrixToTable(xlw::CellMatrix const& matrix, VX::Ptr<XLGridStore>& store, bool columnOriented,

@@ -11,6 +11,7 @@
 #include "interfaces/xlbridge/XLMoniker.h"
 #include "platform/xlkit/CellMatrix.h"
 #include "platform/xlkit/XlfOper.h"
+#include "table/Bounds.h"
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
@@ -52,7 +53,7 @@ VX_EXPORT VX::Status xlGridToRange(VX::Ptr<XLGridStore>& store, VX::Ptr<VX::Tabl
                                    VX::Str const& domain, std::int64_t base, TextCells texts = TextCells::ReadDates);
 // The most worksheet values an array result holds: 2^24. A value costs some 48 bytes here and as much again as the
 // host's array, so an array of 2^24 costs about as much as a table of 2^26 cells (TablePlaces::Floor).
-inline constexpr std::size_t MaximumResultCells = std::size_t(1) << 24;
+inline constexpr std::size_t MaximumResultCells = VX::Bounds::ResultValues;
 // The table as an array in out: exactly its size with fit, else at least the calling range's (rows by columns),
 // the spare elements holding fill. With shown, rows by columns is the calling range, which shows no more: an array
 // of more than MaximumResultCells values is cut to it, and only the cells it shows are read. With checkFits a range

@@ -7,6 +7,7 @@
 #include "base/Status.h"
 #include "base/Str.h"
 #include "stream/Sink.h"
+#include "table/Bounds.h"
 #include "table/Cell.h"
 #include "table/Table.h"
 
@@ -24,6 +25,9 @@ inline constexpr std::size_t MaximumUnreadIndices = std::size_t(1) << 18;
 // written out at every cell that holds it, so a table whose cells share tables level after level would
 // otherwise make a document far larger than the table.
 inline constexpr std::size_t MaximumCells = std::size_t(1) << 26;
+
+static_assert(MaximumEmptyGrowth == Bounds::UnreadCells && MaximumUnreadIndices == Bounds::UnreadIndices);
+static_assert(std::size_t(MaximumDepth) <= Bounds::FileDepth && MaximumCells == Bounds::StoredCells);
 
 // False for a key the reader would take for a structure element or an empty-key marker, or would split
 // into words: "Table", "Attributes", a text beginning with "/" or "__Empty", or holding white space

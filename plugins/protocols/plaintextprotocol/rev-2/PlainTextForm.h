@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Str.h"
+#include "table/Bounds.h"
 #include "table/Cell.h"
 
 namespace VX::plaintext {
@@ -38,6 +39,9 @@ inline constexpr int MaximumDepth = 256;
 // 1.5 GB), but a bound. A nested table is written out at every cell that holds it, so a table whose cells
 // share tables level after level would otherwise make a file far larger than the table.
 inline constexpr std::size_t MaximumCells = std::size_t(1) << 26;
+
+static_assert(MaximumUnreadCells == Bounds::UnreadCells && MaximumUnreadIndices == Bounds::UnreadIndices);
+static_assert(std::size_t(MaximumDepth) <= Bounds::FileDepth && MaximumCells == Bounds::StoredCells);
 
 // The text of a cell that holds no table. Numbers are written in the general form with 16 significant
 // digits; where that form would not read back as the same number the shortest form that does is used

@@ -7,6 +7,7 @@
 #include "base/Status.h"
 #include "base/Str.h"
 #include "plugins/protocols/sqldrav/SQLFlatProtocol.h"
+#include "table/Bounds.h"
 #include "table/Ptr.h"
 
 namespace VX {
@@ -32,6 +33,8 @@ public:
   static constexpr std::size_t MaxRows = std::size_t(1) << 26;
   // A load's tables grow to at most this many cells beyond the rows read: a far item cannot exhaust memory.
   static constexpr std::size_t MaxUnreadCells = std::size_t(1) << 24;
+  static_assert(std::size_t(MaxDepth) == Bounds::WalkDepth && MaxRows == Bounds::StoredCells);
+  static_assert(MaxUnreadCells == Bounds::UnreadCells);
 
   // Takes genre, category path, name, type and edition from the persistence table; throws when a part is missing.
   Status setAttributes(Ptr<Table> persistence) override;
