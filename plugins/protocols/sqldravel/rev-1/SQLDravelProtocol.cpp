@@ -1,8 +1,10 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 
+#include "plugins/protocols/sqldrav/SQLSink.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
+#include "plugins/protocols/sqldravel/rev-1/StoredRows.h"
 #include "table/Cell.h"
 #include "table/CellString.h"
 #include "table/Except.h"
@@ -145,9 +147,14 @@ Status SQLDravelProtocol::getDravelId(Ptr<Sink> sink, int& id) const {
   return status;
 }
 
-Status SQLDravelProtocol::readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const {
-  Status status = sink->execute(Str("VX_ReadDravel"), Ptr<Table const>(parameters(false)), rows);
-  if (status.ok() && (rows.isNull() || rows->items() < 2)) status << "No Dravel found";
+Status SQLDravelProtocol::readDravel(Ptr<Sink> sink, std::unique_ptr<SQLResult>& rows) const {
+  Ptr<Table const> const arguments(parameters(false));
+  if (auto const* sql = dynamic_cast<SQLSink const*>(sink.get()))
+    return sql->executeRows(Str("VX_ReadDravel"), arguments, rows);
+  // Any other sink answers with the rows whole.
+  Ptr<Table> table = makePtr<Table>();
+  Status status = sink->execute(Str("VX_ReadDravel"), arguments, table);
+  if (status.ok() && !table.isNull()) rows = std::make_unique<TableResult>(Ptr<Table const>(table));
   return status;
 }
 
@@ -172,13 +179,19 @@ Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) 
 }
 
 Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
-  Ptr<Table> rows = makePtr<Table>();
-  Status status = readDravel(sink, rows);
+  std::unique_ptr<SQLResult> result;
+  Status status = readDravel(sink, result);
+  // The rows are taken as they come and the statement ends with them, however the load ends.
+  StoredRows rows(std::move(result));
+  if (status.ok() && !rows.next()) {
+    status = rows.status();
+    if (status.ok()) status << "No Dravel found";
+  }
   Ptr<Table> root = makePtr<Table>();
   if (status.ok()) {
-    std::size_t row = 1;
+    rows.putBack();
     std::size_t cells = 0, places = 0;
-    status = getTableData(rows, row, 1, root, cells, places);
+    status = getTableData(rows, 1, root, cells, places);
   }
   if (status.ok()) {
     Ptr<Table> loaded;
@@ -187,15 +200,14 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
   return status;
 }
 
-Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table,
-                                       std::size_t& cells, std::size_t& places, int depth) const {
+Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>& table, std::size_t& cells,
+                                       std::size_t& places, int depth) const {
   if (depth > MaxDepth) return Status::makeError("Stored tables are nested too deeply");
-  Table const& r = *rows;
   // Only this loop adds the table's indices or writes its keys: a row's index is found by its tag without a
   // scan of the indices, with the very answers of a scan, so a table of many indices loads in linear time.
   TableImplementation const& storage = *table->storage();
   KeyIndex keys(storage);
-  auto cellAt = [&](char const* key) -> Cell const& { return r.at(Str(key), row); };
+  auto cellAt = [&](StoredRows::Column column) -> Cell const& { return rows.at(column); };
   // Every walk that reads the table as a rectangle meets its places: weighed once its rows end (the rows of a
   // save come index by index), and as it grows against the most any read makes.
   std::size_t width = 0;
@@ -206,27 +218,29 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
     places = TablePlaces::sum(places, TablePlaces::of(count, width));
     return Status();
   };
-  while (row < r.items()) {
+  while (rows.next()) {
+    // Rows are read once each, in order: row counts the rows read so far, this one included.
+    std::size_t const row = rows.read();
     int id = 0;
-    cellAt("TableId").get(id).ignore();
+    cellAt(StoredRows::TableId).get(id).ignore();
     if (id != tableId) {
-      --row;
-      return whole(row);
+      // The row starts the rest of a table further up.
+      rows.putBack();
+      return whole(row - 1);
     }
     // A number in its exact text, as the key it names was stored: precision 0 could name another number.
-    Str tag = SqlText::cellText(cellAt("Tag"));
+    Str tag = SqlText::cellText(cellAt(StoredRows::Tag));
     int item = 0;
-    cellAt("Item").get(item).ignore();
+    cellAt(StoredRows::Item).get(item).ignore();
     // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
-    Cell const value = cellAt("Value");
-    Cell const related = cellAt("RelatedTableId");
-    Cell const attributeId = cellAt("AttributeTableId");
+    Cell const value = cellAt(StoredRows::Value);
+    Cell const related = cellAt(StoredRows::RelatedTableId);
+    Cell const attributeId = cellAt(StoredRows::AttributeTableId);
     // An item number outside the table's range is no cell of it.
     if (item < 0) item = 0;
     std::size_t const position = static_cast<std::size_t>(item);
     // What the row makes the table grow by is weighed before anything grows: the items its index lacks up
-    // to its own, the key included when the tag is new. Rows are read once each, in order, so row counts
-    // the rows read so far.
+    // to its own, the key included when the tag is new.
     Cell const tagCell(tag);
     std::size_t const index = keys.find(tagCell);
     std::size_t const had = index == npos ? 0 : storage.length(index);
@@ -253,22 +267,21 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
         int attributeTable = 0;
         attributeId.get(attributeTable).ignore();
         attributes = makePtr<Table>(Str("Attributes"));
-        ++row;
-        status = getTableData(rows, row, attributeTable, attributes, cells, places, depth + 1);
+        status = getTableData(rows, attributeTable, attributes, cells, places, depth + 1);
         if (!status.ok()) return status;
       }
       int relatedTable = 0;
       related.get(relatedTable).ignore();
       Ptr<Table> nested = makePtr<Table>(value.text());
-      ++row;
-      status = getTableData(rows, row, relatedTable, nested, cells, places, depth + 1);
+      status = getTableData(rows, relatedTable, nested, cells, places, depth + 1);
       if (!status.ok()) return status;
       if (!attributes.isNull()) nested->setAttributes(attributes);
       place(Cell(nested));
     }
-    ++row;
   }
-  return whole(row - 1);
+  // A read that failed is no end of the rows.
+  if (Status read = rows.status(); !read.ok()) return read;
+  return whole(rows.read());
 }
 
 }  // namespace VX
