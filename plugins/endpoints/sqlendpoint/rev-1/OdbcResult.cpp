@@ -36,7 +36,10 @@ SQLRETURN readValue(SQLHSTMT statement, SQLUSMALLINT column, std::u16string& val
 }  // namespace
 
 OdbcResult::OdbcResult(void* statement, short columns, bool owned)
-    : m_statement(statement), m_owned(owned), m_row(columns > 0 ? static_cast<std::size_t>(columns) : 0) {}
+    : m_statement(statement),
+      m_owned(owned),
+      m_row(columns > 0 ? static_cast<std::size_t>(columns) : 0),
+      m_last(m_row.size()) {}
 
 OdbcResult::~OdbcResult() {
   if (!m_owned) return;
@@ -78,9 +81,15 @@ bool OdbcResult::next() {
       m_status = Odbc::report(got, SQL_HANDLE_STMT, m_statement);
       return false;
     }
+    // A value as the row before's in its column is that row's cell again: the cells share one text, and a
+    // column that repeats its values (a sparse table's empty places) costs no text a row.
+    std::size_t const j = column - 1;
+    if (m_fetched && m_wide == m_last[j]) continue;
     Str text = Utf16::narrow(m_wide.data(), m_wide.size());
-    m_row[column - 1] = m_asText[column - 1] ? Cell::ofText(text) : Cell(text);
+    m_row[j] = m_asText[j] ? Cell::ofText(text) : Cell(text);
+    m_last[j].swap(m_wide);
   }
+  m_fetched = true;
   return true;
 }
 

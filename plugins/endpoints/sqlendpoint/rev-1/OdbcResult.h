@@ -36,6 +36,8 @@ private:
   std::vector<Str> m_names;
   std::vector<bool> m_asText;
   std::vector<Cell> m_row;
+  std::vector<std::u16string> m_last;  // each column's value in the current row
+  bool m_fetched = false;              // a row has been read
   std::u16string m_wide;
   Status m_status;
 };
