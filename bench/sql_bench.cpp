@@ -164,12 +164,11 @@ int main(int argc, char** argv) {
   // The libraries' progress lines go to the error stream, away from the benchmark's own output.
   Logs::setStream(Str(), &std::cerr, false).ignore();
   if (bench::firstCallRun(argc, argv))
-    return bench::timeFirstCall(argv,
-                                {{"sql_flat_save", [](std::size_t n) { return saveCall(n, "SQLFlat", "T"); }},
-                                 {"sql_nested_save", [](std::size_t n) { return saveCall(n, "SQLDravel", "G"); }},
-                                 {"sql_flat_load", [](std::size_t n) { return loadCall(n, "SQLFlat", "L", "a[S]"); }},
-                                 {"sql_nested_load",
-                                  [](std::size_t n) { return loadCall(n, "SQLDravel", "G", "T"); }}});
+    return bench::timeFirstCall(
+        argv, {{"sql_flat_save", [](std::size_t n) { return saveCall(n, "SQLFlat", "T"); }},
+               {"sql_nested_save", [](std::size_t n) { return saveCall(n, "SQLDravel", "G"); }},
+               {"sql_flat_load", [](std::size_t n) { return loadCall(n, "SQLFlat", "L", "a[S]"); }},
+               {"sql_nested_load", [](std::size_t n) { return loadCall(n, "SQLDravel", "G", "T"); }}});
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
