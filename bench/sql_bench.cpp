@@ -98,11 +98,14 @@ bench::FirstCall saveCall(std::size_t rows, char const* protocol, char const* ge
   };
 }
 
-long residentKilobytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+// The resident kilobytes of this process: now ("VmRSS:"), or the most it has held ("VmHWM:", which, unlike the
+// resource usage's peak, starts afresh with the program).
+long residentKilobytes(char const* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::strlen(field));
+  return -1;
 }
 
 double processorSeconds() {
@@ -140,14 +143,13 @@ bench::FirstCall loadCall(std::size_t rows, char const* protocol, char const* ge
   return [rows, protocol, genre, name] {
     Stream stream(Str("Bench"), Str(source().dataSource()), Str(protocol), Str("Odbc"), 1, 1);
     ::malloc_trim(0);
-    long const before = residentKilobytes();
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak from here on
+    long const before = residentKilobytes("VmRSS:");
     double const started = processorSeconds();
     Ptr<Table> result;
     Ptr<Table> request = attributes(genre, name);
     bool const ok = stream.load(request, result).ok() && !result.isNull() && result->items() == rows + 1;
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("cpu %.3f\npeak %ld kB\n", processorSeconds() - started, usage.ru_maxrss - before);
+    std::printf("cpu %.3f\npeak %ld kB\n", processorSeconds() - started, residentKilobytes("VmHWM:") - before);
     return ok;
   };
 }

@@ -13,7 +13,6 @@ process's size before it ("peak K kB").
 """
 import gc
 import os
-import resource
 import sys
 import time
 
@@ -47,9 +46,14 @@ SQL_LOADS = {"sql_flat_load": (False, False), "sql_flat_load_sqlite3": (False, T
              "sql_nested_load": (True, False), "sql_nested_load_sqlite3": (True, True)}
 
 
-def resident_kb():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[1]) * (os.sysconf("SC_PAGE_SIZE") // 1024)
+def resident_kb(field):
+    """The resident kilobytes of this process: now (VmRSS), or the most it has held (VmHWM, which, unlike the
+    resource usage's peak, starts afresh with the program)."""
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    return -1
 
 
 def sql_load(pd, name, rows, folder):
@@ -66,7 +70,9 @@ def sql_load(pd, name, rows, folder):
         os.waitpid(child, 0)
     load = sql.loader(pd, path, nested, fetch)
     gc.collect()
-    before = resident_kb()
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")  # the peak from here on
+    before = resident_kb("VmRSS")
     cpu = time.process_time()
     start = time.perf_counter()
     result = load()
@@ -74,7 +80,7 @@ def sql_load(pd, name, rows, folder):
     del result
     seconds = time.perf_counter() - start
     cpu = time.process_time() - cpu
-    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before
+    peak = resident_kb("VmHWM") - before
     if count != (rows * 10 + 11 if nested else rows):
         print(f"{name}: {count} rows", file=sys.stderr)
         return 1

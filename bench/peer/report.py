@@ -251,6 +251,19 @@ def main():
         for name, rows in loads:
             print("\t".join([name, str(rows)] + noted("ours", name, rows) + noted("pandas", name, rows) +
                             noted("pandas", name + "_sqlite3", rows)))
+        # The nested load takes less processor time than the sqlite3 module's fetch of the rows it reads: the run
+        # fails past it.
+        slower = []
+        for name, rows in loads:
+            if name != "sql_nested_load":
+                continue
+            ours_cpu = [n[0] for n in LOAD_NOTES.get(("ours", name, rows), [])]
+            fetch_cpu = [n[0] for n in LOAD_NOTES.get(("pandas", name + "_sqlite3", rows), [])]
+            if ours_cpu and fetch_cpu and statistics.median(ours_cpu) >= statistics.median(fetch_cpu):
+                slower.append(f"{name} {rows}")
+        if slower:
+            print("slower than the sqlite3 module's fetch: " + ", ".join(slower), file=sys.stderr)
+            return 1
     return 0
 
 

@@ -30,7 +30,7 @@ public:
   // Nesting deeper than this is refused on load: stored rows never drive the reader's recursion unbounded.
   // A save refuses it too, the saved table being level 1 and an attribute table a level below its table.
   static constexpr int MaxDepth = 1000;
-  // The most rows a save writes and so a load reads whole; a nested table is written out at every cell
+  // The most rows a save writes and so a load reads; a nested table is written out at every cell
   // that holds it, so a table whose cells share tables level after level would otherwise make rows far
   // beyond the table (and table numbers beyond an int).
   static constexpr std::size_t MaxRows = std::size_t(1) << 26;

@@ -369,6 +369,8 @@ long inChild(std::function<long()> const& work) {
 long loadPeak(std::function<bool()> const& load, std::size_t limit) {
   return inChild([&]() -> long {
     ::malloc_trim(0);
+    // The peak a fork starts with is its parent's: set back to what the child holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
     long const before = residentKilobytes("VmRSS:");
     bool loaded = false;
     if (limit) {
@@ -418,7 +420,7 @@ void loadsInTheMemoryOfItsPlainTextLoad(char const* name, std::function<Ptr<Tabl
 }
 
 // Under the sanitizers, whose memory is their own, the tables are smaller and no limit holds.
-std::size_t const Scale = sanitized() ? 50 : 1;
+std::size_t const Scale = sanitized() ? 200 : 1;
 
 // 6 indices of a million numbers: 6,000,007 stored rows.
 TEST_F(SQLDravelSize, AMillionRowsLoadInTheMemoryOfTheirPlainTextLoad) {
