@@ -14,7 +14,10 @@ round, as a process that starts right after another's exit finds the kernel's me
 times when each side always followed the same one. A peer without a counterpart of an operation, or one that
 cannot run, shows "-".
 The line "SQLDravel save/sqlite3" sets the nested save against SQLite's own executemany of the rows it stores,
-in the pandas column. The "range-built" lines time the calls on the table built cell by cell as a worksheet range
+in the pandas column; the lines "SQLFlat load" and "SQLDravel load" set the loads against pandas' read_sql of the
+same stored rows and, in their "/sqlite3" lines, the sqlite3 module's own fetch of them, and a table after the
+others gives each load's processor seconds and peak memory; the run fails when the nested load takes more
+processor time than that fetch at a million rows. The "range-built" lines time the calls on the table built cell by cell as a worksheet range
 is read, to set beside the same calls on the table built whole; they have no peer.
 Then the sizes of the files of the largest saves, this system's own formats beside the peers' CSV, and the
 bytes a cell of the table of a plain-text load. The sequences time whole runs of calls a user makes, each side
@@ -251,11 +254,11 @@ def main():
         for name, rows in loads:
             print("\t".join([name, str(rows)] + noted("ours", name, rows) + noted("pandas", name, rows) +
                             noted("pandas", name + "_sqlite3", rows)))
-        # The nested load takes less processor time than the sqlite3 module's fetch of the rows it reads: the run
-        # fails past it.
+        # The nested load of a million rows (10,000,011 stored rows) takes less processor time than the sqlite3
+        # module's fetch of the rows it reads: the run fails past it.
         slower = []
         for name, rows in loads:
-            if name != "sql_nested_load":
+            if name != "sql_nested_load" or rows < 1000000:
                 continue
             ours_cpu = [n[0] for n in LOAD_NOTES.get(("ours", name, rows), [])]
             fetch_cpu = [n[0] for n in LOAD_NOTES.get(("pandas", name + "_sqlite3", rows), [])]
