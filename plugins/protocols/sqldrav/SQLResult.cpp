@@ -12,6 +12,8 @@ std::size_t SQLResult::find(char const* name) const {
   return count;
 }
 
+bool SQLResult::repeated(std::size_t) const { return false; }
+
 TableResult::TableResult(Ptr<Table const> table) : m_table(std::move(table)) {}
 
 std::size_t TableResult::columns() const { return m_table.isNull() ? 0 : m_table->indices(); }

@@ -28,6 +28,9 @@ public:
   // value's text (numbers become numbers), NULL an empty text; an empty cell for j past the columns. Valid
   // until the next call of next().
   virtual Cell const& value(std::size_t j) const = 0;
+  // True when column j's value in the current row is known to be the row before's (so its cell is that row's);
+  // false when it is not, or not known.
+  virtual bool repeated(std::size_t j) const;
   virtual Status status() const = 0;
 };
 

@@ -39,7 +39,8 @@ OdbcResult::OdbcResult(void* statement, short columns, bool owned)
     : m_statement(statement),
       m_owned(owned),
       m_row(columns > 0 ? static_cast<std::size_t>(columns) : 0),
-      m_last(m_row.size()) {}
+      m_last(m_row.size()),
+      m_repeated(m_row.size(), false) {}
 
 OdbcResult::~OdbcResult() {
   if (!m_owned) return;
@@ -84,7 +85,8 @@ bool OdbcResult::next() {
     // A value as the row before's in its column is that row's cell again: the cells share one text, and a
     // column that repeats its values (a sparse table's empty places) costs no text a row.
     std::size_t const j = column - 1;
-    if (m_fetched && m_wide == m_last[j]) continue;
+    m_repeated[j] = m_fetched && m_wide == m_last[j];
+    if (m_repeated[j]) continue;
     Str text = Utf16::narrow(m_wide.data(), m_wide.size());
     m_row[j] = m_asText[j] ? Cell::ofText(text) : Cell(text);
     m_last[j].swap(m_wide);
@@ -97,6 +99,8 @@ Cell const& OdbcResult::value(std::size_t j) const {
   static Cell const empty;
   return j < m_names.size() ? m_row[j] : empty;
 }
+
+bool OdbcResult::repeated(std::size_t j) const { return j < m_repeated.size() && m_repeated[j]; }
 
 Status OdbcResult::status() const { return m_status; }
 

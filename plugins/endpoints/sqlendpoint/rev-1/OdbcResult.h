@@ -28,6 +28,7 @@ public:
   Str column(std::size_t j) const override;
   bool next() override;
   Cell const& value(std::size_t j) const override;
+  bool repeated(std::size_t j) const override;
   Status status() const override;
 
 private:
@@ -37,6 +38,7 @@ private:
   std::vector<bool> m_asText;
   std::vector<Cell> m_row;
   std::vector<std::u16string> m_last;  // each column's value in the current row
+  std::vector<bool> m_repeated;        // each column's value is the row before's
   bool m_fetched = false;              // a row has been read
   std::u16string m_wide;
   Status m_status;

@@ -218,6 +218,12 @@ Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>
     places = TablePlaces::sum(places, TablePlaces::of(count, width));
     return Status();
   };
+  // The row before's tag and index while they hold: the rows of a save come index by index, so a row's tag is
+  // most often the row before's, and its index is that one's unless the row before added an index or rewrote
+  // a key, or rows of other tables came between.
+  bool sameIndex = false;
+  Cell lastTag;
+  std::size_t lastIndex = npos;
   while (rows.next()) {
     // Rows are read once each, in order: row counts the rows read so far, this one included.
     std::size_t const row = rows.read();
@@ -228,8 +234,7 @@ Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>
       rows.putBack();
       return whole(row - 1);
     }
-    // A number in its exact text, as the key it names was stored: precision 0 could name another number.
-    Str tag = SqlText::cellText(cellAt(StoredRows::Tag));
+    bool const again = sameIndex && rows.repeated(StoredRows::Tag);
     int item = 0;
     cellAt(StoredRows::Item).get(item).ignore();
     // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
@@ -241,8 +246,9 @@ Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>
     std::size_t const position = static_cast<std::size_t>(item);
     // What the row makes the table grow by is weighed before anything grows: the items its index lacks up
     // to its own, the key included when the tag is new.
-    Cell const tagCell(tag);
-    std::size_t const index = keys.find(tagCell);
+    // A number in its exact text, as the key it names was stored: precision 0 could name another number.
+    Cell const tagCell = again ? lastTag : Cell(SqlText::cellText(cellAt(StoredRows::Tag)));
+    std::size_t const index = again ? lastIndex : keys.find(tagCell);
     std::size_t const had = index == npos ? 0 : storage.length(index);
     std::size_t const grown = position < had ? 0 : position + 1 - had;
     if (grown > MaxUnreadCells + row - cells) return farItem(item);
@@ -258,6 +264,9 @@ Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>
       table->store(target, position, cell);
       if (index == npos || position == 0) keys.keyChanged(target);
     };
+    sameIndex = index != npos && position != 0 && related.empty();
+    lastTag = tagCell;
+    lastIndex = index;
     if (related.empty()) {
       place(value);
     } else {

@@ -33,6 +33,8 @@ void StoredRows::putBack() {
 
 Cell const& StoredRows::at(Column c) const { return m_result->value(m_columns[c]); }
 
+bool StoredRows::repeated(Column c) const { return !m_handedBack && m_result && m_result->repeated(m_columns[c]); }
+
 Status StoredRows::status() const { return m_result ? m_result->status() : Status(); }
 
 }  // namespace VX

@@ -27,6 +27,8 @@ public:
   std::size_t read() const { return m_read; }
   // The current row's value in column c, as the SQL sink reads it.
   Cell const& at(Column c) const;
+  // Whether the current row's value in column c is known to be that of the row read just before it.
+  bool repeated(Column c) const;
   Status status() const;
 
 private:
