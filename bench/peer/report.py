@@ -14,7 +14,10 @@ round, as a process that starts right after another's exit finds the kernel's me
 times when each side always followed the same one. A peer without a counterpart of an operation, or one that
 cannot run, shows "-".
 The line "SQLDravel save/sqlite3" sets the nested save against SQLite's own executemany of the rows it stores,
-in the pandas column. The "range-built" lines time the calls on the table built cell by cell as a worksheet range
+in the pandas column; the lines "SQLFlat load" and "SQLDravel load" set the loads against pandas' read_sql of the
+same stored rows and, in their "/sqlite3" lines, the sqlite3 module's own fetch of them, and a table after the
+others gives each load's processor seconds and peak memory; the run fails when the nested load takes more
+processor time than that fetch at a million rows. The "range-built" lines time the calls on the table built cell by cell as a worksheet range
 is read, to set beside the same calls on the table built whole; they have no peer.
 Then the sizes of the files of the largest saves, this system's own formats beside the peers' CSV, and the
 bytes a cell of the table of a plain-text load. The sequences time whole runs of calls a user makes, each side
@@ -49,8 +52,13 @@ SEQUENCES = [("Sequence load-filter-sort-add-save", "load_filter_sort_add_save")
              ("Sequence append-sum-save-change", "append_sum_save_change")]
 SQL = [("SQLFlat save", "sql_flat_save"), ("SQLDravel save", "sql_nested_save"),
        ("SQLDravel save/sqlite3", "sql_nested_save_sqlite3")]
+# The loads of what the saves store, at sizes of their own: each beside pandas' read_sql of the same stored rows
+# and (the /sqlite3 lines) the sqlite3 module's own fetch of them.
+SQL_LOADS = [("SQLFlat load", "sql_flat_load"), ("SQLFlat load/sqlite3", "sql_flat_load_sqlite3"),
+             ("SQLDravel load", "sql_nested_load"), ("SQLDravel load/sqlite3", "sql_nested_load_sqlite3")]
 # Lines that set one of this system's times against another peer: the operation they take that time from.
-OTHER_PEER = {"sql_nested_save_sqlite3": "sql_nested_save"}
+OTHER_PEER = {"sql_nested_save_sqlite3": "sql_nested_save", "sql_flat_load_sqlite3": "sql_flat_load",
+              "sql_nested_load_sqlite3": "sql_nested_load"}
 ALGEBRA = [(name, name) for name in
            ["Merge", "Append", "Select", "Filter", "SortTwoKeys", "Transpose", "Compare", "Add"]]
 # The same calls on the table built cell by cell, as a worksheet range is read: beside the lines above, they show
@@ -70,18 +78,28 @@ MUST_PASS = {name for _, operations, _ in LARGE for _, name in operations}
 GROUPS = [("files_bench", FILES, [100000, 1000000]),
           ("files_bench", SEQUENCES, [100000, 1000000]),
           ("sql_bench", SQL, [10000, 100000]),
+          ("sql_bench", SQL_LOADS, [100000, 1000000]),
           ("algebra_bench", ALGEBRA, [100000, 1000000])]
 GROUPS += [("files_bench", operations, sizes) for _, operations, sizes in LARGE]
 QUICK = {"files_bench": 100000, "sql_bench": 10000, "algebra_bench": 100000}
 
 
-def seconds_of(command, env=None):
-    """The seconds a first-call program prints; None when it has no such operation or fails."""
+# The processor seconds and peak kilobytes the loads print before their seconds, per (side, operation, rows).
+LOAD_NOTES = {}
+
+
+def seconds_of(command, env=None, note=None):
+    """The seconds a first-call program prints; None when it has no such operation or fails. A load's processor
+    seconds and peak go to LOAD_NOTES under note."""
     done = subprocess.run(command, capture_output=True, text=True, env=env)
     if done.returncode != 0:
         if done.returncode != 2:
             print(f"failed: {' '.join(command)}: {done.stderr.strip()[-300:]}", file=sys.stderr)
         return None
+    cpu = re.search(r"^cpu ([0-9.]+)$", done.stdout, re.M)
+    peak = re.search(r"^peak (-?[0-9]+) kB$", done.stdout, re.M)
+    if note and cpu and peak:
+        LOAD_NOTES.setdefault(note, []).append((float(cpu.group(1)), int(peak.group(1))))
     return float(done.stdout.split()[-1])
 
 
@@ -128,7 +146,8 @@ class Pandas:
         return True
 
     def seconds(self, name, rows):
-        return seconds_of(["/usr/bin/python3", os.path.join(here, "first_call.py"), name, str(rows), self.folder])
+        return seconds_of(["/usr/bin/python3", os.path.join(here, "first_call.py"), name, str(rows), self.folder],
+                          note=(self.label, name, rows))
 
 
 class Polars:
@@ -201,7 +220,8 @@ def main():
                                 theirs.setdefault((side.label, *key), []).append(
                                     side.seconds(name, rows) if peer else None)
                             elif name not in OTHER_PEER:
-                                mine.setdefault(key, []).append(seconds_of(ours.command(program, name, rows)))
+                                mine.setdefault(key, []).append(
+                                    seconds_of(ours.command(program, name, rows), note=("ours", *key)))
                                 if name in FORMATS and mine[key][-1] is not None:
                                     file_bytes[key] = ours.saved_bytes()
         cells_rows = 100000 if args.quick else 1000000
@@ -236,6 +256,35 @@ def main():
               f"{file_bytes[('csv', rows)] / 1e6:.1f} MB")
     if cells is not None:
         print(f"bytes a cell\t{cells_rows}\t{cells}" + (f"\t{cells_before} (before)" if cells_before else ""))
+    # The loads' processor time and peak memory (median of the rounds): this system's, pandas' read_sql and the
+    # sqlite3 module's fetch of the same stored rows.
+    loads = sorted({(name, rows) for side, name, rows in LOAD_NOTES if side == "ours"})
+    if loads:
+        print("\t".join(["load", "rows", "project_cpu_s", "project_peak_MB", "pandas_cpu_s", "pandas_peak_MB",
+                         "sqlite3_cpu_s", "sqlite3_peak_MB"]))
+
+        def noted(side, name, rows):
+            notes = LOAD_NOTES.get((side, name, rows), [])
+            if not notes:
+                return ["-", "-"]
+            return [shown(statistics.median(n[0] for n in notes)),
+                    shown(statistics.median(n[1] for n in notes) / 1024.0)]
+        for name, rows in loads:
+            print("\t".join([name, str(rows)] + noted("ours", name, rows) + noted("pandas", name, rows) +
+                            noted("pandas", name + "_sqlite3", rows)))
+        # The nested load of a million rows (10,000,011 stored rows) takes less processor time than the sqlite3
+        # module's fetch of the rows it reads: the run fails past it.
+        slower = []
+        for name, rows in loads:
+            if name != "sql_nested_load" or rows < 1000000:
+                continue
+            ours_cpu = [n[0] for n in LOAD_NOTES.get(("ours", name, rows), [])]
+            fetch_cpu = [n[0] for n in LOAD_NOTES.get(("pandas", name + "_sqlite3", rows), [])]
+            if ours_cpu and fetch_cpu and statistics.median(ours_cpu) >= statistics.median(fetch_cpu):
+                slower.append(f"{name} {rows}")
+        if slower:
+            print("slower than the sqlite3 module's fetch: " + ", ".join(slower), file=sys.stderr)
+            return 1
     if refused:
         print(f"refused or failed: {', '.join(refused)}", file=sys.stderr)
         return 1

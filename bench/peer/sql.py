@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Times pandas to_sql into an SQLite file on the same data as sql_bench's saves.
+"""Times pandas to_sql into an SQLite file on the same data as sql_bench's saves, and pandas read_sql and the
+sqlite3 module's own fetch of the rows sql_bench's loads read.
 
 Usage: /usr/bin/python3 bench/peer/sql.py [--bench build/bench/sql_bench] [--sizes 10000,100000]
 
@@ -77,6 +78,46 @@ def nested_saver(table, path):
                 "values (?, ?, ?, ?, ?, ?, ?)", rows)
         connection.close()
     return save
+
+
+# What the loads read: the flat load's slice (every row, named by the column S) and the nested load's rows of
+# one save, in the order the nested load asks for them.
+FLAT_QUERY = "select * from L where S = 'a'"
+NESTED_QUERY = ("select TableId, Tag, Item, Value, RelatedTableId, AttributeTableId from TableData "
+                "where DravelId = 1 order by RowNumber")
+
+
+def stored(table, path, nested):
+    """Stores the rows a load reads in the SQLite file at path: the flat load's table (with S "a" in every row),
+    or the rows the nested save stores, in the driver's journal mode."""
+    connection = sqlite3.connect(path)
+    connection.execute("pragma journal_mode=WAL")
+    with connection:
+        if nested:
+            for statement in NESTED_SCHEMA:
+                connection.execute(statement)
+            connection.executemany(
+                "insert into TableData (DravelId, TableId, Tag, Item, Value, RelatedTableId, AttributeTableId) "
+                "values (?, ?, ?, ?, ?, ?, ?)", nested_rows(table))
+        else:
+            table.assign(S="a").to_sql("L", connection, if_exists="replace", index=False)
+    connection.close()
+
+
+def loader(pd, path, nested, fetch):
+    """One load of the stored rows: pandas read_sql through the sqlite3 module, or (fetch) the module's own fetch
+    of every row."""
+    query = NESTED_QUERY if nested else FLAT_QUERY
+
+    def load():
+        connection = sqlite3.connect(path)
+        try:
+            if fetch:
+                return connection.execute(query).fetchall()
+            return pd.read_sql(query, connection)
+        finally:
+            connection.close()
+    return load
 
 
 def main():

@@ -57,7 +57,8 @@ private:
   bool fresh_ = true;
 };
 
-// Rows already read, as a procedure's result set is (its savepoint ends before the rows are fetched).
+// Rows already read, as the result set of a procedure whose last statement writes is (its savepoint ends
+// before the rows are fetched).
 class RowsCursor : public Cursor {
 public:
   RowsCursor(std::vector<ColumnInfo> columns, std::vector<Row> rows);

@@ -330,7 +330,8 @@ std::vector<std::pair<std::string, std::string>> parameters(std::string const& l
 }  // namespace
 
 // A stored procedure: its body's statements run in a savepoint with the arguments bound by position to the
-// named parameters; the last statement's rows are the result set.
+// named parameters; the last statement's rows are the result set, read as they are fetched when that statement
+// only reads, else held.
 Outcome Server::exec(Database& db, Plan const& plan) {
   std::string params, body;
   {
@@ -389,6 +390,12 @@ Outcome Server::exec(Database& db, Plan const& plan) {
         bind(db, s, i, arguments[static_cast<size_t>(at - names.begin())]);
       }
       bool last = n + 1 == statements.size();
+      // A last statement that only reads is read as the client fetches: its first row is taken here, within
+      // the savepoint, and the rest after it ends, so that a result of many rows is never held whole.
+      if (last && sqlite3_column_count(s) > 0 && sqlite3_stmt_readonly(s)) {
+        outcome.cursor = std::make_unique<StatementCursor>(db, std::move(lease));
+        break;
+      }
       std::vector<Row> rows;
       int rc;
       while ((rc = sqlite3_step(s)) == SQLITE_ROW) {

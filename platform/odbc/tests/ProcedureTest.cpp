@@ -195,4 +195,29 @@ TEST_F(ProcedureTest, ARolledBackSaveLeavesNothing) {
   ASSERT_EQ(session->setAutocommit(true), SQL_SUCCESS);
 }
 
+// A procedure whose last statement only reads hands its rows over as they are fetched, after its savepoint ends:
+// a cursor closed after a few rows leaves the arena free for any statement, even one that needs no statement
+// reading the table (a drop), in either commit mode.
+TEST_F(ProcedureTest, ACursorClosedEarlyLeavesTheArenaFree) {
+  for (bool autocommit : {false, true}) {
+    SCOPED_TRACE(autocommit);
+    ASSERT_EQ(session->setAutocommit(autocommit), SQL_SUCCESS);
+    std::vector<std::string> values(900, "v");
+    save("'T', 'G', '', 'Dravels', 'SQLDravel', 1, 0, 0", values);
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    ASSERT_EQ(SQLAllocHandle(SQL_HANDLE_STMT, session->handle(), &statement), SQL_SUCCESS);
+    std::string const call = "exec [" + arena + "]..VX_ReadDravel  'T', 'G', '', 'Dravels', 0";
+    ASSERT_EQ(SQLExecDirect(statement, (SQLCHAR*)call.c_str(), SQL_NTS), SQL_SUCCESS);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(SQLFetch(statement), SQL_SUCCESS);
+    EXPECT_EQ(SQLFreeStmt(statement, SQL_CLOSE), SQL_SUCCESS);
+    // The statement stays allocated: only closing its cursor ends the read.
+    Result dropped = session->run("drop table [" + arena + "]..[TableData]");
+    EXPECT_TRUE(dropped.ok()) << dropped.message();
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    if (!autocommit) {
+      ASSERT_EQ(session->endTransaction(false), SQL_SUCCESS);
+    }
+  }
+}
+
 }  // namespace

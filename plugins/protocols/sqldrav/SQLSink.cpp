@@ -211,6 +211,21 @@ Status SQLSink::executeListing(Str const& procedure, Ptr<Table const> const& par
   return run(statement, result, names);
 }
 
+Status SQLSink::open(Str const& statement, std::unique_ptr<SQLResult>& result) const {
+  result.reset();
+  Ptr<Table> rows;
+  Status status = run(statement, rows, Str());
+  if (status.ok() && !rows.isNull()) result = std::make_unique<TableResult>(Ptr<Table const>(rows));
+  return status;
+}
+
+Status SQLSink::executeRows(Str const& procedure, Ptr<Table const> const& parameters,
+                            std::unique_ptr<SQLResult>& result) const {
+  Str statement = executeText(arena(), procedure, parameters);
+  Logs::send(Str("SQL"), Report(Status(statement, Status::OK, -1), Str("sqlsink"), __LINE__), 5).ignore();
+  return open(statement, result);
+}
+
 Status SQLSink::reset() { return Status(); }
 Status SQLSink::writeHeader(Str const&, bool) { return Status(); }
 Status SQLSink::writeTrailer(Str const&, bool) { return Status(); }

@@ -9,9 +9,11 @@
 // are the values those columns must hold. The object name is value[column] ("London[City]").
 #include <cstddef>
 #include <iosfwd>
+#include <memory>
 
 #include "base/Status.h"
 #include "base/Str.h"
+#include "plugins/protocols/sqldrav/SQLResult.h"
 #include "plugins/protocols/sqldrav/SQLRows.h"
 #include "stream/Sink.h"
 #include "table/Ptr.h"
@@ -51,6 +53,13 @@ public:
   Status readListing(Str const& statement, Str const& names, Ptr<Table>& result) const;
   Status executeListing(Str const& procedure, Ptr<Table const> const& parameters, Str const& names,
                         Ptr<Table>& result) const;
+  // Runs a statement whose rows the caller reads one at a time (see SQLResult): result is set when the statement
+  // yields columns and left empty otherwise. The rows' values are read as read reads them. This sink reads them
+  // whole through run() first; a sink over a database's cursor reads them as the caller asks for them.
+  virtual Status open(Str const& statement, std::unique_ptr<SQLResult>& result) const;
+  // The same for the arena's stored procedure, called as execute calls it.
+  Status executeRows(Str const& procedure, Ptr<Table const> const& parameters,
+                     std::unique_ptr<SQLResult>& result) const;
   Status reset() override;
   Status writeHeader(Str const& text, bool flag) override;
   Status writeTrailer(Str const& text, bool flag) override;

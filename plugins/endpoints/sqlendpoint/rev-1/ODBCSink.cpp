@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plugins/endpoints/sqlendpoint/rev-1/OdbcReport.h"
+#include "plugins/endpoints/sqlendpoint/rev-1/OdbcResult.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/ParameterBatch.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/Utf16.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
@@ -19,28 +20,6 @@
 namespace VX {
 
 namespace {
-
-// Values are read in pieces of this many wide characters (the terminator included).
-constexpr SQLLEN ChunkChars = 4096;
-
-// The column's whole value; a NULL reads as an empty text.
-SQLRETURN readValue(SQLHSTMT statement, SQLUSMALLINT column, std::u16string& value) {
-  value.clear();
-  SQLWCHAR buffer[ChunkChars];
-  for (;;) {
-    SQLLEN indicator = 0;
-    SQLRETURN rc = SQLGetData(statement, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
-    if (rc == SQL_NO_DATA) return SQL_SUCCESS;
-    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) return rc;
-    if (indicator == SQL_NULL_DATA) return SQL_SUCCESS;
-    std::size_t room = ChunkChars - 1;
-    std::size_t got = room;
-    if (indicator != SQL_NO_TOTAL && indicator >= 0 && static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) < room)
-      got = static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
-    value.append(reinterpret_cast<char16_t const*>(buffer), got);
-    if (rc == SQL_SUCCESS) return SQL_SUCCESS;  // the last piece
-  }
-}
 
 // The batch's rows as the literal statement they stand for.
 Str literal(ParameterBatch& batch, Str const& head) {
@@ -199,34 +178,51 @@ Status ODBCSink::insertRows(void* statement, SQLRows& rows, std::size_t count) {
 Status ODBCSink::fetch(void* statement, short columns, Str const& names, Ptr<Table>& result) const {
   if (result.isNull()) result = makePtr<Table>(Str("SQL Results"));
   Table& table = *result;
-  Status status;
-  // Per column: its values are names, kept as their text.
-  std::vector<bool> asText(static_cast<std::size_t>(columns), false);
-  for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column) {
-    SQLWCHAR name[4000] = {0};
-    SQLSMALLINT length = 0;
-    status = report(SQLColAttributeW(statement, column, SQL_DESC_NAME, name, sizeof name, &length, nullptr),
-                    SQL_HANDLE_STMT, statement);
-    if (!status.ok()) return status;
-    name[3999] = 0;
-    Str key = Utf16::narrow(reinterpret_cast<char16_t const*>(name));
-    asText[column - 1] = !names.empty() && key.compare(names, true) == 0;
-    // A column name is a text, even when it reads as a number. The core makes the cell, so copies of the
-    // table that share it outlive this plug-in.
-    table.store(column - 1, 0, Cell::ofText(key));
-  }
-  std::u16string value;
-  for (std::size_t row = 1;; ++row) {
-    SQLRETURN rc = SQLFetch(statement);
-    if (rc == SQL_NO_DATA) break;
-    status = report(rc, SQL_HANDLE_STMT, statement);
-    if (!status.ok()) break;
-    for (SQLUSMALLINT column = 1; column <= static_cast<SQLUSMALLINT>(columns); ++column) {
-      SQLRETURN got = readValue(statement, column, value);
-      if (got != SQL_SUCCESS) return report(got, SQL_HANDLE_STMT, statement);
-      Str text = Utf16::narrow(value.data(), value.size());
-      table.store(column - 1, row, asText[column - 1] ? Cell::ofText(text) : Cell(text));
+  OdbcResult rows(statement, columns, false);
+  Status status = rows.describe(names);
+  if (!status.ok()) return status;
+  // A column name is a text, even when it reads as a number. The core makes the cell, so copies of the
+  // table that share it outlive this plug-in.
+  for (std::size_t j = 0; j < rows.columns(); ++j) table.store(j, 0, Cell::ofText(rows.column(j)));
+  for (std::size_t row = 1; rows.next(); ++row)
+    for (std::size_t j = 0; j < rows.columns(); ++j) table.store(j, row, rows.value(j));
+  return rows.status();
+}
+
+Status ODBCSink::open(Str const& statementText, std::unique_ptr<SQLResult>& result) const {
+  result.reset();
+  void* connection = m_connection ? *m_connection : nullptr;
+  if (!connection) return Status::makeError(Str("Not connected to the database"));
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  Status status = report(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection);
+  if (!status.ok()) return status;
+  try {
+    std::u16string wide = Utf16::widen(statementText);
+    SQLRETURN rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+    SQLSMALLINT columns = 0;
+    switch (rc) {
+      case SQL_ERROR:
+        status = Odbc::statementDiagnostics(statement);
+        status << " SQL: " << statementText;
+        break;
+      case SQL_SUCCESS_WITH_INFO:
+      case SQL_SUCCESS: status = report(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement); break;
+      case SQL_NO_DATA: break;
+      default: status << "Unexpected return code " << static_cast<int>(rc); break;
     }
+    if (status.ok() && columns > 0) {
+      // From here the reader owns the statement: it ends the cursor however the caller's reading ends.
+      auto rows = std::make_unique<OdbcResult>(statement, columns, true);
+      statement = SQL_NULL_HSTMT;
+      status = rows->describe(Str());
+      if (status.ok()) result = std::move(rows);
+    }
+  } catch (std::bad_alloc const&) {
+    status = Status::makeError(Str("Out of memory!"));
+  }
+  if (statement != SQL_NULL_HSTMT) {
+    SQLFreeStmt(statement, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
   }
   return status;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The SQL sink over the ODBC end point's connection: runs each statement on a statement handle of its own and
-// reads result sets whole into tables.
+// reads result sets whole into tables, or row by row through an OdbcResult.
 #include <cstddef>
+#include <memory>
 
 #include "base/Status.h"
 #include "base/Str.h"
@@ -23,6 +24,9 @@ public:
   // NULL as NULL). A failed execution reports the statement's diagnostics, " SQL: " and the literal statement of
   // those rows, its long values cut (SqlText::echo).
   Status writeRows(SQLRows& rows, std::size_t count, bool flag) override;
+  // The rows come from the driver's cursor as the reader asks for them, one row held at a time; the statement
+  // handle is the reader's, closed and freed when it ends.
+  Status open(Str const& statement, std::unique_ptr<SQLResult>& result) const override;
 
 protected:
   // Result tables: one index per column keyed by its name, one item per row; every value arrives as text and

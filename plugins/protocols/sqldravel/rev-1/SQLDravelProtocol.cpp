@@ -1,8 +1,10 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 
+#include "plugins/protocols/sqldrav/SQLSink.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
+#include "plugins/protocols/sqldravel/rev-1/StoredRows.h"
 #include "table/Cell.h"
 #include "table/CellString.h"
 #include "table/Except.h"
@@ -145,9 +147,14 @@ Status SQLDravelProtocol::getDravelId(Ptr<Sink> sink, int& id) const {
   return status;
 }
 
-Status SQLDravelProtocol::readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const {
-  Status status = sink->execute(Str("VX_ReadDravel"), Ptr<Table const>(parameters(false)), rows);
-  if (status.ok() && (rows.isNull() || rows->items() < 2)) status << "No Dravel found";
+Status SQLDravelProtocol::readDravel(Ptr<Sink> sink, std::unique_ptr<SQLResult>& rows) const {
+  Ptr<Table const> const arguments(parameters(false));
+  if (auto const* sql = dynamic_cast<SQLSink const*>(sink.get()))
+    return sql->executeRows(Str("VX_ReadDravel"), arguments, rows);
+  // Any other sink answers with the rows whole.
+  Ptr<Table> table = makePtr<Table>();
+  Status status = sink->execute(Str("VX_ReadDravel"), arguments, table);
+  if (status.ok() && !table.isNull()) rows = std::make_unique<TableResult>(Ptr<Table const>(table));
   return status;
 }
 
@@ -172,13 +179,19 @@ Status SQLDravelProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) 
 }
 
 Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
-  Ptr<Table> rows = makePtr<Table>();
-  Status status = readDravel(sink, rows);
+  std::unique_ptr<SQLResult> result;
+  Status status = readDravel(sink, result);
+  // The rows are taken as they come and the statement ends with them, however the load ends.
+  StoredRows rows(std::move(result));
+  if (status.ok() && !rows.next()) {
+    status = rows.status();
+    if (status.ok()) status << "No Dravel found";
+  }
   Ptr<Table> root = makePtr<Table>();
   if (status.ok()) {
-    std::size_t row = 1;
+    rows.putBack();
     std::size_t cells = 0;
-    status = getTableData(rows, row, 1, root, cells);
+    status = getTableData(rows, 1, root, cells);
   }
   if (status.ok()) {
     Ptr<Table> loaded;
@@ -187,38 +200,45 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
   return status;
 }
 
-Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table,
-                                       std::size_t& cells, int depth) const {
+Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>& table, std::size_t& cells,
+                                       int depth) const {
   if (depth > MaxDepth) return Status::makeError("Stored tables are nested too deeply");
-  Table const& r = *rows;
   // Only this loop adds the table's indices or writes its keys: a row's index is found by its tag without a
   // scan of the indices, with the very answers of a scan, so a table of many indices loads in linear time.
   TableImplementation const& storage = *table->storage();
   KeyIndex keys(storage);
-  auto cellAt = [&](char const* key) -> Cell const& { return r.at(Str(key), row); };
-  while (row < r.items()) {
+  auto cellAt = [&](StoredRows::Column column) -> Cell const& { return rows.at(column); };
+  // The row before's tag and index while they hold: the rows of a save come index by index, so a row's tag is
+  // most often the row before's, and its index is that one's unless the row before added an index or rewrote
+  // a key, or rows of other tables came between.
+  bool sameIndex = false;
+  Cell lastTag;
+  std::size_t lastIndex = npos;
+  while (rows.next()) {
+    // Rows are read once each, in order: row counts the rows read so far, this one included.
+    std::size_t const row = rows.read();
     int id = 0;
-    cellAt("TableId").get(id).ignore();
+    cellAt(StoredRows::TableId).get(id).ignore();
     if (id != tableId) {
-      --row;
+      // The row starts the rest of a table further up.
+      rows.putBack();
       return Status();
     }
-    // A number in its exact text, as the key it names was stored: precision 0 could name another number.
-    Str tag = SqlText::cellText(cellAt("Tag"));
+    bool const again = sameIndex && rows.repeated(StoredRows::Tag);
     int item = 0;
-    cellAt("Item").get(item).ignore();
+    cellAt(StoredRows::Item).get(item).ignore();
     // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
-    Cell const value = cellAt("Value");
-    Cell const related = cellAt("RelatedTableId");
-    Cell const attributeId = cellAt("AttributeTableId");
+    Cell const value = cellAt(StoredRows::Value);
+    Cell const related = cellAt(StoredRows::RelatedTableId);
+    Cell const attributeId = cellAt(StoredRows::AttributeTableId);
     // An item number outside the table's range is no cell of it.
     if (item < 0) item = 0;
     std::size_t const position = static_cast<std::size_t>(item);
     // What the row makes the table grow by is weighed before anything grows: the items its index lacks up
-    // to its own, the key included when the tag is new. Rows are read once each, in order, so row counts
-    // the rows read so far.
-    Cell const tagCell(tag);
-    std::size_t const index = keys.find(tagCell);
+    // to its own, the key included when the tag is new.
+    // A number in its exact text, as the key it names was stored: precision 0 could name another number.
+    Cell const tagCell = again ? lastTag : Cell(SqlText::cellText(cellAt(StoredRows::Tag)));
+    std::size_t const index = again ? lastIndex : keys.find(tagCell);
     std::size_t const had = index == npos ? 0 : storage.length(index);
     std::size_t const grown = ReadGrowth::items(had, position);
     if (!ReadGrowth::fits(cells, grown, row, MaxUnreadCells)) return farItem(item);
@@ -230,6 +250,9 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
       table->store(target, position, cell);
       if (index == npos || position == 0) keys.keyChanged(target);
     };
+    sameIndex = index != npos && position != 0 && related.empty();
+    lastTag = tagCell;
+    lastIndex = index;
     if (related.empty()) {
       place(value);
     } else {
@@ -239,22 +262,20 @@ Status SQLDravelProtocol::getTableData(Ptr<Table>& rows, std::size_t& row, int t
         int attributeTable = 0;
         attributeId.get(attributeTable).ignore();
         attributes = makePtr<Table>(Str("Attributes"));
-        ++row;
-        status = getTableData(rows, row, attributeTable, attributes, cells, depth + 1);
+        status = getTableData(rows, attributeTable, attributes, cells, depth + 1);
         if (!status.ok()) return status;
       }
       int relatedTable = 0;
       related.get(relatedTable).ignore();
       Ptr<Table> nested = makePtr<Table>(value.text());
-      ++row;
-      status = getTableData(rows, row, relatedTable, nested, cells, depth + 1);
+      status = getTableData(rows, relatedTable, nested, cells, depth + 1);
       if (!status.ok()) return status;
       if (!attributes.isNull()) nested->setAttributes(attributes);
       place(Cell(nested));
     }
-    ++row;
   }
-  return Status();
+  // A read that failed is no end of the rows.
+  return rows.status();
 }
 
 }  // namespace VX

@@ -3,14 +3,18 @@
 // its cells at any depth and their attribute tables) becomes rows of the arena's TableData under one id that
 // the database issues for the save; a load asks for the rows of a save and rebuilds the tables from them.
 #include <cstddef>
+#include <memory>
 
 #include "base/Status.h"
 #include "base/Str.h"
 #include "plugins/protocols/sqldrav/SQLFlatProtocol.h"
+#include "plugins/protocols/sqldrav/SQLResult.h"
 #include "table/Bounds.h"
 #include "table/Ptr.h"
 
 namespace VX {
+
+class StoredRows;
 
 class SQLDravelProtocol : public SQLFlatProtocol {
 public:
@@ -27,7 +31,7 @@ public:
   // Nesting deeper than this is refused on load: stored rows never drive the reader's recursion unbounded.
   // A save refuses it too, the saved table being level 1 and an attribute table a level below its table.
   static constexpr int MaxDepth = 1000;
-  // The most rows a save writes and so a load reads whole; a nested table is written out at every cell
+  // The most rows a save writes and so a load reads; a nested table is written out at every cell
   // that holds it, so a table whose cells share tables level after level would otherwise make rows far
   // beyond the table (and table numbers beyond an int).
   static constexpr std::size_t MaxRows = std::size_t(1) << 26;
@@ -49,7 +53,7 @@ protected:
   // Refused before the id is asked for when the rows would pass MaxRows or their bytes TablePathCount's
   // bound for what the table holds.
   Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const override;
-  // The load: the rows of VX_ReadDravel rebuilt into the saved table.
+  // The load: the rows of VX_ReadDravel rebuilt into the saved table as they come, the table built as it goes.
   virtual Status getData(Ptr<Sink> sink, Ptr<Table>& data) const;
 
   Status setIndexFields(Ptr<Table> const& table) const;
@@ -57,12 +61,13 @@ protected:
   Status indexConditions(Str const& unused, Ptr<Table>& conditions) const;
   Status getDravelId(Ptr<Sink> sink, int& id) const;
   Status readDravelId(Ptr<Sink> sink, int& id) const;
-  Status readDravel(Ptr<Sink> sink, Ptr<Table>& rows) const;
-  // Rebuilds the table numbered tableId from the rows, starting at row; row comes back at the last row used.
-  // cells counts the cells the load's tables have grown to (ReadGrowth): a row that would take it past
-  // MaxUnreadCells beyond the rows read so far is refused before anything grows; a row makes one index at most.
-  Status getTableData(Ptr<Table>& rows, std::size_t& row, int tableId, Ptr<Table>& table, std::size_t& cells,
-                      int depth = 0) const;
+  // The rows of the save, as the database hands them over (an SQL sink), else read whole.
+  Status readDravel(Ptr<Sink> sink, std::unique_ptr<SQLResult>& rows) const;
+  // Rebuilds the table numbered tableId from the rows, from the next one on; the first row of another table is
+  // handed back. cells counts the cells the load's tables have grown to (ReadGrowth): a row that would take it
+  // past MaxUnreadCells beyond the rows read so far is refused before anything grows; a row makes one index at
+  // most.
+  Status getTableData(StoredRows& rows, int tableId, Ptr<Table>& table, std::size_t& cells, int depth = 0) const;
 
   // The save's parameters of the id and read procedures, under "Parameters".
   Ptr<Table> parameters(bool forSave) const;

@@ -1,8 +1,18 @@
 // Nested-table loads of large tables and of rows that claim far items, through the loaded plug-ins against the
-// project's driver, in a program of their own: a few stored rows cannot make a load allocate without bound, and a
-// table of many indices loads in time linear in its rows.
+// project's driver, in a program of their own: a few stored rows cannot make a load allocate without bound, a
+// table of many indices loads in time linear in its rows, and a large table loads in about the memory its
+// plain-text load takes.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +87,38 @@ TEST_F(SQLDravelSize, AFarItemIsRefusedInLittleMemory) {
     EXPECT_EQ(status.text.str(), "Stored item number " + std::to_string(item) + " is out of bounds");
     EXPECT_TRUE(nothing(result));
   }
+}
+
+// A load refused in the middle of the rows ends the statement that reads them: the arena takes a save of the
+// same table at once, and the save loads back.
+TEST_F(SQLDravelSize, ALoadRefusedMidwayLeavesTheArenaFree) {
+  std::vector<std::string> rows = {"1, 'Attributes', 1, 'T', 2, NULL", "2, 'a', 0, 'a', NULL, NULL"};
+  for (std::size_t i = 1; i <= 3000; ++i) rows.push_back("2, 'a', " + std::to_string(i) + ", 'v', NULL, NULL");
+  rows.push_back(far(std::size_t(1) << 30));
+  for (std::size_t i = 1; i <= 3000; ++i) rows.push_back("2, 'b', " + std::to_string(i) + ", 'w', NULL, NULL");
+  // Stored in batches, as one statement takes at most 1000 rows.
+  std::string const name = store(std::vector<std::string>(rows.begin(), rows.begin() + 2));
+  int const id = 900000 - saves;
+  for (std::size_t from = 2; from < rows.size(); from += 1000) {
+    std::string values;
+    for (std::size_t k = from; k < std::min(rows.size(), from + 1000); ++k)
+      values += (values.empty() ? "(" : ",(") + std::to_string(id) + ", " + rows[k] + ")";
+    source().run(
+        "insert into [Arena]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], [RelatedTableId], "
+        "[AttributeTableId]) values  " +
+        values);
+  }
+  Ptr<Table> result;
+  EXPECT_EQ(load(name, result).text.str(),
+            "Stored item number " + std::to_string(std::size_t(1) << 30) + " is out of bounds");
+  Ptr<Table> data = makePtr<Table>(Str("Again"));
+  data->at(Str("k"), 1) = Cell(Str("saved"));
+  Status saved = stream.save(data, attributes(categories({}), "Far", name.c_str()));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> back;
+  Status loaded = load(name, back);
+  ASSERT_TRUE(loaded.ok()) << loaded.text;
+  EXPECT_EQ(text(at(back, "k")).str(), "saved");
 }
 
 // A row may claim the empty cells before it in its index as far as the rows read allow, counted over all the
@@ -285,6 +327,121 @@ TEST_F(SQLDravelSize, StoredTagsFindTheirIndices) {
   Status status = load(store(rows), result);
   ASSERT_TRUE(status.ok()) << status.text;
   EXPECT_EQ(shape(result), expected);
+}
+
+// The resident kilobytes of this process: now, and the most it has held ("VmHWM").
+long residentKilobytes(char const* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + std::char_traits<char>::length(field));
+  return -1;
+}
+
+// Runs work in a child process and gives back what it writes down the pipe: -1 when it failed or wrote nothing.
+long inChild(std::function<long()> const& work) {
+  int ends[2];
+  if (::pipe(ends) != 0) return -1;
+  pid_t const child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    long const answer = work();
+    if (::write(ends[1], &answer, sizeof answer) != sizeof answer) std::_Exit(1);
+    std::_Exit(0);
+  }
+  ::close(ends[1]);
+  long answer = -1;
+  if (child < 0 || ::read(ends[0], &answer, sizeof answer) != sizeof answer) answer = -1;
+  ::close(ends[0]);
+  int status = 0;
+  if (child > 0) ::waitpid(child, &status, 0);
+  return answer;
+}
+
+// The most memory a load held above what its process held before it, in kilobytes (-1: it failed), in a child
+// of its own whose address space may grow by limit bytes at most (0: no limit).
+long loadPeak(std::function<bool()> const& load, std::size_t limit) {
+  return inChild([&]() -> long {
+    ::malloc_trim(0);
+    // The peak a fork starts with is its parent's: set back to what the child holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    long const before = residentKilobytes("VmRSS:");
+    bool loaded = false;
+    if (limit) {
+      AddressLimit held(limit);
+      loaded = load();
+    } else {
+      loaded = load();
+    }
+    return loaded ? residentKilobytes("VmHWM:") - before : -1;
+  });
+}
+
+// Loads a table far larger than the rows a driver fetches at a time from the nested-table arena in no more than
+// twice the memory its plain-text load peaks at, under an address-space limit of that much: the load holds the
+// table it builds, never the stored rows. The table is saved by a child, so that no process here holds it but the
+// loads; each child makes its own streams, as no connection crosses a fork.
+void loadsInTheMemoryOfItsPlainTextLoad(char const* name, std::function<Ptr<Table>()> const& build) {
+  std::string const folder = (std::filesystem::path(source().folder()) / "plain").string();
+  std::filesystem::create_directories(folder);
+  auto plain = [&] { return Stream(Str("Plain"), Str(folder), Str("PlainText"), Str("Folder"), 1, 2); };
+  auto nested = [] { return Stream(Str("Arena"), Str("VxTest"), Str("SQLDravel"), Str("Odbc"), 1, 1); };
+  long const saved = inChild([&]() -> long {
+    Ptr<Table> data = build();
+    Ptr<Table> request = attributes(categories({}), "Big", name);
+    bool const ok = nested().save(data, request).ok() && plain().save(data, request).ok();
+    return ok ? long(data->items()) * 1000 + long(data->indices()) : -1;
+  });
+  ASSERT_GT(saved, 0);
+  std::size_t const items = std::size_t(saved) / 1000, indices = std::size_t(saved) % 1000;
+  auto loads = [&](std::function<Stream()> const& make) {
+    return [&, make] {
+      Stream loader = make();
+      Ptr<Table> result;
+      Ptr<Table> request = attributes(categories({}), "Big", name);
+      Status loaded = loader.load(request, result);
+      if (!loaded.ok()) std::fprintf(stderr, "%s\n", loaded.text.str().c_str());
+      return loaded.ok() && result->items() == items && result->indices() == indices;
+    };
+  };
+  long const plainPeak = loadPeak(loads(plain), 0);
+  ASSERT_GT(plainPeak, 0);
+  long const nestedPeak = loadPeak(loads(nested), std::size_t(2 * plainPeak) * 1024);
+  ASSERT_GT(nestedPeak, 0) << "the nested load failed within twice the " << plainPeak << " kB of the plain-text load";
+  EXPECT_LE(nestedPeak, 2 * plainPeak);
+  std::printf("%s: %zu stored rows; load peaks: plain text %ld kB, nested %ld kB\n", name, items * indices + 1,
+              plainPeak, nestedPeak);
+}
+
+// Under the sanitizers, whose memory is their own, the tables are smaller and no limit holds.
+std::size_t const Scale = sanitized() ? 200 : 1;
+
+// 6 indices of a million numbers: 6,000,007 stored rows.
+TEST_F(SQLDravelSize, AMillionRowsLoadInTheMemoryOfTheirPlainTextLoad) {
+  loadsInTheMemoryOfItsPlainTextLoad("Numbers", [] {
+    std::size_t const items = 1000000 / Scale;
+    Ptr<Table> data = makePtr<Table>(Str("Numbers"));
+    for (std::size_t j = 0; j < 6; ++j) {
+      data->at(j, 0, Cell(Str("n" + std::to_string(j))));
+      for (std::size_t i = 1; i <= items; ++i) data->at(j, i, Cell(double(i) * double(j + 1) / 4.0));
+    }
+    return data;
+  });
+}
+
+// 250,000 items by 61 indices holding 500,000 values: the save stores a row at every place, 15,250,062 rows, and
+// the load's empty places cost no more than the plain-text load's.
+TEST_F(SQLDravelSize, ASparseTableLoadsInTheMemoryOfItsPlainTextLoad) {
+  loadsInTheMemoryOfItsPlainTextLoad("Sparse", [] {
+    std::size_t const items = 250000 / Scale, indices = 61;
+    Ptr<Table> data = makePtr<Table>(Str("Sparse"));
+    for (std::size_t j = 0; j < indices; ++j) data->at(j, 0, Cell(Str("s" + std::to_string(j))));
+    for (std::size_t i = 1; i <= items; ++i) {
+      data->at(i % indices, i, Cell(double(i)));
+      data->at((i + 30) % indices, i, Cell(Str("v" + std::to_string(i))));
+    }
+    return data;
+  });
 }
 
 }  // namespace
