@@ -32,6 +32,12 @@ inline constexpr std::size_t StoredCells = std::size_t(1) << 26;
 inline constexpr std::size_t SaveByteMultiple = 64;
 inline constexpr std::size_t SaveByteFloor = std::size_t(1) << 28;
 
+// A text held by many cells counts once in what its table holds, though a save writes it out at each: the
+// readers share the cell of a text met again (a column of a few categories) only up to this length, so a file of
+// long repeated texts loads as unshared texts and saves back as it was read. Escaped six times over, with a
+// line's or an element's frame, such a text still writes within SaveByteMultiple times a cell's own bytes.
+inline constexpr std::size_t SharedText = 128;
+
 // A reader builds the indices and items a line names, so a line naming a far item makes every item before it:
 // what a read builds may pass what it has read by this many cells (256 MB of cells) at most.
 inline constexpr std::size_t UnreadCells = std::size_t(1) << 24;
@@ -52,6 +58,7 @@ inline constexpr std::size_t ResultValues = std::size_t(1) << 24;
 inline constexpr std::size_t ValidationFailures = std::size_t(1) << 20;
 
 static_assert(FileDepth <= WalkDepth, "what a file loads, every walk reaches");
+static_assert(6 * SharedText + 256 <= SaveByteMultiple * 16, "a shared text writes within the save's bound");
 static_assert(ResultValues * 4 == StoredCells, "an array result costs what a stored table does");
 
 }  // namespace VX::Bounds

@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "table/Bounds.h"
 #include "table/Hashes.h"
 
 namespace VX {
@@ -45,6 +46,10 @@ Cell const& TextCells::cell(std::string_view text, std::size_t lane) {
     return unshared;
   }
   Lane& counts = lanes[lane % Lanes];
+  if (text.size() > Bounds::SharedText) {
+    unshared = Cell(Str(text.data(), text.size()));
+    return unshared;
+  }
   if (counts.passingBy && ++counts.passed < SampleEvery) {
     unshared = Cell(Str(text.data(), text.size()));
     return unshared;

@@ -7,7 +7,9 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "table/Bounds.h"
 #include "table/TextCells.h"
 
 using namespace VX;
@@ -84,6 +86,23 @@ TEST(TextCells, TextsMetAgainStaySharedAmongTextsMetOnce) {
   std::size_t made = 0;
   for (auto const& [category, held] : objects) made += held.size();
   EXPECT_LE(made, 110u);  // a category sharing both its places with two others may be made more than once
+}
+
+// A text held by many cells counts once in what its table holds, though a save writes it at each: a long text
+// met again is read apart each time, so a file of long repeated texts saves back as it was read.
+TEST(TextCells, OnlyShortTextsAreShared) {
+  TextCells cells;
+  for (std::size_t length : {Bounds::SharedText, Bounds::SharedText + 1, std::size_t(2000)}) {
+    std::string const text(length, 'x');
+    std::vector<Cell> kept;  // as a table keeps them: an object let go could be made again where it lay
+    std::set<CellImplementation const*> objects;
+    for (int row = 0; row < 100; ++row) {
+      kept.push_back(cells.cell(text));
+      EXPECT_EQ(kept.back().text().str(), text);
+      objects.insert(kept.back().object());
+    }
+    EXPECT_EQ(objects.size(), length <= Bounds::SharedText ? 1u : 100u) << length;
+  }
 }
 
 // A lane of texts met once is passed by; once its texts repeat, they are shared again.

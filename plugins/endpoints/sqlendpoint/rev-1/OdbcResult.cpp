@@ -6,6 +6,7 @@
 
 #include "plugins/endpoints/sqlendpoint/rev-1/OdbcReport.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/Utf16.h"
+#include "table/Bounds.h"
 
 namespace VX {
 
@@ -83,9 +84,10 @@ bool OdbcResult::next() {
       return false;
     }
     // A value as the row before's in its column is that row's cell again: the cells share one text, and a
-    // column that repeats its values (a sparse table's empty places) costs no text a row.
+    // column that repeats its values (a sparse table's empty places) costs no text a row. A long text is read
+    // each time, as the file readers read it (Bounds::SharedText, at most three bytes a unit).
     std::size_t const j = column - 1;
-    m_repeated[j] = m_fetched && m_wide == m_last[j];
+    m_repeated[j] = m_fetched && m_wide.size() * 3 <= Bounds::SharedText && m_wide == m_last[j];
     if (m_repeated[j]) continue;
     Str text = Utf16::narrow(m_wide.data(), m_wide.size());
     m_row[j] = m_asText[j] ? Cell::ofText(text) : Cell(text);
