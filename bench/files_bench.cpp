@@ -14,7 +14,7 @@
 // XML), as --once KIND_FORM_save or KIND_FORM_load N: texts, one index of N texts of 2,000 bytes (200,000: a
 // 404 MB file); numbers, 10 indices of N numbers (1,000,000: a 308 MB file as revision 1); ragged (r2), 100
 // indices, one of N items and the rest a key each. A refusal fails the call. Revision 1 files are read back
-// with the form's reader, as that revision's own read does: the end points read revision 2 only.
+// with the form's reader over the file sink, as that revision's own read does: the end points read revision 2 only.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -35,6 +35,7 @@
 #include "bench/FirstCall.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextReader.h"
 #include "stream/Stream.h"
@@ -230,6 +231,12 @@ Ptr<Table> largeTable(std::string const& kind, std::size_t n) {
   return table;
 }
 
+// The file sink on a path, as the folder end point makes it.
+class FileOf : public FileSink {
+public:
+  explicit FileOf(std::string const& path) { setName(Str(path)); }
+};
+
 std::string largeName(std::string const& kind, std::string const& form) { return "Large_" + kind + "_" + form; }
 
 bench::FirstCall largeSaveCall(std::string const& kind, std::string const& form, std::size_t n) {
@@ -247,8 +254,15 @@ bench::FirstCall largeLoadCall(std::string const& kind, std::string const& form,
     Ptr<Table> result;
     Status loaded;
     if (form == "r1") {
-      std::ifstream in(Arena::arena().root + "/Bench/" + largeName(kind, form) + ".tbl", std::ios::binary);
-      plaintext::Reader reader(in, {.revisionOne = true, .readAhead = true});
+      // Through the file sink, as that revision's own read takes the file: its CR LF line ends read as LF.
+      FileOf file(Arena::arena().root + "/Bench/" + largeName(kind, form) + ".tbl");
+      std::istream* in = nullptr;
+      loaded = file.read(in);
+      if (!loaded.ok()) {
+        std::fprintf(stderr, "%s\n", loaded.text.data());
+        return false;
+      }
+      plaintext::Reader reader(*in, {.revisionOne = true, .readAhead = true});
       Ptr<Table> attributes;
       loaded = reader.getData(Str(plaintext::AttributesIdentifier), attributes);
       if (loaded.ok()) loaded = reader.getData(Str(plaintext::DataIdentifier), result);

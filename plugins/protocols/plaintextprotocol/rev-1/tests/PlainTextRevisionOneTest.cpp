@@ -1,16 +1,26 @@
 // Revision 1 of the plain-text protocol: the file it writes, byte for byte, and its own reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "plugins/endpoints/pathendpoint/FileSink.h"
+#include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/protocols/plaintextprotocol/rev-1/PlainTextProtocol.h"
 #include "stream/testing/MemorySink.h"
 #include "table/Table.h"
 
 using namespace VX;
+using VX::testing::fileBytes;
+using VX::testing::freshFolder;
 using VX::testing::MemorySink;
 
 namespace {
+
+class NamedSink : public FileSink {
+public:
+  explicit NamedSink(std::string const& path) { setName(Str(path)); }
+};
 
 Ptr<Table> prices() {
   Ptr<Table> table = makePtr<Table>(Str("Prices"));
@@ -77,6 +87,44 @@ TEST(PlainTextRevisionOne, ItsOwnReaderTakesItsFileBack) {
             Str("Protocol::getProtocolStream - not overridden"));
   Ptr<Table> properties;
   EXPECT_EQ(protocol.properties(properties).text, Str("Not implemented"));
+}
+
+// A file on disk, CR LF at every line end, read back through the file sink: table references and texts come back
+// without the CR.
+TEST(PlainTextRevisionOne, ItsOwnReaderTakesItsFileBackThroughTheFileSink) {
+  PlainTextProtocol protocol;
+  Ptr<Table> stock = makePtr<Table>(Str("Stock"));
+  stock->at(size_t(0), 0) = Cell("Qty");
+  stock->at(size_t(0), 1) = Cell(3.0);
+  Ptr<Table> table = prices();
+  table->at(size_t(1), 0) = Cell("Stock");
+  table->at(size_t(1), 1) = Cell(stock);
+  Ptr<Table> attributes = persistence();
+  attributes->at(Str("Genre"), 1) = Cell(stock);
+  std::string const folder = freshFolder("revision-one");
+  ASSERT_FALSE(folder.empty());
+  std::string const path = folder + "/Prices.tbl";
+  {
+    auto sink = makePtr<NamedSink>(path);
+    ASSERT_TRUE(protocol.setProtocolStream(Ptr<Sink>(sink), attributes, table).ok());
+    ASSERT_TRUE(sink->commit().ok());
+  }
+  std::string const bytes = fileBytes(path);
+  EXPECT_NE(bytes.find("Row 1: Col 1 - TBL##2\r\n"), std::string::npos) << bytes;
+
+  Ptr<Table> back;
+  ASSERT_TRUE(protocol.getProtocolStream(Ptr<Sink>(makePtr<NamedSink>(path)), back).ok());
+  ASSERT_FALSE(back.isNull());
+  Str apple;
+  back->get(size_t(0), 1).get(apple, 0).ignore();
+  EXPECT_EQ(apple, Str("Apple"));
+  Ptr<Table> nested;
+  ASSERT_TRUE(back->get(size_t(1), 1).get(nested).ok());
+  EXPECT_EQ(nested->name(), Str(" Stock"));
+  double quantity = 0;
+  nested->get(size_t(0), 1).get(quantity).ignore();
+  EXPECT_EQ(quantity, 3.0);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(PlainTextRevisionOne, FailuresStopTheFile) {
