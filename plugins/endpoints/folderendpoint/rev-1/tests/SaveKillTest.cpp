@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "environment/Environment.h"
+#include "environment/testing/RegisteredProtocol.h"
 #include "include/LibraryFactory.h"
 #include "plugins/endpoints/folderendpoint/rev-1/FolderEndPoint.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
@@ -103,23 +104,13 @@ std::set<std::string> folders(std::string const& genre) {
 
 class SaveKills : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    LibraryFactory<Protocol>::registerVendor(Str("Fake"), 1, Str("2024/01/01 00:00:00"),
-                                             Ptr<Vendor<Protocol>>(makePtr<DerivedVendor<Protocol, FakeProtocol>>()))
-        .ignore();
-  }
+  static void SetUpTestSuite() { registerFakeProtocol<FakeProtocol>(); }
   void SetUp() override {
     sandbox = freshFolder("kills");
     // No protocol plug-ins from the build: the write protocol is the one registered here.
-    std::string none = freshFolder("noplugins");
-    Ptr<Table> locations = makePtr<Table>(Str("Locations"));
-    locations->at(Str("Type"), 1) = Cell("Protocol");
-    locations->at(Str("Name"), 1) = Cell("");
-    locations->at(Str("Revision"), 1) = Cell("");
-    locations->at(Str("Location"), 1) = Cell(Str(none));
-    Environment::setLoadLibraryLocation(Ptr<Table const>(locations)).ignore();
+    onlyRegisteredProtocols(freshFolder("noplugins"));
   }
-  void TearDown() override { Environment::setLoadLibraryLocation(Ptr<Table const>()).ignore(); }
+  void TearDown() override { restorePluginLocations(); }
 
   // An end point on an arena folder, ready to save.
   static bool ready(FolderEndPoint& endPoint, std::string const& arena) {
