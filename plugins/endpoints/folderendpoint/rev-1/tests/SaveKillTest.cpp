@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "environment/Environment.h"
+#include "environment/testing/Processes.h"
 #include "environment/testing/RegisteredProtocol.h"
 #include "include/LibraryFactory.h"
 #include "plugins/endpoints/folderendpoint/rev-1/FolderEndPoint.h"
@@ -240,27 +241,16 @@ TEST_F(SaveKills, SaversInOneGenreLoseNoName) {
     ASSERT_TRUE(ready(endPoint, arena));
     ASSERT_TRUE(save(endPoint, Str("Earlier"), Str("Kept")));
   }
-  std::vector<pid_t> children;
-  for (int p = 0; p < processes; ++p) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      FolderEndPoint endPoint;
-      bool ok = ready(endPoint, arena);
-      for (int i = 0; ok && i < rounds; ++i) {
-        std::string const suffix = std::to_string(p) + "_" + std::to_string(i);
-        ok = save(endPoint, Str("S" + suffix), Str("Saved")) && !save(endPoint, Str("R" + suffix), Str("Refused")) &&
-             !save(endPoint, Str("U" + suffix), Str("Stopped"));
-      }
-      ::_exit(ok ? 0 : 1);
+  ASSERT_NO_FATAL_FAILURE(inProcesses(processes, [&](int p) {
+    FolderEndPoint endPoint;
+    bool ok = ready(endPoint, arena);
+    for (int i = 0; ok && i < rounds; ++i) {
+      std::string const suffix = std::to_string(p) + "_" + std::to_string(i);
+      ok = save(endPoint, Str("S" + suffix), Str("Saved")) && !save(endPoint, Str("R" + suffix), Str("Refused")) &&
+           !save(endPoint, Str("U" + suffix), Str("Stopped"));
     }
-    ASSERT_GT(pid, 0);
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  }));
   std::string const genre = arena + "/G";
   std::set<std::string> expected = {"Earlier"};
   for (int p = 0; p < processes; ++p)
