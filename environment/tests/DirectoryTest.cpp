@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "environment/Environment.h"
+#include "environment/testing/Processes.h"
 
 namespace fs = std::filesystem;
 using VX::Environment;
@@ -98,27 +99,16 @@ TEST_F(DirectoryTest, TrailingSeparatorStillMakesTheFolder) {
 TEST_F(DirectoryTest, RacingProcessesKeepEveryHiddenName) {
   int const processes = 4;
   int const rounds = std::getenv("VX_SANITIZED") ? 20 : 50;
-  std::vector<pid_t> children;
-  for (int p = 0; p < processes; ++p) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      bool ok = true;
-      for (int i = 0; i < rounds; ++i) {
-        std::string const suffix = std::to_string(p) + "_" + std::to_string(i);
-        ok = Environment::createDirectory(at(root / ("kept" + suffix)), true).ok() && ok;
-        ok = Environment::createDirectory(at(root / ("gone" + suffix)), true).ok() && ok;
-        ok = Environment::removeDirectory(at(root / ("gone" + suffix))).ok() && ok;
-      }
-      ::_exit(ok ? 0 : 1);
+  ASSERT_NO_FATAL_FAILURE(VX::testing::inProcesses(processes, [&](int p) {
+    bool ok = true;
+    for (int i = 0; i < rounds; ++i) {
+      std::string const suffix = std::to_string(p) + "_" + std::to_string(i);
+      ok = Environment::createDirectory(at(root / ("kept" + suffix)), true).ok() && ok;
+      ok = Environment::createDirectory(at(root / ("gone" + suffix)), true).ok() && ok;
+      ok = Environment::removeDirectory(at(root / ("gone" + suffix))).ok() && ok;
     }
-    ASSERT_GT(pid, 0);
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  }));
   std::multiset<std::string> listed;
   std::istringstream lines(read(root / ".hidden"));
   for (std::string line; std::getline(lines, line);) listed.insert(line);

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <cstdlib>
 #include <fstream>
@@ -38,5 +39,22 @@ private:
   rlimit saved{};
   bool set = false;
 };
+
+// For the rest of the test program: files of at most fileBytes (a longer write fails rather than raising
+// SIGXFSZ) and, but under the sanitizers, the address space held to its size now and headroom bytes more.
+// Whether the limits were set.
+inline bool limitProcess(rlim_t fileBytes, std::size_t headroom) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit files{fileBytes, fileBytes};
+  if (::setrlimit(RLIMIT_FSIZE, &files) != 0) return false;
+  if (sanitized()) return true;
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  rlimit space{};
+  ::getrlimit(RLIMIT_AS, &space);
+  space.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+  return ::setrlimit(RLIMIT_AS, &space) == 0;
+}
 
 }  // namespace VX::testing

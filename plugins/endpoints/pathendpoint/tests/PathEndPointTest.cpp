@@ -16,6 +16,7 @@
 
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "environment/testing/RegisteredProtocol.h"
 #include "include/LibraryFactory.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/endpoints/pathendpoint/PathEndPoint.h"
@@ -145,26 +146,16 @@ Ptr<Table> persistenceFor(Str const& name, bool audit = false) {
 
 class PathEndPointTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    LibraryFactory<Protocol>::registerVendor(Str("Fake"), 1, Str("2024/01/01 00:00:00"),
-                                             Ptr<Vendor<Protocol>>(makePtr<DerivedVendor<Protocol, FakeProtocol>>()))
-        .ignore();
-  }
+  static void SetUpTestSuite() { registerFakeProtocol<FakeProtocol>(); }
   void SetUp() override {
     root = freshFolder("path");
     // No protocol plug-ins from the build: the write protocol is the one registered here.
-    std::string none = freshFolder("noplugins");
-    Ptr<Table> locations = makePtr<Table>(Str("Locations"));
-    locations->at(Str("Type"), 1) = Cell("Protocol");
-    locations->at(Str("Name"), 1) = Cell("");
-    locations->at(Str("Revision"), 1) = Cell("");
-    locations->at(Str("Location"), 1) = Cell(Str(none));
-    Environment::setLoadLibraryLocation(Ptr<Table const>(locations)).ignore();
+    onlyRegisteredProtocols(freshFolder("noplugins"));
     endPoint.setRoot(Str("Test"), Str(root)).ignore();
     ASSERT_TRUE(endPoint.setWriteProtocol(Str("Fake"), 1).ok());
     written.clear();
   }
-  void TearDown() override { Environment::setLoadLibraryLocation(Ptr<Table const>()).ignore(); }
+  void TearDown() override { restorePluginLocations(); }
 
   Status save(Ptr<Table> persistence, Str const& name, Str const& type = Str("Dravels")) {
     Ptr<Table> table = makePtr<Table>(name);

@@ -74,20 +74,31 @@ Status ODBCSink::report(short returnCode, std::size_t handleType, void* handle) 
   return Odbc::report(returnCode, handleType, handle);
 }
 
-Status ODBCSink::run(Str const& statementText, Ptr<Table>& result, Str const& names) const {
+Status ODBCSink::execute(Str const& statementText, bool cut, void*& statement, short& rc) const {
+  statement = SQL_NULL_HSTMT;
+  rc = SQL_SUCCESS;
   void* connection = m_connection ? *m_connection : nullptr;
   if (!connection) return Status::makeError(Str("Not connected to the database"));
-  SQLHSTMT statement = SQL_NULL_HSTMT;
   Status status = report(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection);
   if (!status.ok()) return status;
+  std::u16string wide = Utf16::widen(statementText);
+  rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+  if (rc == SQL_ERROR) {
+    status = Odbc::statementDiagnostics(statement);
+    status << " SQL: " << (cut ? SqlText::echo(statementText) : statementText);
+  }
+  return status;
+}
+
+Status ODBCSink::run(Str const& statementText, Ptr<Table>& result, Str const& names) const {
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  Status status;
   try {
-    std::u16string wide = Utf16::widen(statementText);
-    SQLRETURN rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+    SQLRETURN rc = SQL_SUCCESS;
+    status = execute(statementText, true, statement, rc);
+    if (statement == SQL_NULL_HSTMT) return status;
     switch (rc) {
-      case SQL_ERROR:
-        status = Odbc::statementDiagnostics(statement);
-        status << " SQL: " << SqlText::echo(statementText);
-        break;
+      case SQL_ERROR: break;
       case SQL_SUCCESS_WITH_INFO:
       case SQL_SUCCESS: {
         SQLSMALLINT columns = 0;
@@ -107,6 +118,7 @@ Status ODBCSink::run(Str const& statementText, Ptr<Table>& result, Str const& na
   } catch (std::bad_alloc const&) {
     status = Status::makeError(Str("Out of memory!"));
   }
+  if (statement == SQL_NULL_HSTMT) return status;
   SQLRETURN closed = SQLFreeStmt(statement, SQL_CLOSE);
   if (status.ok()) status = report(closed, SQL_HANDLE_STMT, statement);
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
@@ -191,20 +203,15 @@ Status ODBCSink::fetch(void* statement, short columns, Str const& names, Ptr<Tab
 
 Status ODBCSink::open(Str const& statementText, std::unique_ptr<SQLResult>& result) const {
   result.reset();
-  void* connection = m_connection ? *m_connection : nullptr;
-  if (!connection) return Status::makeError(Str("Not connected to the database"));
   SQLHSTMT statement = SQL_NULL_HSTMT;
-  Status status = report(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement), SQL_HANDLE_DBC, connection);
-  if (!status.ok()) return status;
+  Status status;
   try {
-    std::u16string wide = Utf16::widen(statementText);
-    SQLRETURN rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
+    SQLRETURN rc = SQL_SUCCESS;
+    status = execute(statementText, false, statement, rc);
+    if (statement == SQL_NULL_HSTMT) return status;
     SQLSMALLINT columns = 0;
     switch (rc) {
-      case SQL_ERROR:
-        status = Odbc::statementDiagnostics(statement);
-        status << " SQL: " << statementText;
-        break;
+      case SQL_ERROR: break;
       case SQL_SUCCESS_WITH_INFO:
       case SQL_SUCCESS: status = report(SQLNumResultCols(statement, &columns), SQL_HANDLE_STMT, statement); break;
       case SQL_NO_DATA: break;

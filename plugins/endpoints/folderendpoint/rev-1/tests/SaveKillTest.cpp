@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "environment/Environment.h"
+#include "environment/testing/Processes.h"
+#include "environment/testing/RegisteredProtocol.h"
 #include "include/LibraryFactory.h"
 #include "plugins/endpoints/folderendpoint/rev-1/FolderEndPoint.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
@@ -103,23 +105,13 @@ std::set<std::string> folders(std::string const& genre) {
 
 class SaveKills : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    LibraryFactory<Protocol>::registerVendor(Str("Fake"), 1, Str("2024/01/01 00:00:00"),
-                                             Ptr<Vendor<Protocol>>(makePtr<DerivedVendor<Protocol, FakeProtocol>>()))
-        .ignore();
-  }
+  static void SetUpTestSuite() { registerFakeProtocol<FakeProtocol>(); }
   void SetUp() override {
     sandbox = freshFolder("kills");
     // No protocol plug-ins from the build: the write protocol is the one registered here.
-    std::string none = freshFolder("noplugins");
-    Ptr<Table> locations = makePtr<Table>(Str("Locations"));
-    locations->at(Str("Type"), 1) = Cell("Protocol");
-    locations->at(Str("Name"), 1) = Cell("");
-    locations->at(Str("Revision"), 1) = Cell("");
-    locations->at(Str("Location"), 1) = Cell(Str(none));
-    Environment::setLoadLibraryLocation(Ptr<Table const>(locations)).ignore();
+    onlyRegisteredProtocols(freshFolder("noplugins"));
   }
-  void TearDown() override { Environment::setLoadLibraryLocation(Ptr<Table const>()).ignore(); }
+  void TearDown() override { restorePluginLocations(); }
 
   // An end point on an arena folder, ready to save.
   static bool ready(FolderEndPoint& endPoint, std::string const& arena) {
@@ -249,27 +241,16 @@ TEST_F(SaveKills, SaversInOneGenreLoseNoName) {
     ASSERT_TRUE(ready(endPoint, arena));
     ASSERT_TRUE(save(endPoint, Str("Earlier"), Str("Kept")));
   }
-  std::vector<pid_t> children;
-  for (int p = 0; p < processes; ++p) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      FolderEndPoint endPoint;
-      bool ok = ready(endPoint, arena);
-      for (int i = 0; ok && i < rounds; ++i) {
-        std::string const suffix = std::to_string(p) + "_" + std::to_string(i);
-        ok = save(endPoint, Str("S" + suffix), Str("Saved")) && !save(endPoint, Str("R" + suffix), Str("Refused")) &&
-             !save(endPoint, Str("U" + suffix), Str("Stopped"));
-      }
-      ::_exit(ok ? 0 : 1);
+  ASSERT_NO_FATAL_FAILURE(inProcesses(processes, [&](int p) {
+    FolderEndPoint endPoint;
+    bool ok = ready(endPoint, arena);
+    for (int i = 0; ok && i < rounds; ++i) {
+      std::string const suffix = std::to_string(p) + "_" + std::to_string(i);
+      ok = save(endPoint, Str("S" + suffix), Str("Saved")) && !save(endPoint, Str("R" + suffix), Str("Refused")) &&
+           !save(endPoint, Str("U" + suffix), Str("Stopped"));
     }
-    ASSERT_GT(pid, 0);
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    return ok;
+  }));
   std::string const genre = arena + "/G";
   std::set<std::string> expected = {"Earlier"};
   for (int p = 0; p < processes; ++p)

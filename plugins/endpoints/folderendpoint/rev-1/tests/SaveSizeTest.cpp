@@ -23,6 +23,7 @@
 #include "table/Npos.h"
 #include "table/Table.h"
 #include "table/TableWalk.h"
+#include "table/testing/AddressLimit.h"
 #include "table/testing/BytesWritten.h"
 
 using namespace VX;
@@ -34,8 +35,6 @@ namespace {
 constexpr rlim_t FileLimit = rlim_t(64) << 20;
 // The room the address space has beyond its size once the plug-ins are loaded.
 constexpr std::size_t Headroom = std::size_t(512) << 20;
-
-bool sanitized() { return std::getenv("VX_SANITIZED") != nullptr; }
 
 // The count after "would write " in a refusal.
 std::size_t wouldWrite(Str const& refusal) {
@@ -94,18 +93,7 @@ protected:
       status = stream(protocol).load(request, back);
       ASSERT_TRUE(status.ok()) << status.text;
     }
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit files{FileLimit, FileLimit};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &files), 0);
-    if (!sanitized()) {
-      std::ifstream statm("/proc/self/statm");
-      std::size_t pages = 0;
-      statm >> pages;
-      rlimit space{};
-      ::getrlimit(RLIMIT_AS, &space);
-      space.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + Headroom;
-      ASSERT_EQ(::setrlimit(RLIMIT_AS, &space), 0);
-    }
+    ASSERT_TRUE(limitProcess(FileLimit, Headroom));
   }
 
   // The forms that write a shared table out at each path: two into the folder, one into the database.

@@ -25,6 +25,7 @@
 #include "stream/testing/MemorySink.h"
 #include "table/Table.h"
 #include "table/TableImplementation.h"
+#include "table/testing/AddressLimit.h"
 
 using namespace VX;
 using namespace VX::testing;
@@ -33,8 +34,6 @@ namespace {
 
 constexpr rlim_t FileLimit = rlim_t(256) << 20;
 constexpr std::size_t Headroom = std::size_t(1) << 30;
-
-bool sanitized() { return std::getenv("VX_SANITIZED") != nullptr; }
 
 // An index "Log" of longItems items beside shortIndices indices of shortItems items each (their key included).
 Ptr<Table> longBesideShort(std::size_t longItems, std::size_t shortIndices, std::size_t shortItems) {
@@ -89,18 +88,7 @@ protected:
       status = load(form, "Small", back);
       ASSERT_TRUE(status.ok()) << status.text;
     }
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit files{FileLimit, FileLimit};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &files), 0);
-    if (!sanitized()) {
-      std::ifstream statm("/proc/self/statm");
-      std::size_t pages = 0;
-      statm >> pages;
-      rlimit space{};
-      ::getrlimit(RLIMIT_AS, &space);
-      space.rlim_cur = pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) + Headroom;
-      ASSERT_EQ(::setrlimit(RLIMIT_AS, &space), 0);
-    }
+    ASSERT_TRUE(limitProcess(FileLimit, Headroom));
   }
 
   static Stream stream(Form const& form) {
