@@ -74,7 +74,7 @@ Status ODBCSink::report(short returnCode, std::size_t handleType, void* handle) 
   return Odbc::report(returnCode, handleType, handle);
 }
 
-Status ODBCSink::execute(Str const& statementText, bool cut, void*& statement, short& rc) const {
+Status ODBCSink::execute(Str const& statementText, void*& statement, short& rc) const {
   statement = SQL_NULL_HSTMT;
   rc = SQL_SUCCESS;
   void* connection = m_connection ? *m_connection : nullptr;
@@ -85,7 +85,7 @@ Status ODBCSink::execute(Str const& statementText, bool cut, void*& statement, s
   rc = SQLExecDirectW(statement, reinterpret_cast<SQLWCHAR*>(wide.data()), SQL_NTS);
   if (rc == SQL_ERROR) {
     status = Odbc::statementDiagnostics(statement);
-    status << " SQL: " << (cut ? SqlText::echo(statementText) : statementText);
+    status << " SQL: " << SqlText::echo(statementText);
   }
   return status;
 }
@@ -95,7 +95,7 @@ Status ODBCSink::run(Str const& statementText, Ptr<Table>& result, Str const& na
   Status status;
   try {
     SQLRETURN rc = SQL_SUCCESS;
-    status = execute(statementText, true, statement, rc);
+    status = execute(statementText, statement, rc);
     if (statement == SQL_NULL_HSTMT) return status;
     switch (rc) {
       case SQL_ERROR: break;
@@ -207,7 +207,7 @@ Status ODBCSink::open(Str const& statementText, std::unique_ptr<SQLResult>& resu
   Status status;
   try {
     SQLRETURN rc = SQL_SUCCESS;
-    status = execute(statementText, false, statement, rc);
+    status = execute(statementText, statement, rc);
     if (statement == SQL_NULL_HSTMT) return status;
     SQLSMALLINT columns = 0;
     switch (rc) {

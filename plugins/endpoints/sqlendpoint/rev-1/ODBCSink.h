@@ -38,8 +38,8 @@ protected:
 private:
   // Allocates a statement handle on the connection into statement (SQL_NULL_HSTMT when none; else the caller's
   // to close and free) and executes statementText on it, its return code into rc. A SQL_ERROR gives the
-  // statement's diagnostics, " SQL: " and the text, cut by SqlText::echo when cut.
-  Status execute(Str const& statementText, bool cut, void*& statement, short& rc) const;
+  // statement's diagnostics, " SQL: " and the text as SqlText::echo cuts its long values.
+  Status execute(Str const& statementText, void*& statement, short& rc) const;
   // writeRows on an allocated statement handle: the rows in batches, each executed as one prepared insert.
   Status insertRows(void* statement, SQLRows& rows, std::size_t count);
   Status fetch(void* statement, short columns, Str const& names, Ptr<Table>& result) const;
