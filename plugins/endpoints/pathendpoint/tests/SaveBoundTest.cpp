@@ -9,6 +9,7 @@
 #include "include/LibraryFactory.h"
 #include "stream/Protocol.h"
 #include "stream/testing/CountingSink.h"
+#include "stream/testing/MemorySink.h"
 #include "table/Table.h"
 #include "table/TableWalk.h"
 #include "table/testing/AddressLimit.h"
@@ -114,4 +115,29 @@ TEST_F(SaveBound, ATextHeldByManyCellsIsWeighedAtEach) {
     EXPECT_TRUE(status.ok()) << status.text;
     EXPECT_GT(written, std::size_t(8000) * 30000);
   }
+}
+
+// A file of long texts repeated down an index (26 texts of 2,000 bytes in 140,000 rows: 280 MB) loads as texts of
+// their own, so it saves back in its form: texts shared by the reader would count once in what the loaded table
+// holds, a few megabytes, and the save back would be refused.
+TEST_F(SaveBound, AFileOfLongRepeatedTextsSavesBackAsItWasRead) {
+  if (sanitized()) GTEST_SKIP() << "gigabytes written in all: run in the normal build";
+  AddressLimit limit(std::size_t(3) << 30);
+  Form const& form = Forms[0];
+  Ptr<Protocol> protocol = LibraryFactory<Protocol>::create(Str(form.name), form.revision);
+  Ptr<MemorySink> file = makePtr<MemorySink>();
+  Ptr<Table> texts = longTexts(140000, 2000);
+  Status status = protocol->setProtocolStream(Ptr<Sink>(file), persistence(), texts);
+  ASSERT_TRUE(status.ok()) << status.text;
+  ASSERT_GT(file->text.size(), Floor);
+  Ptr<Table> loaded;
+  status = protocol->getProtocolStream(Ptr<Sink>(file), persistence(), loaded, false);
+  ASSERT_TRUE(status.ok()) << status.text;
+  ASSERT_EQ(loaded->items(), 140001u);
+  file = Ptr<MemorySink>();
+  texts = Ptr<Table>();
+  std::size_t written = 0;
+  status = save(form, loaded, written);
+  EXPECT_TRUE(status.ok()) << status.text;
+  EXPECT_GT(written, Floor);
 }
