@@ -110,13 +110,11 @@ TEST_F(PropertyPlaces, ASetOfManyPlacesLeavesEveryOtherSetUsable) {
     ASSERT_TRUE(namingRead.ok()) << namingRead.message(true);
     EXPECT_EQ(namingArena, "Bad Naming");
     ASSERT_TRUE(written.ok()) << written.message(true);
-    // The set itself is kept as read, or left out with a note when it cannot be copied.
-    if (Ptr<Table> huge = tableAt(*stored, Str("Huge"))) {
-      EXPECT_EQ(huge->indices(), c.index + 1);
-      EXPECT_EQ(static_cast<Table const&>(*huge).at(std::size_t(0), c.item).text(), Str("x"));
-    } else {
-      EXPECT_NE(log.str().find("Property set 'Huge' of " + bad + " is left out: "), std::string::npos) << log.str();
-    }
+    // The set itself is kept as read: its copy keeps its shape, so nothing pads it to its places.
+    Ptr<Table> huge = tableAt(*stored, Str("Huge"));
+    ASSERT_FALSE(huge.isNull()) << log.str();
+    EXPECT_EQ(huge->indices(), c.index + 1);
+    EXPECT_EQ(static_cast<Table const&>(*huge).at(std::size_t(0), c.item).text(), Str("x"));
     stored = Ptr<Table>();
     Ptr<Table> library;
     ASSERT_TRUE(Properties::getDefaults(library, Str("Library"), Str(bad), true).ok());
