@@ -291,6 +291,45 @@ Status FileSink::write(Str const& text, bool) {
   return Status();
 }
 
+Status FileSink::copy(Str const& source) {
+  if (!opened) {
+    Status status = open(std::ios_base::out | std::ios_base::trunc);
+    if (!status.ok()) return status;
+  }
+  if (!writing || broken || fd < 0) return writeFailure();
+  int in = ::open(source.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info;
+  if (in >= 0 && (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(in);
+    in = -1;
+  }
+  if (in < 0) return Status() << "Unable to open file " << source;
+  std::string& out = pending;
+  out.resize(WriteChunk);
+  Status result;
+  for (;;) {
+    ssize_t n = ::read(in, out.data(), out.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n > 0) {
+      if (Status within = take(static_cast<std::size_t>(n)); !within.ok()) {
+        broken = true;
+        result = within;
+        break;
+      }
+    }
+    if (n < 0 || !writeAll(fd, out.data(), static_cast<std::size_t>(n))) {
+      m_error = errno;
+      broken = true;
+      result = writeFailure();
+      break;
+    }
+  }
+  ::close(in);
+  out.clear();
+  return result;
+}
+
 Status FileSink::writeHeader(Str const& text, bool flag) { return write(text, flag); }
 Status FileSink::writeTrailer(Str const& text, bool flag) { return write(text, flag); }
 
