@@ -83,6 +83,9 @@ protected:
   // Throws Except "Genre details not found", "No name specified for file save operation", "Unable to
   // establish valid edition number" or an edition mismatch: the caller's persistence table is broken.
   virtual Status processAudit(Str const& location, Ptr<Table> const& persistence, Str const& type, int& edition) const;
+  // Whether processAudit numbers an edition for a save of this type: the genre audits its saves (its "Audit"
+  // entry is made, empty, when absent) and the type is that of objects. False without a genre.
+  bool numbersEditions(Ptr<Table> const& persistence, Str const& type) const;
   virtual Status getLatestEdition(Str const& location, Str const& name, Ptr<Protocol> protocol, int& edition) const;
 
   Str const& arena() const { return m_arena; }

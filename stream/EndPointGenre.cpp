@@ -116,18 +116,23 @@ Status EndPoint::validateAttributes(Ptr<Table>& persistence) const {
   }
 }
 
+bool EndPoint::numbersEditions(Ptr<Table> const& persistence, Str const& type) const {
+  Ptr<Table> genre;
+  if (persistence.isNull() || !persistence->get(Str("Genre"), 1).get(genre).ok() || genre.isNull()) return false;
+  return flag(genre->at(Str("Audit"), 1)) && type.comparePrefix(Object, true, 1) == 0;
+}
+
 Status EndPoint::processAudit(Str const& location, Ptr<Table> const& persistence, Str const& type, int& edition) const {
   Ptr<Table> genre;
   if (persistence.isNull() || !persistence->get(Str("Genre"), 1).get(genre).ok() || genre.isNull())
     fail("Genre details not found", __LINE__);
-  bool audit = flag(genre->at(Str("Audit"), 1));
+  bool const numbered = numbersEditions(persistence, type);
   Cell const nameCell = persistence->get(Str("Name"), 1);
   if (nameCell.isA() == EmptyCell) fail("No name specified for file save operation", __LINE__);
   Str name("[Not Named]");
   nameCell.get(name, 0).ignore();
 
-  if (!audit) return Status();
-  if (type.comparePrefix(Object, true, 1) != 0) return Status();
+  if (!numbered) return Status();
 
   // Editions are numbered from 1: a stray file numbered below that does not stop the numbering.
   if (!getLatestEdition(location, name, m_writeProtocol, edition).ok() || edition < 0) edition = 0;

@@ -2,12 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,43 +59,76 @@ bool isLink(std::string const& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// A hidden name with a suffix that no listing matches, beside the file it will replace (a mkstemp template).
-std::string hiddenName(std::string const& target) { return folderOf(target) + "/." + leafOf(target) + ".XXXXXX"; }
-
 mode_t newFileMode() {
   mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
-// The name under which a commit over an existing file links what it wrote, just before the rename that puts
-// it in the file's place: a hidden name with the process id and a count, a suffix no listing matches.
-std::string linkStem(std::string const& target) {
-  return folderOf(target) + "/." + leafOf(target) + "." + std::to_string(::getpid()) + ".";
+// The names of a commit's own files beside the file they will replace: "." leaf ".vx-commit-" host "-" pid "-"
+// and 16 random hexadecimal digits. No user or other program chooses such a name, no listing matches it, and
+// the host and the process id tell whose it is.
+constexpr char CommitTag[] = ".vx-commit-";
+constexpr std::size_t RandomDigits = 16;
+
+// The host's name in a form fit for a file name.
+std::string const& hostPart() {
+  static std::string const host = [] {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return std::string("host");
+    std::string text(name);
+    for (char& c : text)
+      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return text;
+  }();
+  return host;
 }
 
-// Whether a name is such a link for the file: "." leaf "." digits "." digits.
-bool isLinkName(std::string const& entry, std::string const& leaf) {
-  std::string const head = "." + leaf + ".";
-  if (entry.size() <= head.size() || entry.compare(0, head.size(), head) != 0) return false;
-  std::size_t const dot = entry.find('.', head.size());
-  if (dot == std::string::npos || dot == head.size() || dot + 1 == entry.size()) return false;
-  for (std::size_t k = head.size(); k < entry.size(); ++k)
-    if (k != dot && (entry[k] < '0' || entry[k] > '9')) return false;
-  return true;
+std::string commitHead(std::string const& leaf) { return "." + leaf + CommitTag + hostPart() + "-"; }
+
+std::string commitName(std::string const& target) {
+  std::uint64_t random = 0;
+  if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    static std::uint64_t counter = 0;
+    random = (++counter * 0x9E3779B97F4A7C15ull) ^ reinterpret_cast<std::uintptr_t>(&counter) ^
+             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  char digits[RandomDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
+  return folderOf(target) + "/" + commitHead(leafOf(target)) + std::to_string(::getpid()) + "-" + digits;
 }
 
-// Removes the links that commits of the file left when their process died between the link and the rename.
-// A writer holds a lock on what it writes from the start until its commit is over, so a link whose lock is
-// free has no writer left; one whose writer lives is not touched.
+// The process id in a name of that form made on this host for the file; 0 for any other name.
+pid_t commitOwner(std::string const& entry, std::string const& leaf) {
+  std::string const head = commitHead(leaf);
+  if (entry.size() < head.size() + 2 + RandomDigits || entry.compare(0, head.size(), head) != 0) return 0;
+  std::size_t const dash = entry.size() - RandomDigits - 1;
+  if (entry[dash] != '-' || dash == head.size() || dash - head.size() > 9) return 0;
+  for (std::size_t k = dash + 1; k < entry.size(); ++k)
+    if (!std::isxdigit(static_cast<unsigned char>(entry[k])) || std::isupper(static_cast<unsigned char>(entry[k])))
+      return 0;
+  pid_t owner = 0;
+  for (std::size_t k = head.size(); k < dash; ++k) {
+    if (entry[k] < '0' || entry[k] > '9') return 0;
+    owner = owner * 10 + (entry[k] - '0');
+  }
+  return owner;
+}
+
+// Removes what commits of the file left when their process died before the rename: files of the commit's own
+// name form only, made on this host by a process that is gone and holding no lock (a writer holds one from
+// its open until its commit is over). Any other file is never touched.
 void removeDeadLinks(std::string const& target) {
   std::string const folder = folderOf(target);
   std::string const leaf = leafOf(target);
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> found;
-  while (dirent* entry = ::readdir(dir))
-    if (isLinkName(entry->d_name, leaf)) found.push_back(folder + "/" + entry->d_name);
+  while (dirent* entry = ::readdir(dir)) {
+    pid_t const owner = commitOwner(entry->d_name, leaf);
+    if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
+      found.push_back(folder + "/" + entry->d_name);
+  }
   ::closedir(dir);
   for (std::string const& path : found) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -103,6 +141,33 @@ void removeDeadLinks(std::string const& target) {
       ::unlink(path.c_str());
     ::close(fd);
   }
+}
+
+void lock(int fd) {
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+}
+
+// A new file under a commit name, locked, for a file system without files that have no name. The lock comes
+// after the name: a name another save's sweep took in between is given up for a new one.
+int createNamed(std::string const& target, std::string& name) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = commitName(target);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return -1;
+    }
+    lock(fd);
+    struct stat opened;
+    struct stat named;
+    if (::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  errno = EEXIST;
+  return -1;
 }
 
 bool syncFolder(std::string const& folder) {
@@ -151,14 +216,11 @@ Status FileSink::open(int mode) {
     std::string const& target = m_path.str();
     std::string temporary;
     int handle = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      temporary = hiddenName(target);
-      handle = ::mkostemp(temporary.data(), O_CLOEXEC);
-    }
-    if (handle < 0) return result << "Unable to open file " << m_path;
     // Held until the commit is over: what a dead writer left is known by its free lock.
-    while (::flock(handle, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    if (handle >= 0) lock(handle);
+    if (handle < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+      handle = createNamed(target, temporary);
+    if (handle < 0) return result << "Unable to open file " << m_path;
     struct stat existing;
     bool const kept = ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
     mode_t wanted = kept ? (existing.st_mode & 07777) : newFileMode();
@@ -229,6 +291,45 @@ Status FileSink::write(Str const& text, bool) {
   return Status();
 }
 
+Status FileSink::copy(Str const& source) {
+  if (!opened) {
+    Status status = open(std::ios_base::out | std::ios_base::trunc);
+    if (!status.ok()) return status;
+  }
+  if (!writing || broken || fd < 0) return writeFailure();
+  int in = ::open(source.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat info;
+  if (in >= 0 && (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(in);
+    in = -1;
+  }
+  if (in < 0) return Status() << "Unable to open file " << source;
+  std::string& out = pending;
+  out.resize(WriteChunk);
+  Status result;
+  for (;;) {
+    ssize_t n = ::read(in, out.data(), out.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) break;
+    if (n > 0) {
+      if (Status within = take(static_cast<std::size_t>(n)); !within.ok()) {
+        broken = true;
+        result = within;
+        break;
+      }
+    }
+    if (n < 0 || !writeAll(fd, out.data(), static_cast<std::size_t>(n))) {
+      m_error = errno;
+      broken = true;
+      result = writeFailure();
+      break;
+    }
+  }
+  ::close(in);
+  out.clear();
+  return result;
+}
+
 Status FileSink::writeHeader(Str const& text, bool flag) { return write(text, flag); }
 Status FileSink::writeTrailer(Str const& text, bool flag) { return write(text, flag); }
 
@@ -279,10 +380,8 @@ Status FileSink::commit(bool replace) {
       if (error == EEXIST) return result << "File " << m_path << " already exists";
       return result << "Unable to save file " << m_path << " : " << std::string(strerror(error));
     }
-    static unsigned counter = 0;
-    std::string const stem = linkStem(m_path.str());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = stem + std::to_string(counter++);
+      std::string name = commitName(m_path.str());
       moved = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
       if (moved == 0) {
         m_temporary = Str(name);

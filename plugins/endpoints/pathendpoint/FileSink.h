@@ -38,6 +38,9 @@ public:
   // what the sink was given past its limit (Sink::limit, counted before the line ends become CR LF) is
   // refused whole with Sink::take's message, and the sink then commits nothing. The flag is not used.
   Status write(Str const& text, bool flag) override;
+  // Writes the bytes of the regular file at source as they are, no line end changed, as write does its text
+  // (the same limit, the same failures); "Unable to open file <source>" when that file cannot be read.
+  Status copy(Str const& source);
   // The first read opens the file for reading; the stream, owned by the sink, stays where earlier reads
   // left it. On failure the caller's pointer is left as it was.
   Status read(std::istream*& stream) override;
@@ -49,7 +52,8 @@ public:
   // Makes what was written the file: flushed to disk, then put in the file's place in one step. Without
   // replace an existing file is kept and the commit fails. A file that is a symbolic link is never written
   // through: the commit fails ("Unable to save file <path> : the file is a symbolic link"). A sink that wrote
-  // nothing commits nothing.
+  // nothing commits nothing. A commit that replaces removes what commits of the file whose process died left
+  // behind, recognised by a temporary name of a form no user or other program chooses; nothing else.
   Status commit(bool replace = true);
   // Removes the file the last commit made, while the path still leads to it: the commit taken back. Nothing
   // else is touched; a replaced file is not brought back.

@@ -7,6 +7,7 @@
 #include "base/Report.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
+#include "plugins/endpoints/pathendpoint/EditionLock.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/endpoints/pathendpoint/FoldersMade.h"
 #include "plugins/endpoints/pathendpoint/PathNames.h"
@@ -74,6 +75,8 @@ Status PathEndPoint::writeFile(Str const& folder, Str const& name, Str const& ty
 }
 
 Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const {
+  // Let go only once a failed save's folders are gone: a save waiting for it then finds the folder gone.
+  EditionLock editions;
   // Every folder this save makes, the root's included, goes again unless the save succeeds.
   FoldersMade made(std::exchange(rootFolders, {}));
   Str name = Unnamed;
@@ -97,6 +100,8 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     result = PathNames::checkName(name, "Table");
   }
   if (result.ok()) result = createDirectory(folder, false, false);
+  // The edition number is chosen under the lock that both commits hold.
+  if (result.ok() && numbersEditions(persistence, type)) result = lockEditions(editions, folder, name, type, true);
   if (result.ok()) result = processAudit(folder, persistence, type, edition);
   if (!result.ok()) return result;
 
@@ -112,12 +117,16 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   if (result.ok()) result = writeFile(folder, name, type, persistence, table, false, tableSink);
   Ptr<FileSink> editionFile = editionSink.dynamicCast<FileSink>();
   Ptr<FileSink> tableFile = tableSink.dynamicCast<FileSink>();
+  // The note names the edition until the table's file has followed it, for a save killed in between.
+  bool const noted = !editionFile.isNull() && editions.held();
+  if (result.ok() && noted) result = editions.note(edition);
   if (result.ok() && !editionFile.isNull()) result = editionFile->commit(false);
   if (result.ok() && !tableFile.isNull()) {
     result = tableFile->commit(true);
     // The edition stands only beside the table it copies.
     if (!result.ok() && !editionFile.isNull()) editionFile->withdraw();
   }
+  if (noted) editions.clear();
   if (result.ok()) made.keep();
 
   if (result.ok())
@@ -144,6 +153,11 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   if (wholeNumber(persistence->get(Str("Edition"), 1), edition) && edition > 0) {
     folder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
     name = name + "." + Cell(static_cast<double>(edition)).text();
+  } else if (EditionLock::noteIn(folder + Str(std::string(1, Environment::PathSeparator)) + name)) {
+    // A save is between its commits, or was killed there: the table is read once its file has followed.
+    EditionLock editions;
+    Status mended = lockEditions(editions, folder, name, type, false);
+    if (!mended.ok()) log(Str("PathEndPoint: ") + mended.message(false), Status::warning, 4);
   }
 
   // Read into a table of its own: a protocol that finds no table in the file leaves the pointer as it
@@ -183,6 +197,39 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     table = loaded;
   if (result.ok()) log(Str("PathEndPoint: load from ") + folder, Status::OK, 5);
   return result;
+}
+
+Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str const& name, Str const& type,
+                                  bool make) const {
+  Str const editionFolder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
+  bool held = false;
+  // A folder that a failed save removed while this one waited is made again.
+  for (int attempt = 0; !held && attempt < 100; ++attempt) {
+    if (make) {
+      Status made = createDirectory(editionFolder, false, true);
+      if (!made.ok()) return made;
+    }
+    Status taken = lock.take(editionFolder, held);
+    if (!taken.ok()) return taken;
+    if (!held && !make) return Status();
+  }
+  if (!held) return Status() << "Unable to lock " << editionFolder;
+  int const edition = lock.noted();
+  if (edition > 0) {
+    // The killed save's edition is committed, its table's file perhaps not: the edition is put in its place.
+    Ptr<Sink> from =
+        createSink(getWriteProtocol(), editionFolder, name + "." + Cell(static_cast<double>(edition)).text(), Edition);
+    Ptr<Sink> to = createSink(getWriteProtocol(), folder, name, type);
+    Ptr<FileSink> source = from.dynamicCast<FileSink>();
+    Ptr<FileSink> table = to.dynamicCast<FileSink>();
+    if (!source.isNull() && !table.isNull() && Environment::checkExistence(source->path())) {
+      Status copied = table->copy(source->path());
+      if (copied.ok()) copied = table->commit(true);
+      if (!copied.ok()) return copied;
+    }
+  }
+  lock.clear();
+  return Status();
 }
 
 Status PathEndPoint::getReadProtocolName(Ptr<Sink>& sink, Str& name, int& revision) const {

@@ -16,6 +16,7 @@
 
 namespace VX {
 
+class EditionLock;
 class Table;
 
 class VX_EXPORT PathEndPoint : public EndPoint {
@@ -32,18 +33,20 @@ public:
   // Writes the table's file, and first its edition copy when the genre numbers editions. The files
   // written replace what was there only once the protocol has written both whole: the edition is put in
   // place first, then the table's file, and an edition whose table's file could not follow is taken back, so
-  // a failed save commits no edition and uses no edition number. A save that fails or
-  // throws removes the folders it made (and those of the open(false) before it) that are still empty. Throws Except
-  // "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
+  // a failed save commits no edition and uses no edition number. The edition number's choice and both
+  // commits hold the table's edition lock: saves of one table follow one another, and the table's file
+  // ends at the latest edition. A save killed between the commits is finished by the next save or load. A save that
+  // fails or throws removes the folders it made (and those of the open(false) before it) that are still empty. Throws
+  // Except "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
   // without a genre, "No name specified for file save operation" for one without a name, and whatever
   // processAudit and createMoniker throw.
   Status save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
   // Reads the table's file (or the edition the persistence table names) with the protocol its first line
-  // names, or else the one the persistence table's "Protocol" and "Revision" hint at. Throws Except "Genre
-  // details not found" for a persistence table without a genre, "Protocol name '<name>' is not the name of a
-  // protocol" for a name that is no plain name, and whatever createMoniker throws. A protocol that reads only
-  // from a database answers "Protocol <name> cannot read files". Every load that leaves no table appends
-  // "Dravel not created using Protocol <name>:<revision>" to its result, with no separator.
+  // names, once a save killed between its two commits is finished, or else the one the persistence table's "Protocol"
+  // and "Revision" hint at. Throws Except "Genre details not found" for a persistence table without a genre, "Protocol
+  // name '<name>' is not the name of a protocol" for a name that is no plain name, and whatever createMoniker throws. A
+  // protocol that reads only from a database answers "Protocol <name> cannot read files". Every load that leaves no
+  // table appends "Dravel not created using Protocol <name>:<revision>" to its result, with no separator.
   Status load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
   Status getGenres(Ptr<Table>& result) const override;
   Status getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& categoryPaths,
@@ -80,6 +83,10 @@ protected:
   bool isJSONProtocol(std::istream& in, Str const& line, Str& name, int& revision) const;
 
 private:
+  // Takes the lock on the table's edition folder (made first when make is set; without it a missing folder
+  // is left so, unlocked), then mends what a save killed between its two commits left: the edition its note
+  // names, when that was put in place, becomes the table's file, and the note goes.
+  Status lockEditions(EditionLock& lock, Str const& folder, Str const& name, Str const& type, bool make) const;
   // Writes one file through a new sink, which the caller commits once every file of the save is written.
   Status writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table,
                    bool edition, Ptr<Sink>& sink) const;

@@ -2,6 +2,7 @@
 // they are committed.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <fstream>
 #include <istream>
+#include <iterator>
 #include <string>
 
 #include "plugins/endpoints/pathendpoint/FileSink.h"
@@ -393,6 +395,55 @@ TEST(FileSinkCommits, ALiveCommitIsNotTakenForADeadOne) {
     if (!stopped) break;
     EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"}) << "stopped at " << stop;
   }
+}
+
+// Files beside the table whose names only look like a commit's leftovers are a user's or another program's: a
+// commit leaves them as they are, whatever their lock.
+TEST(FileSinkCommits, OnlyACommitsOwnLeftoversAreRemoved) {
+  std::string const folder = freshFolder("sink");
+  std::string const path = folder + "/T.tbl";
+  char const* const theirs[] = {".T.tbl.2026.12", ".T.tbl.1.0",        ".T.tbl.99999999.7",
+                                ".T.tbl.a1B2c3",  ".T.tbl.vx-commit-", ".T.tbl.vx-commit-elsewhere-1-0123456789abcdef",
+                                ".T.tbl"};
+  writeBytes(path, "old");
+  for (char const* name : theirs) writeBytes(folder + "/" + name, name);
+  for (char const* text : {"first", "second"}) {
+    NamedSink sink(path);
+    EXPECT_TRUE(sink.write(Str(text), false).ok());
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  EXPECT_EQ(fileBytes(path), "second");
+  for (char const* name : theirs) EXPECT_EQ(fileBytes(folder + "/" + name), name) << name;
+  EXPECT_EQ(entries(folder).size(), std::size(theirs) + 1);
+}
+
+// A writer that takes no lock (an earlier build's) links what it wrote under a hidden name of its own and
+// renames that over the file. Stopped between the two while a save of this build commits the file, it goes on
+// to put its file in place.
+TEST(FileSinkCommits, AWriterThatTakesNoLockKeepsItsHiddenName) {
+  std::string const folder = freshFolder("sink");
+  std::string const path = folder + "/T.tbl";
+  writeBytes(path, "old");
+  SyscallStops child([&] {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    std::string const self = "/proc/self/fd/" + std::to_string(fd);
+    std::string const hidden = folder + "/.T.tbl." + std::to_string(::getpid()) + ".0";
+    bool ok = fd >= 0 && ::write(fd, "theirs", 6) == 6 &&
+              ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0 &&
+              ::rename(hidden.c_str(), path.c_str()) == 0;
+    return ok ? 0 : 1;
+  });
+  ASSERT_TRUE(child.started()) << "a child this process traces (ptrace)";
+  std::string const hidden = folder + "/.T.tbl." + std::to_string(child.id()) + ".0";
+  while (!exists(hidden)) ASSERT_TRUE(child.step()) << "the child ended before its link";
+  {
+    NamedSink sink(path);
+    EXPECT_TRUE(sink.write(Str("ours"), false).ok());
+    EXPECT_TRUE(sink.commit().ok());
+  }
+  EXPECT_EQ(child.finish(), 0);
+  EXPECT_EQ(fileBytes(path), "theirs");
+  EXPECT_EQ(entries(folder), std::set<std::string>{"T.tbl"});
 }
 
 // A failed write names the file and the system's reason: here the largest file the process may write.

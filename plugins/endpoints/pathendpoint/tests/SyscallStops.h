@@ -80,6 +80,8 @@ public:
   }
   bool started() const { return pid > 0; }
   bool done() const { return ended; }
+  // The child's process id.
+  pid_t id() const { return pid; }
 
 private:
   bool end(int exitCode) {

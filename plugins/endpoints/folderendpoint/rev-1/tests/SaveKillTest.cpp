@@ -191,7 +191,9 @@ TEST_F(SaveKills, EveryKillPointLeavesTheNamesAndEditionsWhole) {
       names.erase("R");
       EXPECT_TRUE(std::includes(there.begin(), there.end(), names.begin(), names.end()));
       EXPECT_TRUE(there.count("Earlier") && there.count("T"));
+      // A save killed between its commits leaves its note for the next save of the table.
       std::set<std::string> editions = entries(genre + "/T");
+      editions.erase(".vx-edition-commit");
       if (kind.succeeds) {
         std::set<std::string> const both = {"T.1.edt", "T.2.edt"};
         if (fileBytes(genre + "/T.tbl") != table) {
