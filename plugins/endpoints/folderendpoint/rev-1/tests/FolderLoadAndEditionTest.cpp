@@ -10,8 +10,11 @@
 #include <fstream>
 #include <string>
 
+#include "environment/Environment.h"
+#include "environment/testing/Processes.h"
 #include "stream/EndPoint.h"
 #include "stream/Stream.h"
+#include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
 
@@ -93,6 +96,43 @@ TEST_F(FolderLoads, AFileNamingADatabaseProtocolSaysTheProtocolCannotReadFiles) 
     EXPECT_EQ(status.state, Status::error) << protocol;
     EXPECT_EQ(status.text, Str("Protocol ") + protocol + " cannot read files");
   }
+}
+
+// A file may name a protocol that has no plug-in, such as one that does in another case: the load is refused
+// and the stream, its end point and the protocol it writes with live on. In a process of its own, since a
+// fault here is a crash.
+TEST_F(FolderLoads, AFileNamingAProtocolWithoutAPluginIsRefusedAndTheStreamLivesOn) {
+  VX::testing::inProcesses(1, [&](int) {
+    bool sound = true;
+    {
+      Stream on = stream();
+      Ptr<Table> table = rates();
+      sound = on.save(table, attributes(Str("Rates"))).ok();
+      for (char const* protocol : {"plainText", "PLAINTEXT", "Nonesuch"}) {
+        writeBytes(root + "/Curves/Other.tbl", std::string("TableProtocol ") + protocol +
+                                                   " 2\r\nAttributes\r\nAttributes End\r\nData\r\nTenor\r\n1Y\r\n");
+        std::string const expected = std::string("Failed to load library : ") + protocol +
+                                     "Protocol - Unable to load library " + protocol + "Protocol.2.so from " +
+                                     Environment::getPluginLocation().str() + ". GetLastError=2";
+        std::string message = "no exception";
+        try {
+          Ptr<Table> loaded;
+          Ptr<Table> request = attributes(Str("Other"));
+          on.load(request, loaded).ignore();
+        } catch (Except const& error) {
+          message = error.report.text.str();
+        }
+        if (message != expected) std::cerr << protocol << ": " << message << "\n";
+        sound = sound && message == expected;
+        // The protocol the stream holds still reads and writes.
+        Ptr<Table> loaded;
+        Ptr<Table> request = attributes(Str("Rates"));
+        sound =
+            sound && on.load(request, loaded).ok() && !loaded.isNull() && on.save(table, attributes(Str("Rates"))).ok();
+      }
+    }  // the end point and its protocol go, each by its plug-in's code
+    return sound;
+  });
 }
 
 TEST_F(FolderLoads, EditionNumbersNoSaveGivesDoNotBreakTheNumbering) {
