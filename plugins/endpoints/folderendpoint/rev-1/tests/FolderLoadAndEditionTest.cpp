@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 
 #include "environment/Environment.h"
@@ -108,9 +110,22 @@ TEST_F(FolderLoads, AFileNamingAProtocolWithoutAPluginIsRefusedAndTheStreamLives
       Stream on = stream();
       Ptr<Table> table = rates();
       sound = on.save(table, attributes(Str("Rates"))).ok();
+      // The saved table under a header that names another protocol.
+      std::string bytes;
+      {
+        std::ifstream in(root + "/Curves/Rates.tbl", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+      std::string const header = "TableProtocol PlainText 2";
+      sound = sound && bytes.rfind(header, 0) == 0;
+      // As it was, the file loads: only the protocol's name stands in the way.
+      writeBytes(root + "/Curves/Other.tbl", bytes);
+      Ptr<Table> other;
+      Ptr<Table> named = attributes(Str("Other"));
+      sound = sound && on.load(named, other).ok() && !other.isNull();
       for (char const* protocol : {"plainText", "PLAINTEXT", "Nonesuch"}) {
-        writeBytes(root + "/Curves/Other.tbl", std::string("TableProtocol ") + protocol +
-                                                   " 2\r\nAttributes\r\nAttributes End\r\nData\r\nTenor\r\n1Y\r\n");
+        writeBytes(root + "/Curves/Other.tbl",
+                   std::string("TableProtocol ") + protocol + " 2" + bytes.substr(header.size()));
         std::string const expected = std::string("Failed to load library : ") + protocol +
                                      "Protocol - Unable to load library " + protocol + "Protocol.2.so from " +
                                      Environment::getPluginLocation().str() + ". GetLastError=2";
