@@ -348,6 +348,8 @@ TEST_F(Loader, AFailedLoadLeavesAPluginNamedInAnotherCaseLoaded) {
   copyFile(pluginFile("WheelGadget.1.so"), wheel);
   copyFile(pluginFile("WrongNameGadget.1.so"), folder + "/WHEELGadget.1.so");  // registers another name
   std::ofstream(folder + "/wheelGadget.1.so") << "not a library\n";
+  // A link under another case, as where file names ignore case: the same module, loaded once.
+  std::filesystem::create_symlink(wheel, folder + "/WheeLGadget.1.so");
   for (char const* file : {"/WheelGadget.1.so", "/WHEELGadget.1.so", "/wheelGadget.1.so"})
     std::filesystem::permissions(folder + file, std::filesystem::perms(0755));
 
@@ -358,6 +360,7 @@ TEST_F(Loader, AFailedLoadLeavesAPluginNamedInAnotherCaseLoaded) {
       {"wHeel", "Unable to load library wHeelGadget.1.so from " + folder + ". GetLastError=2"},  // no such file
       {"wheel", "Unable to load library wheelGadget.1.so from " + folder + ". GetLastError=126"},
       {"WHEEL", "Library WHEELGadget loaded but not registered. Check Library name matches dll name. Unloading ... "},
+      {"WheeL", "Library WheeLGadget loaded but not registered. Check Library name matches dll name. Unloading ... "},
   };
   VX::testing::inProcesses(1, [&](int) {
     Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("Plugins"));
