@@ -82,9 +82,10 @@ Ptr<IVendor> PluginRegistry::load(Str const& typeText, Str const& name, int revi
     status = library->load(directory, revision);
   } catch (Except const& error) {
     status = error.report;
-    // The next request starts again with a new library object.
+    // The next request starts again with a new library object. Only this entry goes: the failed library holds
+    // no module, and an unload by name (which ignores case) would also unload a loaded plug-in whose name differs
+    // from this one only in case, while objects made by its code live on.
     Inventory::clear(libraryName, revision);
-    Inventory::unload(libraryName, revision).ignore();
   }
 
   if (status.ok()) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "environment/Environment.h"
+#include "environment/testing/Processes.h"
 #include "environment/tests/LoaderSupport.h"
 #include "table/Except.h"
 
@@ -333,5 +334,53 @@ TEST_F(Loader, AListingIsKeptUntilThePluginsOrTheirLocationsChange) {
   // Other locations: the plug-in folder again.
   VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>()).ignore();
   EXPECT_EQ(listedFiles(), (Files{"BareGadget", "PlainGadget", "WheelGadget", "WrongNameGadget", "ZeroGadget"}));
+  std::filesystem::remove_all(folder);
+}
+
+// A failed load touches nothing but its own request: a plug-in loaded under a name the failed one matches
+// without case stays loaded, with its objects. In a process of its own, since a fault here is a crash.
+TEST_F(Loader, AFailedLoadLeavesAPluginNamedInAnotherCaseLoaded) {
+  std::string const folder = std::string(std::getenv("VX_TEST_SANDBOX")) + "/cased_" + std::to_string(::getpid());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::filesystem::permissions(folder, std::filesystem::perms(0755));
+  std::string const wheel = folder + "/WheelGadget.1.so";
+  copyFile(pluginFile("WheelGadget.1.so"), wheel);
+  copyFile(pluginFile("WrongNameGadget.1.so"), folder + "/WHEELGadget.1.so");  // registers another name
+  std::ofstream(folder + "/wheelGadget.1.so") << "not a library\n";
+  // A link under another case, as where file names ignore case: the same module, loaded once.
+  std::filesystem::create_symlink(wheel, folder + "/WheeLGadget.1.so");
+  for (char const* file : {"/WheelGadget.1.so", "/WHEELGadget.1.so", "/wheelGadget.1.so"})
+    std::filesystem::permissions(folder + file, std::filesystem::perms(0755));
+
+  struct Case {
+    char const* name;
+    std::string message;
+  } const cases[] = {
+      {"wHeel", "Unable to load library wHeelGadget.1.so from " + folder + ". GetLastError=2"},  // no such file
+      {"wheel", "Unable to load library wheelGadget.1.so from " + folder + ". GetLastError=126"},
+      {"WHEEL", "Library WHEELGadget loaded but not registered. Check Library name matches dll name. Unloading ... "},
+      {"WheeL", "Library WheeLGadget loaded but not registered. Check Library name matches dll name. Unloading ... "},
+  };
+  VX::testing::inProcesses(1, [&](int) {
+    Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("Plugins"));
+    locations->at(Str("Type"), 1) = VX::Cell(Str("Gadget"));
+    locations->at(Str("Name"), 1) = VX::Cell(Str(""));
+    locations->at(Str("Revision"), 1) = VX::Cell(Str(""));
+    locations->at(Str("Location"), 1) = VX::Cell(Str(folder));
+    VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations)).ignore();
+    Ptr<Gadget> held = LibraryFactory<Gadget>::create("Wheel", 1);
+    bool sound = !held.isNull() && isLoaded(wheel);
+    for (Case const& c : cases) {
+      std::string message = failure([&] { LibraryFactory<Gadget>::create(c.name, 1); });
+      std::string expected = "Failed to load library : " + std::string(c.name) + "Gadget - " + c.message;
+      if (message != expected) std::cerr << c.name << ": " << message << "\n";
+      sound = sound && message == expected && isLoaded(wheel) && held->what() == Str("Wheel");
+    }
+    held.reset();  // the plug-in's deleter, in the plug-in's code
+    // The vendor is still registered: no second load, which would refuse the loaded file.
+    sound = sound && hasKey(gadgetKeys(), "Wheel/1") && LibraryFactory<Gadget>::create("Wheel", 1)->what() == "Wheel";
+    return sound;
+  });
   std::filesystem::remove_all(folder);
 }

@@ -4,6 +4,7 @@
 #include "dataservices/propertyservice/Properties.h"
 #include "dataservices/propertyservice/StreamSpecification.h"
 #include "dataservices/tabulary/StoreFactory.h"
+#include "environment/testing/Processes.h"
 #include "interfaces/xlgrid/tests/AddinFixture.h"
 #include "table/Cell.h"
 #include "table/Table.h"
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -192,6 +195,56 @@ TEST_F(StoreManagement, FlushLeavesTheDataServicesCachesSoundAndLoadBringsThePlu
   Value shown = host.call("VXTable_Get", {loaded}, Caller::cell("Desk", "C1:C2"));
   ASSERT_TRUE(shown.is(Value::Kind::Multi)) << shown.literal();
   EXPECT_EQ(shown.at(1, 0), Value(1));
+}
+
+// A table file that names its protocol in another case: Load is refused with the loader's message, and the
+// protocol plug-in loaded under its own name serves on. In a process of its own, since a fault here is a crash.
+TEST_F(StoreManagement, LoadOfAFileNamingItsProtocolInAnotherCaseIsRefusedAndTheProcessLives) {
+  Caller const at = Caller::cell("Desk", "A1");
+  Value arenas =
+      Value::array(2, 7,
+                   {"Arena", "Base", "EndPoint", "Protocol", "EndPoint Revision", "Protocol Revision", "Selection",
+                    "Local", Value((home / "local").string()), "Folder", "PlainText", 1, 2, "Selected"});
+  ASSERT_EQ(host.call("VXTable_SetProperties", {"Set", arenas, "Stream"}, at).text().rfind("Set::", 0), 0u);
+  Value rates = create("Rates", "A2");
+  ASSERT_EQ(host.call("VXTable_Save", {rates, "Rates", "\\\\Fx\\Daily"}, at).text().rfind("Rates saved", 0), 0u);
+  fs::path saved;
+  for (auto const& entry : fs::recursive_directory_iterator(home / "local"))
+    if (entry.path().filename() == "Rates.tbl") saved = entry.path();
+  ASSERT_FALSE(saved.empty());
+  std::string bytes;
+  {
+    std::ifstream in(saved, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string const header = "TableProtocol PlainText 2";
+  ASSERT_EQ(bytes.rfind(header, 0), 0u) << bytes.substr(0, 40);
+  std::ofstream(saved.parent_path() / "Cased.tbl", std::ios::binary)
+      << "TableProtocol plainText 2" << bytes.substr(header.size());
+  // The loader's message, as the file leaves it: no plug-in file has that name.
+  auto refusal = [](std::string const& text) {
+    std::string const start =
+        "#Err - Failed to load table : Failed to load library : plainTextProtocol - Unable to "
+        "load library plainTextProtocol.2.so from ";
+    std::string const end = ". GetLastError=2";
+    return text.rfind(start, 0) == 0 && text.size() > start.size() + end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+  };
+
+  VX::testing::inProcesses(1, [&](int) {
+    bool sound = true;
+    for (int round = 0; round < 2; ++round) {
+      Value refused = host.call("VXTable_Load", {"Cased", "Cased", "\\\\Fx\\Daily"}, Caller::cell("Desk", "B1"));
+      if (!refusal(refused.text())) std::cerr << refused.literal() << "\n";
+      sound = sound && refusal(refused.text());
+      Value loaded = host.call("VXTable_Load", {"Loaded", "Rates", "\\\\Fx\\Daily"}, Caller::cell("Desk", "B2"));
+      sound = sound && loaded.text().rfind("Loaded::", 0) == 0 && mapped(PLAINTEXT_PROTOCOL);
+    }
+    // The tables loaded by the plug-in go with the flush, then the plug-ins.
+    sound = sound && host.call("VXTable_Flush", {}, at).text().rfind("Domain Cleared", 0) == 0;
+    host.unload();
+    return sound;
+  });
 }
 
 // A process that used the plug-ins and the tables through the add-in, unloaded the add-in and ends, ends cleanly

@@ -8,10 +8,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 
+#include "environment/Environment.h"
+#include "environment/testing/Processes.h"
 #include "stream/EndPoint.h"
 #include "stream/Stream.h"
+#include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
 
@@ -93,6 +98,56 @@ TEST_F(FolderLoads, AFileNamingADatabaseProtocolSaysTheProtocolCannotReadFiles) 
     EXPECT_EQ(status.state, Status::error) << protocol;
     EXPECT_EQ(status.text, Str("Protocol ") + protocol + " cannot read files");
   }
+}
+
+// A file may name a protocol that has no plug-in, such as one that does in another case: the load is refused
+// and the stream, its end point and the protocol it writes with live on. In a process of its own, since a
+// fault here is a crash.
+TEST_F(FolderLoads, AFileNamingAProtocolWithoutAPluginIsRefusedAndTheStreamLivesOn) {
+  VX::testing::inProcesses(1, [&](int) {
+    bool sound = true;
+    {
+      Stream on = stream();
+      Ptr<Table> table = rates();
+      sound = on.save(table, attributes(Str("Rates"))).ok();
+      // The saved table under a header that names another protocol.
+      std::string bytes;
+      {
+        std::ifstream in(root + "/Curves/Rates.tbl", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      }
+      std::string const header = "TableProtocol PlainText 2";
+      sound = sound && bytes.rfind(header, 0) == 0;
+      // As it was, the file loads: only the protocol's name stands in the way.
+      writeBytes(root + "/Curves/Other.tbl", bytes);
+      Ptr<Table> other;
+      Ptr<Table> named = attributes(Str("Other"));
+      sound = sound && on.load(named, other).ok() && !other.isNull();
+      for (char const* protocol : {"plainText", "PLAINTEXT", "Nonesuch"}) {
+        writeBytes(root + "/Curves/Other.tbl",
+                   std::string("TableProtocol ") + protocol + " 2" + bytes.substr(header.size()));
+        std::string const expected = std::string("Failed to load library : ") + protocol +
+                                     "Protocol - Unable to load library " + protocol + "Protocol.2.so from " +
+                                     Environment::getPluginLocation().str() + ". GetLastError=2";
+        std::string message = "no exception";
+        try {
+          Ptr<Table> loaded;
+          Ptr<Table> request = attributes(Str("Other"));
+          on.load(request, loaded).ignore();
+        } catch (Except const& error) {
+          message = error.report.text.str();
+        }
+        if (message != expected) std::cerr << protocol << ": " << message << "\n";
+        sound = sound && message == expected;
+        // The protocol the stream holds still reads and writes.
+        Ptr<Table> loaded;
+        Ptr<Table> request = attributes(Str("Rates"));
+        sound =
+            sound && on.load(request, loaded).ok() && !loaded.isNull() && on.save(table, attributes(Str("Rates"))).ok();
+      }
+    }  // the end point and its protocol go, each by its plug-in's code
+    return sound;
+  });
 }
 
 TEST_F(FolderLoads, EditionNumbersNoSaveGivesDoNotBreakTheNumbering) {
