@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/protocols/sqldrav/ColumnNames.h"
 #include "plugins/protocols/sqldrav/SQLSink.h"
 #include "plugins/protocols/sqldrav/SliceCheck.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
@@ -105,11 +106,12 @@ Status weighRows(Table const& data, Sink& sink) {
 
 Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
   if (data.isNull() || data->items() == 0) return Status();
+  TableRows rows(*data);
+  if (Status named = ColumnNames::distinct(rows); !named.ok()) return named;
   if (!sink.isNull()) {
     Status weighed = weighRows(*data, *sink);
     if (!weighed.ok()) return weighed;
   }
-  TableRows rows(*data);
   return writeRows(sink, rows);
 }
 
