@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/protocols/sqldrav/ColumnNames.h"
 #include "plugins/protocols/sqldrav/SQLSink.h"
 #include "plugins/protocols/sqldrav/SliceCheck.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
@@ -60,18 +61,23 @@ private:
   std::size_t m_item = 0;
 };
 
-// Weighs the values of the rows as the SQL sink counts them against what the table holds: a text many cells
-// share lies in memory once and is written in each of their rows. A save it takes sets an SQL sink's limit.
+// Weighs the rows as the SQL sink counts their values, against what the table holds: a row for each item of
+// the longest index, and in it a value for each index, NULL where the index has no cell, weighed as its
+// keyword; a text many cells share lies in memory once and is written in each of its rows. A save it takes
+// sets an SQL sink's limit.
 Status weighRows(Table const& data, Sink& sink) {
   auto weigh = [](Table const& t, int, TablePathCount::Own& own, std::vector<TablePathCount::Part>&) {
-    std::size_t const width = t.items();
+    std::size_t const width = t.items(), rows = width == 0 ? 0 : width - 1;
     std::size_t bytes = 0;
     for (std::size_t i = 0; i < t.indices(); ++i) {
       IndexView const index = t.storage()->index(i);
       std::size_t const items = std::min(width, index.size());
+      std::size_t values = 0;  // of the index's rows, those not NULL
       for (std::size_t j = 0; j < items; ++j) {
         if (j + FetchDistance < items) fetchObject(index[j + FetchDistance]);
         Cell const& cell = index[j];
+        if (cell.isA() == EmptyCell) continue;
+        values += j != 0;
         if (cell.empty()) continue;
         bool const text = cell.isA() == StringCell || cell.isA() == ErrorCell;
         std::size_t length = 0, held = 0;
@@ -89,12 +95,16 @@ Status weighRows(Table const& data, Sink& sink) {
             own.holds(held);
         }
       }
+      bytes = TablePathCount::sum(bytes, (rows - values) * SqlText::NullLength);
     }
-    own.writes(t.indices() * (width == 0 ? 0 : width - 1), bytes);
+    own.writes(t.indices() * rows, bytes);
   };
   TablePathCount counter(weigh, 1);
   TablePathCount::Weight weight;
   if (!counter.count(data, 0, weight)) return Status::makeError(Str("The table cannot be saved: ") + counter.refusal());
+  if (weight.cells > SQLFlatProtocol::MaxValues)
+    return Status::makeError(Str("The table cannot be saved: ") +
+                             counter.cellsRefusal(weight.cells, SQLFlatProtocol::MaxValues));
   if (!counter.withinBytes(weight))
     return Status::makeError(Str("The table cannot be saved: ") + counter.bytesRefusal(weight));
   if (dynamic_cast<SQLSink*>(&sink)) sink.limit(TablePathCount::byteBound(counter.held()));
@@ -105,11 +115,12 @@ Status weighRows(Table const& data, Sink& sink) {
 
 Status SQLFlatProtocol::setData(Ptr<Sink> sink, Ptr<Table const> const& data) const {
   if (data.isNull() || data->items() == 0) return Status();
+  TableRows rows(*data);
+  if (Status named = ColumnNames::distinct(rows); !named.ok()) return named;
   if (!sink.isNull()) {
     Status weighed = weighRows(*data, *sink);
     if (!weighed.ok()) return weighed;
   }
-  TableRows rows(*data);
   return writeRows(sink, rows);
 }
 

@@ -5,6 +5,7 @@
 #include "base/Str.h"
 #include "plugins/protocols/sqldrav/SQLReadTableProtocol.h"
 #include "plugins/protocols/sqldrav/SQLRows.h"
+#include "table/Bounds.h"
 #include "table/Ptr.h"
 
 namespace VX {
@@ -28,13 +29,18 @@ public:
 
   // Rows per write batch.
   static constexpr std::size_t BatchItems = 9000;
+  // The most values a save writes: its rows times its columns, NULLs included.
+  static constexpr std::size_t MaxValues = std::size_t(1) << 26;
+  static_assert(MaxValues == Bounds::StoredCells);
 
 protected:
   // " (keys) values  (row),(row)..." sent in batches of 9000 item numbers, each write carrying the column list
   // and its own rows: the first with the flag false (the sink replaces the slice), the later ones with the flag
   // true (the sink adds them). Empty cells are NULL, every other value a literal. Refused before anything is
-  // written where the values would pass TablePathCount's bound for what the table holds (a text many cells
-  // share written in each of their rows); an SQL sink is given that bound as its limit (Sink::limit).
+  // written where two keys name one column (ColumnNames::distinct), or where the values (a value for every index in
+  // every row, NULL weighed as its keyword) would number more than MaxValues or pass TablePathCount's bound for what
+  // the table holds (a text many cells share written in each of their rows); an SQL sink is given that bound as its
+  // limit (Sink::limit).
   virtual Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const;
   // Writes the rows in batches as setData does: the first of BatchItems - 1 rows replaces the slice, each later
   // one of BatchItems rows adds to it. An SQL sink binds the values; any other sink is given their text.

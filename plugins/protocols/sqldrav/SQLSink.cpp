@@ -144,7 +144,7 @@ Str SQLSink::rowsText(SQLRows& rows, std::size_t count, std::size_t& values) {
         values += value.size();
         text.append(SqlText::literal(Str(value)));
       } else
-        text.append("NULL");
+        text.append(SqlText::Null);
     }
     text.append(")");
   }

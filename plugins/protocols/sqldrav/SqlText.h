@@ -25,6 +25,9 @@ void cellText(Cell const& cell, std::string& out);
 // The length of that text, without making it; without exact, a number's is the most it may take
 // (Cell::NumberTextRoom). held: the length of the text itself when the cell is a text or an error, else 0.
 std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held);
+// The keyword of a value without text, and its length, which a save weighs for each it writes.
+inline constexpr char const Null[] = "NULL";
+inline constexpr std::size_t NullLength = sizeof Null - 1;
 // A numeric cell bare, any other cell as a literal of its text (an empty cell as '').
 Str value(Cell const& cell);
 // The arena's identifier, "..", and the table's identifier.

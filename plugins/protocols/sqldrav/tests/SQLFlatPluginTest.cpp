@@ -239,6 +239,45 @@ TEST_F(SQLFlatPlugin, HostileNamesAndValuesRoundTrip) {
   EXPECT_EQ(text(at(other, "No]te'")).str(), "keep");
 }
 
+// Keys name the genre's columns as the database matches names, without case. Two keys that name one column would
+// store one index and drop the other: refused before anything is deleted, naming them. Keys the genre has no
+// column for, empty ones too, the database refuses itself. Either way the genre stays as it was.
+TEST_F(SQLFlatPlugin, KeysThatNameNoColumnOrOneTwiceAreRefusedAndKeepTheGenre) {
+  source().run("create table [Arena]..[Keys] ([A] nvarchar(50), [B] nvarchar(50), [C] nvarchar(50))");
+  source().run("insert into [Arena]..[Keys] ([A], [B], [C]) values ('old', 'old', 'old')");
+  struct Case {
+    char const* what;
+    Ptr<Table> data;
+    char const* refusal;  // how the refusal starts; null: saved
+  } cases[] = {
+      {"no keys", table({{Cell(""), Cell("1")}, {Cell(""), Cell("2")}, {Cell(""), Cell("3")}}),
+       "[vx][SQLite]An object or column name is missing or empty"},
+      {"one key twice", table({{Cell("A"), Cell("1")}, {Cell("A"), Cell("2")}}),
+       "The table cannot be saved: the keys of indices 0 ('A') and 1 ('A') name one column"},
+      {"one key in two cases", table({{Cell("a"), Cell("1")}, {Cell("B"), Cell("2")}, {Cell("A"), Cell("3")}}),
+       "The table cannot be saved: the keys of indices 0 ('a') and 2 ('A') name one column"},
+      {"a key of no column", table({{Cell("A"), Cell("1")}, {Cell("Z"), Cell("2")}}),
+       "[vx][SQLite]Invalid column name 'Z'."},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Without categories a save replaces every row of the genre.
+    Status status = stream.save(c.data, attributes(categories({}), "Keys", "1[A]"));
+    EXPECT_EQ(status.text.str().rfind(c.refusal, 0), 0u) << status.text;
+    EXPECT_EQ(load("old[A]", categories({}), "Keys")->items(), 2u);
+    EXPECT_EQ(load("1[A]", categories({}), "Keys")->items(), 1u);
+  }
+  // Keys that differ from the columns' names only in case store each index in its column.
+  Ptr<Table> data = table({{Cell("a"), Cell("1")}, {Cell("c"), Cell("3")}, {Cell("b"), Cell("2")}});
+  Status saved = stream.save(data, attributes(categories({}), "Keys", "1[A]"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> back = load("1[A]", categories({}), "Keys");
+  ASSERT_EQ(back->items(), 2u);
+  EXPECT_EQ(text(at(back, "B")).str(), "2");
+  EXPECT_EQ(text(at(back, "C")).str(), "3");
+  EXPECT_EQ(load("old[A]", categories({}), "Keys")->items(), 1u);
+}
+
 TEST_F(SQLFlatPlugin, ArenaCheck) {
   EXPECT_TRUE(stream.check().ok());
   Stream unknown(Str("No'Where"), Str("VxTest"), Str("SQLFlat"), Str("Odbc"), 1, 1);

@@ -95,6 +95,44 @@ TEST(SQLFlatProtocol, ATextHeldByManyRowsIsWeighedAtEach) {
   EXPECT_FALSE(sink->statements.empty());
 }
 
+// A row holds a value for every index, NULL where the index has no cell, weighed as its keyword. 64 keys over
+// one cell 2^20 items down write 2^26 values, all NULL but one: just within the values a save holds and the
+// bytes a small table may write. A longer cell passes the bytes, a row more the values: refused before any
+// statement.
+TEST(SQLFlatProtocol, EveryRowWeighsAValueForEveryIndexNullsIncluded) {
+  std::size_t const far = std::size_t(1) << 20;
+  struct Case {
+    std::size_t item;
+    char const* text;
+    char const* refusal;  // null: within
+  } const cases[] = {
+      {far, "xxxx", nullptr},
+      {far, "xxxxx", "it would write 268435457 bytes, more than the 268435456 a table holding 1237 bytes may write"},
+      {far + 1, "x",
+       "it would write 67108928 cells, more than the 67108864 a save in this form holds, from a table holding 65 "
+       "cells"},
+  };
+  Str const arena("A");
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.text);
+    Ptr<Table> data = makePtr<Table>();
+    for (std::size_t j = 0; j < 64; ++j) data->at(j, 0, Cell(Str((j < 10 ? "c0" : "c") + std::to_string(j))));
+    data->at(std::size_t(0), c.item, Cell(Str(c.text)));
+    Ptr<RecordingSink> sink = makePtr<RecordingSink>(&arena);
+    // The first statement stops a save that passes the weighing.
+    sink->respond = [](Str const&, Ptr<Table>&) { return Status::makeError(Str("stopped")); };
+    Status const status = OpenFlat().setData(Ptr<Sink>(sink), Ptr<Table const>(data));
+    if (c.refusal) {
+      EXPECT_EQ(status.text.str(), std::string("The table cannot be saved: ") + c.refusal);
+      EXPECT_TRUE(sink->statements.empty());
+    } else {
+      EXPECT_EQ(status.text.str(), "stopped");
+      EXPECT_EQ(sink->statements.size(), 1u);
+      EXPECT_EQ(sink->limit(), TablePathCount::ByteBoundFloor);
+    }
+  }
+}
+
 // A save under categories must keep its rows inside the slice that its delete empties: otherwise nothing is
 // deleted or written, and the error names the column, the value and the first row outside.
 TEST(SQLFlatProtocol, RowsOutsideTheCategoriesSliceAreRefusedBeforeAnyStatement) {
