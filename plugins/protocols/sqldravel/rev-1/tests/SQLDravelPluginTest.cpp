@@ -91,6 +91,26 @@ TEST_F(SQLDravelPlugin, ANumberKeyKeepsItsIndex) {
   EXPECT_EQ(column(loaded, "0.12345678901234568"), (std::vector<std::string>{"x", "y"}));
 }
 
+// A sheet range under an empty header row holds indices without keys, which a load would make one: its save is
+// refused before anything reaches the database, and what was saved under its name before loads as it was (a
+// save recorded, rows or none, would be the one a load reads). A range
+// of one such index round trips.
+TEST_F(SQLDravelPlugin, ATableWithoutKeysIsRefusedWithoutWriting) {
+  Ptr<Table> before = table({{Cell(), Cell(1.0), Cell("one")}}, "Range");
+  Status saved = stream.save(before, attributes(categories({}), "Ranges", "Range"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> range = table({{Cell(), Cell(1.0)}, {Cell(), Cell("b")}, {Cell(), Cell(3.0)}}, "Range");
+  EXPECT_EQ(stream.save(range, attributes(categories({}), "Ranges", "Range")).text.str(),
+            "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by "
+            "its key: a table without keys saves one index at most");
+  Ptr<Table> loaded = load(attributes(categories({}), "Ranges", "Range"));
+  ASSERT_FALSE(loaded.isNull());
+  ASSERT_EQ(loaded->indices(), 1u);
+  EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(0))).str(), "");
+  EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(1))).str(), "1");
+  EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(2))).str(), "one");
+}
+
 TEST_F(SQLDravelPlugin, AuditedGenreKeepsEditionsAndReadsTheLatest) {
   // The genre's attributes: an object of type Attributes named after the genre, holding "Persistence".
   Ptr<Table> genreAttributes = persistence(categories({}), "Ledger", "Ledger", true);

@@ -137,6 +137,47 @@ TEST_F(SQLDravelSave, RefusalsWriteNothing) {
   owner->setAttribute(Str("Self"), Cell()).ignore();
 }
 
+// Indices that a load would find as one (its rows find an index by its key) are refused before the id is asked
+// for, naming the two and the key: a key repeated, keys that read back as one, a table without keys (a sheet range
+// under an empty header row), and such a table inside the saved one. Keys a load tells apart save.
+TEST_F(SQLDravelSave, IndicesALoadWouldMakeOneAreRefused) {
+  protocol.setAttributes(persistence("T")).ignore();
+  Ptr<Table> keyless = table({{Cell(), Cell(1.0)}, {Cell(), Cell(2.0)}, {Cell(), Cell(3.0)}}, "Range");
+  Ptr<Table> inner = table({{Cell("i"), Cell(1.0)}, {Cell("j")}, {Cell("i"), Cell(2.0)}}, "Inner");
+  struct Case {
+    Ptr<Table> data;
+    char const* refusal;  // none: saved
+  } const cases[] = {
+      {keyless,
+       "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by its "
+       "key: a table without keys saves one index at most"},
+      {table({{Cell("a"), Cell(1.0)}, {Cell("b")}, {Cell("a"), Cell(2.0)}}),
+       "The table cannot be saved: index 2 of table \"T\" repeats the key \"a\" of index 0, and a load would make "
+       "the two one index"},
+      {table({{Cell::ofText(Str("007")), Cell(1.0)}, {Cell(7.0), Cell(2.0)}}),
+       "The table cannot be saved: the key \"7\" of index 1 of table \"T\" reads back as the key \"007\" of index "
+       "0, and a load would make the two one index"},
+      {table({{Cell("k"), Cell("x")}, {Cell("m"), Cell("y"), Cell(inner)}}, "Outer"),
+       "The table cannot be saved: index 2 of table \"Inner\" repeats the key \"i\" of index 0, and a load would "
+       "make the two one index"},
+      {table({{Cell(), Cell(1.0), Cell(2.0)}}), nullptr},
+      {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}, {Cell("x"), Cell(keyless)}}),
+       "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by its "
+       "key: a table without keys saves one index at most"},
+      {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}}), nullptr},
+  };
+  for (Case const& c : cases) {
+    sink->statements.clear();
+    Status const status = save(c.data);
+    if (!c.refusal) {
+      EXPECT_TRUE(status.ok()) << status.text;
+      continue;
+    }
+    EXPECT_EQ(status.text.str(), c.refusal);
+    EXPECT_TRUE(sink->statements.empty());
+  }
+}
+
 // What a load would refuse is never written: rows past MaxRows, with a nested table written out at every cell
 // that holds it, and nesting past MaxDepth.
 TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {

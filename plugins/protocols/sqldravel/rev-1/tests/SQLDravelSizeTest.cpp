@@ -235,8 +235,8 @@ TEST_F(SQLDravelSize, ASparseTableRoundTrips) {
   EXPECT_EQ(text(at(innerBack->getAttributes(), "Note")).str(), "n");
 }
 
-// A table of many indices (a transposed table of as many rows) round-trips, its keys numbers and texts, and a key
-// the writer stores twice loads into its first index.
+// A table of many indices (a transposed table of as many rows) round-trips, its keys numbers and texts; with a key
+// repeated at its end, its save is refused, naming both indices, and writes nothing.
 TEST_F(SQLDravelSize, ATableOfManyIndicesRoundTrips) {
   std::size_t const count = 100000;
   auto key = [](std::size_t j) { return j % 2 ? Cell::ofText(Str("k" + std::to_string(j))) : Cell(double(j)); };
@@ -245,22 +245,23 @@ TEST_F(SQLDravelSize, ATableOfManyIndicesRoundTrips) {
     data->at(j, 0, key(j));
     data->at(j, 1, Cell::ofText(Str("v" + std::to_string(j))));
   }
-  data->at(count, 0, key(0));
-  data->at(count, 1, Cell::ofText(Str("again")));
   Status saved = stream.save(data, attributes(categories({}), "Far", "Wide"));
   ASSERT_TRUE(saved.ok()) << saved.text;
+  data->at(count, 0, key(0));
+  data->at(count, 1, Cell::ofText(Str("again")));
+  EXPECT_EQ(stream.save(data, attributes(categories({}), "Far", "Wide")).text.str(),
+            "The table cannot be saved: index 100000 of table \"Wide\" repeats the key \"0\" of index 0, and a load "
+            "would make the two one index");
   Ptr<Table> result;
   Status loaded = load("Wide", result);
   ASSERT_TRUE(loaded.ok()) << loaded.text;
   ASSERT_EQ(result->indices(), count);
   std::size_t wrong = 0;
-  for (std::size_t j = 1; j < count; ++j) {
+  for (std::size_t j = 0; j < count; ++j) {
     Cell const& back = result->get(j, 0);
     if (!back.compare(key(j), false) || text(result->get(j, 1)).str() != "v" + std::to_string(j)) ++wrong;
   }
   EXPECT_EQ(wrong, 0u);
-  EXPECT_EQ(text(result->get(0, 0)).str(), "0");
-  EXPECT_EQ(text(result->get(0, 1)).str(), "again");
 }
 
 // Each index as a line: the key's kind (N number, T text, E error, 0 empty, # table, then its name) and text,
