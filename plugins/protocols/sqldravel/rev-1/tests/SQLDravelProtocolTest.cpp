@@ -373,6 +373,65 @@ TEST_F(SQLDravelLoad, NothingStored) {
   EXPECT_TRUE(kept == same);
 }
 
+// A row the load cannot place fails it, naming the row, however the rows were stored: nested rows before the row
+// that names their table, a nested table's row after its rows ended, the head row twice, a row that names a
+// table again. Orders a save writes load, an attribute table's rows ending where its table's begin.
+TEST_F(SQLDravelLoad, RowsItCannotPlaceAreRefused) {
+  using Rows = std::vector<std::vector<char const*>>;
+  std::vector<char const*> const head = {"1", "Attributes", "1", "T", "2", ""};
+  std::vector<char const*> const key = {"2", "k", "0", "k", "", ""};
+  std::vector<char const*> const holder = {"2", "k", "1", "Inner", "3", ""};
+  std::vector<char const*> const nested = {"3", "i", "0", "i", "", ""};
+  struct Case {
+    Rows rows;
+    char const* refusal;  // none: loads
+  } const cases[] = {
+      {{head, nested, key, holder},
+       "Stored row 2 (table 3, tag \"i\", item 0) cannot be placed: no row before it names table 3"},
+      {{head, key, holder, nested, {"2", "k", "2", "v", "", ""}, {"3", "i", "1", "late", "", ""}},
+       "Stored row 6 (table 3, tag \"i\", item 1) cannot be placed: the rows of table 3 ended before it"},
+      {{head, key, head},
+       "Stored row 3 (table 1, tag \"Attributes\", item 1) cannot be placed: table 1 holds the head row alone"},
+      {{head, key, {"1", "Other", "1", "x", "", ""}},
+       "Stored row 3 (table 1, tag \"Other\", item 1) cannot be placed: table 1 holds the head row alone"},
+      {{head, key, holder, nested, holder},
+       "Stored row 5 (table 2, tag \"k\", item 1) cannot be placed: it names table 3, which a row before it named"},
+      {{head, key, {"2", "k", "1", "Inner", "3", "3"}},
+       "Stored row 3 (table 2, tag \"k\", item 1) cannot be placed: it names table 3, which a row before it named"},
+      {{head, key, {"2", "k", "1", "Inner", "2", ""}},
+       "Stored row 3 (table 2, tag \"k\", item 1) cannot be placed: it names table 2, which a row before it named"},
+      {{head, key, {"x", "k", "1", "v", "", ""}},
+       "Stored row 3 (table 0, tag \"k\", item 1) cannot be placed: no row before it names table 0"},
+      // A table's rows end at its holder's next row, several levels at once, and an attribute table's rows at its
+      // table's first.
+      {{{"1", "Attributes", "1", "T", "2", "3"},
+        key,
+        {"2", "k", "1", "Inner", "4", "5"},
+        {"4", "i", "0", "i", "", ""},
+        {"4", "i", "1", "Deeper", "6", ""},
+        {"6", "d", "0", "d", "", ""},
+        {"2", "k", "2", "v", "", ""}},
+       nullptr},
+  };
+  for (Case const& c : cases) {
+    stored = storedRows(c.rows);
+    Ptr<Table> data;
+    Status const status = load(data);
+    if (!c.refusal) {
+      ASSERT_TRUE(status.ok()) << status.text;
+      Ptr<Table> inner, deeper;
+      ASSERT_TRUE(at(data, "k", 1).get(inner).ok());
+      ASSERT_TRUE(at(inner, "i", 1).get(deeper).ok());
+      EXPECT_EQ(deeper->name().str(), "Deeper");
+      EXPECT_EQ(text(at(data, "k", 2)).str(), "v");
+      continue;
+    }
+    EXPECT_EQ(status.text.str(), c.refusal);
+    EXPECT_EQ(data->name().str(), "SQLDravel");
+    EXPECT_EQ(data->items(), 0u);
+  }
+}
+
 TEST_F(SQLDravelLoad, StoredNestingCannotRunAway) {
   // Each row nests the next: far deeper than any saved table.
   std::vector<std::vector<std::string>> texts;

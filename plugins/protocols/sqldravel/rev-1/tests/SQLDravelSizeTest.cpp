@@ -264,6 +264,26 @@ TEST_F(SQLDravelSize, ATableOfManyIndicesRoundTrips) {
   EXPECT_EQ(wrong, 0u);
 }
 
+// Stored rows that a load cannot place fail it, naming the row, where they were left out before: a nested table's
+// rows before the row that names it, the head row stored again after the table's rows.
+TEST_F(SQLDravelSize, RowsOutOfOrderAreRefused) {
+  std::string const head = "1, 'Attributes', 1, 'T', 2, NULL";
+  struct Case {
+    std::vector<std::string> rows;
+    char const* refusal;
+  } const cases[] = {
+      {{head, "3, 'i', 0, 'i', NULL, NULL", "2, 'k', 0, 'k', NULL, NULL", "2, 'k', 1, 'Inner', 3, NULL"},
+       "Stored row 2 (table 3, tag \"i\", item 0) cannot be placed: no row before it names table 3"},
+      {{head, "2, 'k', 0, 'k', NULL, NULL", "2, 'k', 1, 'v', NULL, NULL", head},
+       "Stored row 4 (table 1, tag \"Attributes\", item 1) cannot be placed: table 1 holds the head row alone"},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> result;
+    EXPECT_EQ(load(store(c.rows), result).text.str(), c.refusal);
+    EXPECT_TRUE(nothing(result));
+  }
+}
+
 // Each index as a line: the key's kind (N number, T text, E error, 0 empty, # table, then its name) and text,
 // then its items, "|" between.
 std::vector<std::string> shape(Ptr<Table> const& t) {
