@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
@@ -109,6 +110,44 @@ TEST_F(SQLDravelPlugin, ATableWithoutKeysIsRefusedWithoutWriting) {
   EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(0))).str(), "");
   EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(1))).str(), "1");
   EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(2))).str(), "one");
+}
+
+// A value as the row before's is that row's cell again while it is short, at most 128 bytes at three a unit (42
+// units), as the file readers share texts: a longer one is read apart at each row, so that what the loaded table
+// holds weighs what a save of it writes.
+TEST_F(SQLDravelPlugin, ARepeatedValueIsSharedOnlyWhileShort) {
+  std::string const euro = "\xE2\x82\xAC";  // three bytes, one unit
+  auto repeated = [](std::string const& unit, std::size_t units) {
+    std::string text;
+    for (std::size_t k = 0; k < units; ++k) text += unit;
+    return text;
+  };
+  struct Case {
+    std::string value;
+    bool shared;
+  } const cases[] = {{repeated("x", 42), true},
+                     {repeated(euro, 42), true},
+                     {repeated("x", 43), false},
+                     {repeated(euro, 43), false},
+                     {repeated("x", 2000), false}};
+  std::size_t const rows = 20;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.value.size());
+    Ptr<Table> data = makePtr<Table>(Str("Shared"));
+    data->at(Str("s"), 0);
+    for (std::size_t i = 1; i <= rows; ++i) data->at(Str("s"), i) = Cell::ofText(Str(c.value));
+    Status saved = stream.save(data, attributes(categories({}), "Shares", "Shared"));
+    ASSERT_TRUE(saved.ok()) << saved.text;
+    Ptr<Table> loaded = load(attributes(categories({}), "Shares", "Shared"));
+    ASSERT_FALSE(loaded.isNull());
+    std::set<CellImplementation const*> objects;
+    for (std::size_t i = 1; i <= rows; ++i) {
+      Cell const& cell = at(loaded, "s", i);
+      EXPECT_EQ(text(cell).str(), c.value);
+      objects.insert(cell.object());
+    }
+    EXPECT_EQ(objects.size(), c.shared ? 1u : rows);
+  }
 }
 
 TEST_F(SQLDravelPlugin, AuditedGenreKeepsEditionsAndReadsTheLatest) {
