@@ -4,6 +4,7 @@
 // plain-text load takes.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +90,26 @@ TEST_F(SQLDravelSize, AFarItemIsRefusedInLittleMemory) {
   }
 }
 
-// A load refused in the middle of the rows ends the statement that reads them: the arena takes a save of the
-// same table at once, and the save loads back.
+// Whether a statement still reads the arena's database: a checkpoint from a connection of its own, which must
+// wait for every reader of the log to end, reports busy while one reads. The connection that saves shares the
+// log with its own pending read, so only another connection tells.
+bool arenaRead() {
+  sqlite3* db = nullptr;
+  std::string const path = source().folder() + "/Arena.sqlite";
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_stmt* checkpoint = nullptr;
+  int busy = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &checkpoint, nullptr) == SQLITE_OK &&
+      sqlite3_step(checkpoint) == SQLITE_ROW)
+    busy = sqlite3_column_int(checkpoint, 0);
+  sqlite3_finalize(checkpoint);
+  sqlite3_close(db);
+  EXPECT_NE(busy, -1);
+  return busy != 0;
+}
+
+// A load refused in the middle of the rows ends the statement that reads them: no reader holds the arena after
+// it, the arena takes a save of the same table at once, and the save loads back.
 TEST_F(SQLDravelSize, ALoadRefusedMidwayLeavesTheArenaFree) {
   std::vector<std::string> rows = {"1, 'Attributes', 1, 'T', 2, NULL", "2, 'a', 0, 'a', NULL, NULL"};
   for (std::size_t i = 1; i <= 3000; ++i) rows.push_back("2, 'a', " + std::to_string(i) + ", 'v', NULL, NULL");
@@ -111,6 +130,7 @@ TEST_F(SQLDravelSize, ALoadRefusedMidwayLeavesTheArenaFree) {
   Ptr<Table> result;
   EXPECT_EQ(load(name, result).text.str(),
             "Stored item number " + std::to_string(std::size_t(1) << 30) + " is out of bounds");
+  EXPECT_FALSE(arenaRead());
   Ptr<Table> data = makePtr<Table>(Str("Again"));
   data->at(Str("k"), 1) = Cell(Str("saved"));
   Status saved = stream.save(data, attributes(categories({}), "Far", name.c_str()));
