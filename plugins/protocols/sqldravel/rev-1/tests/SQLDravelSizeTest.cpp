@@ -93,10 +93,11 @@ TEST_F(SQLDravelSize, AFarItemIsRefusedInLittleMemory) {
 // Whether a statement still reads the arena's database: a checkpoint from a connection of its own, which must
 // wait for every reader of the log to end, reports busy while one reads. The connection that saves shares the
 // log with its own pending read, so only another connection tells.
+std::string arenaFile() { return source().folder() + "/Arena.sqlite"; }
+
 bool arenaRead() {
   sqlite3* db = nullptr;
-  std::string const path = source().folder() + "/Arena.sqlite";
-  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_open_v2(arenaFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
   sqlite3_stmt* checkpoint = nullptr;
   int busy = -1;
   if (sqlite3_prepare_v2(db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &checkpoint, nullptr) == SQLITE_OK &&
@@ -139,6 +140,39 @@ TEST_F(SQLDravelSize, ALoadRefusedMidwayLeavesTheArenaFree) {
   Status loaded = load(name, back);
   ASSERT_TRUE(loaded.ok()) << loaded.text;
   EXPECT_EQ(text(at(back, "k")).str(), "saved");
+}
+
+// A fetch that fails in the middle of the rows (a stored value of 64 MB, more than the memory left takes as wide
+// text) fails the load with the driver's message, and its statement ends all the same: no reader holds the arena
+// after it, though the statement stood on a row when the fetch failed.
+TEST_F(SQLDravelSize, AFetchFailingMidwayLeavesTheArenaFree) {
+  if (sanitized()) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  std::size_t const huge = std::size_t(64) << 20;
+  std::string const name =
+      store({"1, 'Attributes', 1, 'T', 2, NULL", "2, 'a', 0, 'a', NULL, NULL", "2, 'a', 1, 'v', NULL, NULL"});
+  std::string const id = std::to_string(900000 - saves);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(arenaFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  std::string const insert = "insert into TableData (DravelId, TableId, Tag, Item, Value) values (" + id +
+                             ", 2, 'a', 2, printf('%.*c', " + std::to_string(huge) + ", 'x'))";
+  EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  // A row after it, written apart, so that the log holds frames a reader of the rows keeps.
+  source().run(
+      "insert into [Arena]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], [RelatedTableId], "
+      "[AttributeTableId]) values (" +
+      id + ", 2, 'a', 3, 'w', NULL, NULL)");
+  Ptr<Table> result;
+  Status status;
+  {
+    // Room to fetch the row (the engine's copy of the value and the driver's), not to widen it besides.
+    AddressLimit limit(huge * 7 / 2);
+    ASSERT_TRUE(limit.holds());
+    status = load(name, result);
+  }
+  EXPECT_NE(status.text.str().find("Memory allocation error"), std::string::npos) << status.text;
+  EXPECT_TRUE(nothing(result));
+  EXPECT_FALSE(arenaRead());
 }
 
 // A row may claim the empty cells before it in its index as far as the rows read allow, counted over all the
