@@ -6,6 +6,7 @@
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
+#include "plugins/protocols/sqldravel/rev-1/ShownText.h"
 #include "plugins/protocols/sqldravel/rev-1/StoredRows.h"
 #include "table/Cell.h"
 #include "table/CellString.h"
@@ -36,14 +37,9 @@ Status farItem(int item) {
 
 // A row the load cannot place: its number in the order the rows came (the head row 1), its table, tag and item.
 Status unplaced(std::size_t row, int table, Cell const& tag, int item, std::string const& reason) {
-  std::string shown = SqlText::cellText(tag).str();
-  if (shown.size() > SqlText::EchoedLiteral) {
-    std::size_t cut = SqlText::EchoedLiteral;
-    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-    shown = shown.substr(0, cut) + "...";
-  }
-  return Status::makeError(Str("Stored row " + std::to_string(row) + " (table " + std::to_string(table) + ", tag \"" +
-                               shown + "\", item " + std::to_string(item) + ") cannot be placed: " + reason));
+  return Status::makeError(Str("Stored row " + std::to_string(row) + " (table " + std::to_string(table) + ", tag " +
+                               shownText(SqlText::cellText(tag)) + ", item " + std::to_string(item) +
+                               ") cannot be placed: " + reason));
 }
 
 }  // namespace
@@ -291,8 +287,8 @@ Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>
       attributeId.get(attributeTable).ignore();
       related.get(relatedTable).ignore();
       // A table is named by one row: named again, its rows would be read twice or its cell left empty.
-      for (int const named : {attributeTable, relatedTable}) {
-        if (named == attributeTable && attributeId.empty()) continue;
+      for (std::size_t k = attributeId.empty() ? 1 : 0; k < 2; ++k) {
+        int const named = k == 0 ? attributeTable : relatedTable;
         if (!loading.named.insert(named).second)
           return unplaced(row, id, cellAt(StoredRows::Tag), item,
                           "it names table " + std::to_string(named) + ", which a row before it named");

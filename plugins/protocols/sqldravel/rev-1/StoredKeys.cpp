@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plugins/protocols/sqldrav/SqlText.h"
+#include "plugins/protocols/sqldravel/rev-1/ShownText.h"
 #include "table/Cell.h"
 #include "table/KeyIndex.h"
 #include "table/Npos.h"
@@ -11,24 +12,6 @@
 #include "table/TableImplementation.h"
 
 namespace VX {
-
-namespace {
-
-// The most bytes of a key a message shows.
-constexpr std::size_t ShownKey = 64;
-
-// A key's text in quotes, a long one cut on a character's edge.
-std::string quoted(Str const& text) {
-  std::string shown = text.str();
-  if (shown.size() > ShownKey) {
-    std::size_t cut = ShownKey;
-    while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
-    shown = shown.substr(0, cut) + "...";
-  }
-  return "\"" + shown + "\"";
-}
-
-}  // namespace
 
 Status StoredKeys::check(Table const& table) {
   std::size_t const indices = table.indices();
@@ -48,17 +31,18 @@ Status StoredKeys::check(Table const& table) {
     if (found != npos) {
       std::size_t const first = from[found];
       Str const earlier = SqlText::cellText(table.at(first, 0));
-      std::string const where = " of table " + quoted(table.name());
+      std::string const where = " of table " + shownText(table.name());
       std::string reason;
       if (earlier.empty() && stored.empty())
         reason = "indices " + std::to_string(first) + " and " + std::to_string(j) + where +
                  " have no key, and a load finds an index by its key: a table without keys saves one index at most";
       else if (earlier.str() == stored.str())
-        reason = "index " + std::to_string(j) + where + " repeats the key " + quoted(stored) + " of index " +
+        reason = "index " + std::to_string(j) + where + " repeats the key " + shownText(stored) + " of index " +
                  std::to_string(first) + ", and a load would make the two one index";
       else
-        reason = "the key " + quoted(stored) + " of index " + std::to_string(j) + where + " reads back as the key " +
-                 quoted(earlier) + " of index " + std::to_string(first) + ", and a load would make the two one index";
+        reason = "the key " + shownText(stored) + " of index " + std::to_string(j) + where + " reads back as the key " +
+                 shownText(earlier) + " of index " + std::to_string(first) +
+                 ", and a load would make the two one index";
       return Status::makeError(Str("The table cannot be saved: " + reason));
     }
     loaded->store(from.size(), 0, key);

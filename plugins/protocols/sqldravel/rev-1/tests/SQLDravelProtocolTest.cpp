@@ -144,9 +144,10 @@ TEST_F(SQLDravelSave, IndicesALoadWouldMakeOneAreRefused) {
   protocol.setAttributes(persistence("T")).ignore();
   Ptr<Table> keyless = table({{Cell(), Cell(1.0)}, {Cell(), Cell(2.0)}, {Cell(), Cell(3.0)}}, "Range");
   Ptr<Table> inner = table({{Cell("i"), Cell(1.0)}, {Cell("j")}, {Cell("i"), Cell(2.0)}}, "Inner");
+  Cell const longKey = Cell::ofText(Str(std::string(100, 'k')));
   struct Case {
     Ptr<Table> data;
-    char const* refusal;  // none: saved
+    std::string refusal;  // empty: saved
   } const cases[] = {
       {keyless,
        "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by its "
@@ -160,16 +161,20 @@ TEST_F(SQLDravelSave, IndicesALoadWouldMakeOneAreRefused) {
       {table({{Cell("k"), Cell("x")}, {Cell("m"), Cell("y"), Cell(inner)}}, "Outer"),
        "The table cannot be saved: index 2 of table \"Inner\" repeats the key \"i\" of index 0, and a load would "
        "make the two one index"},
-      {table({{Cell(), Cell(1.0), Cell(2.0)}}), nullptr},
+      // A long key is named by its first 64 bytes.
+      {table({{longKey, Cell(1.0)}, {longKey, Cell(2.0)}}),
+       "The table cannot be saved: index 1 of table \"T\" repeats the key \"" + std::string(64, 'k') +
+           "...\" of index 0, and a load would make the two one index"},
+      {table({{Cell(), Cell(1.0), Cell(2.0)}}), ""},
       {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}, {Cell("x"), Cell(keyless)}}),
        "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by its "
        "key: a table without keys saves one index at most"},
-      {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}}), nullptr},
+      {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}}), ""},
   };
   for (Case const& c : cases) {
     sink->statements.clear();
     Status const status = save(c.data);
-    if (!c.refusal) {
+    if (c.refusal.empty()) {
       EXPECT_TRUE(status.ok()) << status.text;
       continue;
     }
