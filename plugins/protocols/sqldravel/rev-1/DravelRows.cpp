@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "plugins/protocols/sqldrav/SqlText.h"
+#include "plugins/protocols/sqldravel/rev-1/StoredKeys.h"
 #include "stream/Sink.h"
 #include "table/FetchAhead.h"
 #include "table/Table.h"
@@ -85,6 +86,9 @@ Status DravelRows::check(Ptr<Table const> const& data) {
         if (nested) steps.push_back({Ptr<Table const>(*nested), false});
       }
     }
+    // Indices that a load would find as one lose cells on the way back: refused before the first row.
+    Status status = StoredKeys::check(t);
+    if (!status.ok()) return status;
   }
   return Status();
 }

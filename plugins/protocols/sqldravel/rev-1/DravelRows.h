@@ -25,8 +25,9 @@ public:
   // row alone. name is the saved table's name as the head row's value.
   DravelRows(int dravelId, Str const& name, Ptr<Table const> const& data);
 
-  // What fails the save before anything is written: a key that gives no text (its status), or a table that
-  // contains itself through its attributes; else OK.
+  // What fails the save before anything is written: a key that gives no text (its status), two indices of a
+  // table that a load would find as one (StoredKeys::check), or a table that contains itself through its
+  // attributes; else OK.
   static Status check(Ptr<Table const> const& data);
   // Weighs a save of data before anything is written, each distinct table once: fails when a table contains
   // itself, a path is longer than maxDepth levels, the rows (the head row included) would pass maxRows, or

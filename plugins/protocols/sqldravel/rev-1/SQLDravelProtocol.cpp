@@ -1,9 +1,12 @@
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelProtocol.h"
 
+#include <string>
+
 #include "plugins/protocols/sqldrav/SQLSink.h"
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/DravelRows.h"
 #include "plugins/protocols/sqldravel/rev-1/SQLDravelQuery.h"
+#include "plugins/protocols/sqldravel/rev-1/ShownText.h"
 #include "plugins/protocols/sqldravel/rev-1/StoredRows.h"
 #include "table/Cell.h"
 #include "table/CellString.h"
@@ -30,6 +33,13 @@ Cell number(int value) { return Cell(static_cast<double>(value)); }
 // A row naming an item further than a load may grow its tables to.
 Status farItem(int item) {
   return Status::makeError(Str("Stored item number ") + Str::asString(item) + " is out of bounds");
+}
+
+// A row the load cannot place: its number in the order the rows came (the head row 1), its table, tag and item.
+Status unplaced(std::size_t row, int table, Cell const& tag, int item, std::string const& reason) {
+  return Status::makeError(Str("Stored row " + std::to_string(row) + " (table " + std::to_string(table) + ", tag " +
+                               shownText(SqlText::cellText(tag)) + ", item " + std::to_string(item) +
+                               ") cannot be placed: " + reason));
 }
 
 }  // namespace
@@ -187,12 +197,14 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
     status = rows.status();
     if (status.ok()) status << "No Dravel found";
   }
+  if (!status.ok()) return status;
+  // Rows that do not start with the head row hold no table this load knows.
+  int first = 0;
+  if (!rows.at(StoredRows::TableId).get(first).ok() || first != 1) return status;
+  rows.putBack();
   Ptr<Table> root = makePtr<Table>();
-  if (status.ok()) {
-    rows.putBack();
-    std::size_t cells = 0;
-    status = getTableData(rows, 1, root, cells);
-  }
+  Loading loading;
+  status = getTableData(rows, 1, root, loading);
   if (status.ok()) {
     Ptr<Table> loaded;
     if (root->get(Str("Attributes"), 1).get(loaded).ok() && !loaded.isNull()) data = loaded;
@@ -200,9 +212,16 @@ Status SQLDravelProtocol::getData(Ptr<Sink> sink, Ptr<Table>& data) const {
   return status;
 }
 
-Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>& table, std::size_t& cells,
+Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>& table, Loading& loading,
                                        int depth) const {
   if (depth > MaxDepth) return Status::makeError("Stored tables are nested too deeply");
+  // The table's rows come while it is open: a row of a table around it ends them.
+  loading.open.insert(tableId);
+  struct Closing {
+    Loading& loading;
+    int id;
+    ~Closing() { loading.open.erase(id); }
+  } const closing{loading, tableId};
   // Only this loop adds the table's indices or writes its keys: a row's index is found by its tag without a
   // scan of the indices, with the very answers of a scan, so a table of many indices loads in linear time.
   TableImplementation const& storage = *table->storage();
@@ -219,14 +238,22 @@ Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>
     std::size_t const row = rows.read();
     int id = 0;
     cellAt(StoredRows::TableId).get(id).ignore();
+    int item = 0;
+    cellAt(StoredRows::Item).get(item).ignore();
     if (id != tableId) {
-      // The row starts the rest of a table further up.
+      // The row starts the rest of a table further up; any other table's row has no place here or later.
+      if (!loading.open.count(id)) {
+        std::string const table = std::to_string(id);
+        return unplaced(row, id, cellAt(StoredRows::Tag), item,
+                        loading.named.count(id) ? "the rows of table " + table + " ended before it"
+                                                : "no row before it names table " + table);
+      }
       rows.putBack();
       return Status();
     }
+    if (tableId == 1 && row > 1)
+      return unplaced(row, id, cellAt(StoredRows::Tag), item, "table 1 holds the head row alone");
     bool const again = sameIndex && rows.repeated(StoredRows::Tag);
-    int item = 0;
-    cellAt(StoredRows::Item).get(item).ignore();
     // The cell as the sink read it from the stored text: its text form at precision 0 would cut numbers.
     Cell const value = cellAt(StoredRows::Value);
     Cell const related = cellAt(StoredRows::RelatedTableId);
@@ -241,8 +268,8 @@ Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>
     std::size_t const index = again ? lastIndex : keys.find(tagCell);
     std::size_t const had = index == npos ? 0 : storage.length(index);
     std::size_t const grown = ReadGrowth::items(had, position);
-    if (!ReadGrowth::fits(cells, grown, row, MaxUnreadCells)) return farItem(item);
-    cells += grown;
+    if (!ReadGrowth::fits(loading.cells, grown, row, MaxUnreadCells)) return farItem(item);
+    loading.cells += grown;
     // A new tag appends its index, as Table::at by key would after finding none.
     auto place = [&](Cell const& cell) {
       std::size_t const target = index == npos ? table->indices() : index;
@@ -256,19 +283,27 @@ Status SQLDravelProtocol::getTableData(StoredRows& rows, int tableId, Ptr<Table>
     if (related.empty()) {
       place(value);
     } else {
+      int attributeTable = 0, relatedTable = 0;
+      attributeId.get(attributeTable).ignore();
+      related.get(relatedTable).ignore();
+      // A table is named by one row: named again, its rows would be read twice or its cell left empty.
+      for (std::size_t k = attributeId.empty() ? 1 : 0; k < 2; ++k) {
+        int const named = k == 0 ? attributeTable : relatedTable;
+        if (!loading.named.insert(named).second)
+          return unplaced(row, id, cellAt(StoredRows::Tag), item,
+                          "it names table " + std::to_string(named) + ", which a row before it named");
+      }
       Ptr<Table> attributes;
       Status status;
       if (!attributeId.empty()) {
-        int attributeTable = 0;
-        attributeId.get(attributeTable).ignore();
+        // The nested table's rows follow its attribute table's, and end them as a table around would.
+        loading.open.insert(relatedTable);
         attributes = makePtr<Table>(Str("Attributes"));
-        status = getTableData(rows, attributeTable, attributes, cells, depth + 1);
+        status = getTableData(rows, attributeTable, attributes, loading, depth + 1);
         if (!status.ok()) return status;
       }
-      int relatedTable = 0;
-      related.get(relatedTable).ignore();
       Ptr<Table> nested = makePtr<Table>(value.text());
-      status = getTableData(rows, relatedTable, nested, cells, depth + 1);
+      status = getTableData(rows, relatedTable, nested, loading, depth + 1);
       if (!status.ok()) return status;
       if (!attributes.isNull()) nested->setAttributes(attributes);
       place(Cell(nested));

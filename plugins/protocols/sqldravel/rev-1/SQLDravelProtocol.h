@@ -4,6 +4,7 @@
 // the database issues for the save; a load asks for the rows of a save and rebuilds the tables from them.
 #include <cstddef>
 #include <memory>
+#include <unordered_set>
 
 #include "base/Status.h"
 #include "base/Str.h"
@@ -54,6 +55,7 @@ protected:
   // bound for what the table holds.
   Status setData(Ptr<Sink> sink, Ptr<Table const> const& data) const override;
   // The load: the rows of VX_ReadDravel rebuilt into the saved table as they come, the table built as it goes.
+  // Rows that do not start with the head row (table 1) load as nothing; any other row it cannot place fails it.
   virtual Status getData(Ptr<Sink> sink, Ptr<Table>& data) const;
 
   Status setIndexFields(Ptr<Table> const& table) const;
@@ -63,11 +65,20 @@ protected:
   Status readDravelId(Ptr<Sink> sink, int& id) const;
   // The rows of the save, as the database hands them over (an SQL sink), else read whole.
   Status readDravel(Ptr<Sink> sink, std::unique_ptr<SQLResult>& rows) const;
-  // Rebuilds the table numbered tableId from the rows, from the next one on; the first row of another table is
-  // handed back. cells counts the cells the load's tables have grown to (ReadGrowth): a row that would take it
-  // past MaxUnreadCells beyond the rows read so far is refused before anything grows; a row makes one index at
-  // most.
-  Status getTableData(StoredRows& rows, int tableId, Ptr<Table>& table, std::size_t& cells, int depth = 0) const;
+  // What a load knows beyond the table it builds: the cells its tables have grown to (ReadGrowth), the tables
+  // that rows have named so far (the head row's table 1 first), and the tables whose rows it reads now (the one
+  // it builds and those that hold it, and while it builds an attribute table, the table whose it is).
+  struct Loading {
+    std::size_t cells = 0;
+    std::unordered_set<int> named{1};
+    std::unordered_set<int> open;
+  };
+  // Rebuilds the table numbered tableId, which a row has named, from the rows, from the next one on; the first
+  // row of a table that holds it is handed back. A row that would take loading.cells past MaxUnreadCells beyond
+  // the rows read so far is refused before anything grows; a row makes one index at most. A row it cannot place
+  // is refused, naming the row: one of a table that no row before it named or whose rows have ended, a second
+  // row of table 1 (the head row's, which holds it alone), and one naming a table that a row before it named.
+  Status getTableData(StoredRows& rows, int tableId, Ptr<Table>& table, Loading& loading, int depth = 0) const;
 
   // The save's parameters of the id and read procedures, under "Parameters".
   Ptr<Table> parameters(bool forSave) const;

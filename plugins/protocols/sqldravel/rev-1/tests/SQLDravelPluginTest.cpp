@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
@@ -89,6 +90,64 @@ TEST_F(SQLDravelPlugin, ANumberKeyKeepsItsIndex) {
   loaded->at(std::size_t(0), std::size_t(0)).get(back).ignore();
   EXPECT_EQ(back, key);
   EXPECT_EQ(column(loaded, "0.12345678901234568"), (std::vector<std::string>{"x", "y"}));
+}
+
+// A sheet range under an empty header row holds indices without keys, which a load would make one: its save is
+// refused before anything reaches the database, and what was saved under its name before loads as it was (a
+// save recorded, rows or none, would be the one a load reads). A range
+// of one such index round trips.
+TEST_F(SQLDravelPlugin, ATableWithoutKeysIsRefusedWithoutWriting) {
+  Ptr<Table> before = table({{Cell(), Cell(1.0), Cell("one")}}, "Range");
+  Status saved = stream.save(before, attributes(categories({}), "Ranges", "Range"));
+  ASSERT_TRUE(saved.ok()) << saved.text;
+  Ptr<Table> range = table({{Cell(), Cell(1.0)}, {Cell(), Cell("b")}, {Cell(), Cell(3.0)}}, "Range");
+  EXPECT_EQ(stream.save(range, attributes(categories({}), "Ranges", "Range")).text.str(),
+            "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by "
+            "its key: a table without keys saves one index at most");
+  Ptr<Table> loaded = load(attributes(categories({}), "Ranges", "Range"));
+  ASSERT_FALSE(loaded.isNull());
+  ASSERT_EQ(loaded->indices(), 1u);
+  EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(0))).str(), "");
+  EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(1))).str(), "1");
+  EXPECT_EQ(text(loaded->get(std::size_t(0), std::size_t(2))).str(), "one");
+}
+
+// A value as the row before's is that row's cell again while it is short, at most 128 bytes at three a unit (42
+// units), as the file readers share texts: a longer one is read apart at each row, so that what the loaded table
+// holds weighs what a save of it writes.
+TEST_F(SQLDravelPlugin, ARepeatedValueIsSharedOnlyWhileShort) {
+  std::string const euro = "\xE2\x82\xAC";  // three bytes, one unit
+  auto repeated = [](std::string const& unit, std::size_t units) {
+    std::string text;
+    for (std::size_t k = 0; k < units; ++k) text += unit;
+    return text;
+  };
+  struct Case {
+    std::string value;
+    bool shared;
+  } const cases[] = {{repeated("x", 42), true},
+                     {repeated(euro, 42), true},
+                     {repeated("x", 43), false},
+                     {repeated(euro, 43), false},
+                     {repeated("x", 2000), false}};
+  std::size_t const rows = 20;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.value.size());
+    Ptr<Table> data = makePtr<Table>(Str("Shared"));
+    data->at(Str("s"), 0);
+    for (std::size_t i = 1; i <= rows; ++i) data->at(Str("s"), i) = Cell::ofText(Str(c.value));
+    Status saved = stream.save(data, attributes(categories({}), "Shares", "Shared"));
+    ASSERT_TRUE(saved.ok()) << saved.text;
+    Ptr<Table> loaded = load(attributes(categories({}), "Shares", "Shared"));
+    ASSERT_FALSE(loaded.isNull());
+    std::set<CellImplementation const*> objects;
+    for (std::size_t i = 1; i <= rows; ++i) {
+      Cell const& cell = at(loaded, "s", i);
+      EXPECT_EQ(text(cell).str(), c.value);
+      objects.insert(cell.object());
+    }
+    EXPECT_EQ(objects.size(), c.shared ? 1u : rows);
+  }
 }
 
 TEST_F(SQLDravelPlugin, AuditedGenreKeepsEditionsAndReadsTheLatest) {

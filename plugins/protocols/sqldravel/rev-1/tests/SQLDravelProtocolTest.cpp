@@ -137,6 +137,52 @@ TEST_F(SQLDravelSave, RefusalsWriteNothing) {
   owner->setAttribute(Str("Self"), Cell()).ignore();
 }
 
+// Indices that a load would find as one (its rows find an index by its key) are refused before the id is asked
+// for, naming the two and the key: a key repeated, keys that read back as one, a table without keys (a sheet range
+// under an empty header row), and such a table inside the saved one. Keys a load tells apart save.
+TEST_F(SQLDravelSave, IndicesALoadWouldMakeOneAreRefused) {
+  protocol.setAttributes(persistence("T")).ignore();
+  Ptr<Table> keyless = table({{Cell(), Cell(1.0)}, {Cell(), Cell(2.0)}, {Cell(), Cell(3.0)}}, "Range");
+  Ptr<Table> inner = table({{Cell("i"), Cell(1.0)}, {Cell("j")}, {Cell("i"), Cell(2.0)}}, "Inner");
+  Cell const longKey = Cell::ofText(Str(std::string(100, 'k')));
+  struct Case {
+    Ptr<Table> data;
+    std::string refusal;  // empty: saved
+  } const cases[] = {
+      {keyless,
+       "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by its "
+       "key: a table without keys saves one index at most"},
+      {table({{Cell("a"), Cell(1.0)}, {Cell("b")}, {Cell("a"), Cell(2.0)}}),
+       "The table cannot be saved: index 2 of table \"T\" repeats the key \"a\" of index 0, and a load would make "
+       "the two one index"},
+      {table({{Cell::ofText(Str("007")), Cell(1.0)}, {Cell(7.0), Cell(2.0)}}),
+       "The table cannot be saved: the key \"7\" of index 1 of table \"T\" reads back as the key \"007\" of index "
+       "0, and a load would make the two one index"},
+      {table({{Cell("k"), Cell("x")}, {Cell("m"), Cell("y"), Cell(inner)}}, "Outer"),
+       "The table cannot be saved: index 2 of table \"Inner\" repeats the key \"i\" of index 0, and a load would "
+       "make the two one index"},
+      // A long key is named by its first 64 bytes.
+      {table({{longKey, Cell(1.0)}, {longKey, Cell(2.0)}}),
+       "The table cannot be saved: index 1 of table \"T\" repeats the key \"" + std::string(64, 'k') +
+           "...\" of index 0, and a load would make the two one index"},
+      {table({{Cell(), Cell(1.0), Cell(2.0)}}), ""},
+      {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}, {Cell("x"), Cell(keyless)}}),
+       "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by its "
+       "key: a table without keys saves one index at most"},
+      {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}}), ""},
+  };
+  for (Case const& c : cases) {
+    sink->statements.clear();
+    Status const status = save(c.data);
+    if (c.refusal.empty()) {
+      EXPECT_TRUE(status.ok()) << status.text;
+      continue;
+    }
+    EXPECT_EQ(status.text.str(), c.refusal);
+    EXPECT_TRUE(sink->statements.empty());
+  }
+}
+
 // What a load would refuse is never written: rows past MaxRows, with a nested table written out at every cell
 // that holds it, and nesting past MaxDepth.
 TEST_F(SQLDravelSave, RefusesWhatALoadWouldNot) {
@@ -330,6 +376,65 @@ TEST_F(SQLDravelLoad, NothingStored) {
   Ptr<Table> same = kept;
   EXPECT_TRUE(load(kept).ok());
   EXPECT_TRUE(kept == same);
+}
+
+// A row the load cannot place fails it, naming the row, however the rows were stored: nested rows before the row
+// that names their table, a nested table's row after its rows ended, the head row twice, a row that names a
+// table again. Orders a save writes load, an attribute table's rows ending where its table's begin.
+TEST_F(SQLDravelLoad, RowsItCannotPlaceAreRefused) {
+  using Rows = std::vector<std::vector<char const*>>;
+  std::vector<char const*> const head = {"1", "Attributes", "1", "T", "2", ""};
+  std::vector<char const*> const key = {"2", "k", "0", "k", "", ""};
+  std::vector<char const*> const holder = {"2", "k", "1", "Inner", "3", ""};
+  std::vector<char const*> const nested = {"3", "i", "0", "i", "", ""};
+  struct Case {
+    Rows rows;
+    char const* refusal;  // none: loads
+  } const cases[] = {
+      {{head, nested, key, holder},
+       "Stored row 2 (table 3, tag \"i\", item 0) cannot be placed: no row before it names table 3"},
+      {{head, key, holder, nested, {"2", "k", "2", "v", "", ""}, {"3", "i", "1", "late", "", ""}},
+       "Stored row 6 (table 3, tag \"i\", item 1) cannot be placed: the rows of table 3 ended before it"},
+      {{head, key, head},
+       "Stored row 3 (table 1, tag \"Attributes\", item 1) cannot be placed: table 1 holds the head row alone"},
+      {{head, key, {"1", "Other", "1", "x", "", ""}},
+       "Stored row 3 (table 1, tag \"Other\", item 1) cannot be placed: table 1 holds the head row alone"},
+      {{head, key, holder, nested, holder},
+       "Stored row 5 (table 2, tag \"k\", item 1) cannot be placed: it names table 3, which a row before it named"},
+      {{head, key, {"2", "k", "1", "Inner", "3", "3"}},
+       "Stored row 3 (table 2, tag \"k\", item 1) cannot be placed: it names table 3, which a row before it named"},
+      {{head, key, {"2", "k", "1", "Inner", "2", ""}},
+       "Stored row 3 (table 2, tag \"k\", item 1) cannot be placed: it names table 2, which a row before it named"},
+      {{head, key, {"x", "k", "1", "v", "", ""}},
+       "Stored row 3 (table 0, tag \"k\", item 1) cannot be placed: no row before it names table 0"},
+      // A table's rows end at its holder's next row, several levels at once, and an attribute table's rows at its
+      // table's first.
+      {{{"1", "Attributes", "1", "T", "2", "3"},
+        key,
+        {"2", "k", "1", "Inner", "4", "5"},
+        {"4", "i", "0", "i", "", ""},
+        {"4", "i", "1", "Deeper", "6", ""},
+        {"6", "d", "0", "d", "", ""},
+        {"2", "k", "2", "v", "", ""}},
+       nullptr},
+  };
+  for (Case const& c : cases) {
+    stored = storedRows(c.rows);
+    Ptr<Table> data;
+    Status const status = load(data);
+    if (!c.refusal) {
+      ASSERT_TRUE(status.ok()) << status.text;
+      Ptr<Table> inner, deeper;
+      ASSERT_TRUE(at(data, "k", 1).get(inner).ok());
+      ASSERT_TRUE(at(inner, "i", 1).get(deeper).ok());
+      EXPECT_EQ(deeper->name().str(), "Deeper");
+      EXPECT_EQ(text(at(data, "k", 2)).str(), "v");
+      continue;
+    }
+    EXPECT_EQ(status.text.str(), c.refusal);
+    EXPECT_EQ(data->name().str(), "SQLDravel");
+    EXPECT_EQ(data->items(), 0u);
+  }
 }
 
 TEST_F(SQLDravelLoad, StoredNestingCannotRunAway) {

@@ -4,6 +4,7 @@
 // plain-text load takes.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,8 +90,27 @@ TEST_F(SQLDravelSize, AFarItemIsRefusedInLittleMemory) {
   }
 }
 
-// A load refused in the middle of the rows ends the statement that reads them: the arena takes a save of the
-// same table at once, and the save loads back.
+// Whether a statement still reads the arena's database: a checkpoint from a connection of its own, which must
+// wait for every reader of the log to end, reports busy while one reads. The connection that saves shares the
+// log with its own pending read, so only another connection tells.
+std::string arenaFile() { return source().folder() + "/Arena.sqlite"; }
+
+bool arenaRead() {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(arenaFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  sqlite3_stmt* checkpoint = nullptr;
+  int busy = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &checkpoint, nullptr) == SQLITE_OK &&
+      sqlite3_step(checkpoint) == SQLITE_ROW)
+    busy = sqlite3_column_int(checkpoint, 0);
+  sqlite3_finalize(checkpoint);
+  sqlite3_close(db);
+  EXPECT_NE(busy, -1);
+  return busy != 0;
+}
+
+// A load refused in the middle of the rows ends the statement that reads them: no reader holds the arena after
+// it, the arena takes a save of the same table at once, and the save loads back.
 TEST_F(SQLDravelSize, ALoadRefusedMidwayLeavesTheArenaFree) {
   std::vector<std::string> rows = {"1, 'Attributes', 1, 'T', 2, NULL", "2, 'a', 0, 'a', NULL, NULL"};
   for (std::size_t i = 1; i <= 3000; ++i) rows.push_back("2, 'a', " + std::to_string(i) + ", 'v', NULL, NULL");
@@ -111,6 +131,7 @@ TEST_F(SQLDravelSize, ALoadRefusedMidwayLeavesTheArenaFree) {
   Ptr<Table> result;
   EXPECT_EQ(load(name, result).text.str(),
             "Stored item number " + std::to_string(std::size_t(1) << 30) + " is out of bounds");
+  EXPECT_FALSE(arenaRead());
   Ptr<Table> data = makePtr<Table>(Str("Again"));
   data->at(Str("k"), 1) = Cell(Str("saved"));
   Status saved = stream.save(data, attributes(categories({}), "Far", name.c_str()));
@@ -119,6 +140,39 @@ TEST_F(SQLDravelSize, ALoadRefusedMidwayLeavesTheArenaFree) {
   Status loaded = load(name, back);
   ASSERT_TRUE(loaded.ok()) << loaded.text;
   EXPECT_EQ(text(at(back, "k")).str(), "saved");
+}
+
+// A fetch that fails in the middle of the rows (a stored value of 64 MB, more than the memory left takes as wide
+// text) fails the load with the driver's message, and its statement ends all the same: no reader holds the arena
+// after it, though the statement stood on a row when the fetch failed.
+TEST_F(SQLDravelSize, AFetchFailingMidwayLeavesTheArenaFree) {
+  if (sanitized()) GTEST_SKIP() << "no address-space limit under the sanitizers";
+  std::size_t const huge = std::size_t(64) << 20;
+  std::string const name =
+      store({"1, 'Attributes', 1, 'T', 2, NULL", "2, 'a', 0, 'a', NULL, NULL", "2, 'a', 1, 'v', NULL, NULL"});
+  std::string const id = std::to_string(900000 - saves);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(arenaFile().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  std::string const insert = "insert into TableData (DravelId, TableId, Tag, Item, Value) values (" + id +
+                             ", 2, 'a', 2, printf('%.*c', " + std::to_string(huge) + ", 'x'))";
+  EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  // A row after it, written apart, so that the log holds frames a reader of the rows keeps.
+  source().run(
+      "insert into [Arena]..[TableData] ([DravelId], [TableId], [Tag], [Item], [Value], [RelatedTableId], "
+      "[AttributeTableId]) values (" +
+      id + ", 2, 'a', 3, 'w', NULL, NULL)");
+  Ptr<Table> result;
+  Status status;
+  {
+    // Room to fetch the row (the engine's copy of the value and the driver's), not to widen it besides.
+    AddressLimit limit(huge * 7 / 2);
+    ASSERT_TRUE(limit.holds());
+    status = load(name, result);
+  }
+  EXPECT_NE(status.text.str().find("Memory allocation error"), std::string::npos) << status.text;
+  EXPECT_TRUE(nothing(result));
+  EXPECT_FALSE(arenaRead());
 }
 
 // A row may claim the empty cells before it in its index as far as the rows read allow, counted over all the
@@ -235,8 +289,8 @@ TEST_F(SQLDravelSize, ASparseTableRoundTrips) {
   EXPECT_EQ(text(at(innerBack->getAttributes(), "Note")).str(), "n");
 }
 
-// A table of many indices (a transposed table of as many rows) round-trips, its keys numbers and texts, and a key
-// the writer stores twice loads into its first index.
+// A table of many indices (a transposed table of as many rows) round-trips, its keys numbers and texts; with a key
+// repeated at its end, its save is refused, naming both indices, and writes nothing.
 TEST_F(SQLDravelSize, ATableOfManyIndicesRoundTrips) {
   std::size_t const count = 100000;
   auto key = [](std::size_t j) { return j % 2 ? Cell::ofText(Str("k" + std::to_string(j))) : Cell(double(j)); };
@@ -245,22 +299,43 @@ TEST_F(SQLDravelSize, ATableOfManyIndicesRoundTrips) {
     data->at(j, 0, key(j));
     data->at(j, 1, Cell::ofText(Str("v" + std::to_string(j))));
   }
-  data->at(count, 0, key(0));
-  data->at(count, 1, Cell::ofText(Str("again")));
   Status saved = stream.save(data, attributes(categories({}), "Far", "Wide"));
   ASSERT_TRUE(saved.ok()) << saved.text;
+  data->at(count, 0, key(0));
+  data->at(count, 1, Cell::ofText(Str("again")));
+  EXPECT_EQ(stream.save(data, attributes(categories({}), "Far", "Wide")).text.str(),
+            "The table cannot be saved: index 100000 of table \"Wide\" repeats the key \"0\" of index 0, and a load "
+            "would make the two one index");
   Ptr<Table> result;
   Status loaded = load("Wide", result);
   ASSERT_TRUE(loaded.ok()) << loaded.text;
   ASSERT_EQ(result->indices(), count);
   std::size_t wrong = 0;
-  for (std::size_t j = 1; j < count; ++j) {
+  for (std::size_t j = 0; j < count; ++j) {
     Cell const& back = result->get(j, 0);
     if (!back.compare(key(j), false) || text(result->get(j, 1)).str() != "v" + std::to_string(j)) ++wrong;
   }
   EXPECT_EQ(wrong, 0u);
-  EXPECT_EQ(text(result->get(0, 0)).str(), "0");
-  EXPECT_EQ(text(result->get(0, 1)).str(), "again");
+}
+
+// Stored rows that a load cannot place fail it, naming the row, where they were left out before: a nested table's
+// rows before the row that names it, the head row stored again after the table's rows.
+TEST_F(SQLDravelSize, RowsOutOfOrderAreRefused) {
+  std::string const head = "1, 'Attributes', 1, 'T', 2, NULL";
+  struct Case {
+    std::vector<std::string> rows;
+    char const* refusal;
+  } const cases[] = {
+      {{head, "3, 'i', 0, 'i', NULL, NULL", "2, 'k', 0, 'k', NULL, NULL", "2, 'k', 1, 'Inner', 3, NULL"},
+       "Stored row 2 (table 3, tag \"i\", item 0) cannot be placed: no row before it names table 3"},
+      {{head, "2, 'k', 0, 'k', NULL, NULL", "2, 'k', 1, 'v', NULL, NULL", head},
+       "Stored row 4 (table 1, tag \"Attributes\", item 1) cannot be placed: table 1 holds the head row alone"},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> result;
+    EXPECT_EQ(load(store(c.rows), result).text.str(), c.refusal);
+    EXPECT_TRUE(nothing(result));
+  }
 }
 
 // Each index as a line: the key's kind (N number, T text, E error, 0 empty, # table, then its name) and text,
