@@ -81,8 +81,8 @@ TEST_F(PaddedResults, EachCallAnswersAResultOrARefusal) {
 }
 
 // A sheet of one column of 1,000,000 rows beside 100 columns of one item, as a load of its plain-text file makes
-// it: sorted by the long column, turned, appended to itself and merged with a one-row range, each into one cell,
-// answers a handle to the padded result.
+// it: sorted by the long column, turned, appended to itself, merged with a one-row range and added to itself, each
+// into one cell, answers a handle to the padded result.
 TEST_F(PaddedResults, TheSparseSheetIsSortedTurnedAppendedAndMerged) {
   if (VX::testing::sanitized()) GTEST_SKIP() << "results of gigabytes";
   std::size_t const rows = 1000000, shorts = 100;
@@ -136,6 +136,15 @@ TEST_F(PaddedResults, TheSparseSheetIsSortedTurnedAppendedAndMerged) {
   EXPECT_EQ(text(result, shorts + 1, 1), "n");
   EXPECT_EQ(text(result, 7, 1), "v7");
   drop(handleOf(merged));
+
+  // Cell-wise, the sheet to itself: the long column's numbers added, every place of the padded operands kept.
+  Value added = host.call("VXTable_Add", {"Sum", handle, handle}, Caller::cell("Calc", "E1"));
+  result = stored(added);
+  ASSERT_FALSE(result.isNull()) << added.literal();
+  EXPECT_EQ(result->indices(), shorts + 1);
+  EXPECT_EQ(result->items(), rows + 1);
+  EXPECT_EQ(result->at(0, 1).number().get(), 2.0 * rows);
+  drop(handleOf(added));
   drop(handle);
 }
 
