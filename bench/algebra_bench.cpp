@@ -5,12 +5,23 @@
 // The operations named "Built..." take the same table built cell by cell, as a worksheet range is read
 // (interfaces/xlbridge): they must cost what the operations on the table built whole cost.
 //
-//   algebra_bench [benchmark options]   the timings (BM_Merge ... BM_Add, BM_BuiltMerge ... BM_BuiltSortTwoKeys)
-//   algebra_bench --once NAME N         one call (Merge ... Add, BuiltMerge ... BuiltSortTwoKeys) timed in this
-//                                       fresh process
+// The operations named "Sparse..." take a sheet of one long column of N rows beside 100 columns of one item, which
+// they pad to the long column; "Dense..." the same calls on a table of as many cells in columns of equal length.
+// Each prints the most the process held during the call above what it held before it.
+//
+//   algebra_bench [benchmark options]   the timings (BM_Merge ... BM_Add, BM_BuiltMerge ... BM_BuiltSortTwoKeys,
+//                                       BM_SparseSort ... BM_DenseAppend with their peak_MB)
+//   algebra_bench --once NAME N         one call (Merge ... Add, BuiltMerge ... BuiltSortTwoKeys, SparseSort ...
+//                                       DenseAppend, these after a line "peak K kB") timed in this fresh process
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -130,6 +141,73 @@ std::map<std::string, Operation> const& operations() {
   return made;
 }
 
+// A sheet of one long column of rows numbers beside 100 columns of one text each (the sparse sheet), and a table
+// of as many cells in 101 columns of equal length: Sort by the long column (or the first), Transpose, and Append
+// of the table to itself. The sparse sheet's results pad its short columns to the long one.
+std::size_t const sparseShorts = 100;
+
+Ptr<Table> sparseSheet(std::size_t rows) {
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("R"));
+  TableImplementation::Index column;
+  column.reserve(rows + 1);
+  column.emplace_back(Str("Long"));
+  for (std::size_t r = 1; r <= rows; ++r) column.emplace_back(double((r * 7919) % (rows + 1)));
+  storage->appendIndex(std::move(column));
+  for (std::size_t i = 1; i <= sparseShorts; ++i) storage->appendIndex({Cell(name("S", i)), Cell(name("v", i))});
+  return makePtr<Table>(storage);
+}
+
+Ptr<Table> denseSheet(std::size_t rows) {
+  std::size_t const cells = rows + 1 + 2 * sparseShorts, count = sparseShorts + 1, length = cells / count;
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("D"));
+  for (std::size_t i = 0; i < count; ++i) {
+    TableImplementation::Index index;
+    index.reserve(length);
+    index.emplace_back(i == 0 ? Str("Long") : name("S", i));
+    for (std::size_t r = 1; r < length; ++r)
+      index.emplace_back(i == 0 ? Cell(double((r * 7919) % length)) : Cell(name("v", r % 1000)));
+    storage->appendIndex(std::move(index));
+  }
+  return makePtr<Table>(storage);
+}
+
+using SheetCall = std::function<Status(Ptr<Table> const&, Ptr<Table>&)>;
+
+std::map<std::string, SheetCall> const& sheetCalls() {
+  static std::map<std::string, SheetCall> const made = [] {
+    Ptr<Table> byLong = keys({{"Long"}});
+    return std::map<std::string, SheetCall>{
+        {"Sort", [byLong](Ptr<Table> const& t, Ptr<Table>& r) { return t->sort(byLong, r, true); }},
+        {"Transpose", [](Ptr<Table> const& t, Ptr<Table>& r) { return t->transpose(r); }},
+        {"Append", [](Ptr<Table> const& t, Ptr<Table>& r) { return t->append(t, r, true, false); }}};
+  }();
+  return made;
+}
+
+// "SparseSort" is Sort on the sparse sheet of that many rows, "DenseSort" on the dense table; empty otherwise.
+std::string sheetCallOf(std::string const& name) {
+  for (char const* kind : {"Sparse", "Dense"})
+    if (name.starts_with(kind) && sheetCalls().count(name.substr(std::strlen(kind))))
+      return name.substr(std::strlen(kind));
+  return std::string();
+}
+Ptr<Table> sheetOf(std::string const& name, std::size_t rows) {
+  return name.starts_with("Sparse") ? sparseSheet(rows) : denseSheet(rows);
+}
+
+// The resident kilobytes now, and the most the process has held.
+long residentKilobytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+long peakKilobytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
 // The names --once takes: the operations, and the "Built..." ones.
 std::vector<std::string> const builtNames = {"BuiltMerge", "BuiltSelect", "BuiltAppend", "BuiltFilter",
                                              "BuiltSortTwoKeys"};
@@ -147,6 +225,20 @@ void run(benchmark::State& state, char const* name) {
   state.SetComplexityN(state.range(0));
 }
 
+// One call on a sheet made afresh, with the most the process held above what it held before the call.
+void runSheet(benchmark::State& state, char const* name) {
+  Ptr<Table> const table = sheetOf(name, static_cast<std::size_t>(state.range(0)));
+  SheetCall const& call = sheetCalls().at(sheetCallOf(name));
+  long const before = residentKilobytes();
+  for (auto _ : state) {
+    Ptr<Table> result;
+    Status status = call(table, result);
+    if (!status.ok()) state.SkipWithError(status.text.get());
+    benchmark::DoNotOptimize(result.get());
+  }
+  state.counters["peak_MB"] = double(peakKilobytes() - before) / 1024.0;
+}
+
 void BM_Merge(benchmark::State& state) { run(state, "Merge"); }
 void BM_Append(benchmark::State& state) { run(state, "Append"); }
 void BM_Select(benchmark::State& state) { run(state, "Select"); }
@@ -160,6 +252,13 @@ void BM_BuiltSelect(benchmark::State& state) { run(state, "BuiltSelect"); }
 void BM_BuiltAppend(benchmark::State& state) { run(state, "BuiltAppend"); }
 void BM_BuiltFilter(benchmark::State& state) { run(state, "BuiltFilter"); }
 void BM_BuiltSortTwoKeys(benchmark::State& state) { run(state, "BuiltSortTwoKeys"); }
+
+void BM_SparseSort(benchmark::State& state) { runSheet(state, "SparseSort"); }
+void BM_DenseSort(benchmark::State& state) { runSheet(state, "DenseSort"); }
+void BM_SparseTranspose(benchmark::State& state) { runSheet(state, "SparseTranspose"); }
+void BM_DenseTranspose(benchmark::State& state) { runSheet(state, "DenseTranspose"); }
+void BM_SparseAppend(benchmark::State& state) { runSheet(state, "SparseAppend"); }
+void BM_DenseAppend(benchmark::State& state) { runSheet(state, "DenseAppend"); }
 
 }  // namespace
 
@@ -177,14 +276,37 @@ BENCHMARK(BM_BuiltSelect)->VX_SIZES;
 BENCHMARK(BM_BuiltAppend)->VX_SIZES;
 BENCHMARK(BM_BuiltFilter)->VX_SIZES;
 BENCHMARK(BM_BuiltSortTwoKeys)->VX_SIZES;
+// Each once, its peak the first call's as a user meets it: the most a process held is its own, so each line's peak
+// holds when it runs alone (--benchmark_filter), as --once runs it.
+#define VX_SHEET Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SparseSort)->VX_SHEET;
+BENCHMARK(BM_DenseSort)->VX_SHEET;
+BENCHMARK(BM_SparseTranspose)->VX_SHEET;
+BENCHMARK(BM_DenseTranspose)->VX_SHEET;
+BENCHMARK(BM_SparseAppend)->VX_SHEET;
+BENCHMARK(BM_DenseAppend)->VX_SHEET;
 
 int main(int argc, char** argv) {
   if (bench::firstCallRun(argc, argv)) {
     bench::FirstCalls calls;
     std::vector<std::string> names = builtNames;
     for (auto const& entry : operations()) names.push_back(entry.first);
+    for (auto const& entry : sheetCalls()) {
+      names.push_back("Sparse" + entry.first);
+      names.push_back("Dense" + entry.first);
+    }
     for (std::string const& name : names)
       calls[name] = [name](std::size_t rows) -> bench::FirstCall {
+        if (std::string const call = sheetCallOf(name); !call.empty()) {
+          // Prints the most the call held above what the process held before it, then its seconds.
+          return [table = sheetOf(name, rows), call] {
+            long const before = residentKilobytes();
+            Ptr<Table> result;
+            bool const ok = sheetCalls().at(call)(table, result).ok();
+            std::printf("peak %ld kB\n", peakKilobytes() - before);
+            return ok;
+          };
+        }
         Data const& d = dataOf(name, rows);
         Operation const& operation = operations().at(operationOf(name));
         return [&d, &operation] {

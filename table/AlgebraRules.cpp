@@ -44,8 +44,26 @@ std::size_t Algebra::held(TableImplementation const& table) noexcept {
 }
 
 Status Algebra::padding(TableImplementation const& table, std::size_t indices, std::size_t width, std::size_t held) {
-  if (TablePlaces::padFits(indices, width, held)) return Status();
+  PadBound bound{&table};
+  if (bound.fits(TablePlaces::of(indices, width))) return Status();
   return Status::makeError(TablePlaces::padRefusal(table.name(), indices, width, held));
+}
+
+PadBound::PadBound(std::initializer_list<TableImplementation const*> tables) : tables(tables) {}
+
+bool PadBound::fits(std::size_t places) {
+  // Index by index, each read once however often the bound is asked, until the values cover the places.
+  while (!TablePlaces::padFits(places, 1, values) && table < tables.size()) {
+    TableImplementation const& from = *tables[table];
+    if (index >= from.indices()) {
+      ++table;
+      index = 0;
+      continue;
+    }
+    for (Cell const& cell : from.index(index++))
+      if (!cell.empty()) ++values;
+  }
+  return TablePlaces::padFits(places, 1, values);
 }
 
 Status Algebra::paddedCopy(TableImplementation const& source, TableImplementation& target) {

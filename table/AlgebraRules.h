@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -39,8 +40,9 @@ public:
   static Status paddedCopy(TableImplementation const& source, TableImplementation& target);
   // The cells a storage holds: the lengths of its indices, keys included.
   static std::size_t held(TableImplementation const& table) noexcept;
-  // OK when a result of indices x width places may be made for held cells (TablePlaces::padFits); else the error
-  // TablePlaces::padRefusal naming the table the result is made from.
+  // OK when a result of indices x width places may be made from the table (TablePlaces::padFits of the cells it
+  // holds that hold a value, PadBound); else the error TablePlaces::padRefusal naming the table and the held cells
+  // of the tables the result is made from.
   static Status padding(TableImplementation const& table, std::size_t indices, std::size_t width, std::size_t held);
 
   // The cell's key text (Cell::keyText); empty when the cell has none (the status says why).
@@ -50,6 +52,25 @@ public:
 
   // Name joining of two tables: a, " and ", b.
   static Str joined(Str const& a, Str const& b);
+};
+
+// The most places a result made from some tables may pad to: TablePlaces::padded of the cells they hold that hold
+// a value. The values are counted on first need, once a result passes TablePlaces::Floor, and only as far as the
+// places asked for need, so a call within the floor never reads its tables' cells for it. The tables must outlive
+// the bound and not change while it counts.
+class PadBound {
+public:
+  PadBound(std::initializer_list<TableImplementation const*> tables);
+  PadBound(PadBound const&) = delete;
+  PadBound& operator=(PadBound const&) = delete;
+
+  // True when a result of places places may be made.
+  bool fits(std::size_t places);
+
+private:
+  std::vector<TableImplementation const*> tables;
+  std::size_t table = 0, index = 0;  // where the count goes on
+  std::size_t values = 0;            // the cells counted so far that hold a value
 };
 
 // Hashed candidates for cell equality. An entry is a cell with a number; for a probe, the buckets

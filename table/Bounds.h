@@ -45,10 +45,13 @@ inline constexpr std::size_t UnreadCells = std::size_t(1) << 24;
 // the lines it has read.
 inline constexpr std::size_t UnreadIndices = std::size_t(1) << 18;
 
-// A result padded to its table's width (a copy, a transpose, a template, the cell-wise algebra) costs a cell a
-// place: it may hold PadMultiple places a cell its tables hold, and StoredCells (a gigabyte of cells) whatever
-// they hold, so a table that fits in memory leaves room for what is made of it.
-inline constexpr std::size_t PadMultiple = 4;
+// A result padded to its table's width (a copy, a transpose, a sort, an append, the cell-wise algebra) costs a
+// cell a place: it may hold PadMultiple places a cell of its tables that holds a value (an empty cell weighs
+// nothing, as in a save), and StoredCells (a gigabyte of cells) whatever they hold. A sheet a user fills pads to a
+// few hundred places a value at most (one long column beside a few hundred short ones, each short column padded
+// to the long one); a small file naming far places holds a few values, so what it pads to stays within
+// StoredCells.
+inline constexpr std::size_t PadMultiple = 512;
 
 // A worksheet value costs some 48 bytes here and as much again in the host: an array result of this many values
 // costs about what a table of StoredCells cells does.

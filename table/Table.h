@@ -97,7 +97,7 @@ public:
   // A deep copy: every index as wide as the widest, nested tables and attributes copied recursively.
   // Throws Except for a table that contains itself, and TableWalk::TooDeep for one nested deeper than
   // TableWalk::MaxDepth; and TablePlaces::padRefusal, before copying, for a table whose copy would make more
-  // than TablePlaces::padded of the cells it holds. deepCopy (table/TableCopy.h) copies without padding.
+  // than TablePlaces::padded of its cells that hold a value. deepCopy (table/TableCopy.h) copies without padding.
   Ptr<Table> clone() const;
   // Not implemented: always the error "Not Implemented"; result untouched.
   Status alias(Ptr<Table const> source, Ptr<Table>& result) const;
@@ -111,7 +111,8 @@ public:
   // exception: both hold the same table, so a change inside it shows in both.
   // A result padded to a table's width (merge, fill, append, overlay, select, filter, transpose, sort, the
   // cell-wise operation, makeTemplate) is refused before it is made, with TablePlaces::padRefusal, when it would
-  // pass TablePlaces::padded of the cells its tables hold; operation throws it as Except, the others answer it.
+  // pass TablePlaces::padded of the cells its tables hold that hold a value; operation throws it as Except, the
+  // others answer it.
   // A result shares memory with its sources: the values it takes are counted in common with theirs, and it
   // may keep whole blocks of a source's cells after the source is dropped (a sorted or filtered result at
   // most sixteen times the cells it takes). So a result and its sources belong to one thread, as tables

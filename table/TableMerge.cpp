@@ -95,10 +95,11 @@ Status TableImplementation::append(Ptr<Table const> const& otherTable, Ptr<Table
   // A new index is padded to the rows below this table's, at most reach places: counted as each is added.
   std::size_t const reach = width > 1 ? base + width : base + 1;
   std::size_t const held = Algebra::held(*this) + Algebra::held(other);
+  PadBound bound{this, &other};
   std::size_t places = TablePlaces::of(out->indices(), base + 1);
   auto grow = [&](std::size_t added) {
     places = TablePlaces::sum(places, TablePlaces::of(added, reach));
-    if (places <= TablePlaces::padded(held)) return Status();
+    if (bound.fits(places)) return Status();
     return Status::makeError(TablePlaces::padRefusal(name(), out->indices() + added, reach, held));
   };
   KeyIndex keys(*out);

@@ -3,8 +3,8 @@
 // template, the cell-wise algebra, a sort or a filter, a table shown as a rectangle) makes every index as wide as
 // the widest and stores each place, so what it costs is the places of its table, not the cells the table holds: a
 // table of one long index beside many keys holds little and spans much. Each call that pads checks its result
-// against padded() before it makes it, so a result costs at most a fixed multiple of what its table holds, and a
-// table that holds little is still stored, loaded and saved as it is, unpadded.
+// against padded() before it makes it, so a result costs at most a fixed multiple of the values its tables hold,
+// and a table that holds little is still stored, loaded and saved as it is, unpadded.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,27 +30,28 @@ struct TablePlaces {
     return __builtin_add_overflow(a, b, &places) ? SIZE_MAX : places;
   }
 
-  // The most places a result padded to its table's width may hold, for the cells held by the tables it is made
-  // from: PadMultiple places a held cell, and Floor whatever they hold. A place of a result costs what a held cell
-  // costs (a cell), so a result costs at most PadMultiple times its tables, or a gigabyte of cells: a table that
-  // fits in memory leaves room for what is made of it. Floor lets every table a stored form can write whole be
-  // copied or turned, whatever its shape (the table of a key at index 4095 and a cell at item 16383 pads to
-  // exactly Floor from two cells); beyond it a ragged table may pad to a few times what it holds.
+  // The most places a result padded to its table's width may hold, for the cells of the tables it is made from
+  // that hold a value (not empty: what a save weighs them by, an empty cell weighing nothing): PadMultiple places
+  // a value, and Floor whatever they hold. A sheet of one long column beside a few hundred short ones pads to a
+  // few hundred places a value; a table that holds a few values at far places (a small file naming a far index
+  // and a far item) pads no further than Floor, so a small input never makes a large result. Floor lets every
+  // table a stored form can write whole be copied or turned, whatever its shape (the table of a key at index 4095
+  // and a cell at item 16383 pads to exactly Floor from two cells).
   static constexpr std::size_t PadMultiple = Bounds::PadMultiple;
-  static constexpr std::size_t padded(std::size_t held) noexcept { return std::max(of(held, PadMultiple), Floor); }
-  // True when a result of indices x width places may be made for held cells.
-  static constexpr bool padFits(std::size_t indices, std::size_t width, std::size_t held) noexcept {
-    return of(indices, width) <= padded(held);
+  static constexpr std::size_t padded(std::size_t values) noexcept { return std::max(of(values, PadMultiple), Floor); }
+  // True when a result of indices x width places may be made for tables holding values cells that hold a value.
+  static constexpr bool padFits(std::size_t indices, std::size_t width, std::size_t values) noexcept {
+    return of(indices, width) <= padded(values);
   }
-  // Why a result of indices x width places is not made for the table name holding held cells: "Table 'name' of
-  // I indices, the longest holding W items, would pad to P places; a result holds at most B places for its C
-  // cells (4 a cell, and 67108864 whatever it holds)".
+  // Why a result of indices x width places is not made for the table name, its tables holding held cells: "Table
+  // 'name' of I indices, the longest holding W items, would pad to P places for its C cells; a result pads to at
+  // most 512 places a cell that holds a value, and to 67108864 places whatever its tables hold".
   static Str padRefusal(Str const& name, std::size_t indices, std::size_t width, std::size_t held) {
     return Str("Table '") + name + "' of " + Str(std::to_string(indices)) + " indices, the longest holding " +
            Str(std::to_string(width)) + " items, would pad to " + Str(std::to_string(of(indices, width))) +
-           " places; a result holds at most " + Str(std::to_string(padded(held))) + " places for its " +
-           Str(std::to_string(held)) + " cells (" + Str(std::to_string(PadMultiple)) + " a cell, and " +
-           Str(std::to_string(Floor)) + " whatever it holds)";
+           " places for its " + Str(std::to_string(held)) + " cells; a result pads to at most " +
+           Str(std::to_string(PadMultiple)) + " places a cell that holds a value, and to " +
+           Str(std::to_string(Floor)) + " places whatever its tables hold";
   }
 };
 

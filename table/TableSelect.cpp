@@ -94,6 +94,7 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
   out->reserve(selection.indices());
   // An index found is padded to the width (one already as wide is shared): counted as each is made.
   std::size_t const held = Algebra::held(*this) + Algebra::held(selection);
+  PadBound bound{this, &selection};
   std::size_t padded = 0;
   for (std::size_t k = 0; k < selection.indices(); ++k) {
     Status failure;
@@ -112,7 +113,7 @@ Status TableImplementation::select(Ptr<Table const> const& selectionTable, Ptr<T
         continue;
       }
       padded = TablePlaces::sum(padded, width);
-      if (padded > TablePlaces::padded(held))
+      if (!bound.fits(padded))
         return Status::makeError(TablePlaces::padRefusal(name(), out->indices() + 1, width, held));
       cells.reserve(width);
       cells.insert(cells.end(), source.begin(), source.end());

@@ -72,7 +72,12 @@ FORMS = [("plain text 2", "r2"), ("plain text 1", "r1"), ("tagged XML", "xml")]
 LARGE = [(kind, [(f"Large {kind} {label} {step}", f"{kind}_{form}_{step}")
                  for label, form in FORMS if kind != "ragged" or form == "r2" for step in ("save", "load")], [rows])
          for kind, rows in [("texts", 200000), ("numbers", 1000000), ("ragged", 1100000)]]
-OURS_ONLY = {name for _, name in ALGEBRA if name.startswith("Built")}
+# A sheet of one long column beside 100 columns of one item, padded to the long column by Sort, Transpose and
+# Append, beside the same calls on a table of as many cells in columns of equal length. The peers have no such
+# padding.
+ALGEBRA += [(f"{name} {kind.lower()} sheet", f"{kind}{name}")
+            for name in ["Sort", "Transpose", "Append"] for kind in ["Sparse", "Dense"]]
+OURS_ONLY = {name for _, name in ALGEBRA if name.startswith(("Built", "Sparse", "Dense"))}
 OURS_ONLY |= {name for _, operations, _ in LARGE for _, name in operations}
 MUST_PASS = {name for _, operations, _ in LARGE for _, name in operations}
 GROUPS = [("files_bench", FILES, [100000, 1000000]),

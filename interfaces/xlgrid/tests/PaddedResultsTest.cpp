@@ -33,6 +33,18 @@ protected:
     return handle;
   }
   static void drop(std::string const& handle) { StoreFactory::get("xl")->remove(VX::Str(handle)).ignore(); }
+  // The handle a call answered into one cell (its text up to the type, before the time it was made).
+  static std::string handleOf(Value const& answer) {
+    std::string const text = answer.text();
+    std::size_t const type = text.find("::[TBL]");
+    return type == std::string::npos ? text : text.substr(0, type + 7);
+  }
+  // The table stored under the handle a call answered; null when none is.
+  static VX::Ptr<VX::Table> stored(Value const& answer) {
+    VX::Ptr<VX::Table> table;
+    StoreFactory::get("xl")->find(VX::Str(handleOf(answer)), table).ignore();
+    return table;
+  }
 };
 
 bool outOfMemory(Value const& shown) { return shown.literal().find("Out of memory") != std::string::npos; }
@@ -66,6 +78,74 @@ TEST_F(PaddedResults, EachCallAnswersAResultOrARefusal) {
     host.call("VXTable_Sweep", {"1"}, Caller::cell("Calc", "H1"));
     drop(handle);
   }
+}
+
+// A sheet of one column of 1,000,000 rows beside 100 columns of one item, as a load of its plain-text file makes
+// it: sorted by the long column, turned, appended to itself, merged with a one-row range and added to itself, each
+// into one cell, answers a handle to the padded result.
+TEST_F(PaddedResults, TheSparseSheetIsSortedTurnedAppendedAndMerged) {
+  if (VX::testing::sanitized()) GTEST_SKIP() << "results of gigabytes";
+  std::size_t const rows = 1000000, shorts = 100;
+  VX::Ptr<VX::Table> sheet = VX::makePtr<VX::Table>(VX::Str("Sparse"));
+  sheet->store(0, 0, VX::Cell(VX::Str("Long")));
+  for (std::size_t r = 1; r <= rows; ++r) sheet->store(0, r, VX::Cell(double(rows + 1 - r)));
+  for (std::size_t i = 1; i <= shorts; ++i) {
+    sheet->store(i, 0, VX::Cell(VX::Str("S" + std::to_string(i))));
+    sheet->store(i, 1, VX::Cell(VX::Str("v" + std::to_string(i))));
+  }
+  std::string const handle = "Sparse::[1@100001]::[TBL]";
+  StoreFactory::get("xl")->add(VX::Str(handle), sheet).ignore();
+  auto text = [](VX::Ptr<VX::Table> const& t, std::size_t i, std::size_t j) { return t->at(i, j).text().str(); };
+
+  // Descending values: ascending order reverses the rows, and each short column's item goes to the last row.
+  Value sorted =
+      host.call("VXTable_Sort", {"Sorted", handle, Value::array(1, 1, {"Long"})}, Caller::cell("Calc", "A1"));
+  VX::Ptr<VX::Table> result = stored(sorted);
+  ASSERT_FALSE(result.isNull()) << sorted.literal();
+  EXPECT_EQ(result->indices(), shorts + 1);
+  EXPECT_EQ(result->items(), rows + 1);
+  EXPECT_EQ(result->at(0, 1).number().get(), 1.0);
+  EXPECT_EQ(text(result, 50, rows), "v50");
+  EXPECT_TRUE(result->at(50, 1).empty());
+  drop(handleOf(sorted));
+
+  Value turned = host.call("VXTable_Transpose", {"Turned", handle}, Caller::cell("Calc", "B1"));
+  result = stored(turned);
+  ASSERT_FALSE(result.isNull()) << turned.literal();
+  EXPECT_EQ(result->indices(), rows + 1);
+  EXPECT_EQ(result->items(), shorts + 1);
+  EXPECT_EQ(text(result, 1, 50), "v50");
+  EXPECT_EQ(result->at(rows, 0).number().get(), 1.0);
+  drop(handleOf(turned));
+
+  Value appended = host.call("VXTable_Append", {"Both", handle, handle}, Caller::cell("Calc", "C1"));
+  result = stored(appended);
+  ASSERT_FALSE(result.isNull()) << appended.literal();
+  EXPECT_EQ(result->indices(), shorts + 1);
+  EXPECT_EQ(result->items(), 2 * rows + 1);
+  EXPECT_EQ(text(result, 50, rows + 1), "v50");
+  EXPECT_EQ(result->at(0, 2 * rows).number().get(), 1.0);
+  drop(handleOf(appended));
+
+  Value merged =
+      host.call("VXTable_Merge", {"Joined", handle, Value::array(2, 1, {"New", "n"})}, Caller::cell("Calc", "D1"));
+  result = stored(merged);
+  ASSERT_FALSE(result.isNull()) << merged.literal();
+  EXPECT_EQ(result->indices(), shorts + 2);
+  EXPECT_EQ(result->items(), rows + 1);
+  EXPECT_EQ(text(result, shorts + 1, 1), "n");
+  EXPECT_EQ(text(result, 7, 1), "v7");
+  drop(handleOf(merged));
+
+  // Cell-wise, the sheet to itself: the long column's numbers added, every place of the padded operands kept.
+  Value added = host.call("VXTable_Add", {"Sum", handle, handle}, Caller::cell("Calc", "E1"));
+  result = stored(added);
+  ASSERT_FALSE(result.isNull()) << added.literal();
+  EXPECT_EQ(result->indices(), shorts + 1);
+  EXPECT_EQ(result->items(), rows + 1);
+  EXPECT_EQ(result->at(0, 1).number().get(), 2.0 * rows);
+  drop(handleOf(added));
+  drop(handle);
 }
 
 }  // namespace
