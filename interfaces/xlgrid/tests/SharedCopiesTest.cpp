@@ -121,7 +121,9 @@ TEST(SharedCopies, EachCopyTakesATableSharedLevelAfterLevelOnce) {
     }
     double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, sanitized() ? 20.0 : 1.0);
-    if (!sanitized()) EXPECT_LT(peakMemory() - before, std::size_t(16) << 20);  // the sanitizers' own memory aside
+    if (!sanitized()) {  // the sanitizers' own memory aside
+      EXPECT_LT(peakMemory() - before, std::size_t(16) << 20);
+    }
     return answer;
   };
   Value const set = within("property set", [&] {
