@@ -13,7 +13,7 @@ namespace VX::Bounds {
 // 1000 levels" rather than run out of stack.
 inline constexpr std::size_t WalkDepth = 1000;
 // A walk that takes each distinct table once may still meet a table again at each path that holds it (pairs that
-// differ, failing tables, a display of shared tables): beyond this many repeats it stops.
+// differ, failing tables, a display or a clone of shared tables): beyond this many repeats it stops.
 inline constexpr std::size_t WalkVisits = std::size_t(1) << 16;
 
 // How deeply a file form nests tables: well within WalkDepth, so every walk reaches the bottom of what a file

@@ -94,7 +94,9 @@ public:
   // value = the first attribute cell at the path (empty when none); always OK.
   Status getAttribute(Str const& path, Cell& value) const;
 
-  // A deep copy: every index as wide as the widest, nested tables and attributes copied recursively.
+  // A deep copy: every index as wide as the widest, nested tables and attributes copied recursively, a table
+  // that cells share copied again at each, so that no two cells of the copy share a table; a copy that meets
+  // tables again more than TableWalk::MaxVisits times throws TableWalk::TooMany.
   // Throws Except for a table that contains itself, and TableWalk::TooDeep for one nested deeper than
   // TableWalk::MaxDepth; and TablePlaces::padRefusal, before copying, for a table whose copy would make more
   // than TablePlaces::padded of its cells that hold a value. deepCopy (table/TableCopy.h) copies without padding.

@@ -6,12 +6,14 @@ namespace VX {
 
 namespace {
 
-// Marks a storage as being copied for as long as the copy of it runs.
+// Marks a storage as being copied for as long as the copy of it runs. Each cell gets a copy of its own, so a
+// table that many cells share is copied again at each: beyond TableWalk::MaxVisits such copies the walk stops.
 class OnPath {
 public:
   OnPath(TableWalk& path, TableImplementation const* storage) : step(path) {
     if (!step.enter(storage))
       VX_TABLE_THROW(path.contains(storage) ? "Table contains itself and cannot be copied" : TableWalk::TooDeep);
+    if (!path.visit(storage)) VX_TABLE_THROW(TableWalk::TooMany);
   }
 
 private:

@@ -1,7 +1,8 @@
 #include "table/TableCopy.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 #include "table/TableImplementation.h"
 #include "table/TableThrow.h"
@@ -11,60 +12,117 @@ namespace VX {
 
 namespace {
 
-Ptr<Table> copyOnPath(Table const& table, TableWalk& path);
+// Copies each distinct table and each distinct storage of a source once: a table met again is given the copy
+// made the first time, so the copy shares what the source shares and costs what the source holds.
+class Copier {
+public:
+  Ptr<Table> copy(Table const& table) { return copyTable(table).copy; }
 
-// The indices of source, each as long as it is, its nested tables copied, given to target.
-void copyCells(TableImplementation const& source, Table& target, TableWalk& path) {
-  std::vector<TableImplementation::Index> indices;
-  indices.reserve(source.indices());
-  for (std::size_t i = 0; i < source.indices(); ++i) {
-    IndexView const cells = source.index(i);
-    TableImplementation::Index copy;
-    copy.reserve(cells.size());
-    for (Cell const& cell : cells) {
-      // A table cell of another maker may give no table: with nothing to copy below it, it is kept as it is.
-      if (Cell::TableOf const nested = cell.tableOf())
-        copy.emplace_back(copyOnPath(**nested, path));
-      else
-        copy.push_back(cell);  // cell values never change, so sharing is copying
-    }
-    indices.push_back(std::move(copy));
-  }
-  TableImplementation::fill(target, std::move(indices));
-}
+private:
+  // What was copied, and the levels the walk took to copy it, itself included: a table met again deeper down
+  // must fit within MaxDepth as it would were it copied again.
+  struct Copied {
+    Ptr<Table> copy;
+    std::size_t height = 0;
+  };
+  struct CopiedStorage {
+    Ptr<TableImplementation> copy;
+    std::size_t height = 0;
+  };
+  struct CopiedTable {
+    Copied copied;
+    Ptr<Table> source;  // held, so that no other table takes its address while the copy runs
+  };
 
-// Marks a storage as being copied for as long as the copy of it runs.
-void enter(TableWalkStep& step, TableWalk const& path, TableImplementation const* storage) {
-  if (!step.enter(storage))
+  [[noreturn]] void refuse(TableImplementation const* storage) const {
     VX_TABLE_THROW(path.contains(storage) ? "Table contains itself and cannot be copied" : TableWalk::TooDeep);
-}
-
-Ptr<Table> copyOnPath(Table const& table, TableWalk& path) {
-  TableImplementation const* const storage = table.storage();
-  TableWalkStep step(path);
-  enter(step, path, storage);
-  Ptr<Table> copy = makePtr<Table>(table.name());
-  if (storage) copyCells(*storage, *copy, path);
-  Ptr<Table> const attributes = table.getAttributes();
-  TableImplementation const* const held = attributes.isNull() ? nullptr : attributes->storage();
-  if (held) {
-    Ptr<Table> copied = makePtr<Table>(attributes->name());
-    // Attributes without cells hold no table: they take no step down the walk.
-    if (held->items() != 0) {
-      TableWalkStep attributeStep(path);
-      enter(attributeStep, path, held);
-      copyCells(*held, *copied, path);
-    }
-    copy->setAttributes(copied);
   }
-  return copy;
-}
+
+  // A table met again, as the walk would meet it: refused where it is on the way down or would reach too deep.
+  void meetAgain(TableImplementation const* storage, std::size_t height) const {
+    if (path.contains(storage) || path.depth() + height > TableWalk::MaxDepth) refuse(storage);
+  }
+
+  Copied copyTable(Table const& table) {
+    TableImplementation const* const storage = table.storage();
+    Copied result;
+    if (storage) {
+      CopiedStorage const& data = copyStorage(*storage, true);
+      result = {makePtr<Table>(data.copy), data.height};
+    } else {
+      TableWalkStep step(path);
+      if (!step.enter(storage)) refuse(storage);
+      result = {makePtr<Table>(table.name()), 1};
+    }
+    Ptr<Table> const attributes = table.getAttributes();
+    if (TableImplementation const* const held = attributes.isNull() ? nullptr : attributes->storage()) {
+      // Attributes without cells hold no table: they take no step down the walk.
+      bool const step = held->items() != 0;
+      TableWalkStep owner(path);  // the attributes are copied below their table, as they are walked
+      if (step && !owner.enter(storage)) refuse(storage);
+      CopiedStorage const& copied = copyStorage(*held, step);
+      result.copy->setAttributes(makePtr<Table>(copied.copy));
+      if (step) result.height = std::max(result.height, 1 + copied.height);
+    }
+    return result;
+  }
+
+  // The copy of a table held by a cell.
+  Copied const& copyNested(Ptr<Table> const& table) {
+    if (auto found = tables.find(table.get()); found != tables.end()) {
+      meetAgain(table->storage(), found->second.copied.height);
+      return found->second.copied;
+    }
+    Copied copied = copyTable(*table);
+    return tables.emplace(table.get(), CopiedTable{std::move(copied), table}).first->second.copied;
+  }
+
+  // step: whether copying it takes a step down the walk (storage without cells need not).
+  CopiedStorage const& copyStorage(TableImplementation const& storage, bool step) {
+    auto [at, made] = storages.try_emplace(&storage);
+    CopiedStorage& copied = at->second;
+    if (!made) {
+      if (step) meetAgain(&storage, copied.height);
+      return copied;
+    }
+    TableWalkStep down(path);
+    if (step && !down.enter(&storage)) refuse(&storage);
+    copied.copy = makePtr<TableImplementation>(storage.name());
+    copied.height = 1 + copyCells(storage, *copied.copy);
+    return copied;
+  }
+
+  // The indices of source, each as long as it is, its nested tables copied, appended to target; the height of
+  // the tallest nested table.
+  std::size_t copyCells(TableImplementation const& source, TableImplementation& target) {
+    std::size_t below = 0;
+    target.reserve(source.indices());
+    for (std::size_t i = 0; i < source.indices(); ++i) {
+      IndexView const cells = source.index(i);
+      TableImplementation::Index copy;
+      copy.reserve(cells.size());
+      for (Cell const& cell : cells) {
+        // A table cell of another maker may give no table: with nothing to copy below it, it is kept as it is.
+        if (Cell::TableOf const nested = cell.tableOf()) {
+          Copied const& copied = copyNested(*nested);
+          copy.emplace_back(copied.copy);
+          below = std::max(below, copied.height);
+        } else {
+          copy.push_back(cell);  // cell values never change, so sharing is copying
+        }
+      }
+      target.appendIndex(std::move(copy));
+    }
+    return below;
+  }
+
+  TableWalk path;
+  std::unordered_map<Table const*, CopiedTable> tables;                    // the tables cells hold, by table
+  std::unordered_map<TableImplementation const*, CopiedStorage> storages;  // by storage; height 0 while copied
+};
 
 }  // namespace
 
-Ptr<Table> deepCopy(Table const& table) {
-  TableWalk path;
-  return copyOnPath(table, path);
-}
+Ptr<Table> deepCopy(Table const& table) { return Copier().copy(table); }
 
 }  // namespace VX
