@@ -48,7 +48,7 @@ Stream propertyStream(Str const& location) {
 Ptr<Table> copySets(Table const& properties, Str const& location, bool deep = true) {
   Ptr<Table> out = makePtr<Table>(properties.name());
   Table& copy = *out;
-  copy.setAttributes(properties.getAttributes()->clone());
+  copy.setAttributes(VX::deepCopy(*properties.getAttributes()));
   for (std::size_t k = 0; k < properties.indices(); ++k) {
     std::size_t const length = properties.storage()->length(k);
     for (std::size_t j = 0; j < length; ++j) {
