@@ -29,6 +29,7 @@
 
 #include "bench/BenchData.h"
 #include "bench/FirstCall.h"
+#include "bench/ProcessMemory.h"
 #include "table/Table.h"
 
 using namespace VX;
@@ -195,18 +196,8 @@ Ptr<Table> sheetOf(std::string const& name, std::size_t rows) {
   return name.starts_with("Sparse") ? sparseSheet(rows) : denseSheet(rows);
 }
 
-// The resident kilobytes now, and the most the process has held.
-long residentKilobytes() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-long peakKilobytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using VX::bench::peakKilobytes;
+using VX::bench::residentKilobytes;
 
 // The names --once takes: the operations, and the "Built..." ones.
 std::vector<std::string> const builtNames = {"BuiltMerge", "BuiltSelect", "BuiltAppend", "BuiltFilter",

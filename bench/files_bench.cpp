@@ -33,6 +33,7 @@
 
 #include "bench/BenchData.h"
 #include "bench/FirstCall.h"
+#include "bench/ProcessMemory.h"
 #include "environment/Environment.h"
 #include "environment/Logs.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
@@ -143,18 +144,8 @@ BENCHMARK(BM_xml_save)->VX_SIZES;
 BENCHMARK(BM_xml_load)->VX_SIZES;
 BENCHMARK(BM_save_sorted)->VX_SIZES;
 
-long residentKilobytes() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
-}
-
-long peakKilobytes() {
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
+using VX::bench::peakKilobytes;
+using VX::bench::residentKilobytes;
 
 // The file is written by a child process, so this process's peak is that of the load alone.
 int measureLoad(std::size_t rows, bool xml) {
