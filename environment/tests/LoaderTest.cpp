@@ -29,6 +29,16 @@ protected:
 
 bool contains(std::string const& text, std::string const& part) { return text.find(part) != std::string::npos; }
 
+// Gadgets named name (every gadget when empty) load from location from now on.
+void loadGadgetsFrom(char const* name, std::string const& location) {
+  Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("File Location"));
+  locations->at(Str("Type"), 1) = VX::Cell(Str("Gadget"));
+  locations->at(Str("Name"), 1) = VX::Cell(Str(name));
+  locations->at(Str("Revision"), 1) = VX::Cell(Str(""));
+  locations->at(Str("Location"), 1) = VX::Cell(Str(location));
+  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations)).ignore();
+}
+
 }  // namespace
 
 TEST(LoaderSetUp, PluginFolderComesFromTheRegistry) {
@@ -198,14 +208,7 @@ TEST_F(Loader, PluginsLoadOnlyFromPlacesNobodyElseMayWrite) {
   }
   std::filesystem::copy_file(pluginFile("WheelGadget.1.so"), file);
   ASSERT_EQ(::chmod(file.c_str(), 0755), 0);
-  auto chooseFolder = [](std::string const& location) {
-    Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("File Location"));
-    locations->at(Str("Type"), 1) = VX::Cell(Str("Gadget"));
-    locations->at(Str("Name"), 1) = VX::Cell(Str("WheelGadget"));
-    locations->at(Str("Revision"), 1) = VX::Cell(Str(""));
-    locations->at(Str("Location"), 1) = VX::Cell(Str(location));
-    VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations)).ignore();
-  };
+  auto chooseFolder = [](std::string const& location) { loadGadgetsFrom("WheelGadget", location); };
   auto refusal = [](std::string const& path, std::string const& reason) {
     return "Failed to load library : WheelGadget - Unable to load library " + path + " : " + reason;
   };
@@ -301,12 +304,7 @@ TEST_F(Loader, AListingIsKeptUntilThePluginsOrTheirLocationsChange) {
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   copyFile(pluginFile("WheelGadget.1.so"), folder + "/WheelGadget.1.so");
-  Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("Plugins"));
-  locations->at(Str("Type"), 1) = VX::Cell(Str("Gadget"));
-  locations->at(Str("Name"), 1) = VX::Cell(Str(""));
-  locations->at(Str("Revision"), 1) = VX::Cell(Str(""));
-  locations->at(Str("Location"), 1) = VX::Cell(Str(folder));
-  VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations)).ignore();
+  loadGadgetsFrom("", folder);
   using Files = std::vector<std::string>;
   EXPECT_EQ(listedFiles(), Files{"WheelGadget"});
 
@@ -363,12 +361,7 @@ TEST_F(Loader, AFailedLoadLeavesAPluginNamedInAnotherCaseLoaded) {
       {"WheeL", "Library WheeLGadget loaded but not registered. Check Library name matches dll name. Unloading ... "},
   };
   VX::testing::inProcesses(1, [&](int) {
-    Ptr<VX::Table> locations = VX::makePtr<VX::Table>(Str("Plugins"));
-    locations->at(Str("Type"), 1) = VX::Cell(Str("Gadget"));
-    locations->at(Str("Name"), 1) = VX::Cell(Str(""));
-    locations->at(Str("Revision"), 1) = VX::Cell(Str(""));
-    locations->at(Str("Location"), 1) = VX::Cell(Str(folder));
-    VX::Environment::setLoadLibraryLocation(Ptr<VX::Table const>(locations)).ignore();
+    loadGadgetsFrom("", folder);
     Ptr<Gadget> held = LibraryFactory<Gadget>::create("Wheel", 1);
     bool sound = !held.isNull() && isLoaded(wheel);
     for (Case const& c : cases) {
