@@ -290,7 +290,8 @@ TEST_F(SQLDravelSize, ASparseTableRoundTrips) {
 }
 
 // A table of many indices (a transposed table of as many rows) round-trips, its keys numbers and texts; with a key
-// repeated at its end, its save is refused, naming both indices, and writes nothing.
+// repeated at its end, its save is refused, naming both indices, and writes nothing. A database that already holds
+// a key stored twice (as earlier builds saved it) loads it into its first index, the later rows over the earlier.
 TEST_F(SQLDravelSize, ATableOfManyIndicesRoundTrips) {
   std::size_t const count = 100000;
   auto key = [](std::size_t j) { return j % 2 ? Cell::ofText(Str("k" + std::to_string(j))) : Cell(double(j)); };
@@ -316,6 +317,18 @@ TEST_F(SQLDravelSize, ATableOfManyIndicesRoundTrips) {
     if (!back.compare(key(j), false) || text(result->get(j, 1)).str() != "v" + std::to_string(j)) ++wrong;
   }
   EXPECT_EQ(wrong, 0u);
+
+  std::string const stored =
+      store({"1, 'Attributes', 1, 'Wide', 2, NULL", "2, '0', 0, '0', NULL, NULL", "2, '0', 1, 'v0', NULL, NULL",
+             "2, 'k1', 0, 'k1', NULL, NULL", "2, 'k1', 1, 'v1', NULL, NULL", "2, '0', 0, '0', NULL, NULL",
+             "2, '0', 1, 'again', NULL, NULL"});
+  Ptr<Table> twice;
+  loaded = load(stored, twice);
+  ASSERT_TRUE(loaded.ok()) << loaded.text;
+  ASSERT_EQ(twice->indices(), 2u);
+  EXPECT_EQ(text(twice->get(0, 0)).str(), "0");
+  EXPECT_EQ(text(twice->get(0, 1)).str(), "again");
+  EXPECT_EQ(text(twice->get(1, 1)).str(), "v1");
 }
 
 // Stored rows that a load cannot place fail it, naming the row, where they were left out before: a nested table's
