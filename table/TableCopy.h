@@ -22,7 +22,8 @@ VX_EXPORT Ptr<Table> deepCopy(Table const& table);
 // once across them all: a table (or storage, or attribute table) that two of the sources hold is copied when first
 // met and that copy is given again, so the copies share what their sources share, as the one copy of a table
 // holding them all would. For the sets of a file that many cells share, each copied apart with a failure of its
-// own. The copier holds each table it is given; those tables, and all they hold, must not change while it lives.
+// own. The copier holds each table it is given and each copy it made until it goes; the tables given, and all
+// they hold, must not change while it lives.
 class VX_EXPORT TableCopier {
 public:
   TableCopier();

@@ -103,7 +103,6 @@ TEST_F(PropertyPlaces, ASetOfManyPlacesLeavesEveryOtherSetUsable) {
 // 10,000 sets holding one table of 100,000 numbers, a 3 MB file: each copy the service makes of the file or of a
 // set takes that table once, so the sets are all held, within a few MB.
 TEST_F(PropertyPlaces, SetsHoldingOneTableCopyItOnce) {
-  if (sanitized()) GTEST_SKIP() << "no address-space limit under the sanitizers";
   std::string const location = freshFolder("shared sets");
   writeProperties(location, "Shared", "");
   addSharedSets(location + "/" + PropertyFileName, 10000, 100000);
@@ -113,7 +112,7 @@ TEST_F(PropertyPlaces, SetsHoldingOneTableCopyItOnce) {
   Ptr<Table> all, set;
   {
     AddressLimit limit(std::size_t(256) << 20);
-    ASSERT_TRUE(limit.holds());
+    ASSERT_TRUE(limit.holds() || sanitized());  // the sanitizers keep the address space their own
     whole = Properties::getDefaults(all, Str(), Str(location), false);
     last = Properties::getDefaults(set, Str("Set9999"), Str(location), true);
   }

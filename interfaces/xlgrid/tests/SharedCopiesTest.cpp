@@ -159,7 +159,6 @@ TEST(SharedCopies, EachCopyTakesATableSharedLevelAfterLevelOnce) {
 // however many sets hold it, so every set is held and each call answers within the address space a few copies take;
 // a write of them all is refused by the file's form, naming what it would write.
 TEST(SharedCopies, EverySetOfOneSharedTableIsHeld) {
-  if (sanitized()) GTEST_SKIP() << "no address-space limit under the sanitizers";
   fs::path const home = fs::path(std::getenv("VX_TEST_SANDBOX")) / "shared-sets";
   fs::remove_all(home);
   fs::create_directories(home);
@@ -174,7 +173,7 @@ TEST(SharedCopies, EverySetOfOneSharedTableIsHeld) {
   Value all, last, written;
   {
     AddressLimit limit(std::size_t(256) << 20);
-    ASSERT_TRUE(limit.holds());
+    ASSERT_TRUE(limit.holds() || sanitized());  // the sanitizers keep the address space their own
     all = host.call("VXTable_Properties", {"P"}, Caller::cell("Calc", "A1"));
     last = host.call("VXTable_Properties", {"P", "Set9999"}, Caller::cell("Calc", "A2"));
     // Written back whole, the sets are copied once too; the file would hold the table at every set.
