@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "table/TableImplementation.h"
 #include "table/TableThrow.h"
@@ -10,13 +11,26 @@
 
 namespace VX {
 
-namespace {
-
 // Copies each distinct table and each distinct storage of a source once: a table met again is given the copy
-// made the first time, so the copy shares what the source shares and costs what the source holds.
-class Copier {
+// made the first time, so the copy shares what the source shares and costs what the source holds. Kept across
+// copies, it copies each distinct table once across them all.
+class TableCopier::Memo {
 public:
   Ptr<Table> copy(Table const& table) { return copyTable(table).copy; }
+
+  // The copy of a table given whole; what a copy that throws put in the memo is taken out again, so that no later
+  // copy is given its unfinished tables.
+  Ptr<Table> copyGiven(Ptr<Table> const& table) {
+    madeTables.clear();
+    madeStorages.clear();
+    try {
+      return copyNested(table).copy;
+    } catch (...) {
+      for (Table const* made : madeTables) tables.erase(made);
+      for (TableImplementation const* made : madeStorages) storages.erase(made);
+      throw;
+    }
+  }
 
 private:
   // What was copied, and the levels the walk took to copy it, itself included: a table met again deeper down
@@ -74,17 +88,22 @@ private:
       return found->second.copied;
     }
     Copied copied = copyTable(*table);
-    return tables.emplace(table.get(), CopiedTable{std::move(copied), table}).first->second.copied;
+    madeTables.reserve(madeTables.size() + 1);
+    auto const at = tables.emplace(table.get(), CopiedTable{std::move(copied), table}).first;
+    madeTables.push_back(table.get());
+    return at->second.copied;
   }
 
   // step: whether copying it takes a step down the walk (storage without cells need not).
   CopiedStorage const& copyStorage(TableImplementation const& storage, bool step) {
+    madeStorages.reserve(madeStorages.size() + 1);  // so that an entry made is always noted
     auto [at, made] = storages.try_emplace(&storage);
     CopiedStorage& copied = at->second;
     if (!made) {
       if (step) meetAgain(&storage, copied.height);
       return copied;
     }
+    madeStorages.push_back(&storage);
     TableWalkStep down(path);
     if (step && !down.enter(&storage)) refuse(&storage);
     copied.copy = makePtr<TableImplementation>(storage.name());
@@ -119,10 +138,19 @@ private:
   TableWalk path;
   std::unordered_map<Table const*, CopiedTable> tables;                    // the tables cells hold, by table
   std::unordered_map<TableImplementation const*, CopiedStorage> storages;  // by storage; height 0 while copied
+  // What the copy under way has put in the memo.
+  std::vector<Table const*> madeTables;
+  std::vector<TableImplementation const*> madeStorages;
 };
 
-}  // namespace
+Ptr<Table> deepCopy(Table const& table) { return TableCopier::Memo().copy(table); }
 
-Ptr<Table> deepCopy(Table const& table) { return Copier().copy(table); }
+TableCopier::TableCopier() : m_memo(std::make_unique<Memo>()) {}
+
+TableCopier::~TableCopier() = default;
+
+Ptr<Table> TableCopier::copy(Ptr<Table> const& table) {
+  return table.isNull() ? Ptr<Table>() : m_memo->copyGiven(table);
+}
 
 }  // namespace VX

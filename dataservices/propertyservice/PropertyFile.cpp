@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Report.h"
@@ -42,13 +43,17 @@ Stream propertyStream(Str const& location) {
   return Stream(Str(), location, protocol, endPoint, endPointRevision, protocolRevision);
 }
 
-// A copy of a property table, each set copied on its own (shared without deep): a set whose copy cannot be made (a
-// table too large to copy, or more than memory holds) is logged and left out, and every other set is kept.
-// location names the file.
-Ptr<Table> copySets(Table const& properties, Str const& location, bool deep = true) {
+// A copy of a property table, each set copied on its own (shared without deep) by one copier, so that a table
+// many sets hold is copied once: a set whose copy cannot be made (more than memory holds) is logged, noted in
+// leftOut and left out, and every other set is kept. location names the file.
+Ptr<Table> copySets(Table const& properties, Str const& location, std::vector<PropertyFile::LeftOut>* leftOut,
+                    bool deep = true) {
   Ptr<Table> out = makePtr<Table>(properties.name());
   Table& copy = *out;
-  copy.setAttributes(VX::deepCopy(*properties.getAttributes()));
+  TableCopier copier;
+  copy.setAttributes(deep ? copier.copy(properties.getAttributes()) : properties.getAttributes());
+  // Why each set that failed did: a set held again fails alike without a second try.
+  std::unordered_map<Table const*, Str> failed;
   for (std::size_t k = 0; k < properties.indices(); ++k) {
     std::size_t const length = properties.storage()->length(k);
     for (std::size_t j = 0; j < length; ++j) {
@@ -60,19 +65,24 @@ Ptr<Table> copySets(Table const& properties, Str const& location, bool deep = tr
         continue;
       }
       Str why;
-      try {
-        copy.store(k, j, Cell(VX::deepCopy(*set)));
-        continue;
-      } catch (Except const& e) {
-        why = e.report.message(false);
-      } catch (std::bad_alloc const&) {
-        why = Str("out of memory");
-      } catch (std::length_error const&) {
-        why = Str("out of memory");
+      if (auto known = failed.find(set.get()); known != failed.end()) {
+        why = known->second;
+      } else {
+        try {
+          copy.store(k, j, Cell(copier.copy(set)));
+          continue;
+        } catch (Except const& e) {
+          why = e.report.message(false);
+        } catch (std::bad_alloc const&) {
+          why = Str("out of memory");
+        } catch (std::length_error const&) {
+          why = Str("out of memory");
+        }
+        failed.emplace(set.get(), why);
       }
-      log(Status::makeError(Str("Property set '") + properties.at(k, 0).text() + "' of " + location +
-                            " is left out: " + why),
-          __LINE__, 4);
+      PropertyFile::LeftOut const missing{properties.at(k, 0).text(), why};
+      log(Status::makeError(PropertyFile::leftOutText(missing, location)), __LINE__, 4);
+      if (leftOut) leftOut->push_back(missing);
     }
   }
   return out;
@@ -85,7 +95,19 @@ struct MergingMark {
   bool& mark;
 };
 
+// The sets left out named: the first, and how many more.
+Status leftOutStatus(std::vector<PropertyFile::LeftOut> const& leftOut, Str const& location) {
+  Str text = PropertyFile::leftOutText(leftOut.front(), location);
+  if (leftOut.size() > 1)
+    text = text + ", and " + Str::asString(double(leftOut.size() - 1)) + " more sets are left out";
+  return Status::makeError(text);
+}
+
 }  // namespace
+
+Str PropertyFile::leftOutText(LeftOut const& leftOut, Str const& location) {
+  return Str("Property set '") + leftOut.set + "' of " + location + " is left out: " + leftOut.why;
+}
 
 PropertyFile::PropertyFile(Str const& location) : m_location(location) {}
 
@@ -180,18 +202,31 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
 
   // Only the set asked for is copied: another set, however large, costs nothing here.
   Ptr<Table> const& source = local || cycle ? m_own : m_merged;
+  // A set the file holds but that is not to be had is named, never replaced by a built-in one.
+  bool leftOut = false;
   if (source.isNull()) {
     result << "No property file found";
   } else if (propertySet.empty()) {
-    out = copySets(*source, m_location);
+    std::vector<LeftOut> missing = m_leftOut;
+    Ptr<Table> copy = copySets(*source, m_location, &missing);
+    leftOut = !missing.empty();
+    if (leftOut)
+      result = leftOutStatus(missing, m_location);
+    else
+      out = copy;
   } else if (result.ok()) {
-    Ptr<Table> set = tableAt(*source, propertySet);
-    if (set.isNull())
+    auto const missing =
+        std::find_if(m_leftOut.begin(), m_leftOut.end(), [&](LeftOut const& set) { return set.set == propertySet; });
+    leftOut = missing != m_leftOut.end();
+    Ptr<Table> set = leftOut ? Ptr<Table>() : tableAt(*source, propertySet);
+    if (leftOut)
+      result = Status::makeError(leftOutText(*missing, m_location));
+    else if (set.isNull())
       result = Status::makeError(Str("Attributes not extracted for ") + propertySet);
     else
       out = VX::deepCopy(*set);
   }
-  if (!result.ok() && m_location == defaultLocation()) {
+  if (!result.ok() && !leftOut && m_location == defaultLocation()) {
     Status builtIn = defaults(out, propertySet, m_location);
     result = builtIn;
   }
@@ -211,7 +246,8 @@ Status PropertyFile::load() {
   if (status.ok()) {
     note(Str("Loaded Property File from ") + m_location, __LINE__, 3);
     // A copy of our own: the loaded table belongs to the protocol plug-in.
-    m_own = copySets(*loaded, m_location);
+    m_leftOut.clear();
+    m_own = copySets(*loaded, m_location, &m_leftOut);
     markSelections(m_own).ignore();  // always OK
   }
   return status;
@@ -223,6 +259,19 @@ Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& proper
   }
   Status builtIn;
   if (m_own.isNull()) builtIn = defaults(m_own, Str(), m_location);
+  // The sets this write replaces: all for a reset of the whole file.
+  bool const whole = propertySet.empty() && (properties.isNull() || properties->items() < 2);
+  auto const replaced = [&](LeftOut const& set) {
+    if (whole) return true;
+    if (!propertySet.empty()) return set.set == propertySet;
+    return !tableAt(*properties, set.set).isNull();
+  };
+  auto const lost = std::find_if_not(m_leftOut.begin(), m_leftOut.end(), replaced);
+  if (lost != m_leftOut.end()) {
+    out = copySets(*m_own, m_location, nullptr);
+    return Status::makeError(leftOutText(*lost, m_location) + ", and writing the file would lose it");
+  }
+  m_leftOut.clear();
   if (properties.isNull() || properties->items() < 2) {
     // Nothing to store: the set (or, for the empty name, the whole file) goes back to its built-in default.
     if (propertySet.empty()) {
@@ -234,16 +283,17 @@ Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& proper
     }
   } else if (propertySet.empty()) {
     Table const& given = *properties;
+    TableCopier copier;  // a table many sets hold is copied once
     for (std::size_t k = 0; k < given.indices(); ++k) {
       Ptr<Table> set;
       if (!given.at(k, 1).get(set).ok() || set.isNull()) continue;
-      m_own->at(given.at(k, 0).text(), 1) = Cell(VX::deepCopy(*set));
+      m_own->at(given.at(k, 0).text(), 1) = Cell(copier.copy(set));
     }
   } else {
     m_own->at(propertySet, 1) = Cell(VX::deepCopy(*properties));
   }
   Status result = save();
-  out = copySets(*m_own, m_location);
+  out = copySets(*m_own, m_location, nullptr);
   return result;
 }
 
@@ -254,7 +304,7 @@ Status PropertyFile::save() {
   if (!built.ok()) return built;
   // The protocol gives the table it saves its attributes: it gets a table of its own, so nothing of it reaches the
   // cache. The sets are shared, as copying them would cost what the largest pads out to.
-  Ptr<Table> copy = copySets(*m_own, m_location, false);
+  Ptr<Table> copy = copySets(*m_own, m_location, nullptr, false);
   return stream.save(copy, attributes);
 }
 
@@ -266,7 +316,7 @@ Status PropertyFile::own(Ptr<Table>& out) {
     result = load();
   }
   if (result.ok())
-    out = copySets(*m_own, m_location);
+    out = copySets(*m_own, m_location, nullptr);
   else if (m_location == defaultLocation())
     result = defaults(out, Str(), m_location);
   return result;

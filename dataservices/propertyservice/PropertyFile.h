@@ -7,6 +7,8 @@
 // The property table holds one set per key, its table in item 1: "Configuration" (table "File Location":
 // "Location"), "Library" (table "Plugins": "Type", "Name", "Location", "Revision", "Domain") and "Stream" (the
 // arena definitions).
+#include <vector>
+
 #include "base/Status.h"
 #include "base/Str.h"
 #include "table/Ptr.h"
@@ -17,21 +19,32 @@ class Table;
 
 class PropertyFile {
 public:
+  // A set of the file that could not be copied (more than memory holds), and why.
+  struct LeftOut {
+    Str set;
+    Str why;
+  };
+  // "Property set 'NAME' of LOCATION is left out: WHY".
+  static Str leftOutText(LeftOut const& leftOut, Str const& location);
+
   explicit PropertyFile(Str const& location);
   virtual ~PropertyFile();
 
   // A copy of the set (the whole table for an empty name) of the own table (local) or the merged one, reading
   // the file and its references on first use (a file that cannot be read is tried once). At the default location any
-  // failure gives the built-in defaults. Throws when the property file's stream cannot be made.
+  // failure gives the built-in defaults, but for a set the file holds that was left out of the own table or of
+  // this copy: that is an error naming it (the first, and how many more for the whole table), at any location.
+  // Throws when the property file's stream cannot be made.
   Status get(Ptr<Table>& out, Str const& propertySet, bool local);
   // Stores properties as the set (each set it holds for an empty name) and writes the file; an empty or rowless
-  // table resets that set (the whole file for an empty name) to the built-in defaults. out: a copy of the table
-  // as stored, also after a failure.
+  // table resets that set (the whole file for an empty name) to the built-in defaults. A set the file holds that
+  // was left out of the own table, and that this write does not replace, refuses the write, named, as the file
+  // written would lose it. out: a copy of the table as stored, also after a failure.
   Status setDefaults(Ptr<Table> const& properties, Str const& propertySet, Ptr<Table>& out);
   // out: a copy of the own table, read on first use, for the merge of a file that references this one. At the
   // default location a file that cannot be read gives the built-in defaults. Throws as get does.
   Status own(Ptr<Table>& out);
-  // Reads the own table; OK or the stream's failure.
+  // Reads the own table; OK or the stream's failure. A set that cannot be copied is left out of it and noted.
   Status load();
   // Writes the own table, audited, so the previous file is kept as an edition.
   Status save();
@@ -68,6 +81,8 @@ private:
   // A read of the file failed, with this status, and is not tried again by this object.
   bool m_unreadable = false;
   Status m_readFailure;
+  // The sets of the stored file left out of the own table, in the file's order.
+  std::vector<LeftOut> m_leftOut;
 };
 
 }  // namespace VX

@@ -239,3 +239,48 @@ TEST(TableSharing, DeepCopyOfATableMetAgainDeeperKeepsTheDepthBound) {
 }
 
 }  // namespace
+
+// A copier kept across copies takes a table that several sources hold once across them all, as one copy of them
+// together would; and a copy that throws leaves nothing half made behind for the next.
+TEST(TableSharing, CopierCopiesATableManySourcesHoldOnce) {
+  Ptr<Table> const shared = test::doubling(Levels);
+  Ptr<Table> const first = makePtr<Table>(Str("First")), second = makePtr<Table>(Str("Second"));
+  first->at(Str("s"), 1) = Cell(shared);
+  second->at(Str("s"), 1) = Cell(shared);
+  second->at(Str("t"), 1) = Cell(Str("x"));
+  TableCopier copier;
+  Ptr<Table> firstCopy, secondCopy, again;
+  {
+    VX::testing::AddressLimit limit(std::size_t(64) << 20);
+    firstCopy = copier.copy(first);
+    secondCopy = copier.copy(second);
+    again = copier.copy(shared);
+  }
+  Ptr<Table> const held = tableIn(firstCopy->get(Str("s"), 1));
+  ASSERT_FALSE(held.isNull());
+  EXPECT_NE(held->storage(), shared->storage());
+  EXPECT_EQ(held.get(), tableIn(secondCopy->get(Str("s"), 1)).get());
+  EXPECT_EQ(held.get(), again.get());
+  EXPECT_EQ(textOf(secondCopy->get(Str("t"), 1)), "x");
+  EXPECT_TRUE(copier.copy(Ptr<Table>()).isNull());
+
+  // Bottom holds a number, then 10 levels: 995 levels above it, its copy fails part way, having copied the
+  // number; alone, it copies whole.
+  auto chain = [](Ptr<Table> bottom, std::size_t levels) {
+    for (std::size_t level = 0; level < levels; ++level) {
+      Ptr<Table> outer = makePtr<Table>(Str("C"));
+      outer->at(Str("c"), 1) = Cell(bottom);
+      bottom = outer;
+    }
+    return bottom;
+  };
+  Ptr<Table> const bottom = makePtr<Table>(Str("Bottom"));
+  bottom->at(Str("n"), 1) = Cell(1.0);
+  bottom->at(Str("c"), 1) = Cell(chain(makePtr<Table>(Str("Leaf")), 10));
+  Ptr<Table> const deep = chain(bottom, 995);
+  EXPECT_THROW(copier.copy(deep), Except);
+  Ptr<Table> const whole = copier.copy(bottom);
+  EXPECT_EQ(whole->indices(), 2u);
+  EXPECT_EQ(textOf(whole->get(Str("n"), 1)), "1");
+  EXPECT_FALSE(tableIn(whole->get(Str("c"), 1)).isNull());
+}

@@ -1,9 +1,10 @@
 // A property file holding a set whose table spans many places (a far index and a far item), read through the real
 // folder end point and plain-text protocol under a limit on the address space, in a program of its own: whether
 // that set can be copied or not, every other set of the file, and of the files that name it, stays usable, and a
-// write of another set goes on.
+// write of another set goes on. And a file of many sets holding one table, which the service copies once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@
 #include "dataservices/propertyservice/Properties.h"
 #include "dataservices/propertyservice/ServiceCells.h"
 #include "dataservices/propertyservice/tests/Arenas.h"
+#include "dataservices/propertyservice/tests/PropertyFileEdits.h"
+#include "dataservices/propertyservice/tests/SharedSets.h"
 #include "environment/Logs.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "table/Table.h"
@@ -22,12 +25,13 @@
 using namespace VX;
 using namespace VX::testing;
 using VX::service::tableAt;
-using VX::test::arenaTable;
+using VX::test::addSharedSets;
+using VX::test::PropertyFileName;
+using VX::test::spoil;
 using VX::test::textOf;
+using VX::test::writeProperties;
 
 namespace {
-
-std::string const File = "XLGrid/XLGridProperties.tbl";
 
 class PropertyPlaces : public ::testing::Test {
 protected:
@@ -37,32 +41,6 @@ protected:
   }
   void TearDown() override { Logs::setStream("VX", &std::cout, false).ignore(); }
 
-  // The property file at location: one arena, the locations it names, and a set "Huge" of one cell.
-  static void write(std::string const& location, char const* arena, std::string const& reference) {
-    Ptr<Table> table = makePtr<Table>(Str("Properties"));
-    Ptr<Table> files = makePtr<Table>(Str("File Location"));
-    files->at(Str("Location"), 1) = Cell(Str(reference));
-    table->at(Str("Configuration"), 1) = Cell(files);
-    table->at(Str("Stream"), 1) = Cell(arenaTable({{arena, "/base", "Folder", 1, "PlainText", 2}}));
-    Ptr<Table> huge = makePtr<Table>(Str("Huge"));
-    huge->at(std::size_t(0), 0) = Cell(Str("K"));
-    table->at(Str("Huge"), 1) = Cell(huge);
-    Ptr<Table> stored;
-    Status status = Properties::setDefaults(table, stored, Str(location), Str());
-    ASSERT_TRUE(status.ok()) << status.text;
-  }
-  // Gives the set "Huge" of the file at location a line naming a far index and one naming a far item.
-  static void spoil(std::string const& location, std::size_t index, std::size_t item) {
-    std::string const path = location + "/" + File;
-    std::string bytes = fileBytes(path);
-    std::string const cell = "Name Huge\r\nRow 0: Col 0 - K\r\n";
-    std::size_t const at = bytes.find(cell);
-    ASSERT_NE(at, std::string::npos) << bytes;
-    bytes.replace(
-        at, cell.size(),
-        "Name Huge\r\nRow 0: Col " + std::to_string(index) + " - K\r\nRow " + std::to_string(item) + ": Col 0 - x\r\n");
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
   // The arenas of the file at location with the files it names, one after another.
   static std::string arenas(std::string const& location, Status& status) {
     Ptr<Table> out;
@@ -89,8 +67,8 @@ TEST_F(PropertyPlaces, ASetOfManyPlacesLeavesEveryOtherSetUsable) {
     SCOPED_TRACE(c.what);
     std::string const root = freshFolder(std::string("places ") + c.what);
     std::string const bad = root + "/bad", naming = root + "/naming";
-    write(bad, "Bad", "");
-    write(naming, "Naming", bad);
+    writeProperties(bad, "Bad", "");
+    writeProperties(naming, "Naming", bad);
     spoil(bad, c.index, c.item);
 
     Status badRead, namingRead, written;
@@ -120,4 +98,38 @@ TEST_F(PropertyPlaces, ASetOfManyPlacesLeavesEveryOtherSetUsable) {
     ASSERT_TRUE(Properties::getDefaults(library, Str("Library"), Str(bad), true).ok());
     EXPECT_EQ(textOf(library->get(Str("Type"), 1)), "Protocol");
   }
+}
+
+// 10,000 sets holding one table of 100,000 numbers, a 3 MB file: each copy the service makes of the file or of a
+// set takes that table once, so the sets are all held, within a few MB.
+TEST_F(PropertyPlaces, SetsHoldingOneTableCopyItOnce) {
+  std::string const location = freshFolder("shared sets");
+  writeProperties(location, "Shared", "");
+  addSharedSets(location + "/" + PropertyFileName, 10000, 100000);
+  EXPECT_GT(fileBytes(location + "/" + PropertyFileName).size(), std::size_t(3) << 20);
+
+  Status whole, last;
+  Ptr<Table> all, set;
+  {
+    AddressLimit limit(std::size_t(256) << 20);
+    ASSERT_TRUE(limit.holds() || sanitized());  // the sanitizers keep the address space their own
+    whole = Properties::getDefaults(all, Str(), Str(location), false);
+    last = Properties::getDefaults(set, Str("Set9999"), Str(location), true);
+  }
+  ASSERT_TRUE(whole.ok()) << whole.message(true);
+  ASSERT_TRUE(last.ok()) << last.message(true);
+  EXPECT_EQ(log.str().find("left out"), std::string::npos) << log.str();
+  // Every set held, all one copy, none the reader's.
+  Ptr<Table> const first = tableAt(*all, Str("Set0"));
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(first->items(), 100001u);
+  EXPECT_EQ(textOf(first->get(Str("n"), 100000)), "100000");
+  for (std::size_t k = 1; k < 10000; ++k) {
+    Ptr<Table> const held = tableAt(*all, Str("Set" + std::to_string(k)));
+    ASSERT_FALSE(held.isNull()) << k;
+    ASSERT_EQ(held->storage(), first->storage()) << k;
+  }
+  EXPECT_EQ(set->items(), 100001u);
+  EXPECT_NE(set->storage(), first->storage());
+  EXPECT_EQ(textOf(tableAt(*all, Str("Stream"))->get(Str("Arena"), 1)), "Shared");
 }

@@ -1,7 +1,8 @@
 // Tables each holding the one below in two cells, 31 levels of them, read from a plain-text file as a property set
 // and as dictionary types of a validation, and built by worksheet calls as a lookup class, through the real add-in in
 // a process of its own under a limit on its address space: each copy the add-in and the services keep of their own
-// takes each table once.
+// takes each table once. And a property file of 10,000 sets holding one table, read whole and by set.
+#include "dataservices/propertyservice/tests/SharedSets.h"
 #include "platform/xlhost/AddinHost.h"
 #include "table/Cell.h"
 #include "table/testing/AddressLimit.h"
@@ -151,6 +152,42 @@ TEST(SharedCopies, EachCopyTakesATableSharedLevelAfterLevelOnce) {
     return host.call("VXTable_Validate", {"Errors", source, validation}, Caller::cell("Calc", "A3"));
   });
   EXPECT_EQ(errors.text().rfind("Errors::", 0), 0u) << errors.literal();
+  EXPECT_NO_THROW(host.unload());
+}
+
+// 10,000 sets holding one table of 100,000 numbers, a 3 MB file: the property service copies that table once
+// however many sets hold it, so every set is held and each call answers within the address space a few copies take;
+// a write of them all is refused by the file's form, naming what it would write.
+TEST(SharedCopies, EverySetOfOneSharedTableIsHeld) {
+  fs::path const home = fs::path(std::getenv("VX_TEST_SANDBOX")) / "shared-sets";
+  fs::remove_all(home);
+  fs::create_directories(home);
+  ASSERT_EQ(std::system(("\"" XLGRID_ARENA_SETUP "\" \"" + home.string() + "\" >/dev/null").c_str()), 0);
+  VX::test::addSharedSets((home / ".config/Morvane Software/XLGrid/XLGridProperties.tbl").string(), 10000, 100000);
+
+  AddinHost host;
+  ASSERT_TRUE(host.load(XLGRID_ADDIN, {{{"HOME", home.string()},
+                                        {"XDG_CONFIG_HOME", (home / ".config").string()},
+                                        {"XDG_DATA_HOME", (home / ".local/share").string()}}}))
+      << host.loadError();
+  Value all, last, written;
+  {
+    AddressLimit limit(std::size_t(256) << 20);
+    ASSERT_TRUE(limit.holds() || sanitized());  // the sanitizers keep the address space their own
+    all = host.call("VXTable_Properties", {"P"}, Caller::cell("Calc", "A1"));
+    last = host.call("VXTable_Properties", {"P", "Set9999"}, Caller::cell("Calc", "A2"));
+    // Written back whole, the sets are copied once too; the file would hold the table at every set.
+    written = host.call("VXTable_SetProperties", {"S", all}, Caller::cell("Calc", "A3"));
+  }
+  EXPECT_NE(written.text().find("a table held by many cells is written out at each of them"), std::string::npos)
+      << written.literal();
+  ASSERT_EQ(all.text().rfind("::[", 0), 0u) << all.literal();
+  ASSERT_EQ(last.text().rfind("::[", 0), 0u) << last.literal();
+  for (char const* set : {"Set0", "Set5000", "Set9999"})
+    EXPECT_EQ(host.call("VXTable_AtXPath", {all, std::string(set) + "[1]/n[100000]"}, Caller::cell("Calc", "B1")),
+              Value(100000))
+        << set;
+  EXPECT_EQ(host.call("VXTable_AtXPath", {last, "n[99999]"}, Caller::cell("Calc", "B2")), Value(99999));
   EXPECT_NO_THROW(host.unload());
 }
 

@@ -307,8 +307,12 @@ bool Reader::hand(Gathered& indices, Table& table) {
   // MaximumUnreadIndices beyond the cell lines it has read.
   std::size_t const empty = indices.count() - indices.held();
   if (!ReadGrowth::fits(emptyIndices, empty, cellLines, MaximumUnreadIndices)) {
-    refuse(Str("Table '") + table.name() + "' has " + Str::asString(double(empty)) +
-           " indices without cells: plain text may leave at most " + Str::asString(double(MaximumUnreadIndices)) +
+    // What passed is the file's count, of this table and those read before it.
+    Str const file = emptyIndices == 0 ? Str()
+                                       : Str(", the file ") + Str::asString(double(emptyIndices + empty)) +
+                                             " beside its " + Str::asString(double(cellLines)) + " cell lines";
+    refuse(Str("Table '") + table.name() + "' has " + Str::asString(double(empty)) + " indices without cells" + file +
+           ": plain text may leave at most " + Str::asString(double(MaximumUnreadIndices)) +
            " more than its cell lines")
         .ignore();
     indices.clear();

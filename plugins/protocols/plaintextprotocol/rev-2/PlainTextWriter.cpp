@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "plugins/protocols/plaintextprotocol/rev-2/PlainTextForm.h"
 #include "table/FetchAhead.h"
@@ -62,6 +63,9 @@ struct Writer::Inspection {
   std::size_t cells = 0;  // that the reader's tables will have grown to
   std::size_t lines = 0;  // cell lines before the next one
   std::size_t empty = 0;  // indices the reader's tables are left without cells
+  // The tables met that leave indices without cells, and whether one of them was met again.
+  std::unordered_set<TableImplementation const*> leaving;
+  bool leftAgain = false;
 };
 
 Status Writer::inspect(Table const& table, Table const* attributes) const {
@@ -234,10 +238,19 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
   }
   // The indices below the last written one that get no line: the reader counts them when the block ends.
   std::size_t const empty = runs.empty() ? 0 : runs.front().index + 1 - runs.size();
-  if (!ReadGrowth::fits(state.empty, empty, state.lines, MaximumUnreadIndices))
-    return Status::makeError(Str("Unable to save table '") + table.name() + "' as plain text: it has " +
-                             Str::asString(double(empty)) + " indices without cells, and a file may leave at most " +
-                             Str::asString(double(MaximumUnreadIndices)) + " more than its cell lines");
+  if (empty != 0 && !state.leaving.insert(table.storage()).second) state.leftAgain = true;
+  if (!ReadGrowth::fits(state.empty, empty, state.lines, MaximumUnreadIndices)) {
+    Str const bound = Str(", and a file may leave at most ") + Str::asString(double(MaximumUnreadIndices)) +
+                      " more than its cell lines";
+    Str const start = Str("Unable to save table '") + table.name() + "' as plain text: ";
+    if (state.empty == 0)
+      return Status::makeError(start + "it has " + Str::asString(double(empty)) + " indices without cells" + bound);
+    // What passed is the file's count, of this table and those written before it.
+    return Status::makeError(start + "the file would leave " + Str::asString(double(state.empty + empty)) +
+                             " indices without cells beside its " + Str::asString(double(state.lines)) +
+                             " cell lines, " + Str::asString(double(empty)) + " of them in this table" + bound +
+                             (state.leftAgain ? TablePathCount::Shared : ""));
+  }
   state.empty += empty;
   state.path.leave();
   return Status();

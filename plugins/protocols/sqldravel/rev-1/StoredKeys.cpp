@@ -33,10 +33,16 @@ Status StoredKeys::check(Table const& table) {
       Str const earlier = SqlText::cellText(table.at(first, 0));
       std::string const where = " of table " + shownText(table.name());
       std::string reason;
-      if (earlier.empty() && stored.empty())
-        reason = "indices " + std::to_string(first) + " and " + std::to_string(j) + where +
-                 " have no key, and a load finds an index by its key: a table without keys saves one index at most";
-      else if (earlier.str() == stored.str())
+      if (earlier.empty() && stored.empty()) {
+        // Every index without a key counts, not the first two alone: what a user must give keys to.
+        std::size_t keyless = 2;
+        for (std::size_t k = j + 1; k < indices; ++k)
+          if (SqlText::cellText(table.at(k, 0)).empty()) ++keyless;
+        reason = std::to_string(keyless) + " indices" + where + " have no key (indices " + std::to_string(first) +
+                 " and " + std::to_string(j) +
+                 " the first of them), and a load finds an index by its key: a table saves at most one index without "
+                 "a key";
+      } else if (earlier.str() == stored.str())
         reason = "index " + std::to_string(j) + where + " repeats the key " + shownText(stored) + " of index " +
                  std::to_string(first) + ", and a load would make the two one index";
       else

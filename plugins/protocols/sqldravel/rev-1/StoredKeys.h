@@ -14,8 +14,8 @@ namespace StoredKeys {
 
 // OK when every index of table would load as an index of its own; else an error naming the first index whose
 // key a load would find at an earlier one, that earlier index and the key (indices numbered from 0, as the
-// table counts them). Keys that give no text all read as one: a table without keys passes with one index at
-// most. Linear in the indices.
+// table counts them). Keys that give no text all read as one: a table passes with one index without a key at
+// most, and the refusal counts them all. Linear in the indices.
 Status check(Table const& table);
 
 }  // namespace StoredKeys

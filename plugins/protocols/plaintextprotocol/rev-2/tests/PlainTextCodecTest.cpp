@@ -316,16 +316,43 @@ TEST(PlainTextWriter, RefusesWhatCannotBeReadBack) {
   many.at(std::size_t(16), 0) = Cell(big);
   EXPECT_EQ(writer.inspect(many).text, Str("Unable to save a table this large as plain text"));
 
-  // Indices without cells before the last written one: as many as a reader leaves, and one more.
-  for (std::size_t const extra : {std::size_t(0), std::size_t(1)}) {
-    Table far{Str("Far")};
-    far.at(plaintext::MaximumUnreadIndices + 1 + extra, 0) = Cell(1.0);
-    Status const status = writer.inspect(far);
-    if (extra == 0)
-      EXPECT_TRUE(status.ok()) << status.text;
-    else
-      EXPECT_EQ(status.text, Str("Unable to save table 'Far' as plain text: it has 262146 indices without cells, and "
-                                 "a file may leave at most 262144 more than its cell lines"));
+  // Indices without cells before the last written one, counted over the file: as many as a reader leaves, and
+  // one more, in one table; in two tables; and in one table written out at each of the cells that hold it, where
+  // each time leaves fewer than the bound.
+  auto far = [](char const* name, std::size_t index) {
+    Ptr<Table> table = makePtr<Table>(Str(name));
+    table->at(index, 0) = Cell(1.0);
+    return table;
+  };
+  auto holding = [](std::initializer_list<Ptr<Table>> tables) {
+    Ptr<Table> top = makePtr<Table>(Str("Top"));
+    std::size_t item = 0;
+    for (Ptr<Table> const& table : tables) top->at(std::size_t(0), item++) = Cell(table);
+    return top;
+  };
+  Ptr<Table> const gap = far("Gap", 100000);
+  struct Case {
+    Ptr<Table> table;
+    char const* refusal;  // empty: saved
+  } const gaps[] = {
+      {far("Far", plaintext::MaximumUnreadIndices + 1), ""},
+      {far("Far", plaintext::MaximumUnreadIndices + 2),
+       "Unable to save table 'Far' as plain text: it has 262146 indices without cells, and a file may leave at most "
+       "262144 more than its cell lines"},
+      // The walk takes a table's cells last first: A, then B.
+      {holding({far("B", 62146), far("A", 200000)}), ""},
+      {holding({far("B", 62147), far("A", 200000)}),
+       "Unable to save table 'B' as plain text: the file would leave 262147 indices without cells beside its 2 cell "
+       "lines, 62147 of them in this table, and a file may leave at most 262144 more than its cell lines"},
+      {holding({gap, gap}), ""},
+      {holding({gap, gap, gap}),
+       "Unable to save table 'Gap' as plain text: the file would leave 300000 indices without cells beside its 3 cell "
+       "lines, 100000 of them in this table, and a file may leave at most 262144 more than its cell lines; a table "
+       "held by many cells is written out at each of them"},
+  };
+  for (Case const& c : gaps) {
+    Status const status = writer.inspect(*c.table);
+    EXPECT_EQ(status.text, Str(c.refusal)) << c.table->name();
   }
 
   Ptr<Table> deep = makePtr<Table>(Str("D"));
@@ -574,7 +601,8 @@ TEST(PlainTextReader, Refusals) {
        "Table 'N' has 262146 indices without cells: plain text may leave at most 262144 more than its cell lines"},
       {"Data\nTable TBL##1 Name N\nRow 0: Col 200000 - x\nEnd\nTable TBL##2 Name M\nRow 0: Col 62147 - x\nEnd\n"
        "Data End\n",
-       "Table 'M' has 62147 indices without cells: plain text may leave at most 262144 more than its cell lines"},
+       "Table 'M' has 62147 indices without cells, the file 262147 beside its 2 cell lines: plain text may leave at "
+       "most 262144 more than its cell lines"},
   };
   for (Case const& c : cases) {
     Ptr<Table> table;

@@ -102,8 +102,8 @@ TEST_F(SQLDravelPlugin, ATableWithoutKeysIsRefusedWithoutWriting) {
   ASSERT_TRUE(saved.ok()) << saved.text;
   Ptr<Table> range = table({{Cell(), Cell(1.0)}, {Cell(), Cell("b")}, {Cell(), Cell(3.0)}}, "Range");
   EXPECT_EQ(stream.save(range, attributes(categories({}), "Ranges", "Range")).text.str(),
-            "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by "
-            "its key: a table without keys saves one index at most");
+            "The table cannot be saved: 3 indices of table \"Range\" have no key (indices 0 and 1 the first of "
+            "them), and a load finds an index by its key: a table saves at most one index without a key");
   Ptr<Table> loaded = load(attributes(categories({}), "Ranges", "Range"));
   ASSERT_FALSE(loaded.isNull());
   ASSERT_EQ(loaded->indices(), 1u);

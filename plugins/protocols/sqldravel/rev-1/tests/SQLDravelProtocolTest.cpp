@@ -138,20 +138,28 @@ TEST_F(SQLDravelSave, RefusalsWriteNothing) {
 }
 
 // Indices that a load would find as one (its rows find an index by its key) are refused before the id is asked
-// for, naming the two and the key: a key repeated, keys that read back as one, a table without keys (a sheet range
-// under an empty header row), and such a table inside the saved one. Keys a load tells apart save.
+// for, naming the two and the key: a key repeated, keys that read back as one, indices without keys, all counted (a
+// sheet range under an empty header row, keys far apart), and such a table inside the saved one. Keys a load tells
+// apart save.
 TEST_F(SQLDravelSave, IndicesALoadWouldMakeOneAreRefused) {
   protocol.setAttributes(persistence("T")).ignore();
   Ptr<Table> keyless = table({{Cell(), Cell(1.0)}, {Cell(), Cell(2.0)}, {Cell(), Cell(3.0)}}, "Range");
   Ptr<Table> inner = table({{Cell("i"), Cell(1.0)}, {Cell("j")}, {Cell("i"), Cell(2.0)}}, "Inner");
   Cell const longKey = Cell::ofText(Str(std::string(100, 'k')));
+  Ptr<Table> const gapped = makePtr<Table>(Str("Gapped"));
+  gapped->at(std::size_t(0), 0) = Cell("a");
+  gapped->at(std::size_t(1000), 0) = Cell("b");
   struct Case {
     Ptr<Table> data;
     std::string refusal;  // empty: saved
   } const cases[] = {
       {keyless,
-       "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by its "
-       "key: a table without keys saves one index at most"},
+       "The table cannot be saved: 3 indices of table \"Range\" have no key (indices 0 and 1 the first of them), and "
+       "a load finds an index by its key: a table saves at most one index without a key"},
+      // Keys at indices 0 and 1000 and none between: each index without a key is counted.
+      {gapped,
+       "The table cannot be saved: 999 indices of table \"Gapped\" have no key (indices 1 and 2 the first of them), "
+       "and a load finds an index by its key: a table saves at most one index without a key"},
       {table({{Cell("a"), Cell(1.0)}, {Cell("b")}, {Cell("a"), Cell(2.0)}}),
        "The table cannot be saved: index 2 of table \"T\" repeats the key \"a\" of index 0, and a load would make "
        "the two one index"},
@@ -167,8 +175,8 @@ TEST_F(SQLDravelSave, IndicesALoadWouldMakeOneAreRefused) {
            "...\" of index 0, and a load would make the two one index"},
       {table({{Cell(), Cell(1.0), Cell(2.0)}}), ""},
       {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}, {Cell("x"), Cell(keyless)}}),
-       "The table cannot be saved: indices 0 and 1 of table \"Range\" have no key, and a load finds an index by its "
-       "key: a table without keys saves one index at most"},
+       "The table cannot be saved: 3 indices of table \"Range\" have no key (indices 0 and 1 the first of them), and "
+       "a load finds an index by its key: a table saves at most one index without a key"},
       {table({{Cell("a")}, {Cell("A")}, {Cell::ofText(Str("1"))}, {Cell(1.5)}}), ""},
   };
   for (Case const& c : cases) {
