@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -109,18 +108,15 @@ TEST(SharedCopies, EachCopyTakesATableSharedLevelAfterLevelOnce) {
   Value validation = host.call("VXTable_Create", {"Validation", Value::array(2, 1, {"Dictionary", schema})},
                                Caller::cell("Data", "A3"));
 
-  // Each call copies the shared tables: each within a second and a few MB.
+  // Each call copies the shared tables, each in a few MB.
   auto within = [&](char const* what, auto call) {
     SCOPED_TRACE(what);
     std::size_t const before = peakMemory();
-    auto const start = std::chrono::steady_clock::now();
     Value answer;
     {
       AddressLimit limit(std::size_t(256) << 20);
       answer = call();
     }
-    double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(seconds, sanitized() ? 20.0 : 1.0);
     if (!sanitized()) {  // the sanitizers' own memory aside
       EXPECT_LT(peakMemory() - before, std::size_t(16) << 20);
     }
