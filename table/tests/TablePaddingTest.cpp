@@ -143,7 +143,8 @@ TEST(TablePadding, TheLargestPaddedResultWithinTheBoundIsMade) {
 // A 1.4 KB file's tables: levels each holding the one below twice over L0, which holds the table of a key at index
 // 4095 and a cell at item 16383 (exactly 2^26 places, which a copy of its own may pad to). A clone pads that table
 // again at each of its 2^levels paths: it weighs all it would make before making any of it and is refused, naming
-// the places in all, the bound and the values the tables hold, in the tables or in their attributes alike.
+// the places in all, the bound and the values the tables hold, in the tables or in their attributes alike. A cell
+// made from such a table copies it as it is held.
 TEST(TablePadding, AClonePaddingASharedTableAtEveryPathIsRefusedBeforeCopying) {
   std::size_t const keyIndex = 4095, far = 16383;
   std::size_t const farPlaces = (keyIndex + 1) * (far + 1);
@@ -167,6 +168,7 @@ TEST(TablePadding, AClonePaddingASharedTableAtEveryPathIsRefusedBeforeCopying) {
       values += 1 + 2;
     }
     std::string refusal;
+    Ptr<Table> held;
     {
       AddressLimit limit(std::size_t(256) << 20);  // a fourth of one padded copy of the far table
       try {
@@ -174,8 +176,12 @@ TEST(TablePadding, AClonePaddingASharedTableAtEveryPathIsRefusedBeforeCopying) {
       } catch (Except const& e) {
         refusal = e.report.message(false).str();
       }
+      // A cell made from the table holds a copy of its own, as the table is held.
+      ASSERT_TRUE(Cell(Ptr<Table const>(source)).get(held).ok());
     }
     EXPECT_EQ(refusal, TablePlaces::copyRefusal(source->name(), places, values).str());
+    EXPECT_NE(held->storage(), source->storage());
+    EXPECT_EQ(held->items(), source->items());
   }
   // The message names the places in all and the bound those values allow.
   EXPECT_EQ(TablePlaces::copyRefusal(Str("L1"), 134217731, 7).str(),
