@@ -189,3 +189,35 @@ TEST(TablePadding, AClonePaddingASharedTableAtEveryPathIsRefusedBeforeCopying) {
             "beyond the 67108864 places its 7 cells that hold a value allow; a result pads to at most 512 places a "
             "cell that holds a value, and to 67108864 places whatever its tables hold");
 }
+
+// The writers overlay a table's persistence attributes onto its attributes. Ten levels each holding the one below
+// twice over the far table reach it at 1024 paths: the overlay of one table over another is made once and serves
+// every path that meets the pair, so it costs what the tables hold, not a gigabyte's loop at each path.
+TEST(TablePadding, AnOverlayMeetingOnePairOfTablesAtManyPathsOverlaysItOnce) {
+  std::size_t const keyIndex = 4095, far = 16383;
+  Ptr<Table> const levels = test::doubling(10, Cell(ragged(keyIndex, far)));
+  Ptr<Table> const plain = makePtr<Table>(Str("Attributes"));
+  plain->at(Str("Kept"), 1) = Cell(1.0);
+  for (Ptr<Table> const& self : {plain, test::doubling(10, Cell(2.0))}) {
+    SCOPED_TRACE(self->name().str());
+    Ptr<Table> result;
+    {
+      AddressLimit limit(std::size_t(256) << 20);  // a fourth of one padded copy of the far table
+      ASSERT_TRUE(self->overlay(levels, result, false, false, true).ok());
+    }
+    // Down both cells of every level to the far table: the two cells of a level hold one result.
+    Ptr<Table> level = result;
+    for (int depth = 10; depth > 0; --depth) {
+      Ptr<Table> first, second;
+      ASSERT_TRUE(level->at(Str("a"), 1).get(first).ok());
+      ASSERT_TRUE(level->at(Str("a"), 2).get(second).ok());
+      EXPECT_EQ(first.get(), second.get());
+      level = first;
+    }
+    Ptr<Table> leaf;
+    ASSERT_TRUE(level->at(Str("v"), 1).get(leaf).ok());
+    // Onto a new table the far table's indices come in from the last: its key's, then the far cell's.
+    EXPECT_EQ(leaf->at(0, 0).text(), Str("K"));
+    EXPECT_EQ(leaf->at(1, far).text(), Str("x"));
+  }
+}

@@ -376,9 +376,22 @@ TEST_F(SaveSize, SavesAndLoadsInAGenreWhoseAttributesShareAFarTableCostWhatTheyH
 
   std::size_t const before = peakMemory();
   // Revision 1 writes the persistence table beside the table as it is, one far cell at each of its 1024 paths.
-  Ptr<Table> table = positions(1);
-  status = stream("PlainText", 1).save(table, request("X", "Dravels"));
-  ASSERT_TRUE(status.ok()) << status.text;
+  // Revision 2 and tagged XML first overlay it onto the table's attributes, each pair of tables once, and then
+  // weigh what they would write at every path: more than a file of theirs may make, refused before writing.
+  struct Form {
+    char const* protocol;
+    int revision;
+    bool saves;
+  };
+  for (Form const form : {Form{"PlainText", 2, false}, Form{"TaggedXML", 1, false}, Form{"PlainText", 1, true}}) {
+    SCOPED_TRACE(std::string(form.protocol) + " " + std::to_string(form.revision));
+    Ptr<Table> table = positions(1);
+    status = stream(form.protocol, form.revision).save(table, request("X", "Dravels"));
+    if (form.saves)
+      ASSERT_TRUE(status.ok()) << status.text;
+    else
+      EXPECT_EQ(status.text.str().rfind("Unable to save ", 0), 0u) << status.text;
+  }
   std::string const saved = fileBytes(*root + "/G/X.tbl");
   EXPECT_NE(saved.find("Row 16383: Col 0 - x\r\n"), std::string::npos);
   Ptr<Table> loaded;
