@@ -16,6 +16,7 @@
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -134,7 +135,7 @@ Status PluginRegistry::enumerate(Str const& typeText, Str const& kind, Str const
   Listing& kept = listings()[typeText + "\n" + kind + "\n" + filePattern];
   std::uint64_t const changes = PluginChanges::count();
   if (!kept.table.isNull() && kept.changes == changes && kept.directory == directory && kept.vendors == keys) {
-    result = kept.table->clone();
+    result = deepCopy(*kept.table);
     return Status();
   }
   kept.table.reset();
@@ -162,7 +163,7 @@ Status PluginRegistry::enumerate(Str const& typeText, Str const& kind, Str const
   Ptr<Table> appended;
   status = listing->append(Ptr<Table const>(registered), appended, true, true);
   result = appended;
-  if (status.ok() && !appended.isNull()) kept = Listing{changes, directory, std::move(keys), appended->clone()};
+  if (status.ok() && !appended.isNull()) kept = Listing{changes, directory, std::move(keys), deepCopy(*appended)};
   return status;
 }
 

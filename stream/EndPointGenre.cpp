@@ -8,6 +8,7 @@
 #include "table/Cell.h"
 #include "table/Except.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -28,7 +29,7 @@ Status EndPoint::loadGenreAttributes(Ptr<Table const> persistence, Ptr<Table>& r
   Str genre;
   if (!persistence.isNull()) {
     try {
-      result = persistence->clone();
+      result = deepCopy(*persistence);
       result->atXPath(Str("Genre/Genre[1]"), Cell(), '/').get(genre, 0).ignore();
     } catch (Except const&) {
       genre = Str();
@@ -66,13 +67,13 @@ Status EndPoint::loadGenreAttributes(Ptr<Table const> persistence, Ptr<Table>& r
       if (status.ok() && !attributes.isNull()) {
         // The cache keeps its own copy: the loaded table belongs to the protocol's plug-in, which must
         // not be pinned by an end point that outlives the request.
-        result = attributes->clone();
+        result = deepCopy(*attributes);
         m_genres.emplace(genre, result);
       }
     }
   }
   // Callers always get their own copy: the cached table must not change under the next caller.
-  if (!result.isNull()) result = result->clone();
+  if (!result.isNull()) result = deepCopy(*result);
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include "include/Factory.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -21,7 +22,7 @@ public:
   Ptr<Table> create() override {
     T creator;
     Ptr<Table> made = creator.create();
-    return made.isNull() ? made : made->clone();
+    return made.isNull() ? made : deepCopy(*made);
   }
 };
 

@@ -14,6 +14,7 @@
 #include "table/CellTable.h"
 #include "table/InlineObjects.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -26,9 +27,10 @@ namespace {
 // can tell. Cells on different threads may make them at once.
 std::atomic<std::uint64_t> madeForInline{0};
 
+// The table as it is held, each index as long as it is: a cell of one's own need not pay for its table's places.
 Ptr<Table> copyOf(Ptr<Table const> const& table) {
   if (table.isNull()) return Ptr<Table>();
-  return table->clone();
+  return deepCopy(*table);
 }
 
 // The kind rules of an empty value without an object: those of the one shared empty implementation.

@@ -95,11 +95,14 @@ public:
   Status getAttribute(Str const& path, Cell& value) const;
 
   // A deep copy: every index as wide as the widest, nested tables and attributes copied recursively, a table
-  // that cells share copied again at each, so that no two cells of the copy share a table; a copy that meets
-  // tables again more than TableWalk::MaxVisits times throws TableWalk::TooMany.
-  // Throws Except for a table that contains itself, and TableWalk::TooDeep for one nested deeper than
-  // TableWalk::MaxDepth; and TablePlaces::padRefusal, before copying, for a table whose copy would make more
-  // than TablePlaces::padded of its cells that hold a value. deepCopy (table/TableCopy.h) copies without padding.
+  // that cells share copied again at each, so that no two cells of the copy share a table. What it will make is
+  // weighed first, each distinct table read once, and the copy refused before anything is made: Except for a
+  // table that contains itself, TableWalk::TooDeep for one nested deeper than TableWalk::MaxDepth,
+  // TablePlaces::padRefusal for a table whose own copy would make more than TablePlaces::padded of its cells that
+  // hold a value, TableWalk::TooMany for a copy that would meet tables again more than TableWalk::MaxVisits times,
+  // and TablePlaces::copyRefusal for one whose tables, padded at every cell that holds them, would make more places
+  // in all than TablePlaces::padded of the values it holds, each distinct table's counted once. deepCopy
+  // (table/TableCopy.h) copies without padding, keeping the sharing.
   Ptr<Table> clone() const;
   // Not implemented: always the error "Not Implemented"; result untouched.
   Status alias(Ptr<Table const> source, Ptr<Table>& result) const;
@@ -156,6 +159,8 @@ private:
   // The recursive walks carry the storages on the current path, so a table that contains itself
   // ends them with an error instead of running away.
   using Path = TableWalk;
+  // Weighs what clone() of a table will make, refusing as it does, before anything is copied.
+  class CloneWeight;
   Ptr<Table> cloneOnPath(Path& path) const;
   static void cloneCells(TableImplementation const& source, TableImplementation& target, Path& path);
   std::ostream& displayOnPath(std::ostream& out, int number, Path& path) const;

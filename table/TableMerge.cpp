@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -215,54 +216,93 @@ struct OverlayFlags {
   bool extend;
 };
 
-// Overlays self by other into a new table named after other (after self without other), set into
-// result before the cells are written. Nested tables of other are overlaid onto the nested tables
-// below them, or onto new empty tables; nothing of either input changes.
-Status overlayOnto(TableImplementation const& self, TableImplementation const* other, OverlayFlags const& flags,
-                   TableWalk& path, Ptr<Table>& result) {
-  Ptr<TableImplementation> out;
-  Ptr<Table> made = Algebra::newResult(other ? other->name() : self.name(), out);
-  Status const fits = Algebra::paddedCopy(self, *out);
-  if (!fits.ok()) return fits;
-  result = made;
-  if (!other || other->indices() == 0) return Status();
+// One overlay call. Cells may share nested tables, so one nested table of other may lie over one table of self
+// (or over no table) at many paths: each such pair is overlaid once and its result serves every path, which costs
+// in proportion to the distinct pairs and their cells rather than the paths. The result of a pair is a new table,
+// as every overlaid nested table is; the cells it serves share it, as algebra results share cells.
+class Overlay {
+public:
+  explicit Overlay(OverlayFlags const& flags) : flags(flags) {}
 
-  // The recursion follows other's nested tables: one met again on the way down would never end.
-  TableWalkStep step(path);
-  if (!step.enter(other)) VX_TABLE_THROW(step.refusal());
+  // Overlays self by other into a new table named after other (after self without other), set into
+  // result before the cells are written. Nested tables of other are overlaid onto the nested tables
+  // below them, or onto new empty tables; nothing of either input changes.
+  Status onto(TableImplementation const& self, TableImplementation const* other, Ptr<Table>& result) {
+    Ptr<TableImplementation> out;
+    Ptr<Table> made = Algebra::newResult(other ? other->name() : self.name(), out);
+    Status const fits = Algebra::paddedCopy(self, *out);
+    if (!fits.ok()) return fits;
+    result = made;
+    if (!other || other->indices() == 0) return Status();
 
-  TableImplementation const& written = *out;
-  KeyIndex keys(self);  // keys are looked up in this table, not in the result
-  std::size_t const width = flags.extend ? other->items() : self.items();
-  Status status;
-  // From the last index to the first: unmatched keys are appended in reverse order.
-  for (std::size_t k = other->indices(); k-- > 0;) {
-    std::size_t target = keys.find(other->at(k, 0));
-    if (target == npos) {
-      if (flags.overwriteOnly) continue;
-      target = out->indices();
-    }
-    for (std::size_t j = width; j-- > 0;) {
-      Cell cell = other->at(k, j);
-      if (cell.empty() && !flags.overwriteWithBlanks) continue;
-      if (Cell::TableOf const nested = cell.tableOf()) {
-        Ptr<Table> base;
-        if (Cell::TableOf const below = written.at(target, j).tableOf())
-          base = *below;
-        else
-          base = makePtr<Table>();
-        Ptr<Table> made;
-        status = overlayOnto(Algebra::storage(*base), &Algebra::storage(*nested), flags, path, made);
-        if (made.isNull()) return status;  // a nested table too wide to pad: refused
-        cell = Cell(made);
+    // The recursion follows other's nested tables: one met again on the way down would never end.
+    TableWalkStep step(path);
+    if (!step.enter(other)) VX_TABLE_THROW(step.refusal());
+
+    TableImplementation const& written = *out;
+    KeyIndex keys(self);  // keys are looked up in this table, not in the result
+    std::size_t const width = flags.extend ? other->items() : self.items();
+    Status status;
+    // From the last index to the first: unmatched keys are appended in reverse order.
+    for (std::size_t k = other->indices(); k-- > 0;) {
+      std::size_t target = keys.find(other->at(k, 0));
+      if (target == npos) {
+        if (flags.overwriteOnly) continue;
+        target = out->indices();
       }
-      // An empty cell never replaces a nested table.
-      if (cell.empty() && written.at(target, j).isA() == TableCell) continue;
-      out->store(target, j, cell);
+      // Past the end of other's index every cell is empty: only blanks that overwrite are written there.
+      std::size_t const from = flags.overwriteWithBlanks ? width : std::min(width, other->length(k));
+      for (std::size_t j = from; j-- > 0;) {
+        Cell cell = other->at(k, j);
+        if (cell.empty() && !flags.overwriteWithBlanks) continue;
+        if (Cell::TableOf const nested = cell.tableOf()) {
+          Cell::TableOf const below = written.at(target, j).tableOf();
+          Ptr<Table> made;
+          status = nestedOnto(below ? *below : Ptr<Table>(), *nested, made);
+          if (made.isNull()) return status;  // a nested table too wide to pad: refused
+          cell = Cell(made);
+        }
+        // An empty cell never replaces a nested table.
+        if (cell.empty() && written.at(target, j).isA() == TableCell) continue;
+        out->store(target, j, cell);
+      }
     }
+    return status;
   }
-  return status;
-}
+
+private:
+  struct Done {
+    Ptr<Table const> base;  // held, so that its storage's address names no other table meanwhile
+    Ptr<Table> result;
+    Status status;
+  };
+  using Pair = std::pair<TableImplementation const*, TableImplementation const*>;
+  struct PairHash {
+    std::size_t operator()(Pair const& pair) const noexcept {
+      std::hash<void const*> hash;
+      return hash(pair.first) * 31 + hash(pair.second);
+    }
+  };
+
+  // The overlay of the nested table over below (none: a new empty table), made once for each pair.
+  Status nestedOnto(Ptr<Table> const& below, Ptr<Table> const& nested, Ptr<Table>& made) {
+    TableImplementation const* base = below.isNull() ? nullptr : &Algebra::storage(*below);
+    Pair const pair(base, &Algebra::storage(*nested));
+    auto const found = done.find(pair);
+    if (found != done.end()) {
+      made = found->second.result;
+      return found->second.status;
+    }
+    Ptr<Table> const from = below.isNull() ? makePtr<Table>() : below;
+    Status const status = onto(Algebra::storage(*from), pair.second, made);
+    if (!made.isNull()) done.emplace(pair, Done{from, made, status});
+    return status;
+  }
+
+  OverlayFlags const flags;
+  TableWalk path;
+  std::unordered_map<Pair, Done, PairHash> done;
+};
 
 }  // namespace
 
@@ -270,9 +310,8 @@ Status TableImplementation::overlay(Ptr<Table const> const& otherTable, Ptr<Tabl
                                     bool overwriteWithBlanks, bool extend) const {
   if (Algebra::holds(result, this)) VX_TABLE_THROW("Result table cannot be same as 'this' table");
   Ptr<Table const> const keep = otherTable;
-  TableWalk path;
-  return overlayOnto(*this, keep.isNull() ? nullptr : &Algebra::storage(keep),
-                     OverlayFlags{overwriteOnly, overwriteWithBlanks, extend}, path, result);
+  Overlay overlay(OverlayFlags{overwriteOnly, overwriteWithBlanks, extend});
+  return overlay.onto(*this, keep.isNull() ? nullptr : &Algebra::storage(keep), result);
 }
 
 }  // namespace VX

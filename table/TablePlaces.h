@@ -49,9 +49,25 @@ struct TablePlaces {
   static Str padRefusal(Str const& name, std::size_t indices, std::size_t width, std::size_t held) {
     return Str("Table '") + name + "' of " + Str(std::to_string(indices)) + " indices, the longest holding " +
            Str(std::to_string(width)) + " items, would pad to " + Str(std::to_string(of(indices, width))) +
-           " places for its " + Str(std::to_string(held)) + " cells; a result pads to at most " +
-           Str(std::to_string(PadMultiple)) + " places a cell that holds a value, and to " +
-           Str(std::to_string(Floor)) + " places whatever its tables hold";
+           " places for its " + Str(std::to_string(held)) + " cells" + rule();
+  }
+  // Why a copy that pads every table it holds, at every cell that holds it, is not made for the table name, which
+  // with the tables it holds would pad to places places in all for its values cells that hold a value, each
+  // distinct table counted once: "Table 'name' would pad to P places in all, a table held by many cells copied at
+  // each of them, beyond the B places its V cells that hold a value allow; a result pads to ..." as padRefusal.
+  static Str copyRefusal(Str const& name, std::size_t places, std::size_t values) {
+    return Str("Table '") + name + "' would pad to " + Str(std::to_string(places)) +
+           " places in all, a table held by many cells copied at each of them, beyond the " +
+           Str(std::to_string(padded(values))) + " places its " + Str(std::to_string(values)) +
+           " cells that hold a value allow" + rule();
+  }
+
+private:
+  // The bound both refusals state.
+  static Str rule() {
+    return Str("; a result pads to at most ") + Str(std::to_string(PadMultiple)) +
+           " places a cell that holds a value, and to " + Str(std::to_string(Floor)) +
+           " places whatever its tables hold";
   }
 };
 

@@ -15,6 +15,7 @@
 #include "table/Cell.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace XLGrid::Inner {
 
@@ -119,7 +120,7 @@ VX::Status save(xlw::XlfOper const& source, xlw::XlfOper const& dravelName, xlw:
   // A save that fails leaves the source's attributes as they were: the protocol settings are carried in a copy.
   VX::Ptr<VX::Table> const before = table->getAttributes();
   if (VX::Ptr<VX::Table> protocol = asTable(attributes, store, false)) {
-    table->setAttributes(before->clone());
+    table->setAttributes(VX::deepCopy(*before));
     carryProtocolAttributes(*table, protocol);
   }
 

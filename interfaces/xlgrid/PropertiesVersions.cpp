@@ -13,6 +13,7 @@
 #include "table/Npos.h"
 #include "table/Ptr.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 // The texts of the build (CMake settings of this folder).
 #ifndef XLGRID_PRODUCT_NAME
@@ -150,7 +151,7 @@ VX::Status version(xlw::XlfOper const& version, xlw::XlfOper& result) {
     VX::Ptr<VX::Table> inventory;
     status = VX::Inventory::list(inventory);
     if (!status.ok()) return status;
-    components = inventory->clone();
+    components = VX::deepCopy(*inventory);
   }
   return storeUnderName(VX::Str("Version"), versionTable(components), result);
 }

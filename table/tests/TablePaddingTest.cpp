@@ -13,6 +13,7 @@
 #include "table/TableCopy.h"
 #include "table/TablePlaces.h"
 #include "table/testing/AddressLimit.h"
+#include "table/tests/SharedTables.h"
 
 using namespace VX;
 using VX::testing::AddressLimit;
@@ -137,4 +138,86 @@ TEST(TablePadding, TheLargestPaddedResultWithinTheBoundIsMade) {
   EXPECT_EQ(wider->transpose(result).text.str(), refusal(keyIndex + 2, far + 1, far + 2));
   EXPECT_TRUE(result.isNull());
   EXPECT_THROW(wider->clone(), Except);
+}
+
+// A 1.4 KB file's tables: levels each holding the one below twice over L0, which holds the table of a key at index
+// 4095 and a cell at item 16383 (exactly 2^26 places, which a copy of its own may pad to). A clone pads that table
+// again at each of its 2^levels paths: it weighs all it would make before making any of it and is refused, naming
+// the places in all, the bound and the values the tables hold, in the tables or in their attributes alike. A cell
+// made from such a table copies it as it is held.
+TEST(TablePadding, AClonePaddingASharedTableAtEveryPathIsRefusedBeforeCopying) {
+  std::size_t const keyIndex = 4095, far = 16383;
+  std::size_t const farPlaces = (keyIndex + 1) * (far + 1);
+  struct Case {
+    int levels;
+    bool inAttributes;  // the levels held in the attributes of a table of one cell
+  } const cases[] = {{1, false}, {10, false}, {10, true}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + (c.inAttributes ? " levels in the attributes" : " levels"));
+    Ptr<Table> const levels = test::doubling(c.levels, Cell(ragged(keyIndex, far)));
+    // Each level 3 places and 3 values, L0 2 of each at every path, the far table its places at every path.
+    std::size_t const paths = std::size_t(1) << c.levels;
+    std::size_t places = paths * (2 + farPlaces) + 3 * (paths - 1);
+    std::size_t values = 3 * std::size_t(c.levels) + 2 + 2;
+    Ptr<Table> source = levels;
+    if (c.inAttributes) {
+      source = makePtr<Table>(Str("Saved"));
+      source->at(Str("k"), 0);
+      ASSERT_TRUE(source->setAttribute(Str("Levels"), Cell(levels)).ok());
+      places += 1 + 2;  // its own key, and the index of the attributes that holds the levels
+      values += 1 + 2;
+    }
+    std::string refusal;
+    Ptr<Table> held;
+    {
+      AddressLimit limit(std::size_t(256) << 20);  // a fourth of one padded copy of the far table
+      try {
+        source->clone();
+      } catch (Except const& e) {
+        refusal = e.report.message(false).str();
+      }
+      // A cell made from the table holds a copy of its own, as the table is held.
+      ASSERT_TRUE(Cell(Ptr<Table const>(source)).get(held).ok());
+    }
+    EXPECT_EQ(refusal, TablePlaces::copyRefusal(source->name(), places, values).str());
+    EXPECT_NE(held->storage(), source->storage());
+    EXPECT_EQ(held->items(), source->items());
+  }
+  // The message names the places in all and the bound those values allow.
+  EXPECT_EQ(TablePlaces::copyRefusal(Str("L1"), 134217731, 7).str(),
+            "Table 'L1' would pad to 134217731 places in all, a table held by many cells copied at each of them, "
+            "beyond the 67108864 places its 7 cells that hold a value allow; a result pads to at most 512 places a "
+            "cell that holds a value, and to 67108864 places whatever its tables hold");
+}
+
+// The writers overlay a table's persistence attributes onto its attributes. Ten levels each holding the one below
+// twice over the far table reach it at 1024 paths: the overlay of one table over another is made once and serves
+// every path that meets the pair, so it costs what the tables hold, not a gigabyte's loop at each path.
+TEST(TablePadding, AnOverlayMeetingOnePairOfTablesAtManyPathsOverlaysItOnce) {
+  std::size_t const keyIndex = 4095, far = 16383;
+  Ptr<Table> const levels = test::doubling(10, Cell(ragged(keyIndex, far)));
+  Ptr<Table> const plain = makePtr<Table>(Str("Attributes"));
+  plain->at(Str("Kept"), 1) = Cell(1.0);
+  for (Ptr<Table> const& self : {plain, test::doubling(10, Cell(2.0))}) {
+    SCOPED_TRACE(self->name().str());
+    Ptr<Table> result;
+    {
+      AddressLimit limit(std::size_t(256) << 20);  // a fourth of one padded copy of the far table
+      ASSERT_TRUE(self->overlay(levels, result, false, false, true).ok());
+    }
+    // Down both cells of every level to the far table: the two cells of a level hold one result.
+    Ptr<Table> level = result;
+    for (int depth = 10; depth > 0; --depth) {
+      Ptr<Table> first, second;
+      ASSERT_TRUE(level->at(Str("a"), 1).get(first).ok());
+      ASSERT_TRUE(level->at(Str("a"), 2).get(second).ok());
+      EXPECT_EQ(first.get(), second.get());
+      level = first;
+    }
+    Ptr<Table> leaf;
+    ASSERT_TRUE(level->at(Str("v"), 1).get(leaf).ok());
+    // Onto a new table the far table's indices come in from the last: its key's, then the far cell's.
+    EXPECT_EQ(leaf->at(0, 0).text(), Str("K"));
+    EXPECT_EQ(leaf->at(1, far).text(), Str("x"));
+  }
 }

@@ -15,6 +15,7 @@
 #include "table/CellString.h"
 #include "table/Except.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -215,7 +216,7 @@ Status SQLEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& data, Str const& t
     fail(Str("Categories undefined in attributes"), __LINE__);
   if (edition != 0) {
     // An audited save is stored as its edition.
-    Ptr<Table> copy = persistence->clone();
+    Ptr<Table> copy = deepCopy(*persistence);
     copy->at(Str("Type"), 1) = Cell::ofText(EndPoint::Edition);
     copy->at(Str("Edition"), 1) = Cell(static_cast<double>(edition));
     protocol->setAttributes(copy).ignore();

@@ -83,7 +83,9 @@ protected:
   static void SetUpTestSuite() {
     odbctest::source();
     root = new std::string(freshFolder("arena"));
-    // Every plug-in is loaded before the limits are set.
+    // Every plug-in is loaded before the limits are set: revision 1 of plain text too.
+    Ptr<Table> older = positions(1);
+    ASSERT_TRUE(stream("PlainText", 1).save(older, place("Small", "PlainText 1")).ok());
     for (char const* protocol : Protocols) {
       Ptr<Table> small = positions(1);
       Status status = stream(protocol).save(small, place("Small", protocol));
@@ -98,9 +100,11 @@ protected:
 
   // The forms that write a shared table out at each path: two into the folder, one into the database.
   static constexpr char const* Protocols[] = {"PlainText", "TaggedXML", "SQLDravel"};
-  static Stream stream(std::string const& protocol) {
+  // revision: the plain-text protocol's, 2 unless given.
+  static Stream stream(std::string const& protocol, int revision = 0) {
     if (protocol == "SQLDravel") return Stream(Str("Arena"), Str("VxTest"), Str(protocol), Str("Odbc"), 1, 1);
-    return Stream(Str("Test"), Str(*root), Str(protocol), Str("Folder"), 1, protocol == "PlainText" ? 2 : 1);
+    if (revision == 0) revision = protocol == "PlainText" ? 2 : 1;
+    return Stream(Str("Test"), Str(*root), Str(protocol), Str("Folder"), 1, revision);
   }
   // name on a desk, each form's saves on one of their own.
   static Ptr<Table> place(char const* name, char const* desk = "Rates") {
@@ -307,5 +311,95 @@ TEST_F(SaveSize, ATableHeldByManyCellsIsRefusedSayingSo) {
     EXPECT_GT(wouldWrite(status.text), TablePathCount::ByteBoundFloor) << status.text;
     std::string const& text = status.text.str();
     EXPECT_EQ(text.substr(text.size() - std::strlen(TablePathCount::Shared)), TablePathCount::Shared) << text;
+  }
+}
+
+namespace {
+
+// The plain-text blocks of levels tables each holding the one below twice, over a table of a key at index 4095 and a
+// cell at item 16383 (2^26 places, a gigabyte padded), numbered from first; the top is first + levels.
+std::string levelsOverFar(int levels, int first) {
+  std::string text =
+      "Table TBL##" + std::to_string(first) + " Name Far\r\nRow 16383: Col 0 - x\r\nRow 0: Col 4095 - K\r\nEnd\r\n";
+  for (int level = 1; level <= levels; ++level) {
+    std::string const below = "TBL##" + std::to_string(first + level - 1);
+    text += "Table TBL##" + std::to_string(first + level) + " Name L" + std::to_string(level) + "\r\nRow 2: Col 0 - " +
+            below + "\r\nRow 1: Col 0 - " + below + "\r\nRow 0: Col 0 - a\r\nEnd\r\n";
+  }
+  return text;
+}
+
+// The process's peak resident memory so far, in bytes.
+std::size_t peakMemory() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+  return 0;
+}
+
+}  // namespace
+
+// A 2 KB attribute object of the genre G whose persistence table holds, under "Levels", ten levels over the far
+// table: 1024 paths to a table of 2^26 places. The end point copies the genre's attributes on every save and load
+// into the genre, each time as they are held, so each costs what they hold, not a gigabyte a path.
+TEST_F(SaveSize, SavesAndLoadsInAGenreWhoseAttributesShareAFarTableCostWhatTheyHold) {
+  Ptr<Table> categories = makePtr<Table>(Str("Categories"));
+  categories->at(Str("Categories"), 0);
+  auto request = [&](char const* name, char const* type) {
+    Ptr<Table> made;
+    EXPECT_TRUE(Stream::setupPersistenceAttributes(categories, made, Str("Class"), Str("G"), Str(name), Str(type), -1,
+                                                   -1, false)
+                    .ok());
+    return made;
+  };
+  Ptr<Table> object = makePtr<Table>(Str("G"));
+  Status status = stream("PlainText").save(object, request("G", "Attributes"));
+  ASSERT_TRUE(status.ok()) << status.text;
+  std::string const file = *root + "/G/G.att";
+  std::string text = fileBytes(file);
+  // The levels' blocks before the persistence table's, which names the top under a key of its own.
+  std::size_t const header = text.find(" Name Persistence\r\n");
+  ASSERT_NE(header, std::string::npos) << text;
+  std::size_t const start = text.rfind("Table TBL##", header), end = text.find("\r\nEnd\r\n", header);
+  std::size_t index = 0;
+  for (std::size_t at = text.find(": Col ", start); at < end; at = text.find(": Col ", at + 1))
+    index = std::max<std::size_t>(index, std::stoul(text.substr(at + 6)) + 1);
+  std::string const column = "Col " + std::to_string(index) + " - ";
+  text.insert(end + 2, "Row 1: " + column + "TBL##1010\r\nRow 0: " + column + "Levels\r\n");
+  text.insert(start, levelsOverFar(10, 1000));
+  ASSERT_LT(text.size(), 2048u);
+  writeBytes(file, text);
+  // A table of G as a peer wrote it, for the load.
+  writeBytes(*root + "/G/Y.tbl",
+             "TableProtocol PlainText 2\r\nAttributes\r\nAttributes End\r\nData\r\nTable TBL##1 Name Y\r\n"
+             "Row 1: Col 0 - 1\r\nRow 0: Col 0 - k\r\nEnd\r\nData End\r\n");
+
+  std::size_t const before = peakMemory();
+  // Revision 1 writes the persistence table beside the table as it is, one far cell at each of its 1024 paths.
+  // Revision 2 and tagged XML first overlay it onto the table's attributes, each pair of tables once, and then
+  // weigh what they would write at every path: more than a file of theirs may make, refused before writing.
+  struct Form {
+    char const* protocol;
+    int revision;
+    bool saves;
+  };
+  for (Form const form : {Form{"PlainText", 2, false}, Form{"TaggedXML", 1, false}, Form{"PlainText", 1, true}}) {
+    SCOPED_TRACE(std::string(form.protocol) + " " + std::to_string(form.revision));
+    Ptr<Table> table = positions(1);
+    status = stream(form.protocol, form.revision).save(table, request("X", "Dravels"));
+    if (form.saves)
+      ASSERT_TRUE(status.ok()) << status.text;
+    else
+      EXPECT_EQ(status.text.str().rfind("Unable to save ", 0), 0u) << status.text;
+  }
+  std::string const saved = fileBytes(*root + "/G/X.tbl");
+  EXPECT_NE(saved.find("Row 16383: Col 0 - x\r\n"), std::string::npos);
+  Ptr<Table> loaded;
+  Ptr<Table> asked = request("Y", "Dravels");
+  status = stream("PlainText").load(asked, loaded);
+  ASSERT_TRUE(status.ok()) << status.text;
+  EXPECT_EQ(loaded->name(), Str("Y"));
+  if (!sanitized()) {  // the sanitizers' own memory aside
+    EXPECT_LT(peakMemory() - before, std::size_t(16) << 20);
   }
 }
