@@ -74,9 +74,11 @@ protected:
     saved = save(on, table("first"), attributes(Str("T"), Str("Dravels")));
     ASSERT_TRUE(saved.ok()) << saved.message(false);
   }
-  // The highest edition number among T's edition files; every number below it is there too, and nothing else.
+  // The highest edition number among T's edition files; every number below it is there too, and nothing else but
+  // the note a save killed between its commits leaves until the table's next save.
   static int latest(std::string const& root) {
-    std::set<std::string> const found = entries(root + "/G/T");
+    std::set<std::string> found = entries(root + "/G/T");
+    found.erase(".vx-edition-commit");
     std::set<std::string> numbered;
     for (std::size_t k = 1; k <= found.size(); ++k) numbered.insert("T." + std::to_string(k) + ".edt");
     EXPECT_EQ(found, numbered);
@@ -102,16 +104,19 @@ protected:
     Status saved = save(on, table("back"), attributes(Str("T"), Str("Dravels"), number));
     EXPECT_TRUE(saved.ok()) << saved.message(false);
     EXPECT_EQ(latest(root), before + 1);
+    EXPECT_FALSE(exists(root + "/G/T/.vx-edition-commit"));
     atLatest(root);
   }
 
   std::string sandbox;
 };
 
-// Whether the process is waiting in flock(): for a lock another process holds.
+// Whether the process is waiting for a lock another process holds: in flock(), or pausing between tries.
 bool waitsForALock(pid_t pid) {
   std::string const call = fileBytes("/proc/" + std::to_string(pid) + "/syscall");
-  return call.compare(0, call.find(' '), std::to_string(SYS_flock)) == 0;
+  std::string const number = call.substr(0, call.find(' '));
+  return number == std::to_string(SYS_flock) || number == std::to_string(SYS_nanosleep) ||
+         number == std::to_string(SYS_clock_nanosleep);
 }
 
 }  // namespace
