@@ -91,8 +91,13 @@ Status EditionNote::write(Str const& editionFolder, int edition, Str const& edit
 bool EditionNote::find(Str const& editionFolder, EditionNote& note) {
   note = EditionNote();
   note.m_folder = editionFolder;
-  int in = ::open((editionFolder + NoteName).data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return false;
+  Str const path = editionFolder + NoteName;
+  int in = ::open(path.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) {
+    // Something else under the note's name (a link, say) names nothing, and goes with the next save.
+    struct stat info;
+    return ::lstat(path.data(), &info) == 0;
+  }
   struct stat info;
   std::string text;
   if (::fstat(in, &info) == 0 && S_ISREG(info.st_mode)) {
