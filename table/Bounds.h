@@ -60,6 +60,14 @@ inline constexpr std::size_t ResultValues = std::size_t(1) << 24;
 // Validation lists a row for each failure: it stops after this many, each row costing a few hundred bytes.
 inline constexpr std::size_t ValidationFailures = std::size_t(1) << 20;
 
+// How long a save waits, in milliseconds, for another save of the same table to finish its commits. A save holds
+// its table's editions while it writes its two files and commits them, well under a second for tables of ordinary
+// size; one that holds them longer is stopped or stalled (a debugger, a stalled mount) and must not hold up the
+// table's other saves without a word: the waiting save is refused, having changed nothing, and may be tried
+// again. A save of a table of millions of rows may hold them longer; a save beside it is refused so too. A load
+// never waits.
+inline constexpr std::size_t SaveWaitMilliseconds = 5000;
+
 static_assert(FileDepth <= WalkDepth, "what a file loads, every walk reaches");
 static_assert(6 * SharedText + 256 <= SaveByteMultiple * 16, "a shared text writes within the save's bound");
 static_assert(ResultValues * 4 == StoredCells, "an array result costs what a stored table does");

@@ -5,23 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 
-#include "plugins/endpoints/pathendpoint/FileSink.h"
+#include "table/Bounds.h"
 
 namespace VX {
 
 namespace {
 
-// A name no table, edition or user file has; no listing of editions matches it.
-constexpr char NoteName[] = "/.vx-edition-commit";
-
-class NoteSink : public FileSink {
-public:
-  explicit NoteSink(Str const& path) { setName(path); }
-};
+// The pause between tries starts short, for saves that follow one another closely, and grows to this.
+constexpr std::chrono::milliseconds LongestPause(50);
 
 }  // namespace
 
@@ -29,7 +26,11 @@ EditionLock::~EditionLock() {
   if (fd >= 0) ::close(fd);
 }
 
-Status EditionLock::take(Str const& folder, bool& held) {
+EditionLock::Deadline EditionLock::deadline() {
+  return std::chrono::steady_clock::now() + std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
+}
+
+Status EditionLock::take(Str const& folder, Str const& table, Deadline until, bool& held) {
   held = false;
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -38,14 +39,24 @@ Status EditionLock::take(Str const& folder, bool& held) {
     if (errno == ENOENT) return Status();
     return Status() << "Unable to lock " << folder << " : " << std::string(strerror(errno));
   }
-  while (::flock(handle, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
+  std::chrono::milliseconds pause(1);
+  while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    int const error = errno;
+    if (error == EINTR) continue;
     // A file system without these locks (a network one, say) leaves the saves unordered, as they always were
     // there; the note still mends a save killed between its commits.
-    if (errno == ENOLCK || errno == EBADF || errno == EOPNOTSUPP || errno == EINVAL) break;
-    int error = errno;
-    ::close(handle);
-    return Status() << "Unable to lock " << folder << " : " << std::string(strerror(error));
+    if (error == ENOLCK || error == EBADF || error == EOPNOTSUPP || error == EINVAL) break;
+    if (error != EWOULDBLOCK) {
+      ::close(handle);
+      return Status() << "Unable to lock " << folder << " : " << std::string(strerror(error));
+    }
+    auto const now = std::chrono::steady_clock::now();
+    if (now >= until) {
+      ::close(handle);
+      return Status() << "Unable to save " << table << " : another save of " << table << " holds its editions";
+    }
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, until - now));
+    pause = std::min(pause * 2, LongestPause);
   }
   // A folder removed while this save waited (by a failed save that made it) is no longer the table's.
   struct stat opened;
@@ -56,40 +67,8 @@ Status EditionLock::take(Str const& folder, bool& held) {
     return Status();
   }
   fd = handle;
-  m_folder = folder;
   held = true;
   return Status();
-}
-
-Status EditionLock::note(int edition) {
-  // Written aside and put in place in one step, under no other name: the note is whole or not there.
-  NoteSink sink(m_folder + NoteName);
-  Status result = sink.write(Str(std::to_string(edition)), false);
-  if (result.ok()) result = sink.commit(false);
-  return result;
-}
-
-int EditionLock::noted() const {
-  int in = ::open((m_folder + NoteName).data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return 0;
-  char text[16] = {};
-  ssize_t n = ::read(in, text, sizeof text - 1);
-  ::close(in);
-  int edition = 0;
-  for (ssize_t k = 0; k < n; ++k) {
-    if (text[k] < '0' || text[k] > '9' || edition > 99999999) return 0;
-    edition = edition * 10 + (text[k] - '0');
-  }
-  return edition;
-}
-
-void EditionLock::clear() {
-  if (fd >= 0) ::unlink((m_folder + NoteName).data());
-}
-
-bool EditionLock::noteIn(Str const& folder) {
-  struct stat info;
-  return ::lstat((folder + NoteName).data(), &info) == 0;
 }
 
 }  // namespace VX

@@ -8,6 +8,7 @@
 #include "environment/Environment.h"
 #include "environment/Logs.h"
 #include "plugins/endpoints/pathendpoint/EditionLock.h"
+#include "plugins/endpoints/pathendpoint/EditionNote.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/endpoints/pathendpoint/FoldersMade.h"
 #include "plugins/endpoints/pathendpoint/PathNames.h"
@@ -38,6 +39,19 @@ void log(Str const& text, Status::State state, int level) {
 }
 
 Str const Unnamed("[Not Named]");
+
+Str joined(Str const& folder, Str const& name) {
+  return folder + Str(std::string(1, Environment::PathSeparator)) + name;
+}
+
+// The name of a file without its folder.
+Str leafOf(Str const& path) {
+  std::string const& text = path.str();
+  std::size_t const slash = text.rfind(Environment::PathSeparator);
+  return slash == std::string::npos ? path : Str(text.substr(slash + 1));
+}
+
+Str numbered(Str const& name, int edition) { return name + "." + Cell(static_cast<double>(edition)).text(); }
 
 }  // namespace
 
@@ -101,32 +115,40 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   }
   if (result.ok()) result = createDirectory(folder, false, false);
   // The edition number is chosen under the lock that both commits hold.
-  if (result.ok() && numbersEditions(persistence, type)) result = lockEditions(editions, folder, name, type, true);
+  if (result.ok() && numbersEditions(persistence, type)) result = lockEditions(editions, folder, name, true);
   if (result.ok()) result = processAudit(folder, persistence, type, edition);
   if (!result.ok()) return result;
 
   // Both files are written before either is put in place: a save that fails on the way commits nothing.
+  Str const editionFolder = joined(folder, name);
   Ptr<Sink> editionSink;
   Ptr<Sink> tableSink;
   if (edition != 0) {
-    Str editionFolder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
-    Str editionName = name + "." + Cell(static_cast<double>(edition)).text();
     result = createDirectory(editionFolder, false, true);
-    if (result.ok()) result = writeFile(editionFolder, editionName, type, persistence, table, true, editionSink);
+    if (result.ok())
+      result = writeFile(editionFolder, numbered(name, edition), type, persistence, table, true, editionSink);
   }
   if (result.ok()) result = writeFile(folder, name, type, persistence, table, false, tableSink);
   Ptr<FileSink> editionFile = editionSink.dynamicCast<FileSink>();
   Ptr<FileSink> tableFile = tableSink.dynamicCast<FileSink>();
   // The note names the edition until the table's file has followed it, for a save killed in between.
-  bool const noted = !editionFile.isNull() && editions.held();
-  if (result.ok() && noted) result = editions.note(edition);
+  bool const noted = !editionFile.isNull() && !tableFile.isNull() && editions.held();
+  if (result.ok() && noted)
+    result = EditionNote::write(editionFolder, edition, leafOf(editionFile->path()), leafOf(tableFile->path()));
+  // A save without an edition settles a note left for its file before it commits: the note must not later put
+  // an older edition over what this save wrote.
+  if (result.ok() && !editions.held() && !tableFile.isNull()) {
+    EditionNote note;
+    if (findNote(folder, name, note) && note.tableFile() == leafOf(tableFile->path()))
+      result = lockEditions(editions, folder, name, false);
+  }
   if (result.ok() && !editionFile.isNull()) result = editionFile->commit(false);
   if (result.ok() && !tableFile.isNull()) {
     result = tableFile->commit(true);
     // The edition stands only beside the table it copies.
     if (!result.ok() && !editionFile.isNull()) editionFile->withdraw();
   }
-  if (noted) editions.clear();
+  if (noted) EditionNote::remove(editionFolder);
   if (result.ok()) made.keep();
 
   if (result.ok())
@@ -150,20 +172,25 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   result = PathNames::checkName(name, "Table");
   if (!result.ok()) return result;
   int edition = 0;
+  Ptr<Sink> sink;
   if (wholeNumber(persistence->get(Str("Edition"), 1), edition) && edition > 0) {
-    folder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
-    name = name + "." + Cell(static_cast<double>(edition)).text();
-  } else if (EditionLock::noteIn(folder + Str(std::string(1, Environment::PathSeparator)) + name)) {
-    // A save is between its commits, or was killed there: the table is read once its file has followed.
-    EditionLock editions;
-    Status mended = lockEditions(editions, folder, name, type, false);
-    if (!mended.ok()) log(Str("PathEndPoint: ") + mended.message(false), Status::warning, 4);
+    folder = joined(folder, name);
+    name = numbered(name, edition);
+  } else {
+    // A save is between its commits, stopped or killed there: its edition, once in place, is the latest the
+    // table has, and the committed files are whole. The load reads it, waits for nothing and mends nothing.
+    EditionNote note;
+    if (findNote(folder, name, note) && note.tableFile() == fileName(folder, name, type) && note.current()) {
+      sink = createSink(getWriteProtocol(), joined(folder, name), numbered(name, note.edition()), Edition);
+      Ptr<FileSink> file = sink.dynamicCast<FileSink>();
+      if (file.isNull() || file->path() != note.editionPath()) sink = Ptr<Sink>();
+    }
   }
 
   // Read into a table of its own: a protocol that finds no table in the file leaves the pointer as it
   // was, and a table the caller passed in must not pass for what was loaded.
   Ptr<Table> loaded;
-  Ptr<Sink> sink = createSink(getWriteProtocol(), folder, name, type);
+  if (sink.isNull()) sink = createSink(getWriteProtocol(), folder, name, type);
   Str protocolName;
   int revision = -1;
   if (!sink.isNull()) result = getReadProtocolName(sink, protocolName, revision);
@@ -199,9 +226,9 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   return result;
 }
 
-Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str const& name, Str const& type,
-                                  bool make) const {
-  Str const editionFolder = folder + Str(std::string(1, Environment::PathSeparator)) + name;
+Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str const& name, bool make) const {
+  Str const editionFolder = joined(folder, name);
+  EditionLock::Deadline const until = EditionLock::deadline();
   bool held = false;
   // A folder that a failed save removed while this one waited is made again.
   for (int attempt = 0; !held && attempt < 100; ++attempt) {
@@ -209,27 +236,32 @@ Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str cons
       Status made = createDirectory(editionFolder, false, true);
       if (!made.ok()) return made;
     }
-    Status taken = lock.take(editionFolder, held);
+    Status taken = lock.take(editionFolder, name, until, held);
     if (!taken.ok()) return taken;
     if (!held && !make) return Status();
   }
   if (!held) return Status() << "Unable to lock " << editionFolder;
-  int const edition = lock.noted();
-  if (edition > 0) {
-    // The killed save's edition is committed, its table's file perhaps not: the edition is put in its place.
-    Ptr<Sink> from =
-        createSink(getWriteProtocol(), editionFolder, name + "." + Cell(static_cast<double>(edition)).text(), Edition);
-    Ptr<Sink> to = createSink(getWriteProtocol(), folder, name, type);
-    Ptr<FileSink> source = from.dynamicCast<FileSink>();
-    Ptr<FileSink> table = to.dynamicCast<FileSink>();
-    if (!source.isNull() && !table.isNull() && Environment::checkExistence(source->path())) {
-      Status copied = table->copy(source->path());
-      if (copied.ok()) copied = table->commit(true);
-      if (!copied.ok()) return copied;
-    }
-  }
-  lock.clear();
-  return Status();
+  // A save killed between its commits left its note: its edition becomes its table's file while nothing has
+  // changed that file since and no later edition is there; otherwise the note has been outlived and just goes.
+  EditionNote note;
+  if (!findNote(folder, name, note)) return Status();
+  Status mended = note.mend();
+  if (mended.ok()) EditionNote::remove(editionFolder);
+  return mended;
+}
+
+Str PathEndPoint::fileName(Str const& folder, Str const& name, Str const& type) const {
+  Ptr<FileSink> file = createSink(getWriteProtocol(), folder, name, type).dynamicCast<FileSink>();
+  return file.isNull() ? Str() : leafOf(file->path());
+}
+
+bool PathEndPoint::findNote(Str const& folder, Str const& name, EditionNote& note) const {
+  Str const editionFolder = joined(folder, name);
+  if (!EditionNote::find(editionFolder, note)) return false;
+  // The bare number an earlier build's save left: that save numbered an edition of the table's own file.
+  if (note.bare() && note.edition() > 0)
+    note.assume(fileName(editionFolder, numbered(name, note.edition()), Edition), fileName(folder, name, Object));
+  return true;
 }
 
 Status PathEndPoint::getReadProtocolName(Ptr<Sink>& sink, Str& name, int& revision) const {

@@ -17,6 +17,7 @@
 namespace VX {
 
 class EditionLock;
+class EditionNote;
 class Table;
 
 class VX_EXPORT PathEndPoint : public EndPoint {
@@ -35,18 +36,23 @@ public:
   // place first, then the table's file, and an edition whose table's file could not follow is taken back, so
   // a failed save commits no edition and uses no edition number. The edition number's choice and both
   // commits hold the table's edition lock: saves of one table follow one another, and the table's file
-  // ends at the latest edition. A save killed between the commits is finished by the next save or load. A save that
+  // ends at the latest edition. A save waits for another save's lock for Bounds::SaveWaitMilliseconds at most,
+  // then answers "Unable to save <name> : another save of <name> holds its editions". A save killed between the
+  // commits is finished by the next save of the table that takes the lock, while the table's file is still as the
+  // killed save found it; every save of that file settles such a note before it commits. A save that
   // fails or throws removes the folders it made (and those of the open(false) before it) that are still empty. Throws
   // Except "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
   // without a genre, "No name specified for file save operation" for one without a name, and whatever
   // processAudit and createMoniker throw.
   Status save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
-  // Reads the table's file (or the edition the persistence table names) with the protocol its first line
-  // names, once a save killed between its two commits is finished, or else the one the persistence table's "Protocol"
-  // and "Revision" hint at. Throws Except "Genre details not found" for a persistence table without a genre, "Protocol
-  // name '<name>' is not the name of a protocol" for a name that is no plain name, and whatever createMoniker throws. A
-  // protocol that reads only from a database answers "Protocol <name> cannot read files". Every load that leaves no
-  // table appends "Dravel not created using Protocol <name>:<revision>" to its result, with no separator.
+  // Reads the table's file (or the edition the persistence table names) with the protocol its first line names,
+  // or else the one the persistence table's "Protocol" and "Revision" hint at. While a save of the table is between
+  // its commits (or was killed there) and its edition is in place, the latest, that edition's file is read instead:
+  // a load never waits for a save. Throws Except "Genre details not found" for a persistence table without a genre,
+  // "Protocol name '<name>' is not the name of a protocol" for a name that is no plain name, and whatever
+  // createMoniker throws. A protocol that reads only from a database answers "Protocol <name> cannot read files".
+  // Every load that leaves no table appends "Dravel not created using Protocol <name>:<revision>" to its result,
+  // with no separator.
   Status load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
   Status getGenres(Ptr<Table>& result) const override;
   Status getCategories(Str const& genre, std::vector<Str> const& categories, std::vector<Str> const& categoryPaths,
@@ -84,9 +90,16 @@ protected:
 
 private:
   // Takes the lock on the table's edition folder (made first when make is set; without it a missing folder
-  // is left so, unlocked), then mends what a save killed between its two commits left: the edition its note
-  // names, when that was put in place, becomes the table's file, and the note goes.
-  Status lockEditions(EditionLock& lock, Str const& folder, Str const& name, Str const& type, bool make) const;
+  // is left so, unlocked), waiting for another save's for a bounded time, then settles what a save killed
+  // between its two commits left: the edition its note names becomes the file the note names while that is
+  // still as the note found it and the edition is the latest, and the note goes.
+  Status lockEditions(EditionLock& lock, Str const& folder, Str const& name, bool make) const;
+  // The name (without its folder) of the file a sink of this end point gives for name and type in folder;
+  // empty for a sink that is no file.
+  Str fileName(Str const& folder, Str const& name, Str const& type) const;
+  // The note in the table's edition folder, if any; a bare one an earlier build left is taken as naming the
+  // table's own file and its edition.
+  bool findNote(Str const& folder, Str const& name, EditionNote& note) const;
   // Writes one file through a new sink, which the caller commits once every file of the save is written.
   Status writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table,
                    bool edition, Ptr<Sink>& sink) const;

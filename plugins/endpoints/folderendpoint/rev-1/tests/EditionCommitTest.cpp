@@ -60,67 +60,119 @@ protected:
     made->at(size_t(0), 1) = Cell(Str(value));
     return made;
   }
-  // An arena whose genre G audits its saves (and, when asked, synchronises them), with T saved once.
-  void arena(std::string const& root, bool synchronised) {
-    Stream on = stream(root);
-    Ptr<Table> genreObject = attributes(Str("G"), Str("Attributes"));
+  // Saves the genre G's own object: whether it audits its saves and whether it synchronises them.
+  static void genreObject(Stream& on, bool audit, bool synchronised) {
+    Ptr<Table> object = attributes(Str("G"), Str("Attributes"));
     Ptr<Table> persistence;
     Ptr<Table> genre;
-    genreObject->get(Str("Persistence"), 1).get(persistence).ignore();
+    object->get(Str("Persistence"), 1).get(persistence).ignore();
     persistence->get(Str("Genre"), 1).get(genre).ignore();
+    genre->at(Str("Audit"), 1) = Cell(audit ? 1.0 : 0.0);
     genre->at(Str("Synchronised"), 1) = Cell(synchronised ? 1.0 : 0.0);
-    Status saved = save(on, makePtr<Table>(Str("G")), genreObject);
-    ASSERT_TRUE(saved.ok()) << saved.message(false);
-    saved = save(on, table("first"), attributes(Str("T"), Str("Dravels")));
+    Status saved = save(on, makePtr<Table>(Str("G")), object);
     ASSERT_TRUE(saved.ok()) << saved.message(false);
   }
-  // The highest edition number among T's edition files; every number below it is there too, and nothing else.
-  static int latest(std::string const& root) {
-    std::set<std::string> const found = entries(root + "/G/T");
+  // An arena whose genre G audits its saves (and, when asked, synchronises them), with the table saved once.
+  void arena(std::string const& root, bool synchronised, std::string const& name = "T") {
+    Stream on = stream(root);
+    ASSERT_NO_FATAL_FAILURE(genreObject(on, true, synchronised));
+    Status saved = save(on, table("first"), attributes(Str(name), Str("Dravels")));
+    ASSERT_TRUE(saved.ok()) << saved.message(false);
+  }
+  // The highest edition number among the table's edition files; every number below it is there too, and nothing
+  // else but the note a save killed between its commits leaves until the table's next save.
+  static int latest(std::string const& root, std::string const& name = "T") {
+    std::set<std::string> found = entries(root + "/G/" + name);
+    found.erase(".vx-edition-commit");
     std::set<std::string> numbered;
-    for (std::size_t k = 1; k <= found.size(); ++k) numbered.insert("T." + std::to_string(k) + ".edt");
+    for (std::size_t k = 1; k <= found.size(); ++k) numbered.insert(name + "." + std::to_string(k) + ".edt");
     EXPECT_EQ(found, numbered);
     return static_cast<int>(found.size());
   }
-  // T's file holds the latest edition.
-  static void atLatest(std::string const& root) {
-    int const edition = latest(root);
-    EXPECT_TRUE(fileBytes(root + "/G/T.tbl") == fileBytes(root + "/G/T/T." + std::to_string(edition) + ".edt"))
-        << "T.tbl is not edition " << edition;
+  // The table's file holds the latest edition.
+  static void atLatest(std::string const& root, std::string const& name = "T") {
+    int const edition = latest(root, name);
+    EXPECT_TRUE(fileBytes(root + "/G/" + name + ".tbl") ==
+                fileBytes(root + "/G/" + name + "/" + name + "." + std::to_string(edition) + ".edt"))
+        << name << ".tbl is not edition " << edition;
   }
-  // Loads T and saves at the edition loaded: that is the latest, and the save makes the next.
-  void loadAndSaveBack(Stream& on, std::string const& root) {
+  // Loads the table's object of the type: its value and the edition it was saved as.
+  static Status load(Stream& on, std::string const& name, std::string const& type, std::string& value, int& edition) {
     Ptr<Table> loaded;
-    Ptr<Table> request = attributes(Str("T"), Str("Dravels"));
-    ASSERT_TRUE(on.load(request, loaded).ok());
-    Cell edition;
-    loaded->getAttribute(Str("Persistence/Edition"), edition).ignore();
+    Ptr<Table> request = attributes(Str(name), Str(type));
+    Status result = on.load(request, loaded);
+    if (!result.ok() || loaded.isNull()) return result;
+    value = loaded->get(Str("Value"), 1).text().str();
+    Cell number;
+    loaded->getAttribute(Str("Persistence/Edition"), number).ignore();
+    edition = 0;
+    number.get(edition).ignore();
+    return result;
+  }
+  // Loads the table and saves at the edition loaded: that is the latest, and the save makes the next.
+  void loadAndSaveBack(Stream& on, std::string const& root, std::string const& name = "T") {
+    std::string value;
     int number = 0;
-    edition.get(number).ignore();
-    int const before = latest(root);
+    ASSERT_TRUE(load(on, name, "Dravels", value, number).ok());
+    int const before = latest(root, name);
     EXPECT_EQ(number, before);
-    Status saved = save(on, table("back"), attributes(Str("T"), Str("Dravels"), number));
+    Status saved = save(on, table("back"), attributes(Str(name), Str("Dravels"), number));
     EXPECT_TRUE(saved.ok()) << saved.message(false);
-    EXPECT_EQ(latest(root), before + 1);
-    atLatest(root);
+    EXPECT_EQ(latest(root, name), before + 1);
+    EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-commit"));
+    atLatest(root, name);
+  }
+  // Runs the child, a save of the table that makes the given edition, until it is between its two commits: its
+  // note written and, when inPlace is set, its edition file put in place.
+  static bool betweenCommits(SyscallStops& child, std::string const& root, std::string const& name, int edition,
+                             bool inPlace) {
+    std::string const folder = root + "/G/" + name;
+    std::string const file = folder + "/" + name + "." + std::to_string(edition) + ".edt";
+    while (!exists(folder + "/.vx-edition-commit") || (inPlace && !exists(file)))
+      if (!child.step()) return false;
+    return !exists(file) || fileBytes(root + "/G/" + name + ".tbl") != fileBytes(file);
+  }
+  // Kills a save of the table, at edition 1, when it is between its commits with edition 2 in place.
+  void killBetweenCommits(std::string const& root, std::string const& name, std::string const& value) {
+    Stream on = stream(root);
+    SyscallStops child([&] { return save(on, table(value), attributes(Str(name), Str("Dravels"), 1)).ok() ? 0 : 1; });
+    ASSERT_TRUE(child.started()) << "a child this process traces (ptrace)";
+    ASSERT_TRUE(betweenCommits(child, root, name, 2, true));
+    child.kill();
   }
 
   std::string sandbox;
 };
 
-// Whether the process is waiting in flock(): for a lock another process holds.
+// Whether the process is waiting for a lock another process holds: in flock(), or pausing between tries.
 bool waitsForALock(pid_t pid) {
   std::string const call = fileBytes("/proc/" + std::to_string(pid) + "/syscall");
-  return call.compare(0, call.find(' '), std::to_string(SYS_flock)) == 0;
+  std::string const number = call.substr(0, call.find(' '));
+  return number == std::to_string(SYS_flock) || number == std::to_string(SYS_nanosleep) ||
+         number == std::to_string(SYS_clock_nanosleep);
 }
 
 }  // namespace
 
-// A save of T in a synchronised genre killed at every point in turn. Whatever the point, the next load of T
-// gives the latest edition, T's file then holds it, and T saves back.
+// A save of T in a synchronised genre killed at every point in turn; T is kept as a CSV file and as an attribute
+// object too. Whatever the point, loads of those types answer their own files, left as they were; the next load
+// of T gives the latest edition, T's file then holds it, and T saves back.
 TEST_F(EditionCommits, AKilledSaveLeavesTheTableAtItsLatestEdition) {
   std::string const original = sandbox + "/original";
   ASSERT_NO_FATAL_FAILURE(arena(original, true));
+  struct Other {
+    char const* type;
+    char const* file;
+    char const* value;
+  };
+  Other const others[] = {{"CSV", "T.csv", "as CSV"}, {"Attributes", "T.att", "as attributes"}};
+  {
+    Stream on = stream(original);
+    for (Other const& other : others) {
+      Status saved = save(on, table(other.value), attributes(Str("T"), Str(other.type)));
+      ASSERT_TRUE(saved.ok()) << saved.message(false);
+    }
+  }
   std::string const root = sandbox + "/arena";
   // Under the sanitizers every point costs far more: every fifth is taken there.
   int const stride = std::getenv("VX_SANITIZED") ? 5 : 1;
@@ -143,6 +195,14 @@ TEST_F(EditionCommits, AKilledSaveLeavesTheTableAtItsLatestEdition) {
     ++killed;
     between =
         between || (exists(root + "/G/T/T.2.edt") && fileBytes(root + "/G/T.tbl") != fileBytes(root + "/G/T/T.2.edt"));
+    for (Other const& other : others) {
+      SCOPED_TRACE(other.type);
+      std::string value;
+      int edition = 0;
+      EXPECT_TRUE(load(on, "T", other.type, value, edition).ok());
+      EXPECT_EQ(value, other.value);
+      EXPECT_EQ(fileBytes(root + "/G/" + other.file), fileBytes(original + "/G/" + other.file));
+    }
     ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
     if (HasFailure()) return;
   }
@@ -182,4 +242,168 @@ TEST_F(EditionCommits, ASaveStartedOnAnotherSEditionEndsAtTheLatest) {
     if (HasFailure()) return;
   }
   loadAndSaveBack(on, root);
+}
+
+// A save killed between its commits mends only the file its note names. The genre's own object, named like a
+// table G of the genre, keeps its cells when the next save of any table reads it; T's CSV file is answered, as it
+// was, by the next CSV load. The killed save's table then loads at its latest edition and saves back.
+TEST_F(EditionCommits, AKilledSaveMendsOnlyTheFileItsNoteNames) {
+  struct Case {
+    char const* what;
+    char const* killed;  // the table whose save is killed
+    char const* kept;    // the file that must stay as it was
+  };
+  Case const cases[] = {
+      {"the genre's object beside a table named like the genre", "G", "G.att"},
+      {"the table's CSV file", "T", "T.csv"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string const root = sandbox + "/" + c.killed;
+    ASSERT_NO_FATAL_FAILURE(arena(root, true, c.killed));
+    Stream on = stream(root);
+    Status saved = save(on, table("as CSV"), attributes(Str("T"), Str("CSV")));
+    ASSERT_TRUE(saved.ok()) << saved.message(false);
+    std::string const kept = fileBytes(root + "/G/" + c.kept);
+    ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, c.killed, "second"));
+
+    // The next save of another table in the genre reads the genre's object; a CSV load reads T's CSV file.
+    saved = save(on, table("other"), attributes(Str("Other"), Str("Dravels")));
+    EXPECT_TRUE(saved.ok()) << saved.message(false);
+    std::string value;
+    int edition = 0;
+    EXPECT_TRUE(load(on, "T", "CSV", value, edition).ok());
+    EXPECT_EQ(value, "as CSV");
+    EXPECT_EQ(fileBytes(root + "/G/" + c.kept), kept);
+    EXPECT_TRUE(load(on, c.killed, "Dravels", value, edition).ok());
+    EXPECT_EQ(value, "second");
+    EXPECT_EQ(edition, 2);
+    ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root, c.killed));
+  }
+}
+
+// After a save of T (at edition 2) killed between its commits, T's file moves on without its note: a save with
+// the genre's audit off, or a save by an earlier build that knew nothing of notes (laid here as that build lays
+// its files: edition and table's file renamed into place). The note, in this build's form or the earlier
+// build's bare number, never brings edition 2 back over that file; with nothing after the kill, edition 2 is
+// what T loads. In the synchronised genre T then saves back at what it loaded.
+TEST_F(EditionCommits, ANoteOutlivedByALaterSaveMovesNothingBack) {
+  enum After { Nothing, AuditOff, EarlierNumbered, EarlierUnnumbered };
+  struct Case {
+    char const* what;
+    After after;
+    bool bare;
+    char const* value;  // what T then loads
+    int edition;        // the edition it loads as, 0 for none
+  };
+  Case const cases[] = {
+      {"nothing", Nothing, false, "second", 2},
+      {"nothing, bare note", Nothing, true, "second", 2},
+      {"a save with audit off", AuditOff, false, "X", 0},
+      {"a save with audit off, bare note", AuditOff, true, "X", 0},
+      {"an earlier build's save of edition 3", EarlierNumbered, false, "third", 3},
+      {"an earlier build's save of edition 3, bare note", EarlierNumbered, true, "third", 3},
+      {"an earlier build's save with audit off", EarlierUnnumbered, false, "X", 0},
+      {"an earlier build's save with audit off, bare note", EarlierUnnumbered, true, "X", 0},
+  };
+  int round = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A copy would not keep the files a note records: each case has a kill of its own.
+    std::string const root = sandbox + "/arena" + std::to_string(++round);
+    ASSERT_NO_FATAL_FAILURE(arena(root, true));
+    ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
+    std::string const note = root + "/G/T/.vx-edition-commit";
+    ASSERT_TRUE(exists(note));
+    if (c.bare) {
+      fs::remove(note);
+      writeBytes(note, "2");
+    }
+    Stream on = stream(root);
+    if (c.after == AuditOff) {
+      ASSERT_NO_FATAL_FAILURE(genreObject(on, false, true));
+      Status saved = save(on, table("X"), attributes(Str("T"), Str("Dravels")));
+      ASSERT_TRUE(saved.ok()) << saved.message(false);
+      EXPECT_FALSE(exists(note));
+    } else if (c.after != Nothing) {
+      // The earlier build's save, made in a copy without the note and moved in as that build commits.
+      std::string const other = root + "-earlier";
+      fs::copy(root, other, fs::copy_options::recursive);
+      fs::remove(other + "/G/T/.vx-edition-commit");
+      Stream earlier = stream(other);
+      if (c.after == EarlierUnnumbered) {
+        ASSERT_NO_FATAL_FAILURE(genreObject(earlier, false, true));
+      }
+      Status saved = c.after == EarlierNumbered ? save(earlier, table("third"), attributes(Str("T"), Str("Dravels"), 2))
+                                                : save(earlier, table("X"), attributes(Str("T"), Str("Dravels")));
+      ASSERT_TRUE(saved.ok()) << saved.message(false);
+      if (c.after == EarlierNumbered) fs::rename(other + "/G/T/T.3.edt", root + "/G/T/T.3.edt");
+      fs::rename(other + "/G/T.tbl", root + "/G/T.tbl");
+    }
+    std::string const file = fileBytes(root + "/G/T.tbl");
+    std::string value;
+    int edition = 0;
+    EXPECT_TRUE(load(on, "T", "Dravels", value, edition).ok());
+    EXPECT_EQ(value, c.value);
+    if (c.edition > 0) {
+      EXPECT_EQ(edition, c.edition);
+    }
+    if (c.after != Nothing) {
+      EXPECT_EQ(fileBytes(root + "/G/T.tbl"), file);
+    }
+    if (c.edition > 0) {
+      ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// A save of T stopped between its commits, before its edition is in place and once it is. Loads of T, in a
+// process of their own, take no lock: they answer at once with the latest committed edition, and T's CSV file
+// with its own. Another save of T waits its bound and is refused, naming the save that holds T. The stopped save
+// then goes on and ends at the latest edition.
+TEST_F(EditionCommits, ALoadBesideAStoppedSaveAnswersAtOnce) {
+  struct Case {
+    bool inPlace;
+    char const* value;
+    int edition;
+  };
+  Case const cases[] = {{false, "first", 1}, {true, "second", 2}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.inPlace ? "edition in place" : "edition not yet in place");
+    std::string const root = sandbox + (c.inPlace ? "/in" : "/out");
+    ASSERT_NO_FATAL_FAILURE(arena(root, true));
+    Stream on = stream(root);
+    Status saved = save(on, table("as CSV"), attributes(Str("T"), Str("CSV")));
+    ASSERT_TRUE(saved.ok()) << saved.message(false);
+    SyscallStops child([&] { return save(on, table("second"), attributes(Str("T"), Str("Dravels"), 1)).ok() ? 0 : 1; });
+    ASSERT_TRUE(child.started()) << "a child this process traces (ptrace)";
+    ASSERT_TRUE(betweenCommits(child, root, "T", 2, c.inPlace));
+
+    pid_t loader = ::fork();
+    if (loader == 0) {
+      std::string value;
+      int edition = 0;
+      bool ok = load(on, "T", "Dravels", value, edition).ok() && value == c.value && edition == c.edition;
+      ok = ok && load(on, "T", "CSV", value, edition).ok() && value == "as CSV";
+      ::_exit(ok ? 0 : 1);
+    }
+    ASSERT_GT(loader, 0);
+    int status = 0;
+    pid_t ended = 0;
+    bool waited = false;
+    while ((ended = ::waitpid(loader, &status, WNOHANG)) == 0 && !(waited = waitsForALock(loader))) ::sched_yield();
+    if (waited) {
+      ::kill(loader, SIGKILL);
+      ::waitpid(loader, &status, 0);
+    }
+    ASSERT_FALSE(waited) << "the load waited for the stopped save's lock";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the loads answered another edition";
+
+    saved = save(on, table("third"), attributes(Str("T"), Str("Dravels"), 1));
+    EXPECT_EQ(saved.message(false), Str("Unable to save T : another save of T holds its editions"));
+    EXPECT_EQ(child.finish(), 0);
+    atLatest(root);
+    ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+  }
 }

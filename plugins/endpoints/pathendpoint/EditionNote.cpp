@@ -1,0 +1,224 @@
+#include "plugins/endpoints/pathendpoint/EditionNote.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+
+#include "plugins/endpoints/pathendpoint/FileSink.h"
+
+namespace VX {
+
+namespace {
+
+// A name no table, edition or user file has; no listing of editions matches it.
+constexpr char NoteName[] = "/.vx-edition-commit";
+// A note is a few short lines; anything longer is none this system wrote.
+constexpr std::size_t NoteBytes = 4096;
+// Edition numbers are whole numbers of an int.
+constexpr std::size_t NumberDigits = 10;
+
+class PathSink : public FileSink {
+public:
+  explicit PathSink(Str const& path) { setName(path); }
+};
+
+std::string folderOf(std::string const& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string leafOf(std::string const& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A number of digits alone, within an int; -1 for any other text.
+long long numberOf(std::string const& text) {
+  if (text.empty() || text.size() > NumberDigits) return -1;
+  long long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 2147483647LL ? value : -1;
+}
+
+// A name the note may give: a file of the table (its name, a dot, more), never a path or a hidden name.
+bool isFileOf(std::string const& file, std::string const& table) {
+  return file.size() > table.size() + 1 && file.compare(0, table.size(), table) == 0 && file[table.size()] == '.' &&
+         file.find_first_of(std::string("/\r\n\0", 4)) == std::string::npos;
+}
+
+long long nanoseconds(timespec const& time) {
+  return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
+}
+
+}  // namespace
+
+EditionNote::State EditionNote::stateOf(Str const& path) {
+  State state;
+  struct stat info;
+  if (::lstat(path.data(), &info) != 0) return state;
+  state.present = true;
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
+  state.size = info.st_size;
+  state.modified = nanoseconds(info.st_mtim);
+  state.changed = nanoseconds(info.st_ctim);
+  return state;
+}
+
+Status EditionNote::write(Str const& editionFolder, int edition, Str const& editionFile, Str const& tableFile) {
+  State const was = stateOf(Str(folderOf(editionFolder.str()) + "/" + tableFile.str()));
+  std::ostringstream text;
+  text << "edition " << edition << "\nfrom " << editionFile.str() << "\nto " << tableFile.str() << "\nwas ";
+  if (was.present)
+    text << was.device << ' ' << was.inode << ' ' << was.size << ' ' << was.modified << ' ' << was.changed;
+  else
+    text << "none";
+  text << "\n";
+  // Written aside and put in place in one step, under no other name: the note is whole or not there.
+  PathSink sink(editionFolder + NoteName);
+  Status result = sink.write(Str(text.str()), false);
+  if (result.ok()) result = sink.commit(false);
+  return result;
+}
+
+bool EditionNote::find(Str const& editionFolder, EditionNote& note) {
+  note = EditionNote();
+  note.m_folder = editionFolder;
+  Str const path = editionFolder + NoteName;
+  int in = ::open(path.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) {
+    // Something else under the note's name (a link, say) names nothing, and goes with the next save.
+    struct stat info;
+    return ::lstat(path.data(), &info) == 0;
+  }
+  struct stat info;
+  std::string text;
+  if (::fstat(in, &info) == 0 && S_ISREG(info.st_mode)) {
+    text.resize(NoteBytes + 1);
+    std::size_t filled = 0;
+    while (filled < text.size()) {
+      ssize_t n = ::read(in, text.data() + filled, text.size() - filled);
+      if (n <= 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    text.resize(filled);
+  }
+  ::close(in);
+  if (text.size() > NoteBytes || !note.parse(text)) {
+    EditionNote none;
+    none.m_folder = editionFolder;
+    note = none;
+  }
+  return true;
+}
+
+bool EditionNote::parse(std::string const& text) {
+  long long const bareNumber = numberOf(text);
+  if (bareNumber >= 0) {
+    m_bare = true;
+    m_edition = static_cast<int>(bareNumber);
+    return m_edition > 0;
+  }
+  std::string const table = leafOf(m_folder.str());
+  std::istringstream lines(text);
+  bool was = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t const space = line.find(' ');
+    if (space == std::string::npos) return false;
+    std::string const key = line.substr(0, space);
+    std::string const value = line.substr(space + 1);
+    if (key == "edition") {
+      long long const number = numberOf(value);
+      if (number <= 0) return false;
+      m_edition = static_cast<int>(number);
+    } else if (key == "from") {
+      if (!isFileOf(value, table)) return false;
+      m_from = Str(value);
+    } else if (key == "to") {
+      if (!isFileOf(value, table)) return false;
+      m_table = Str(value);
+    } else if (key == "was") {
+      was = true;
+      if (value == "none") continue;
+      std::istringstream fields(value);
+      unsigned long long device = 0;
+      unsigned long long inode = 0;
+      long long size = 0;
+      if (!(fields >> device >> inode >> size >> m_was.modified >> m_was.changed)) return false;
+      m_was.present = true;
+      m_was.device = static_cast<dev_t>(device);
+      m_was.inode = static_cast<ino_t>(inode);
+      m_was.size = static_cast<off_t>(size);
+    }
+  }
+  // The edition file carries the number the note gives.
+  std::string const numbered = table + "." + std::to_string(m_edition) + ".";
+  if (m_edition <= 0 || m_table.empty() || !was || m_from.str().compare(0, numbered.size(), numbered) != 0 ||
+      m_from.size() == numbered.size()) {
+    m_edition = 0;
+    m_from = Str();
+    m_table = Str();
+    return false;
+  }
+  return true;
+}
+
+void EditionNote::remove(Str const& editionFolder) { ::unlink((editionFolder + NoteName).data()); }
+
+void EditionNote::assume(Str const& editionFile, Str const& tableFile) {
+  std::string const table = leafOf(m_folder.str());
+  if (!m_bare || !isFileOf(editionFile.str(), table) || !isFileOf(tableFile.str(), table)) return;
+  m_from = editionFile;
+  m_table = tableFile;
+}
+
+Str EditionNote::editionPath() const { return m_folder + "/" + m_from; }
+
+Str EditionNote::tablePath() const { return Str(folderOf(m_folder.str()) + "/" + m_table.str()); }
+
+bool EditionNote::latest() const {
+  std::string const table = leafOf(m_folder.str());
+  std::string const& from = m_from.str();
+  std::string const suffix = from.substr(from.rfind('.'));
+  DIR* dir = ::opendir(m_folder.data());
+  if (!dir) return false;
+  bool above = false;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string const name = entry->d_name;
+    if (name.size() <= table.size() + 1 + suffix.size() || !isFileOf(name, table) ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
+    long long const number = numberOf(name.substr(table.size() + 1, name.size() - table.size() - 1 - suffix.size()));
+    if (number > m_edition) above = true;
+  }
+  ::closedir(dir);
+  return !above;
+}
+
+bool EditionNote::current() const {
+  if (m_edition <= 0 || m_from.empty() || m_table.empty()) return false;
+  struct stat edition;
+  if (::lstat(editionPath().data(), &edition) != 0 || !S_ISREG(edition.st_mode) || !latest()) return false;
+  State const now = stateOf(tablePath());
+  // A bare note recorded nothing: the table's file must be older than the edition, as it is between the commits.
+  if (m_bare) return !now.present || now.modified < nanoseconds(edition.st_mtim);
+  return now == m_was;
+}
+
+Status EditionNote::mend() const {
+  if (!current()) return Status();
+  PathSink table(tablePath());
+  Status result = table.copy(editionPath());
+  if (result.ok()) result = table.commit(true);
+  return result;
+}
+
+}  // namespace VX

@@ -1,0 +1,69 @@
+#pragma once
+// EditionNote: what a save leaves in a table's edition folder while its edition is in place and its table's file
+// not yet. It names the edition file and the table's file that is to follow it, and records that file as it
+// stood, so that the edition is taken for the table only while nothing has changed the table since: a note that
+// a later save outlived never moves a table back to an older edition, and a note names no file but its own.
+//
+// The note is text of a few lines ("edition N", "from <edition file>", "to <table file>", "was <file state>").
+// An earlier build wrote the bare edition number; such a note names no files, and the caller says which it meant.
+#include <sys/types.h>
+
+#include "base/Status.h"
+#include "base/Str.h"
+
+namespace VX {
+
+class EditionNote {
+public:
+  // Leaves the note in the edition folder, whole or not at all, on disk before it returns: editionFile (the name of
+  // the edition in the edition folder) is to become tableFile (a name in the folder above it), which stands as it
+  // is now.
+  static Status write(Str const& editionFolder, int edition, Str const& editionFile, Str const& tableFile);
+  // Reads the note in the edition folder into note; false when there is none. A note that is not of either
+  // form is found too, and names nothing (current() is false for it).
+  static bool find(Str const& editionFolder, EditionNote& note);
+  // Removes the note from the edition folder.
+  static void remove(Str const& editionFolder);
+
+  // The edition the note names; 0 when it names none.
+  int edition() const { return m_edition; }
+  // True for a note of the earlier form: the edition number alone.
+  bool bare() const { return m_bare; }
+  // For a bare note, the files it is taken to name (names, as write() takes them).
+  void assume(Str const& editionFile, Str const& tableFile);
+  // The name of the table's file the note names; empty when it names none.
+  Str const& tableFile() const { return m_table; }
+  // The path of the edition file the note names.
+  Str editionPath() const;
+  // Whether the noted edition may become the table's file: the edition file is in place and no edition of the
+  // table is numbered above it, and the table's file is still the one the note recorded (for a bare note: missing,
+  // or written before the edition).
+  bool current() const;
+  // Copies the edition into the table's file while current() holds; OK, doing nothing, when it does not.
+  Status mend() const;
+
+private:
+  // A file as lstat shows it: a file put in place by a rename, or written to, differs in one of these.
+  struct State {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified = 0;  // nanoseconds
+    long long changed = 0;   // nanoseconds
+    bool operator==(State const&) const = default;
+  };
+  static State stateOf(Str const& path);
+  bool parse(std::string const& text);
+  bool latest() const;
+  Str tablePath() const;
+
+  Str m_folder;  // the edition folder
+  int m_edition = 0;
+  bool m_bare = false;
+  Str m_from;
+  Str m_table;
+  State m_was;
+};
+
+}  // namespace VX
