@@ -2,6 +2,8 @@
 // Names that become parts of a file path come from tables, monikers and files. These checks keep every
 // path the end points build inside its arena, and every protocol name a plain name before it reaches the
 // plug-in loader.
+#include <cstddef>
+#include <string>
 #include <vector>
 
 #include "base/Status.h"
@@ -10,9 +12,22 @@
 
 namespace VX::PathNames {
 
+// The bytes a file name holds (NAME_MAX on Linux's file systems).
+inline constexpr std::size_t FileNameBytes = 255;
+// What a commit adds to the name of the file it writes, the hidden name the file has until it is in place: "."
+// before it, and after it ".vx-commit-", 16 hexadecimal digits of the host's name, "-", the process id (a pid_t
+// takes at most 10 digits), "-" and 16 random hexadecimal digits. It is the same on every host.
+inline constexpr std::size_t CommitNameExtra = 1 + 11 + 16 + 1 + 10 + 1 + 16;
+// The longest name a table is saved under. A save writes the table's file T.tbl and, in an audited genre, the
+// edition T/T.N.edt, N at most 10 digits (an int), each first under its commit name: the edition's, ".T.N.edt"
+// with the commit's extra, is the longest and must fit a file name. One more byte is refused before anything is
+// written, on every host. A table saved before under a longer name still loads.
+inline constexpr std::size_t LongestSavedName = FileNameBytes - CommitNameExtra - (1 + 10 + 1 + 3);
+
 // A genre or table name: not empty, ".", "..", and without "/", "\", NUL, CR or LF. what names it in the
-// error ("Genre", "Table").
-VX_EXPORT Status checkName(Str const& name, char const* what);
+// error ("Genre", "Table"). A name of more than longest bytes is refused too: "<what> name '<name>' is N bytes
+// long: a save takes a name of at most <longest> bytes".
+VX_EXPORT Status checkName(Str const& name, char const* what, std::size_t longest = std::string::npos);
 // The segments of a category text split on "\" and "/", empty ones skipped; "." and ".." and segments
 // holding a NUL are refused.
 VX_EXPORT Status splitCategory(Str const& text, std::vector<Str>& segments);

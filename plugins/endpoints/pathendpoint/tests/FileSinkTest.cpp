@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <istream>
@@ -398,13 +399,24 @@ TEST(FileSinkCommits, ALiveCommitIsNotTakenForADeadOne) {
 }
 
 // Files beside the table whose names only look like a commit's leftovers are a user's or another program's: a
-// commit leaves them as they are, whatever their lock.
+// commit leaves them as they are, whatever their lock. So are the names an earlier build gave its commits, which
+// spelt this host's name out, even those of a process that is gone.
 TEST(FileSinkCommits, OnlyACommitsOwnLeftoversAreRemoved) {
   std::string const folder = freshFolder("sink");
   std::string const path = folder + "/T.tbl";
+  pid_t const gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  std::string spelt(host);
+  for (char& c : spelt)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  std::string const earlier = ".T.tbl.vx-commit-" + spelt + "-" + std::to_string(gone) + "-0123456789abcdef";
   char const* const theirs[] = {".T.tbl.2026.12", ".T.tbl.1.0",        ".T.tbl.99999999.7",
                                 ".T.tbl.a1B2c3",  ".T.tbl.vx-commit-", ".T.tbl.vx-commit-elsewhere-1-0123456789abcdef",
-                                ".T.tbl"};
+                                ".T.tbl",         earlier.c_str()};
   writeBytes(path, "old");
   for (char const* name : theirs) writeBytes(folder + "/" + name, name);
   for (char const* text : {"first", "second"}) {
