@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -363,6 +364,13 @@ TEST_F(FolderArena, TheLongestNameSavesOnEveryHost) {
               "Table name '" + longer + "' is " + std::to_string(longer.size()) +
                   " bytes long: a save takes a name of at most " + std::to_string(longest.size()) + " bytes");
     EXPECT_EQ(entries(folder), files);
+    // A table saved under a longer name before (an earlier build took 242 bytes) still loads.
+    std::string const earlier(242, 'T');
+    std::filesystem::copy_file(folder + "/" + longest + ".tbl", folder + "/" + earlier + ".tbl");
+    Ptr<Table> request = attributes(Str("Curves"), {}, Str(earlier));
+    Ptr<Table> back;
+    EXPECT_TRUE(on.load(request, back).ok());
+    EXPECT_FALSE(back.isNull());
     return;
   }
   pid_t const probe = ::fork();
