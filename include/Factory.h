@@ -134,9 +134,9 @@ public:
     auto it = m_vendors.find(key);
     return it == m_vendors.end() ? Ptr<IVendor>() : it->second.vendor;
   }
-  // Any other vendor already under the key goes first, and the key gets the owner; putting again the vendor the
-  // key holds keeps its entry as it is.
-  void put(Str const& key, Ptr<IVendor> const& vendor, void const* owner = nullptr) {
+  // Any other vendor already under the key goes first, and the new one has no owner; putting again the vendor the
+  // key holds keeps its entry, its owner included.
+  void put(Str const& key, Ptr<IVendor> const& vendor) {
     Entry previous;
     auto it = m_vendors.find(key);
     if (it != m_vendors.end()) {
@@ -144,7 +144,7 @@ public:
       previous = std::move(it->second);  // released after the map no longer refers to it
       m_vendors.erase(it);
     }
-    m_vendors.emplace(key, Entry{vendor, owner});
+    m_vendors.emplace(key, Entry{vendor, nullptr});
   }
   void erase(Str const& key) {
     auto it = m_vendors.find(key);
