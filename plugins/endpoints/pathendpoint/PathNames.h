@@ -14,15 +14,12 @@ namespace VX::PathNames {
 
 // The bytes a file name holds (NAME_MAX on Linux's file systems).
 inline constexpr std::size_t FileNameBytes = 255;
-// What a commit adds to the name of the file it writes, the hidden name the file has until it is in place: "."
-// before it, and after it ".vx-commit-", 16 hexadecimal digits of the host's name, "-", the process id (a pid_t
-// takes at most 10 digits), "-" and 16 random hexadecimal digits. It is the same on every host.
-inline constexpr std::size_t CommitNameExtra = 1 + 11 + 16 + 1 + 10 + 1 + 16;
-// The longest name a table is saved under. A save writes the table's file T.tbl and, in an audited genre, the
-// edition T/T.N.edt, N at most 10 digits (an int), each first under its commit name: the edition's, ".T.N.edt"
-// with the commit's extra, is the longest and must fit a file name. One more byte is refused before anything is
-// written, on every host. A table saved before under a longer name still loads.
-inline constexpr std::size_t LongestSavedName = FileNameBytes - CommitNameExtra - (1 + 10 + 1 + 3);
+// The longest name a table is saved under. A save names the files T.EXT, EXT "tbl", "att", "csv" or, for an
+// edition, "edt", and in an audited genre the edition folder T and the edition T/T.N.edt, N at most 10 digits (an
+// int): the edition's name is the longest and must fit a file name. Each file is written under a commit name
+// whose length depends on no name (see CommitName.h). One more byte is refused before anything is written, on
+// every host. A table saved before under a longer name still loads.
+inline constexpr std::size_t LongestSavedName = FileNameBytes - (1 + 10 + 1 + 3);
 
 // A genre or table name: not empty, ".", "..", and without "/", "\", NUL, CR or LF. what names it in the
 // error ("Genre", "Table"). A name of more than longest bytes is refused too: "<what> name '<name>' is N bytes

@@ -337,12 +337,12 @@ TEST_F(FolderArena, Refusals) {
   EXPECT_EQ(thrown([&] { save(on, rates(), noCategories).ignore(); }), "Categories undefined in attributes");
 }
 
-// A save that the writer refuses leaves no folder it made: neither the genre's, the categories' and the hidden
-// edition folder, nor the arena's own folders when the save made them, in an arena of each form.
 // The longest name a save takes is the same on every host: it saves, with its edition, on a host of a 1-byte name
-// and on one of 64 bytes (the most Linux gives), and one byte more is refused before anything is written. Each
-// host is this test run again in a process of its own, started before it saved anything, with a host name of its
-// own in a UTS namespace of its own (HostVariable names it).
+// and on one of 64 bytes (the most Linux gives), up to the last edition number, whose file's name takes the whole
+// 255 bytes of a file name; one byte more is refused before anything is written, and so is a save back under the
+// 242-byte name an earlier build took, while a table stored under it still loads. Each host is this test run
+// again in a process of its own, started before it saved anything, with a host name of its own in a UTS namespace
+// of its own (HostVariable names it).
 constexpr char HostVariable[] = "VX_TEST_HOST_NAME";
 
 TEST_F(FolderArena, TheLongestNameSavesOnEveryHost) {
@@ -350,27 +350,33 @@ TEST_F(FolderArena, TheLongestNameSavesOnEveryHost) {
     ASSERT_EQ(::unshare(CLONE_NEWUTS), 0) << std::strerror(errno);
     ASSERT_EQ(::sethostname(host, std::strlen(host)), 0) << std::strerror(errno);
     std::string const longest(PathNames::LongestSavedName, 'T');
-    std::string const longer = longest + "T";
     Stream on = stream();
-    for (int k = 0; k < 2; ++k) {
-      Status saved = save(on, rates(), attributes(Str("Curves"), {}, Str(longest), Str("Dravels"), true));
-      ASSERT_TRUE(saved.ok()) << saved.message(false);
-    }
+    Status saved = save(on, rates(), attributes(Str("Curves"), {}, Str(longest), Str("Dravels"), true));
+    ASSERT_TRUE(saved.ok()) << saved.message(false);
     std::string const folder = root + "/Curves";
-    std::set<std::string> const files = entries(folder);
-    EXPECT_EQ(files, (std::set<std::string>{".hidden", longest, longest + ".tbl"}));
-    EXPECT_EQ(entries(folder + "/" + longest), (std::set<std::string>{longest + ".1.edt", longest + ".2.edt"}));
-    EXPECT_EQ(save(on, rates(), attributes(Str("Curves"), {}, Str(longer), Str("Dravels"), true)).text.str(),
-              "Table name '" + longer + "' is " + std::to_string(longer.size()) +
-                  " bytes long: a save takes a name of at most " + std::to_string(longest.size()) + " bytes");
-    EXPECT_EQ(entries(folder), files);
-    // A table saved under a longer name before (an earlier build took 242 bytes) still loads.
+    std::string const editions = folder + "/" + longest;
+    // The next edition is the last an int numbers.
+    std::string const last = longest + ".2147483647.edt";
+    ASSERT_EQ(last.size(), PathNames::FileNameBytes);
+    std::filesystem::copy_file(editions + "/" + longest + ".1.edt", editions + "/" + longest + ".2147483646.edt");
+    saved = save(on, rates(), attributes(Str("Curves"), {}, Str(longest), Str("Dravels"), true));
+    ASSERT_TRUE(saved.ok()) << saved.message(false);
+    EXPECT_EQ(entries(editions), (std::set<std::string>{longest + ".1.edt", longest + ".2147483646.edt", last}));
+    // Stored under the name an earlier build took.
     std::string const earlier(242, 'T');
     std::filesystem::copy_file(folder + "/" + longest + ".tbl", folder + "/" + earlier + ".tbl");
+    std::set<std::string> const files = entries(folder);
+    EXPECT_EQ(files, (std::set<std::string>{".hidden", longest, longest + ".tbl", earlier + ".tbl"}));
     Ptr<Table> request = attributes(Str("Curves"), {}, Str(earlier));
     Ptr<Table> back;
-    EXPECT_TRUE(on.load(request, back).ok());
-    EXPECT_FALSE(back.isNull());
+    ASSERT_TRUE(on.load(request, back).ok());
+    ASSERT_FALSE(back.isNull());
+    for (std::string const& longer : {longest + "T", earlier}) {
+      EXPECT_EQ(save(on, back, attributes(Str("Curves"), {}, Str(longer), Str("Dravels"), true)).text.str(),
+                "Table name '" + longer + "' is " + std::to_string(longer.size()) +
+                    " bytes long: a save takes a name of at most " + std::to_string(longest.size()) + " bytes");
+      EXPECT_EQ(entries(folder), files);
+    }
     return;
   }
   pid_t const probe = ::fork();
@@ -395,6 +401,8 @@ TEST_F(FolderArena, TheLongestNameSavesOnEveryHost) {
   }
 }
 
+// A save that the writer refuses leaves no folder it made: neither the genre's, the categories' and the hidden
+// edition folder, nor the arena's own folders when the save made them, in an arena of each form.
 TEST_F(FolderArena, ARefusedSaveLeavesNoFolderItMade) {
   Ptr<Table> loop = rates();
   loop->at(size_t(2), 1) = Cell(loop);
