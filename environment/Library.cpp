@@ -13,6 +13,7 @@
 #include "environment/Environment.h"
 #include "environment/Logs.h"
 #include "environment/PluginChanges.h"
+#include "environment/PluginScope.h"
 #include "environment/VersionRecord.h"
 #include "table/Except.h"
 
@@ -149,13 +150,18 @@ Status WinLibrary::load(Str const& directory, int revision) {
       VX_LIBRARY_LOG(text, Status::error, 2).ignore();
       throw Except(vxReport(text, Status::error, __FILE__, __LINE__));
     }
+    // What the library registers while it loads is its own.
+    PluginScope::Load scope(path);
     void* handle = ::dlopen(path.data(), RTLD_NOW | RTLD_LOCAL);
+    if (handle) scope.loaded(handle);
     if (handle) {
       // A library already held keeps one reference, so one unload frees it.
       if (m_handle == handle)
         ::dlclose(handle);
-      else if (m_handle)
+      else if (m_handle) {
+        PluginScope::Unload previous(m_handle);
         ::dlclose(m_handle);
+      }
       m_handle = handle;
       loaded(true);
       PluginChanges::note();
@@ -182,7 +188,13 @@ Status WinLibrary::load(Str const& directory, int revision) {
 Status WinLibrary::unload() {
   Str text = Str("Library ") + name();
   if (m_handle) {
-    if (::dlclose(m_handle) != 0) {
+    int closed = 0;
+    {
+      // What the library takes away while it unloads may only be its own.
+      PluginScope::Unload scope(m_handle);
+      closed = ::dlclose(m_handle);
+    }
+    if (closed != 0) {
       text.append(" failed to unload - error = ").append(Str::asString(InvalidHandle));
       VX_LIBRARY_LOG(text, Status::error, 2).ignore();
       return Status();

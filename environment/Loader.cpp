@@ -11,6 +11,7 @@
 #include "environment/Library.h"
 #include "environment/Logs.h"
 #include "environment/PluginChanges.h"
+#include "environment/PluginScope.h"
 #include "include/LibraryFactory.h"
 #include "table/Cell.h"
 #include "table/Except.h"
@@ -115,9 +116,41 @@ Ptr<IVendor> PluginRegistry::load(Str const& typeText, Str const& name, int revi
   return vendor;
 }
 
+Status PluginRegistry::admit(Str const& typeText, Str const& key) noexcept {
+  // Runs inside a plug-in's static set-up: nothing may escape from here.
+  try {
+    PluginScope::Current const scope = PluginScope::current();
+    VendorStore* store = vendors(typeText);
+    if (!scope.active || scope.unloading || !store || !store->contains(key)) return Status();
+    Status refused;
+    refused.set(Str("Library ") + scope.path + " registers " + shortKindName(typeText) + " " + key +
+                    ", which another library registered first: refused",
+                Status::error, -1);
+    Logs::send("VX", Report(refused, __FILE__, __LINE__), 2).ignore();
+    return refused;
+  } catch (...) {
+    return Status::makeError(Str("Registration refused"));
+  }
+}
+
+bool PluginRegistry::releases(Str const& typeText, Str const& key) noexcept {
+  try {
+    PluginScope::Current const scope = PluginScope::current();
+    if (!scope.active || !scope.unloading) return true;
+    VendorStore* store = vendors(typeText);
+    return store && store->contains(key) && store->owner(key) == scope.owner;
+  } catch (...) {
+    return false;
+  }
+}
+
 void PluginRegistry::registered(Str const& typeText, Str const& name, int revision, Str const& buildDate) {
   // Runs inside a plug-in's static set-up: nothing may escape from here.
   try {
+    PluginScope::Current const scope = PluginScope::current();
+    VendorStore* store = vendors(typeText);
+    Str const key = registrationKey(name, revision);
+    if (scope.active && !scope.unloading && store && store->contains(key)) store->own(key, scope.owner);
     Ptr<Library> library = Inventory::create(Str(), name + shortKindName(typeText), revision);
     if (!library.isNull()) library->compilationDate(buildDate);
   } catch (...) {

@@ -126,31 +126,34 @@ public:
   Ptr<Vendor<T>> clone() override { return Ptr<Vendor<T>>(makePtr<DerivedVendor>(*this)); }
 };
 
-// The vendors of one factory by registration key, in key order.
+// The vendors of one factory by registration key, in key order, each with the plug-in module whose load put it
+// there (null for a vendor the process's own code registered).
 class VendorStore {
 public:
   Ptr<IVendor> find(Str const& key) const {
     auto it = m_vendors.find(key);
-    return it == m_vendors.end() ? Ptr<IVendor>() : it->second;
+    return it == m_vendors.end() ? Ptr<IVendor>() : it->second.vendor;
   }
-  // Any vendor already under the key goes first.
+  // Any other vendor already under the key goes first, and the new one has no owner; putting again the vendor the
+  // key holds keeps its entry, its owner included.
   void put(Str const& key, Ptr<IVendor> const& vendor) {
-    Ptr<IVendor> previous;
+    Entry previous;
     auto it = m_vendors.find(key);
     if (it != m_vendors.end()) {
+      if (!vendor.isNull() && it->second.vendor.get() == vendor.get()) return;
       previous = std::move(it->second);  // released after the map no longer refers to it
       m_vendors.erase(it);
     }
-    m_vendors.emplace(key, vendor);
+    m_vendors.emplace(key, Entry{vendor, nullptr});
   }
   void erase(Str const& key) {
     auto it = m_vendors.find(key);
     if (it == m_vendors.end()) return;
-    Ptr<IVendor> previous = std::move(it->second);
+    Entry previous = std::move(it->second);
     m_vendors.erase(it);
   }
   void clear() {
-    std::map<Str, Ptr<IVendor>> previous;
+    std::map<Str, Entry> previous;
     previous.swap(m_vendors);  // a vendor's destruction may reach the store again
   }
   void keys(std::vector<Str>& out) const {
@@ -158,9 +161,40 @@ public:
   }
   bool contains(Str const& key) const { return m_vendors.count(key) != 0; }
   std::size_t size() const { return m_vendors.size(); }
+  // The module that put the key's vendor there; null when the process's own code did, or the key is absent.
+  void const* owner(Str const& key) const {
+    auto it = m_vendors.find(key);
+    return it == m_vendors.end() ? nullptr : it->second.owner;
+  }
+  // The key's vendor passes to the owner.
+  void own(Str const& key, void const* owner) {
+    auto it = m_vendors.find(key);
+    if (it != m_vendors.end()) it->second.owner = owner;
+  }
+  // Every key of one owner passes to another.
+  void reown(void const* from, void const* to) {
+    for (auto& entry : m_vendors)
+      if (entry.second.owner == from) entry.second.owner = to;
+  }
+  // Removes every key of the owner.
+  void eraseOwned(void const* owner) {
+    std::vector<Entry> previous;
+    for (auto it = m_vendors.begin(); it != m_vendors.end();) {
+      if (it->second.owner == owner) {
+        previous.push_back(std::move(it->second));
+        it = m_vendors.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
 
 private:
-  std::map<Str, Ptr<IVendor>> m_vendors;
+  struct Entry {
+    Ptr<IVendor> vendor;
+    void const* owner = nullptr;
+  };
+  std::map<Str, Entry> m_vendors;
 };
 
 template <class T>

@@ -27,8 +27,17 @@ public:
   // Loads the plug-in library for name and revision of the kind and answers the vendor it registered while it
   // loaded; every failure is thrown as Except.
   static Ptr<IVendor> load(Str const& typeText, Str const& name, int revision);
-  // Records a plug-in's build date on the inventory entry of name + the kind's short name and revision.
+  // Whether a plug-in may register under the key. While a library loads, a key that already holds a vendor keeps
+  // it: the registration is refused, "Library <file> registers <kind> <key>, which another library registered
+  // first: refused", which also goes to log "VX" at level 2. Outside a load (the process's own code) OK. Never
+  // throws.
+  static Status admit(Str const& typeText, Str const& key) noexcept;
+  // Records a plug-in's registration under name and revision: the library being loaded becomes the key's owner,
+  // and its build date goes on the inventory entry of name + the kind's short name and revision.
   static void registered(Str const& typeText, Str const& name, int revision, Str const& buildDate);
+  // Whether a plug-in may take the key's vendor away: while a library unloads, only a vendor that library's load
+  // put there; outside an unload, any. Never throws.
+  static bool releases(Str const& typeText, Str const& key) noexcept;
   // The plug-in files of the kind in its location that match the pattern, then one File/Version pair per
   // registered vendor of the kind.
   static Status enumerate(Str const& typeText, Str const& kind, Str const& filePattern, Ptr<Table>& result);
@@ -73,12 +82,15 @@ public:
 
   // A new object; a miss loads the plug-in, and every failure arrives as a thrown Except.
   static Ptr<T> create(Str const& name, int revision) { return instance().internalCreateObject(name, revision); }
-  // The registration call of plug-ins, made while their library loads.
+  // The registration call of plug-ins, made while their library loads. A library being loaded never replaces a
+  // vendor already under the key: its registration is refused (PluginRegistry::admit) and the first serves on.
   static Status registerVendor(Str const& name, int revision, Str const& buildDate, Ptr<Vendor<T>> vendor) {
     return instance().internalRegister(name, revision, buildDate, vendor);
   }
-  // Made by a plug-in's registration object while its library unloads.
+  // Made by a plug-in's registration object while its library unloads: a vendor that another library, or the
+  // process's own code, put under the key stays. OK either way.
   static Status unregisterVendor(Str const& name, int revision) {
+    if (!PluginRegistry::releases(Base::typeText(), Base::keyFromName(name, revision))) return Status();
     return instance().internalDeRegister(name, revision);
   }
   static Status list(std::vector<Str>& keys) { return instance().internalList(keys); }
@@ -102,7 +114,9 @@ public:
 
 protected:
   Status internalRegister(Str const& name, int revision, Str const& buildDate, Ptr<Vendor<T>> vendor) {
-    Status status = Base::internalRegister(name, revision, vendor);
+    Status status = PluginRegistry::admit(Base::typeText(), Base::keyFromName(name, revision));
+    if (!status.ok()) return status;
+    status = Base::internalRegister(name, revision, vendor);
     if (status.ok() && Base::store()) PluginRegistry::registered(Base::typeText(), name, revision, buildDate);
     return status;
   }

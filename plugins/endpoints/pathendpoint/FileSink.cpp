@@ -4,22 +4,18 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "environment/FileReads.h"
+#include "plugins/endpoints/pathendpoint/CommitName.h"
 #include "plugins/endpoints/pathendpoint/TextReadBuffer.h"
 
 namespace VX {
@@ -65,67 +61,21 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-// The names of a commit's own files beside the file they will replace: "." leaf ".vx-commit-" host "-" pid "-"
-// and 16 random hexadecimal digits. No user or other program chooses such a name, no listing matches it, and
-// the host and the process id tell whose it is.
-constexpr char CommitTag[] = ".vx-commit-";
-constexpr std::size_t RandomDigits = 16;
-
-// The host's name in a form fit for a file name.
-std::string const& hostPart() {
-  static std::string const host = [] {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return std::string("host");
-    std::string text(name);
-    for (char& c : text)
-      if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return text;
-  }();
-  return host;
-}
-
-std::string commitHead(std::string const& leaf) { return "." + leaf + CommitTag + hostPart() + "-"; }
-
-std::string commitName(std::string const& target) {
-  std::uint64_t random = 0;
-  if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
-    static std::uint64_t counter = 0;
-    random = (++counter * 0x9E3779B97F4A7C15ull) ^ reinterpret_cast<std::uintptr_t>(&counter) ^
-             static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  }
-  char digits[RandomDigits + 1];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random));
-  return folderOf(target) + "/" + commitHead(leafOf(target)) + std::to_string(::getpid()) + "-" + digits;
-}
-
-// The process id in a name of that form made on this host for the file; 0 for any other name.
-pid_t commitOwner(std::string const& entry, std::string const& leaf) {
-  std::string const head = commitHead(leaf);
-  if (entry.size() < head.size() + 2 + RandomDigits || entry.compare(0, head.size(), head) != 0) return 0;
-  std::size_t const dash = entry.size() - RandomDigits - 1;
-  if (entry[dash] != '-' || dash == head.size() || dash - head.size() > 9) return 0;
-  for (std::size_t k = dash + 1; k < entry.size(); ++k)
-    if (!std::isxdigit(static_cast<unsigned char>(entry[k])) || std::isupper(static_cast<unsigned char>(entry[k])))
-      return 0;
-  pid_t owner = 0;
-  for (std::size_t k = head.size(); k < dash; ++k) {
-    if (entry[k] < '0' || entry[k] > '9') return 0;
-    owner = owner * 10 + (entry[k] - '0');
-  }
-  return owner;
-}
+// A new hidden name for a commit of the file at target, beside it.
+std::string commitName(std::string const& target) { return CommitName::make(folderOf(target), leafOf(target)); }
 
 // Removes what commits of the file left when their process died before the rename: files of the commit's own
-// name form only, made on this host by a process that is gone and holding no lock (a writer holds one from
-// its open until its commit is over). Any other file is never touched.
+// name form only, made for this file on this host by a process that is gone and holding no lock (a writer holds
+// one from its open until its commit is over). Any other file is never touched, names that earlier builds gave
+// their commits (the file's name spelt out in them) included.
 void removeDeadLinks(std::string const& target) {
   std::string const folder = folderOf(target);
-  std::string const leaf = leafOf(target);
+  std::string const head = CommitName::head(leafOf(target));
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
   std::vector<std::string> found;
   while (dirent* entry = ::readdir(dir)) {
-    pid_t const owner = commitOwner(entry->d_name, leaf);
+    pid_t const owner = CommitName::owner(entry->d_name, head);
     if (owner > 0 && owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH)
       found.push_back(folder + "/" + entry->d_name);
   }

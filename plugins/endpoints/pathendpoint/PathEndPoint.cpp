@@ -111,7 +111,7 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     Cell const& nameCell = persistence->get(Str("Name"), 1);
     if (nameCell.isA() == EmptyCell) VX_THROW("No name specified for file save operation");
     nameCell.get(name, 0).ignore();
-    result = PathNames::checkName(name, "Table");
+    result = PathNames::checkName(name, "Table", PathNames::LongestSavedName);
   }
   if (result.ok()) result = createDirectory(folder, false, false);
   // The edition number is chosen under the lock that both commits hold.

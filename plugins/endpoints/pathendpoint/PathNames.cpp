@@ -4,12 +4,15 @@
 
 namespace VX::PathNames {
 
-Status checkName(Str const& name, char const* what) {
+Status checkName(Str const& name, char const* what, std::size_t longest) {
   std::string const& text = name.str();
   bool refused = text.empty() || text == "." || text == ".." ||
                  text.find_first_of(std::string("/\\\r\n\0", 5)) != std::string::npos;
   Status result;
-  if (refused) result << what << " name '" << name << "' cannot be used as a file name";
+  if (refused) return result << what << " name '" << name << "' cannot be used as a file name";
+  if (text.size() > longest)
+    result << what << " name '" << name << "' is " << Str(std::to_string(text.size()))
+           << " bytes long: a save takes a name of at most " << Str(std::to_string(longest)) << " bytes";
   return result;
 }
 

@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <string>
 
+#include "plugins/endpoints/pathendpoint/CommitName.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/pathendpoint/tests/SyscallStops.h"
@@ -398,23 +400,51 @@ TEST(FileSinkCommits, ALiveCommitIsNotTakenForADeadOne) {
 }
 
 // Files beside the table whose names only look like a commit's leftovers are a user's or another program's: a
-// commit leaves them as they are, whatever their lock.
+// commit leaves them as they are, whatever their lock. So are a dead commit's names for another file or from
+// another host, and the names earlier builds gave their commits (the file's name spelt out, then the host's
+// name spelt out or as its digest), even those of a process that is gone on this host; a name of this build's
+// form for this file goes.
 TEST(FileSinkCommits, OnlyACommitsOwnLeftoversAreRemoved) {
   std::string const folder = freshFolder("sink");
   std::string const path = folder + "/T.tbl";
-  char const* const theirs[] = {".T.tbl.2026.12", ".T.tbl.1.0",        ".T.tbl.99999999.7",
-                                ".T.tbl.a1B2c3",  ".T.tbl.vx-commit-", ".T.tbl.vx-commit-elsewhere-1-0123456789abcdef",
-                                ".T.tbl"};
+  pid_t const gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  char host[256] = {};
+  ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+  std::string spelt(host);
+  for (char& c : spelt)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  std::string const here = CommitName::digest(host);
+  std::string const tail = "-" + std::to_string(gone) + "-0123456789abcdef";
+  std::string const dead = ".vx-commit-" + CommitName::digest("T.tbl") + "-" + here + tail;
+  std::string const names[] = {
+      ".T.tbl.2026.12",
+      ".T.tbl.1.0",
+      ".T.tbl.99999999.7",
+      ".T.tbl.a1B2c3",
+      ".T.tbl.vx-commit-",
+      ".T.tbl.vx-commit-elsewhere-1-0123456789abcdef",
+      ".T.tbl",
+      ".T.tbl." + std::to_string(gone) + ".0",
+      ".T.tbl.vx-commit-" + spelt + tail,
+      ".T.tbl.vx-commit-" + here + tail,
+      ".vx-commit-" + CommitName::digest("U.tbl") + "-" + here + tail,
+      ".vx-commit-" + CommitName::digest("T.tbl") + "-" + CommitName::digest("elsewhere") + tail,
+      ".vx-commit-" + CommitName::digest("T.tbl") + "-" + here + "-" + std::to_string(gone) + "-0123456789ABCDEF"};
   writeBytes(path, "old");
-  for (char const* name : theirs) writeBytes(folder + "/" + name, name);
+  writeBytes(folder + "/" + dead, "dead");
+  for (std::string const& name : names) writeBytes(folder + "/" + name, name);
   for (char const* text : {"first", "second"}) {
     NamedSink sink(path);
     EXPECT_TRUE(sink.write(Str(text), false).ok());
     EXPECT_TRUE(sink.commit().ok());
   }
   EXPECT_EQ(fileBytes(path), "second");
-  for (char const* name : theirs) EXPECT_EQ(fileBytes(folder + "/" + name), name) << name;
-  EXPECT_EQ(entries(folder).size(), std::size(theirs) + 1);
+  EXPECT_FALSE(exists(folder + "/" + dead));
+  for (std::string const& name : names) EXPECT_EQ(fileBytes(folder + "/" + name), name) << name;
+  EXPECT_EQ(entries(folder).size(), std::size(names) + 1);
 }
 
 // A writer that takes no lock (an earlier build's) links what it wrote under a hidden name of its own and

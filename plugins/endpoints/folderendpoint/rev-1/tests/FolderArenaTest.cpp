@@ -1,9 +1,15 @@
 // The default arena end to end: the folder end point and the plain-text protocols loaded by the loader
 // from the build's plug-in folder, behind a Stream, on real folders.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -13,6 +19,7 @@
 #include "environment/Inventory.h"
 #include "environment/testing/LoadedPlugins.h"
 #include "include/LibraryFactory.h"
+#include "plugins/endpoints/pathendpoint/PathNames.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/pathendpoint/tests/Thrown.h"
 #include "stream/EndPoint.h"
@@ -328,6 +335,70 @@ TEST_F(FolderArena, Refusals) {
   EXPECT_FALSE(save(on, rates(), noCategories).ok());
   persistenceOf(noCategories)->at(Str("Type"), 1) = Cell("Attributes");
   EXPECT_EQ(thrown([&] { save(on, rates(), noCategories).ignore(); }), "Categories undefined in attributes");
+}
+
+// The longest name a save takes is the same on every host: it saves, with its edition, on a host of a 1-byte name
+// and on one of 64 bytes (the most Linux gives), up to the last edition number, whose file's name takes the whole
+// 255 bytes of a file name; one byte more is refused before anything is written, and so is a save back under the
+// 242-byte name an earlier build took, while a table stored under it still loads. Each host is this test run
+// again in a process of its own, started before it saved anything, with a host name of its own in a UTS namespace
+// of its own (HostVariable names it).
+constexpr char HostVariable[] = "VX_TEST_HOST_NAME";
+
+TEST_F(FolderArena, TheLongestNameSavesOnEveryHost) {
+  if (char const* host = std::getenv(HostVariable)) {
+    ASSERT_EQ(::unshare(CLONE_NEWUTS), 0) << std::strerror(errno);
+    ASSERT_EQ(::sethostname(host, std::strlen(host)), 0) << std::strerror(errno);
+    std::string const longest(PathNames::LongestSavedName, 'T');
+    Stream on = stream();
+    Status saved = save(on, rates(), attributes(Str("Curves"), {}, Str(longest), Str("Dravels"), true));
+    ASSERT_TRUE(saved.ok()) << saved.message(false);
+    std::string const folder = root + "/Curves";
+    std::string const editions = folder + "/" + longest;
+    // The next edition is the last an int numbers.
+    std::string const last = longest + ".2147483647.edt";
+    ASSERT_EQ(last.size(), PathNames::FileNameBytes);
+    std::filesystem::copy_file(editions + "/" + longest + ".1.edt", editions + "/" + longest + ".2147483646.edt");
+    saved = save(on, rates(), attributes(Str("Curves"), {}, Str(longest), Str("Dravels"), true));
+    ASSERT_TRUE(saved.ok()) << saved.message(false);
+    EXPECT_EQ(entries(editions), (std::set<std::string>{longest + ".1.edt", longest + ".2147483646.edt", last}));
+    // Stored under the name an earlier build took.
+    std::string const earlier(242, 'T');
+    std::filesystem::copy_file(folder + "/" + longest + ".tbl", folder + "/" + earlier + ".tbl");
+    std::set<std::string> const files = entries(folder);
+    EXPECT_EQ(files, (std::set<std::string>{".hidden", longest, longest + ".tbl", earlier + ".tbl"}));
+    Ptr<Table> request = attributes(Str("Curves"), {}, Str(earlier));
+    Ptr<Table> back;
+    ASSERT_TRUE(on.load(request, back).ok());
+    ASSERT_FALSE(back.isNull());
+    for (std::string const& longer : {longest + "T", earlier}) {
+      EXPECT_EQ(save(on, back, attributes(Str("Curves"), {}, Str(longer), Str("Dravels"), true)).text.str(),
+                "Table name '" + longer + "' is " + std::to_string(longer.size()) +
+                    " bytes long: a save takes a name of at most " + std::to_string(longest.size()) + " bytes");
+      EXPECT_EQ(entries(folder), files);
+    }
+    return;
+  }
+  pid_t const probe = ::fork();
+  ASSERT_GE(probe, 0);
+  if (probe == 0) ::_exit(::unshare(CLONE_NEWUTS) == 0 ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(probe, &status, 0), probe);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    GTEST_SKIP() << "A process may not take a host name of its own here (unshare(CLONE_NEWUTS) refused)";
+  char self[4096] = {};
+  ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+  for (std::string const& host : {std::string("a"), std::string(64, 'h')}) {
+    pid_t const child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::setenv(HostVariable, host.c_str(), 1);
+      ::execl(self, self, "--gtest_filter=FolderArena.TheLongestNameSavesOnEveryHost", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "on a host of a " << host.size() << "-byte name";
+  }
 }
 
 // A save that the writer refuses leaves no folder it made: neither the genre's, the categories' and the hidden
