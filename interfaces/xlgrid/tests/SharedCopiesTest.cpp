@@ -213,8 +213,9 @@ TEST(SharedCopies, ASaveWithProtocolSettingsCopiesTheAttributesAsTheyAreHeld) {
     char const* name;
     int index, item;
     char const* answer;  // how the Save's answer starts, or a part of its refusal
-  } const cases[] = {{"Wide", 4095, 16383, "it has 4094 indices without cells"},
-                     {"Narrow", 255, 16000, "Levels saved to 'Narrow' at "}};
+  } const cases[] = {
+      {"Wide", 4095, 16383, "the file would leave 266110 indices without cells beside its 346 cell lines"},
+      {"Narrow", 255, 16000, "Levels saved to 'Narrow' at "}};
   fs::path const genre = home / "arenas/Local/Lv";
   fs::create_directories(genre);
   for (Case const& c : cases) {

@@ -12,6 +12,7 @@
 #include "table/FetchAhead.h"
 #include "table/ReadGrowth.h"
 #include "table/TableImplementation.h"
+#include "table/TablePlaces.h"
 #include "table/TableWalk.h"
 
 namespace VX::plaintext {
@@ -65,6 +66,8 @@ struct Writer::Inspection {
   std::size_t empty = 0;  // indices the reader's tables are left without cells
   // The tables met that leave indices without cells, and whether one of them was met again.
   std::unordered_set<TableImplementation const*> leaving;
+  // The tables met whose lines make the reader's tables grow.
+  std::unordered_set<TableImplementation const*> growing;
   bool leftAgain = false;
 };
 
@@ -229,10 +232,18 @@ Status Writer::inspect(Table const& table, Table const* attributes, Inspection& 
   }
   // The table's own lines, weighed as the reader weighs them: each index grows when its first line is
   // read, the first one also making the indices before it.
+  bool const metAgain = !runs.empty() && !state.growing.insert(table.storage()).second;
   for (Run const& run : runs) {
     std::size_t const grown = run.length + (&run == &runs.front() ? run.index + 1 : 0);
-    if (!ReadGrowth::fits(state.cells, grown, state.lines + 1, MaximumUnreadCells))
-      return Status::makeError("Unable to save a table this large as plain text");
+    if (!ReadGrowth::fits(state.cells, grown, state.lines + 1, MaximumUnreadCells)) {
+      // What passed is the cells the file's lines make its tables grow to, beside the lines that make them.
+      std::size_t const cells = TablePlaces::sum(state.cells, grown);
+      return Status::makeError(Str("Unable to save a table this large as plain text: table '") + table.name() +
+                               "' would make the file's tables grow to " + Str::asString(double(cells)) +
+                               " cells beside its " + Str::asString(double(state.lines + 1)) +
+                               " cell lines, and a file may make at most " + Str::asString(double(MaximumUnreadCells)) +
+                               " cells more than its cell lines" + (metAgain ? TablePathCount::Shared : ""));
+    }
     state.cells += grown;
     state.lines += run.lines;
   }

@@ -314,7 +314,10 @@ TEST(PlainTextWriter, RefusesWhatCannotBeReadBack) {
   for (std::size_t i = 0; i < 16; ++i) many.at(i, 0) = Cell(big);
   EXPECT_TRUE(writer.inspect(many).ok());
   many.at(std::size_t(16), 0) = Cell(big);
-  EXPECT_EQ(writer.inspect(many).text, Str("Unable to save a table this large as plain text"));
+  EXPECT_EQ(writer.inspect(many).text,
+            Str("Unable to save a table this large as plain text: table 'Big' would make the file's tables grow to "
+                "17825639 cells beside its 17 cell lines, and a file may make at most 16777216 cells more than its "
+                "cell lines; a table held by many cells is written out at each of them"));
 
   // Indices without cells before the last written one, counted over the file: as many as a reader leaves, and
   // one more, in one table; in two tables; and in one table written out at each of the cells that hold it, where

@@ -56,7 +56,9 @@ TEST(PlainTextForm, ClaimsBeyondTheLinesReadAreBounded) {
   // One cell further is refused by both.
   t.at(std::size_t(0), farthest + 1) = Cell("end");
   EXPECT_EQ(plaintext::Writer(sink, revisionTwo).inspect(t).text,
-            Str("Unable to save a table this large as plain text"));
+            Str("Unable to save a table this large as plain text: table 'Far' would make the file's tables grow to "
+                "16778219 cells beside its 1002 cell lines, and a file may make at most 16777216 cells more than "
+                "its cell lines"));
   std::string const line = "Row " + std::to_string(farthest) + ": Col 0";
   ASSERT_NE(text.find(line), std::string::npos);
   text.replace(text.find(line), line.size(), "Row " + std::to_string(farthest + 1) + ": Col 0");
