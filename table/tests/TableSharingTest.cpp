@@ -22,6 +22,16 @@ using VX::test::textOf;
 
 namespace {
 
+// levels tables "C" above bottom, each holding the one below at item 1 of its index "c".
+Ptr<Table> chain(Ptr<Table> bottom, std::size_t levels) {
+  for (std::size_t level = 0; level < levels; ++level) {
+    Ptr<Table> outer = makePtr<Table>(Str("C"));
+    outer->at(Str("c"), 1) = Cell(bottom);
+    bottom = outer;
+  }
+  return bottom;
+}
+
 // Levels enough that a walk taking every path would never end.
 constexpr int Levels = 40;
 
@@ -212,14 +222,6 @@ TEST(TableSharing, DeepCopyKeepsSharedStoragesAndAttributes) {
 
 // A table met again deeper down is still held to the walk's depth, as a copy at every path would be.
 TEST(TableSharing, DeepCopyOfATableMetAgainDeeperKeepsTheDepthBound) {
-  auto chain = [](Ptr<Table> bottom, std::size_t levels) {
-    for (std::size_t level = 0; level < levels; ++level) {
-      Ptr<Table> outer = makePtr<Table>(Str("C"));
-      outer->at(Str("c"), 1) = Cell(bottom);
-      bottom = outer;
-    }
-    return bottom;
-  };
   Ptr<Table> const tall = chain(makePtr<Table>(Str("Bottom")), 989);  // 990 levels
   for (std::size_t const detour : {9u, 10u}) {
     Table top(Str("Top"));
@@ -266,14 +268,6 @@ TEST(TableSharing, CopierCopiesATableManySourcesHoldOnce) {
 
   // Bottom holds a number, then 10 levels: 995 levels above it, its copy fails part way, having copied the
   // number; alone, it copies whole.
-  auto chain = [](Ptr<Table> bottom, std::size_t levels) {
-    for (std::size_t level = 0; level < levels; ++level) {
-      Ptr<Table> outer = makePtr<Table>(Str("C"));
-      outer->at(Str("c"), 1) = Cell(bottom);
-      bottom = outer;
-    }
-    return bottom;
-  };
   Ptr<Table> const bottom = makePtr<Table>(Str("Bottom"));
   bottom->at(Str("n"), 1) = Cell(1.0);
   bottom->at(Str("c"), 1) = Cell(chain(makePtr<Table>(Str("Leaf")), 10));

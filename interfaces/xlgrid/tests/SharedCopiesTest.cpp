@@ -6,6 +6,7 @@
 // whole and by set.
 #include "dataservices/propertyservice/tests/SharedSets.h"
 #include "platform/xlhost/AddinHost.h"
+#include "plugins/protocols/plaintextprotocol/testing/LevelBlocks.h"
 #include "table/Cell.h"
 #include "table/testing/AddressLimit.h"
 
@@ -39,14 +40,7 @@ std::string readAll(fs::path const& path) {
 // The tables L0 to L<levels>, numbered from first: each holds the one below at items 1 and 2 of its index "a",
 // and L0 holds 1 under "v". Some 90 bytes a table.
 std::string doublingTables(int levels, int first) {
-  std::string text =
-      "Table TBL##" + std::to_string(first) + " Name L0\r\nRow 1: Col 0 - 1\r\nRow 0: Col 0 - v\r\nEnd\r\n";
-  for (int level = 1; level <= levels; ++level) {
-    std::string const below = "TBL##" + std::to_string(first + level - 1);
-    text += "Table TBL##" + std::to_string(first + level) + " Name L" + std::to_string(level) + "\r\nRow 2: Col 0 - " +
-            below + "\r\nRow 1: Col 0 - " + below + "\r\nRow 0: Col 0 - a\r\nEnd\r\n";
-  }
-  return text;
+  return VX::test::levelBlocks(levels, first, "L0", "Row 1: Col 0 - 1\r\nRow 0: Col 0 - v\r\n");
 }
 
 // Gives the saved table of the plain-text file at path an index key holding L<Levels> at item 1.
@@ -219,13 +213,9 @@ TEST(SharedCopies, ASaveWithProtocolSettingsCopiesTheAttributesAsTheyAreHeld) {
   fs::path const genre = home / "arenas/Local/Lv";
   fs::create_directories(genre);
   for (Case const& c : cases) {
-    std::string levels = "Table TBL##1000 Name Far\r\nRow " + std::to_string(c.item) + ": Col 0 - x\r\nRow 0: Col " +
-                         std::to_string(c.index) + " - K\r\nEnd\r\n";
-    for (int level = 1; level <= 10; ++level) {
-      std::string const below = "TBL##" + std::to_string(1000 + level - 1);
-      levels += "Table TBL##" + std::to_string(1000 + level) + " Name L" + std::to_string(level) +
-                "\r\nRow 2: Col 0 - " + below + "\r\nRow 1: Col 0 - " + below + "\r\nRow 0: Col 0 - a\r\nEnd\r\n";
-    }
+    std::string const levels = VX::test::levelBlocks(
+        10, 1000, "Far",
+        "Row " + std::to_string(c.item) + ": Col 0 - x\r\nRow 0: Col " + std::to_string(c.index) + " - K\r\n");
     std::string const file =
         "TableProtocol PlainText 2\r\nAttributes\r\nAttributes End\r\nData\r\nAttributes\r\n" + levels +
         "Table TBL##1 Name Attributes\r\nRow 1: Col 0 - TBL##1010\r\nRow 0: Col 0 - Levels\r\nEnd\r\n"

@@ -19,6 +19,7 @@
 
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcTestData.h"
+#include "plugins/protocols/plaintextprotocol/testing/LevelBlocks.h"
 #include "stream/Stream.h"
 #include "table/Npos.h"
 #include "table/Table.h"
@@ -319,14 +320,7 @@ namespace {
 // The plain-text blocks of levels tables each holding the one below twice, over a table of a key at index 4095 and a
 // cell at item 16383 (2^26 places, a gigabyte padded), numbered from first; the top is first + levels.
 std::string levelsOverFar(int levels, int first) {
-  std::string text =
-      "Table TBL##" + std::to_string(first) + " Name Far\r\nRow 16383: Col 0 - x\r\nRow 0: Col 4095 - K\r\nEnd\r\n";
-  for (int level = 1; level <= levels; ++level) {
-    std::string const below = "TBL##" + std::to_string(first + level - 1);
-    text += "Table TBL##" + std::to_string(first + level) + " Name L" + std::to_string(level) + "\r\nRow 2: Col 0 - " +
-            below + "\r\nRow 1: Col 0 - " + below + "\r\nRow 0: Col 0 - a\r\nEnd\r\n";
-  }
-  return text;
+  return test::levelBlocks(levels, first, "Far", "Row 16383: Col 0 - x\r\nRow 0: Col 4095 - K\r\n");
 }
 
 // The process's peak resident memory so far, in bytes.
