@@ -14,7 +14,6 @@
 #include "table/CellTable.h"
 #include "table/InlineObjects.h"
 #include "table/Table.h"
-#include "table/TableCopy.h"
 
 namespace VX {
 
@@ -27,10 +26,11 @@ namespace {
 // can tell. Cells on different threads may make them at once.
 std::atomic<std::uint64_t> madeForInline{0};
 
-// The table as it is held, each index as long as it is: a cell of one's own need not pay for its table's places.
+// A copy made as clone makes it, every index padded and every cell's table its own: what the cell shows and what a
+// write through one of its tables reaches are a clone's. clone weighs what it would make before making any of it.
 Ptr<Table> copyOf(Ptr<Table const> const& table) {
   if (table.isNull()) return Ptr<Table>();
-  return deepCopy(*table);
+  return table->clone();
 }
 
 // The kind rules of an empty value without an object: those of the one shared empty implementation.

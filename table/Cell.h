@@ -60,8 +60,9 @@ public:
   static Cell ofText(Str const& text);
   // Shares the table; an empty pointer gives a new empty table named "Null Table".
   Cell(Ptr<Table> const& table);
-  // Holds a deep copy of the table as deepCopy (table/TableCopy.h) makes it, each index as long as it is; an empty
-  // pointer gives a new empty table named "Null Table".
+  // Holds a deep copy of the table as Table::clone makes it, and throws what clone throws (a table that would pad
+  // past its bound is refused before anything is copied); an empty pointer gives a new empty table named "Null
+  // Table".
   Cell(Ptr<Table const> const& table);
 
   // Both are read from the handle, without touching a held object: the cell notes them when it takes one.

@@ -167,8 +167,8 @@ TEST(TablePadding, AClonePaddingASharedTableAtEveryPathIsRefusedBeforeCopying) {
       places += 1 + 2;  // its own key, and the index of the attributes that holds the levels
       values += 1 + 2;
     }
-    std::string refusal;
-    Ptr<Table> held;
+    // A clone, and a cell made from the table (a clone's copy), are each refused before they copy anything.
+    std::string refusal, cellRefusal;
     {
       AddressLimit limit(std::size_t(256) << 20);  // a fourth of one padded copy of the far table
       try {
@@ -176,12 +176,14 @@ TEST(TablePadding, AClonePaddingASharedTableAtEveryPathIsRefusedBeforeCopying) {
       } catch (Except const& e) {
         refusal = e.report.message(false).str();
       }
-      // A cell made from the table holds a copy of its own, as the table is held.
-      ASSERT_TRUE(Cell(Ptr<Table const>(source)).get(held).ok());
+      try {
+        Cell const made{Ptr<Table const>(source)};
+      } catch (Except const& e) {
+        cellRefusal = e.report.message(false).str();
+      }
     }
     EXPECT_EQ(refusal, TablePlaces::copyRefusal(source->name(), places, values).str());
-    EXPECT_NE(held->storage(), source->storage());
-    EXPECT_EQ(held->items(), source->items());
+    EXPECT_EQ(cellRefusal, refusal);
   }
   // The message names the places in all and the bound those values allow.
   EXPECT_EQ(TablePlaces::copyRefusal(Str("L1"), 134217731, 7).str(),
