@@ -303,7 +303,7 @@ Status PropertyFile::save() {
   Status built = makeAttributes(attributes, true);
   if (!built.ok()) return built;
   // The protocol gives the table it saves its attributes: it gets a table of its own, so nothing of it reaches the
-  // cache. The sets are shared, as copying them would cost what the largest pads out to.
+  // cache. The sets are shared, not copied: the save only reads them.
   Ptr<Table> copy = copySets(*m_own, m_location, nullptr, false);
   return stream.save(copy, attributes);
 }
