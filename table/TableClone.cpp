@@ -13,13 +13,13 @@ namespace {
   VX_TABLE_THROW(path.contains(storage) ? "Table contains itself and cannot be copied" : TableWalk::TooDeep);
 }
 
-// Marks a storage as being copied for as long as the copy of it runs. Each cell gets a copy of its own, so a
-// table that many cells share is copied again at each: beyond TableWalk::MaxVisits such copies the walk stops.
+// Marks a storage as being copied for as long as the copy of it runs. CloneWeight has already refused a table
+// that contains itself, nests too deep or is met again too often; the way down is still kept, so that the copy
+// itself never recurses without a bound.
 class OnPath {
 public:
   OnPath(TableWalk& path, TableImplementation const* storage) : step(path) {
     if (!step.enter(storage)) refuseStep(path, storage);
-    if (!path.visit(storage)) VX_TABLE_THROW(TableWalk::TooMany);
   }
 
 private:
