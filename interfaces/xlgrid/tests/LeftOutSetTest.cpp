@@ -4,6 +4,7 @@
 // and why, at the default location too, where a set the file lacks reads as its built-in default, and every other
 // set stays usable.
 #include "dataservices/propertyservice/tests/SharedSets.h"
+#include "interfaces/xlgrid/tests/ArenaHome.h"
 #include "platform/xlhost/AddinHost.h"
 #include "table/Cell.h"
 #include "table/testing/AddressLimit.h"
@@ -20,30 +21,20 @@ using namespace xlhost;
 using VX::testing::AddressLimit;
 using VX::testing::sanitized;
 namespace fs = std::filesystem;
+using xlgridtest::arenaHome;
+using xlgridtest::homeOptions;
+using xlgridtest::readAll;
 
 namespace {
 
 // Keeps the core library loaded across the add-in's unloads, as the spreadsheet process keeps what it loaded.
 VX::Cell const pinsTheCore;
 
-std::string readAll(fs::path const& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(LeftOutSet, EachCallThatNeedsASetLeftOutNamesIt) {
   if (sanitized()) GTEST_SKIP() << "no address-space limit under the sanitizers";
-  fs::path const home = fs::path(std::getenv("VX_TEST_SANDBOX")) / "left-out";
-  fs::remove_all(home);
-  fs::create_directories(home);
-  ASSERT_EQ(std::system(("\"" XLGRID_ARENA_SETUP "\" \"" + home.string() + "\" >/dev/null").c_str()), 0);
+  fs::path const home = arenaHome("left-out");
   AddinHost host;
-  ASSERT_TRUE(host.load(XLGRID_ADDIN, {{{"HOME", home.string()},
-                                        {"XDG_CONFIG_HOME", (home / ".config").string()},
-                                        {"XDG_DATA_HOME", (home / ".local/share").string()}}}))
-      << host.loadError();
+  ASSERT_TRUE(host.load(XLGRID_ADDIN, homeOptions(home))) << host.loadError();
   // Changed once the add-in runs, so that the next call reads it again, under the limit.
   fs::path const location = home / ".config/Morvane Software";
   fs::path const file = location / "XLGrid/XLGridProperties.tbl";

@@ -5,6 +5,7 @@
 // they are held by a Save given protocol settings; and a property file of 10,000 sets holding one table, read
 // whole and by set.
 #include "dataservices/propertyservice/tests/SharedSets.h"
+#include "interfaces/xlgrid/tests/ArenaHome.h"
 #include "platform/xlhost/AddinHost.h"
 #include "plugins/protocols/plaintextprotocol/testing/LevelBlocks.h"
 #include "table/Cell.h"
@@ -22,6 +23,9 @@ using namespace xlhost;
 using VX::testing::AddressLimit;
 using VX::testing::sanitized;
 namespace fs = std::filesystem;
+using xlgridtest::arenaHome;
+using xlgridtest::homeOptions;
+using xlgridtest::readAll;
 
 namespace {
 
@@ -29,13 +33,6 @@ namespace {
 VX::Cell const pinsTheCore;
 
 constexpr int Levels = 31;
-
-std::string readAll(fs::path const& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The tables L0 to L<levels>, numbered from first: each holds the one below at items 1 and 2 of its index "a",
 // and L0 holds 1 under "v". Some 90 bytes a table.
@@ -96,20 +93,6 @@ Value within(char const* what, Call call) {
 }
 
 // A fresh home of the test's own, laid out with the arenas.
-fs::path arenaHome(char const* name) {
-  fs::path const home = fs::path(std::getenv("VX_TEST_SANDBOX")) / name;
-  fs::remove_all(home);
-  fs::create_directories(home);
-  EXPECT_EQ(std::system(("\"" XLGRID_ARENA_SETUP "\" \"" + home.string() + "\" >/dev/null").c_str()), 0);
-  return home;
-}
-
-LoadOptions options(fs::path const& home) {
-  return {{{"HOME", home.string()},
-           {"XDG_CONFIG_HOME", (home / ".config").string()},
-           {"XDG_DATA_HOME", (home / ".local/share").string()}}};
-}
-
 TEST(SharedCopies, EachCopyTakesATableSharedLevelAfterLevelOnce) {
   fs::path const home = arenaHome("shared-copies");
   // The user's property file gets a set "Shared", and the dictionary's types an index "Shared": each holds L31.
@@ -120,7 +103,7 @@ TEST(SharedCopies, EachCopyTakesATableSharedLevelAfterLevelOnce) {
   EXPECT_LT(doublingTables(Levels, 10000).size(), std::size_t(4096));
 
   AddinHost host;
-  ASSERT_TRUE(host.load(XLGRID_ADDIN, options(home))) << host.loadError();
+  ASSERT_TRUE(host.load(XLGRID_ADDIN, homeOptions(home))) << host.loadError();
   // A source to validate, and a schema of the worksheet's whose type Currency comes from the dictionary's types.
   Value source = host.call("VXTable_Create", {"Good", Value::array(2, 3, {"Tenor", "Rate", "Ccy", "1Y", 2, "EUR"})},
                            Caller::cell("Data", "A1"));
@@ -164,17 +147,11 @@ TEST(SharedCopies, EachCopyTakesATableSharedLevelAfterLevelOnce) {
 // however many sets hold it, so every set is held and each call answers within the address space a few copies take;
 // a write of them all is refused by the file's form, naming what it would write.
 TEST(SharedCopies, EverySetOfOneSharedTableIsHeld) {
-  fs::path const home = fs::path(std::getenv("VX_TEST_SANDBOX")) / "shared-sets";
-  fs::remove_all(home);
-  fs::create_directories(home);
-  ASSERT_EQ(std::system(("\"" XLGRID_ARENA_SETUP "\" \"" + home.string() + "\" >/dev/null").c_str()), 0);
+  fs::path const home = arenaHome("shared-sets");
   VX::test::addSharedSets((home / ".config/Morvane Software/XLGrid/XLGridProperties.tbl").string(), 10000, 100000);
 
   AddinHost host;
-  ASSERT_TRUE(host.load(XLGRID_ADDIN, {{{"HOME", home.string()},
-                                        {"XDG_CONFIG_HOME", (home / ".config").string()},
-                                        {"XDG_DATA_HOME", (home / ".local/share").string()}}}))
-      << host.loadError();
+  ASSERT_TRUE(host.load(XLGRID_ADDIN, homeOptions(home))) << host.loadError();
   Value all, last, written;
   {
     AddressLimit limit(std::size_t(256) << 20);
@@ -225,7 +202,7 @@ TEST(SharedCopies, ASaveWithProtocolSettingsCopiesTheAttributesAsTheyAreHeld) {
   }
 
   AddinHost host;
-  ASSERT_TRUE(host.load(XLGRID_ADDIN, options(home))) << host.loadError();
+  ASSERT_TRUE(host.load(XLGRID_ADDIN, homeOptions(home))) << host.loadError();
   Caller const at = Caller::cell("Desk", "A1");
   Value settings = host.call("VXTable_Create", {"Settings", Value::array(2, 1, {"Separator", ";"})}, at);
   for (Case const& c : cases) {
