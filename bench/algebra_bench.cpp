@@ -9,10 +9,16 @@
 // they pad to the long column; "Dense..." the same calls on a table of as many cells in columns of equal length.
 // Each prints the most the process held during the call above what it held before it.
 //
+// The operations named "DeepCopy..." copy with deepCopy a table of one index whose N cells each hold a table of one
+// cell: N distinct tables ("DeepCopyDistinct") or one table held by every cell ("DeepCopyShared"). A copy must cost
+// what it copies: N distinct tables, or one. Each prints its peak as the sheets' calls do.
+//
 //   algebra_bench [benchmark options]   the timings (BM_Merge ... BM_Add, BM_BuiltMerge ... BM_BuiltSortTwoKeys,
-//                                       BM_SparseSort ... BM_DenseAppend with their peak_MB)
+//                                       BM_SparseSort ... BM_DenseAppend, BM_DeepCopyDistinct and
+//                                       BM_DeepCopyShared with their peak_MB)
 //   algebra_bench --once NAME N         one call (Merge ... Add, BuiltMerge ... BuiltSortTwoKeys, SparseSort ...
-//                                       DenseAppend, these after a line "peak K kB") timed in this fresh process
+//                                       DenseAppend, DeepCopyDistinct, DeepCopyShared, these after a line
+//                                       "peak K kB") timed in this fresh process
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -31,6 +37,7 @@
 #include "bench/FirstCall.h"
 #include "bench/ProcessMemory.h"
 #include "table/Table.h"
+#include "table/TableCopy.h"
 
 using namespace VX;
 
@@ -196,6 +203,31 @@ Ptr<Table> sheetOf(std::string const& name, std::size_t rows) {
   return name.starts_with("Sparse") ? sparseSheet(rows) : denseSheet(rows);
 }
 
+// A table of one index, its key and rows cells each holding a table of one number: each its own table, or one
+// table held by every cell.
+Ptr<Table> nestedSheet(std::size_t rows, bool shared) {
+  auto const table = [](std::size_t r) {
+    Ptr<TableImplementation> one = makePtr<TableImplementation>(name("N", r));
+    one->appendIndex({Cell(double(r))});
+    return makePtr<Table>(one);
+  };
+  Ptr<Table> const common = table(0);
+  TableImplementation::Index index;
+  index.reserve(rows + 1);
+  index.emplace_back(Str("Tables"));
+  for (std::size_t r = 1; r <= rows; ++r) index.emplace_back(shared ? common : table(r));
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("N"));
+  storage->appendIndex(std::move(index));
+  return makePtr<Table>(storage);
+}
+
+// The copies by name, each on the nested sheet its name gives.
+std::vector<std::string> const copyNames = {"DeepCopyDistinct", "DeepCopyShared"};
+bool isCopy(std::string const& name) { return name.starts_with("DeepCopy"); }
+Ptr<Table> copySheetOf(std::string const& name, std::size_t rows) {
+  return nestedSheet(rows, name == "DeepCopyShared");
+}
+
 using VX::bench::peakKilobytes;
 using VX::bench::residentKilobytes;
 
@@ -230,6 +262,17 @@ void runSheet(benchmark::State& state, char const* name) {
   state.counters["peak_MB"] = double(peakKilobytes() - before) / 1024.0;
 }
 
+// One deepCopy of a nested sheet made afresh, with the most the process held above what it held before the copy.
+void runCopy(benchmark::State& state, char const* name) {
+  Ptr<Table> const table = copySheetOf(name, static_cast<std::size_t>(state.range(0)));
+  long const before = residentKilobytes();
+  for (auto _ : state) {
+    Ptr<Table> copy = deepCopy(*table);
+    benchmark::DoNotOptimize(copy.get());
+  }
+  state.counters["peak_MB"] = double(peakKilobytes() - before) / 1024.0;
+}
+
 void BM_Merge(benchmark::State& state) { run(state, "Merge"); }
 void BM_Append(benchmark::State& state) { run(state, "Append"); }
 void BM_Select(benchmark::State& state) { run(state, "Select"); }
@@ -250,6 +293,8 @@ void BM_SparseTranspose(benchmark::State& state) { runSheet(state, "SparseTransp
 void BM_DenseTranspose(benchmark::State& state) { runSheet(state, "DenseTranspose"); }
 void BM_SparseAppend(benchmark::State& state) { runSheet(state, "SparseAppend"); }
 void BM_DenseAppend(benchmark::State& state) { runSheet(state, "DenseAppend"); }
+void BM_DeepCopyDistinct(benchmark::State& state) { runCopy(state, "DeepCopyDistinct"); }
+void BM_DeepCopyShared(benchmark::State& state) { runCopy(state, "DeepCopyShared"); }
 
 }  // namespace
 
@@ -276,6 +321,8 @@ BENCHMARK(BM_SparseTranspose)->VX_SHEET;
 BENCHMARK(BM_DenseTranspose)->VX_SHEET;
 BENCHMARK(BM_SparseAppend)->VX_SHEET;
 BENCHMARK(BM_DenseAppend)->VX_SHEET;
+BENCHMARK(BM_DeepCopyDistinct)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepCopyShared)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (bench::firstCallRun(argc, argv)) {
@@ -286,8 +333,18 @@ int main(int argc, char** argv) {
       names.push_back("Sparse" + entry.first);
       names.push_back("Dense" + entry.first);
     }
+    names.insert(names.end(), copyNames.begin(), copyNames.end());
     for (std::string const& name : names)
       calls[name] = [name](std::size_t rows) -> bench::FirstCall {
+        if (isCopy(name)) {
+          // Prints the most the copy held above what the process held before it, then its seconds.
+          return [table = copySheetOf(name, rows)] {
+            long const before = residentKilobytes();
+            Ptr<Table> const copy = deepCopy(*table);
+            std::printf("peak %ld kB\n", peakKilobytes() - before);
+            return !copy.isNull();
+          };
+        }
         if (std::string const call = sheetCallOf(name); !call.empty()) {
           // Prints the most the call held above what the process held before it, then its seconds.
           return [table = sheetOf(name, rows), call] {

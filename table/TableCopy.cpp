@@ -11,6 +11,17 @@
 
 namespace VX {
 
+namespace {
+
+// Room for one more entry, made before the entry it notes so that noting it cannot throw; grown as push_back grows
+// a list, since room for exactly one more would copy the whole list at each entry.
+template <class Entry>
+void reserveOneMore(std::vector<Entry>& list) {
+  if (list.size() == list.capacity()) list.reserve(std::max<std::size_t>(16, 2 * list.capacity()));
+}
+
+}  // namespace
+
 // Copies each distinct table and each distinct storage of a source once: a table met again is given the copy
 // made the first time, so the copy shares what the source shares and costs what the source holds. Kept across
 // copies, it copies each distinct table once across them all.
@@ -88,7 +99,7 @@ private:
       return found->second.copied;
     }
     Copied copied = copyTable(*table);
-    madeTables.reserve(madeTables.size() + 1);
+    reserveOneMore(madeTables);
     auto const at = tables.emplace(table.get(), CopiedTable{std::move(copied), table}).first;
     madeTables.push_back(table.get());
     return at->second.copied;
@@ -96,7 +107,7 @@ private:
 
   // step: whether copying it takes a step down the walk (storage without cells need not).
   CopiedStorage const& copyStorage(TableImplementation const& storage, bool step) {
-    madeStorages.reserve(madeStorages.size() + 1);  // so that an entry made is always noted
+    reserveOneMore(madeStorages);  // so that an entry made is always noted
     auto [at, made] = storages.try_emplace(&storage);
     CopiedStorage& copied = at->second;
     if (!made) {

@@ -77,7 +77,10 @@ LARGE = [(kind, [(f"Large {kind} {label} {step}", f"{kind}_{form}_{step}")
 # padding.
 ALGEBRA += [(f"{name} {kind.lower()} sheet", f"{kind}{name}")
             for name in ["Sort", "Transpose", "Append"] for kind in ["Sparse", "Dense"]]
-OURS_ONLY = {name for _, name in ALGEBRA if name.startswith(("Built", "Sparse", "Dense"))}
+# deepCopy of a table whose cells hold as many distinct tables, or one table held by every cell: a copy costs what
+# it copies. The peers have no nested tables.
+ALGEBRA += [("DeepCopy distinct tables", "DeepCopyDistinct"), ("DeepCopy one shared table", "DeepCopyShared")]
+OURS_ONLY = {name for _, name in ALGEBRA if name.startswith(("Built", "Sparse", "Dense", "DeepCopy"))}
 OURS_ONLY |= {name for _, operations, _ in LARGE for _, name in operations}
 MUST_PASS = {name for _, operations, _ in LARGE for _, name in operations}
 GROUPS = [("files_bench", FILES, [100000, 1000000]),
