@@ -113,7 +113,10 @@ public:
   // a new table, with its own empty attributes and sharing the cells it takes, back through result.
   // A result stays itself: no later write to a source, through these members or through a reference
   // taken before the call, changes it, and no write to it changes a source. A nested table is the one
-  // exception: both hold the same table, so a change inside it shows in both.
+  // exception: both hold the same table, so a change inside it shows in both. Overlay makes a new table for each
+  // pair of nested tables it overlays (the one below, or none, and the one above), once: where one pair meets at
+  // several cells (a source holding one table at two cells), the result holds one made table at all of them, so
+  // a change inside it through one cell shows at the others; the sources' nested tables never change.
   // A result padded to a table's width (merge, fill, append, overlay, select, filter, transpose, sort, the
   // cell-wise operation, makeTemplate) is refused before it is made, with TablePlaces::padRefusal, when it would
   // pass TablePlaces::padded of the cells its tables hold that hold a value; operation throws it as Except, the

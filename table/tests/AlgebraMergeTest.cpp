@@ -207,6 +207,32 @@ TEST(AlgebraOverlay, NestedTablesAreOverlaidIntoNewTables) {
   EXPECT_EQ(show(result), "A,{N},~");
 }
 
+// Overlay makes the overlay of each pair of nested tables once: where the overlay table holds one table at two
+// cells over cells that meet it alike, the result holds one made table at both, and a write inside it through one
+// cell shows at the other, as through a nested table a result shares with its source. A pair that differs makes
+// a table of its own, and the sources never change.
+TEST(AlgebraOverlay, APairOfTablesMetAtTwoCellsGivesOneMadeTable) {
+  Ptr<Table> const below = make("N", {{"k", "v"}});
+  Ptr<Table> const above = make("M", {{"k", "V"}});
+  Ptr<Table> const self = make("T", {{"A", 1.0, 2.0, Cell(below)}});
+  Ptr<Table> const other = make("O", {{"A", Cell(above), Cell(above), Cell(above)}});
+  Ptr<Table> result;
+  ASSERT_TRUE(self->overlay(other, result, false, false, true).ok());
+  Ptr<Table> first, second, third;
+  ASSERT_TRUE(result->at(0, 1).get(first).ok());
+  ASSERT_TRUE(result->at(0, 2).get(second).ok());
+  ASSERT_TRUE(result->at(0, 3).get(third).ok());
+  EXPECT_EQ(first.get(), second.get());
+  EXPECT_NE(first.get(), third.get());
+  EXPECT_NE(first.get(), above.get());
+
+  first->at(Str("k"), 1) = Cell(Str("written"));
+  EXPECT_EQ(result->atXPath(Str("/A[2]/k[1]"), Cell()).text(), Str("written"));
+  EXPECT_EQ(show(third), "k,V");
+  EXPECT_EQ(show(above), "k,V");
+  EXPECT_EQ(show(below), "k,v");
+}
+
 TEST(AlgebraOverlay, RefusesAResultSharingThisTable) {
   Ptr<Table> self = make("T", {{"A", 1.0}});
   Ptr<Table> result = makePtr<Table>(*self);
