@@ -61,11 +61,11 @@ Status Properties::setDefaults(Ptr<Table> const& table, Ptr<Table>& out, Str con
   return properties ? properties->internalSetDefaults(table, out, location, propertySet) : gone();
 }
 
-Status Properties::getOwn(Ptr<Table>& out, Str const& location) {
+Status Properties::getOwn(Ptr<Table>& out, Str const& location, std::vector<LeftOutSet>& leftOut) {
   Properties* properties = instance();
   if (!properties) return gone();
   Ptr<PropertyFile> found = properties->file(location);  // held: a write reached from the read may empty the cache
-  return found->own(out);
+  return found->own(out, leftOut);
 }
 
 Str Properties::dictionaryArena() {

@@ -10,6 +10,7 @@
 // Every table handed out is a deep copy. Not thread-safe: callers serialise their calls.
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "base/Status.h"
 #include "base/Str.h"
@@ -24,6 +25,7 @@ namespace VX {
 
 class PropertyFile;
 class Table;
+struct LeftOutSet;
 
 class VX_EXPORT Properties : public Factory<Ptr<Table>> {
 public:
@@ -69,7 +71,8 @@ protected:
                              Str const& propertySet);
   Str internalDictionaryArena() const;
   // out: a copy of the own table of the file at location, leaving out the files it references; as getDefaults.
-  static Status getOwn(Ptr<Table>& out, Str const& location);
+  // leftOut gains the sets left out of it.
+  static Status getOwn(Ptr<Table>& out, Str const& location, std::vector<LeftOutSet>& leftOut);
   Status internalPropertyFileList(Ptr<Table> const& table, Str const& location);
 
   // The set's checks; an empty pointer and an unknown name are valid; the empty name checks each set present.

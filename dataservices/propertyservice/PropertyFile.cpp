@@ -46,8 +46,7 @@ Stream propertyStream(Str const& location) {
 // A copy of a property table, each set copied on its own (shared without deep) by one copier, so that a table
 // many sets hold is copied once: a set whose copy cannot be made (more than memory holds) is logged, noted in
 // leftOut and left out, and every other set is kept. location names the file.
-Ptr<Table> copySets(Table const& properties, Str const& location, std::vector<PropertyFile::LeftOut>* leftOut,
-                    bool deep = true) {
+Ptr<Table> copySets(Table const& properties, Str const& location, std::vector<LeftOutSet>* leftOut, bool deep = true) {
   Ptr<Table> out = makePtr<Table>(properties.name());
   Table& copy = *out;
   TableCopier copier;
@@ -80,8 +79,8 @@ Ptr<Table> copySets(Table const& properties, Str const& location, std::vector<Pr
         }
         failed.emplace(set.get(), why);
       }
-      PropertyFile::LeftOut const missing{properties.at(k, 0).text(), why};
-      log(Status::makeError(PropertyFile::leftOutText(missing, location)), __LINE__, 4);
+      LeftOutSet const missing{properties.at(k, 0).text(), location, why};
+      log(Status::makeError(missing.text()), __LINE__, 4);
       if (leftOut) leftOut->push_back(missing);
     }
   }
@@ -96,8 +95,8 @@ struct MergingMark {
 };
 
 // The sets left out named: the first, and how many more.
-Status leftOutStatus(std::vector<PropertyFile::LeftOut> const& leftOut, Str const& location) {
-  Str text = PropertyFile::leftOutText(leftOut.front(), location);
+Status leftOutStatus(std::vector<LeftOutSet> const& leftOut) {
+  Str text = leftOut.front().text();
   if (leftOut.size() > 1)
     text = text + ", and " + Str::asString(double(leftOut.size() - 1)) + " more sets are left out";
   return Status::makeError(text);
@@ -105,9 +104,7 @@ Status leftOutStatus(std::vector<PropertyFile::LeftOut> const& leftOut, Str cons
 
 }  // namespace
 
-Str PropertyFile::leftOutText(LeftOut const& leftOut, Str const& location) {
-  return Str("Property set '") + leftOut.set + "' of " + location + " is left out: " + leftOut.why;
-}
+Str LeftOutSet::text() const { return Str("Property set '") + set + "' of " + location + " is left out: " + why; }
 
 PropertyFile::PropertyFile(Str const& location) : m_location(location) {}
 
@@ -201,26 +198,28 @@ Status PropertyFile::get(Ptr<Table>& out, Str const& propertySet, bool local) {
   }
 
   // Only the set asked for is copied: another set, however large, costs nothing here.
-  Ptr<Table> const& source = local || cycle ? m_own : m_merged;
-  // A set the file holds but that is not to be had is named, never replaced by a built-in one.
+  bool const merged = !local && !cycle;
+  Ptr<Table> const& source = merged ? m_merged : m_own;
+  // A set the read needs but that is not to be had is named, never replaced by a built-in one: the set asked for
+  // of each file read and, where references are followed, each file's "Configuration", which names them.
+  std::vector<LeftOutSet> missing;
+  for (LeftOutSet const& set : merged ? m_mergedLeftOut : m_leftOut)
+    if (propertySet.empty() || set.set == propertySet || (merged && set.set == "Configuration")) missing.push_back(set);
   bool leftOut = false;
   if (source.isNull()) {
     result << "No property file found";
   } else if (propertySet.empty()) {
-    std::vector<LeftOut> missing = m_leftOut;
     Ptr<Table> copy = copySets(*source, m_location, &missing);
     leftOut = !missing.empty();
     if (leftOut)
-      result = leftOutStatus(missing, m_location);
+      result = leftOutStatus(missing);
     else
       out = copy;
   } else if (result.ok()) {
-    auto const missing =
-        std::find_if(m_leftOut.begin(), m_leftOut.end(), [&](LeftOut const& set) { return set.set == propertySet; });
-    leftOut = missing != m_leftOut.end();
+    leftOut = !missing.empty();
     Ptr<Table> set = leftOut ? Ptr<Table>() : tableAt(*source, propertySet);
     if (leftOut)
-      result = Status::makeError(leftOutText(*missing, m_location));
+      result = leftOutStatus(missing);
     else if (set.isNull())
       result = Status::makeError(Str("Attributes not extracted for ") + propertySet);
     else
@@ -261,7 +260,7 @@ Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& proper
   if (m_own.isNull()) builtIn = defaults(m_own, Str(), m_location);
   // The sets this write replaces: all for a reset of the whole file.
   bool const whole = propertySet.empty() && (properties.isNull() || properties->items() < 2);
-  auto const replaced = [&](LeftOut const& set) {
+  auto const replaced = [&](LeftOutSet const& set) {
     if (whole) return true;
     if (!propertySet.empty()) return set.set == propertySet;
     return !tableAt(*properties, set.set).isNull();
@@ -269,7 +268,7 @@ Status PropertyFile::setDefaults(Ptr<Table> const& properties, Str const& proper
   auto const lost = std::find_if_not(m_leftOut.begin(), m_leftOut.end(), replaced);
   if (lost != m_leftOut.end()) {
     out = copySets(*m_own, m_location, nullptr);
-    return Status::makeError(leftOutText(*lost, m_location) + ", and writing the file would lose it");
+    return Status::makeError(lost->text() + ", and writing the file would lose it");
   }
   m_leftOut.clear();
   if (properties.isNull() || properties->items() < 2) {
@@ -308,16 +307,17 @@ Status PropertyFile::save() {
   return stream.save(copy, attributes);
 }
 
-Status PropertyFile::own(Ptr<Table>& out) {
+Status PropertyFile::own(Ptr<Table>& out, std::vector<LeftOutSet>& leftOut) {
   Status result;
   if (m_own.isNull()) {
     m_selectedSeen = m_dictionarySeen = false;
     m_dictionaryArena = Str();
     result = load();
   }
-  if (result.ok())
-    out = copySets(*m_own, m_location, nullptr);
-  else if (m_location == defaultLocation())
+  if (result.ok()) {
+    leftOut.insert(leftOut.end(), m_leftOut.begin(), m_leftOut.end());
+    out = copySets(*m_own, m_location, &leftOut);
+  } else if (m_location == defaultLocation())
     result = defaults(out, Str(), m_location);
   return result;
 }
@@ -335,6 +335,7 @@ Status PropertyFile::readReferences() {
   std::vector<Reading> path{{m_location, tableAt(*m_own, Str("Configuration")), 1}};
   std::set<std::string> read{m_location.str()};
   PropertyMerge merged(m_own);
+  std::vector<LeftOutSet> leftOut = m_leftOut;
   bool referenced = false;
   while (!path.empty()) {
     Reading& reading = path.back();
@@ -352,7 +353,7 @@ Status PropertyFile::readReferences() {
       continue;
     }
     Ptr<Table> fetched;
-    Status status = Properties::getOwn(fetched, location);
+    Status status = Properties::getOwn(fetched, location, leftOut);
     if (!status.ok() || fetched.isNull()) {
       log(Status::makeError(Str("Failed to read default properties from ") + location +
                             " reported error = " + status.message(false)),
@@ -365,6 +366,7 @@ Status PropertyFile::readReferences() {
     path.push_back({location, tableAt(*fetched, Str("Configuration")), 1});
   }
   m_merged = referenced ? merged.result() : m_own;
+  m_mergedLeftOut = std::move(leftOut);
   return Status();
 }
 
