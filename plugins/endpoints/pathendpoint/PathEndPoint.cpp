@@ -228,7 +228,6 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
 
 Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str const& name, bool make) const {
   Str const editionFolder = joined(folder, name);
-  EditionLock::Deadline const until = EditionLock::deadline();
   bool held = false;
   // A folder that a failed save removed while this one waited is made again.
   for (int attempt = 0; !held && attempt < 100; ++attempt) {
@@ -236,7 +235,7 @@ Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str cons
       Status made = createDirectory(editionFolder, false, true);
       if (!made.ok()) return made;
     }
-    Status taken = lock.take(editionFolder, name, until, held);
+    Status taken = lock.take(editionFolder, name, held);
     if (!taken.ok()) return taken;
     if (!held && !make) return Status();
   }

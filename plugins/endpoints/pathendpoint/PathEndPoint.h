@@ -36,8 +36,9 @@ public:
   // place first, then the table's file, and an edition whose table's file could not follow is taken back, so
   // a failed save commits no edition and uses no edition number. The edition number's choice and both
   // commits hold the table's edition lock: saves of one table follow one another, and the table's file
-  // ends at the latest edition. A save waits for another save's lock for Bounds::SaveWaitMilliseconds at most,
-  // then answers "Unable to save <name> : another save of <name> holds its editions". A save killed between the
+  // ends at the latest edition. A save waits for the lock while other saves take it in turn; when one save has
+  // held it for Bounds::SaveWaitMilliseconds, the waiting save answers "Unable to save <name> : another save of
+  // <name> holds its editions". A save killed between the
   // commits is finished by the next save of the table that takes the lock, while the table's file is still as the
   // killed save found it; every save of that file settles such a note before it commits. A save that
   // fails or throws removes the folders it made (and those of the open(false) before it) that are still empty. Throws

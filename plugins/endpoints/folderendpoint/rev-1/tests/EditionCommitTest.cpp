@@ -8,14 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/pathendpoint/tests/SyscallStops.h"
 #include "stream/Stream.h"
+#include "table/Bounds.h"
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
@@ -406,4 +410,41 @@ TEST_F(EditionCommits, ALoadBesideAStoppedSaveAnswersAtOnce) {
     atLatest(root);
     ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
   }
+}
+
+// Saves of T take the lock in turn while a third waits: the first is held, stopped, for most of the save wait, the
+// second, taking over, for most of it again. The waiting save outlasts the wait in all, but no save held T for the
+// whole of it: it waits on, and saves once the second lets go.
+TEST_F(EditionCommits, ASaveWaitsOnWhileOtherSavesHoldTheTableInTurn) {
+  std::string const root = sandbox + "/arena";
+  ASSERT_NO_FATAL_FAILURE(arena(root, false));
+  Stream on = stream(root);
+  auto const hold = std::chrono::milliseconds(Bounds::SaveWaitMilliseconds * 3 / 5);
+  SyscallStops first([&] { return save(on, table("first"), attributes(Str("T"), Str("Dravels"))).ok() ? 0 : 1; });
+  ASSERT_TRUE(first.started()) << "a child this process traces (ptrace)";
+  ASSERT_TRUE(betweenCommits(first, root, "T", 2, false));
+
+  pid_t waiter = ::fork();
+  if (waiter == 0) ::_exit(save(on, table("waiter"), attributes(Str("T"), Str("Dravels"))).ok() ? 0 : 1);
+  ASSERT_GT(waiter, 0);
+  int status = 0;
+  while (!waitsForALock(waiter)) ASSERT_EQ(::waitpid(waiter, &status, WNOHANG), 0) << "the waiter did not wait";
+  std::this_thread::sleep_for(hold);
+  // The waiter stands still while the lock passes from the first save to the second.
+  ASSERT_EQ(::kill(waiter, SIGSTOP), 0);
+  ASSERT_EQ(::waitpid(waiter, &status, WUNTRACED), waiter);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(first.finish(), 0);
+  SyscallStops second([&] { return save(on, table("second"), attributes(Str("T"), Str("Dravels"))).ok() ? 0 : 1; });
+  ASSERT_TRUE(second.started()) << "a child this process traces (ptrace)";
+  ASSERT_TRUE(betweenCommits(second, root, "T", 3, false));
+  ASSERT_EQ(::kill(waiter, SIGCONT), 0);
+  std::this_thread::sleep_for(hold);
+  EXPECT_EQ(second.finish(), 0);
+
+  ASSERT_EQ(::waitpid(waiter, &status, 0), waiter);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the waiting save was refused";
+  EXPECT_EQ(latest(root), 4);
+  atLatest(root);
+  EXPECT_NE(fileBytes(root + "/G/T.tbl").find("waiter"), std::string::npos);
 }
