@@ -3,9 +3,12 @@
 // Each ends with the table's file at the latest edition, and the table loads and saves back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -157,6 +160,32 @@ bool waitsForALock(pid_t pid) {
 }
 
 }  // namespace
+
+// The note the build before kept, in the lines it wrote: the current note rewritten so, recording T's file by
+// device, inode, size and times.
+void asEarlierLines(std::string const& root) {
+  std::string const folder = root + "/G/T";
+  std::string text = fileBytes(folder + "/.vx-edition-commit");
+  struct stat file;
+  ASSERT_EQ(::lstat((root + "/G/T.tbl").c_str(), &file), 0);
+  auto nanoseconds = [](timespec const& t) { return std::to_string(t.tv_sec * 1000000000LL + t.tv_nsec); };
+  text = text.substr(0, text.find("was ")) + "was " + std::to_string(file.st_dev) + " " + std::to_string(file.st_ino) +
+         " " + std::to_string(file.st_size) + " " + nanoseconds(file.st_mtim) + " " + nanoseconds(file.st_ctim) + "\n";
+  fs::remove(folder + "/.vx-edition-commit");
+  writeBytes(folder + "/.vx-edition-commit", text);
+}
+
+// A copy of the folder as a backup keeps it: every file's bytes, mode and times, in new files.
+void copyKeepingTimes(std::string const& from, std::string const& to) {
+  fs::copy(from, to, fs::copy_options::recursive);
+  for (fs::directory_entry const& entry : fs::recursive_directory_iterator(from)) {
+    struct stat source;
+    ASSERT_EQ(::lstat(entry.path().c_str(), &source), 0);
+    timespec const times[2] = {source.st_atim, source.st_mtim};
+    std::string const copy = to + entry.path().string().substr(from.size());
+    ASSERT_EQ(::utimensat(AT_FDCWD, copy.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << copy;
+  }
+}
 
 // A save of T in a synchronised genre killed at every point in turn; T is kept as a CSV file and as an attribute
 // object too. Whatever the point, loads of those types answer their own files, left as they were; the next load
@@ -447,4 +476,66 @@ TEST_F(EditionCommits, ASaveWaitsOnWhileOtherSavesHoldTheTableInTurn) {
   EXPECT_EQ(latest(root), 4);
   atLatest(root);
   EXPECT_NE(fileBytes(root + "/G/T.tbl").find("waiter"), std::string::npos);
+}
+
+// After a save of T killed between its commits (edition 2 in place, T's file at edition 1), something is done to
+// the arena that leaves every file's bytes and modification time as they were: a change of T's file's mode,
+// owner, access time, links or extended attributes, or a copy of the arena keeping its files' times. The note, in
+// this build's form or the lines of the build before, still stands: T loads at edition 2, and the synchronised
+// genre saves back over it.
+TEST_F(EditionCommits, AKilledSaveOutlastsWhatLeavesTheTableFileAsItWas) {
+  enum Change { Mode, Owner, Accessed, Linked, Attribute, Copied };
+  struct Case {
+    char const* what;
+    Change change;
+  };
+  Case const cases[] = {
+      {"chmod 600", Mode},
+      {"chown to its own owner and group", Owner},
+      {"touch -a", Accessed},
+      {"a hard link", Linked},
+      {"an extended attribute", Attribute},
+      {"a copy of the arena keeping the files' times (cp -a)", Copied},
+  };
+  int round = 0;
+  for (bool earlierLines : {false, true}) {
+    for (Case const& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (earlierLines ? ", the earlier lines" : ""));
+      std::string root = sandbox + "/arena" + std::to_string(++round);
+      ASSERT_NO_FATAL_FAILURE(arena(root, true));
+      ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
+      if (earlierLines) {
+        ASSERT_NO_FATAL_FAILURE(asEarlierLines(root));
+      }
+      std::string const file = root + "/G/T.tbl";
+      switch (c.change) {
+        case Mode: ASSERT_EQ(::chmod(file.c_str(), 0600), 0); break;
+        case Owner: ASSERT_EQ(::chown(file.c_str(), ::getuid(), ::getgid()), 0); break;
+        case Accessed: {
+          timespec const times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+          ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+          break;
+        }
+        case Linked: ASSERT_EQ(::link(file.c_str(), (root + "-link").c_str()), 0); break;
+        case Attribute:
+          // Where the file system keeps no user attributes, its mode changes instead.
+          if (::setxattr(file.c_str(), "user.backup", "1", 1, 0) != 0) {
+            ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+          }
+          break;
+        case Copied:
+          ASSERT_NO_FATAL_FAILURE(copyKeepingTimes(root, root + "-copy"));
+          root += "-copy";
+          break;
+      }
+      Stream on = stream(root);
+      std::string value;
+      int edition = 0;
+      EXPECT_TRUE(load(on, "T", "Dravels", value, edition).ok());
+      EXPECT_EQ(value, "second");
+      EXPECT_EQ(edition, 2);
+      ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+      if (HasFailure()) return;
+    }
+  }
 }
