@@ -21,8 +21,10 @@ namespace VX {
 
 namespace {
 
-// A name no table, edition or user file has; no listing of editions matches it.
-constexpr char NoteName[] = "/.vx-edition-commit";
+// Names no table, edition or user file has; no listing of editions matches them. Earlier builds read (and remove)
+// only the second.
+constexpr char CurrentName[] = "/.vx-edition-note";
+constexpr char EarlierName[] = "/.vx-edition-commit";
 // A note is a few short lines; anything longer is none this system wrote.
 constexpr std::size_t NoteBytes = 4096;
 // Edition numbers are whole numbers of an int.
@@ -63,6 +65,8 @@ bool isFileOf(std::string const& file, std::string const& table) {
 long long nanoseconds(timespec const& time) {
   return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
+
+char const* noteName(EditionNote::Name name) { return name == EditionNote::Current ? CurrentName : EarlierName; }
 
 // A digest of the bytes of a regular file: 16 lowercase hexadecimal digits of a 64-bit hash that reads the bytes
 // eight at a time, in the same order on every host. Empty when the file cannot be read.
@@ -156,16 +160,16 @@ Status EditionNote::write(Str const& editionFolder, int edition, Str const& edit
   }
   text << "\n";
   // Written aside and put in place in one step, under no other name: the note is whole or not there.
-  PathSink sink(editionFolder + NoteName);
+  PathSink sink(editionFolder + CurrentName);
   Status result = sink.write(Str(text.str()), false);
   if (result.ok()) result = sink.commit(false);
   return result;
 }
 
-bool EditionNote::find(Str const& editionFolder, EditionNote& note) {
+bool EditionNote::find(Str const& editionFolder, Name name, EditionNote& note) {
   note = EditionNote();
   note.m_folder = editionFolder;
-  Str const path = editionFolder + NoteName;
+  Str const path = editionFolder + noteName(name);
   int in = ::open(path.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) {
     // Something else under the note's name (a link, say) names nothing, and goes with the next save.
@@ -253,7 +257,7 @@ bool EditionNote::parse(std::string const& text) {
   return true;
 }
 
-void EditionNote::remove(Str const& editionFolder) { ::unlink((editionFolder + NoteName).data()); }
+void EditionNote::remove(Str const& editionFolder, Name name) { ::unlink((editionFolder + noteName(name)).data()); }
 
 void EditionNote::assume(Str const& editionFile, Str const& tableFile) {
   std::string const table = leafOf(m_folder.str());

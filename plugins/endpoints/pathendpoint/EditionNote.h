@@ -4,9 +4,11 @@
 // stood, so that the edition is taken for the table only while nothing has changed the table since: a note that
 // a later save outlived never moves a table back to an older edition, and a note names no file but its own.
 //
-// The note is text of a few lines ("edition N", "from <edition file>", "to <table file>", "was <file state>").
-// An earlier build wrote the bare edition number; such a note names no files, and the caller says which it meant.
-// The build before recorded the file by its device, inode, size and times; its note is still read.
+// The note is text of a few lines ("edition N", "from <edition file>", "to <table file>", "was <file state>"),
+// under a name no earlier build reads or removes, so that an earlier build beside this one leaves it for this
+// one to finish. Earlier builds kept theirs under another name: the bare edition number (a note that names no
+// files, the caller saying which it meant), or the same lines recording the file by its device, inode, size and
+// times. Both are still read.
 #include <sys/types.h>
 
 #include <string>
@@ -18,15 +20,18 @@ namespace VX {
 
 class EditionNote {
 public:
-  // Leaves the note in the edition folder, whole or not at all, on disk before it returns:
+  // Where a note stands in the edition folder: the name this build writes, or the name earlier builds wrote.
+  enum Name { Current, Earlier };
+
+  // Leaves the note, under the current name, in the edition folder, whole or not at all, on disk before it returns:
   // editionFile (the name of the edition in the edition folder) is to become tableFile (a name in the folder above
   // it), which stands as it is now (its size, modification time and a digest of its bytes).
   static Status write(Str const& editionFolder, int edition, Str const& editionFile, Str const& tableFile);
-  // Reads the note in the edition folder into note; false when there is none. A note that is not of a form this
-  // build knows is found too, and names nothing (edition() is 0 for it).
-  static bool find(Str const& editionFolder, EditionNote& note);
-  // Removes the note from the edition folder.
-  static void remove(Str const& editionFolder);
+  // Reads the note of that name in the edition folder into note; false when there is none. A note that is not
+  // of a form this build knows is found too, and names nothing (edition() is 0 for it).
+  static bool find(Str const& editionFolder, Name name, EditionNote& note);
+  // Removes the note of that name from the edition folder.
+  static void remove(Str const& editionFolder, Name name);
 
   // The edition the note names; 0 when it names none.
   int edition() const { return m_edition; }

@@ -9,6 +9,7 @@
 #include "base/Status.h"
 #include "base/Str.h"
 #include "include/Export.h"
+#include "plugins/endpoints/pathendpoint/EditionNote.h"
 #include "stream/EndPoint.h"
 #include "stream/Protocol.h"
 #include "stream/Sink.h"
@@ -17,7 +18,6 @@
 namespace VX {
 
 class EditionLock;
-class EditionNote;
 class Table;
 
 class VX_EXPORT PathEndPoint : public EndPoint {
@@ -98,9 +98,9 @@ private:
   // The name (without its folder) of the file a sink of this end point gives for name and type in folder;
   // empty for a sink that is no file.
   Str fileName(Str const& folder, Str const& name, Str const& type) const;
-  // The note in the table's edition folder, if any; a bare one an earlier build left is taken as naming the
-  // table's own file and its edition.
-  bool findNote(Str const& folder, Str const& name, EditionNote& note) const;
+  // The note of that name in the table's edition folder, if any; a bare one an earlier build left is taken as
+  // naming the table's own file and its edition.
+  bool findNote(Str const& folder, Str const& name, EditionNote::Name which, EditionNote& note) const;
   // Writes one file through a new sink, which the caller commits once every file of the save is written.
   Status writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table,
                    bool edition, Ptr<Sink>& sink) const;

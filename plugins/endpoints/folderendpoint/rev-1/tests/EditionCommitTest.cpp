@@ -90,6 +90,7 @@ protected:
   // else but the note a save killed between its commits leaves until the table's next save.
   static int latest(std::string const& root, std::string const& name = "T") {
     std::set<std::string> found = entries(root + "/G/" + name);
+    found.erase(".vx-edition-note");
     found.erase(".vx-edition-commit");
     std::set<std::string> numbered;
     for (std::size_t k = 1; k <= found.size(); ++k) numbered.insert(name + "." + std::to_string(k) + ".edt");
@@ -126,6 +127,7 @@ protected:
     Status saved = save(on, table("back"), attributes(Str(name), Str("Dravels"), number));
     EXPECT_TRUE(saved.ok()) << saved.message(false);
     EXPECT_EQ(latest(root, name), before + 1);
+    EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-note"));
     EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-commit"));
     atLatest(root, name);
   }
@@ -135,7 +137,7 @@ protected:
                              bool inPlace) {
     std::string const folder = root + "/G/" + name;
     std::string const file = folder + "/" + name + "." + std::to_string(edition) + ".edt";
-    while (!exists(folder + "/.vx-edition-commit") || (inPlace && !exists(file)))
+    while (!exists(folder + "/.vx-edition-note") || (inPlace && !exists(file)))
       if (!child.step()) return false;
     return !exists(file) || fileBytes(root + "/G/" + name + ".tbl") != fileBytes(file);
   }
@@ -161,17 +163,17 @@ bool waitsForALock(pid_t pid) {
 
 }  // namespace
 
-// The note the build before kept, in the lines it wrote: the current note rewritten so, recording T's file by
-// device, inode, size and times.
+// The note earlier builds kept, in the lines a build wrote before notes took the current name: the current note
+// rewritten so, recording T's file by device, inode, size and times, under the name that build used.
 void asEarlierLines(std::string const& root) {
   std::string const folder = root + "/G/T";
-  std::string text = fileBytes(folder + "/.vx-edition-commit");
+  std::string text = fileBytes(folder + "/.vx-edition-note");
   struct stat file;
   ASSERT_EQ(::lstat((root + "/G/T.tbl").c_str(), &file), 0);
   auto nanoseconds = [](timespec const& t) { return std::to_string(t.tv_sec * 1000000000LL + t.tv_nsec); };
   text = text.substr(0, text.find("was ")) + "was " + std::to_string(file.st_dev) + " " + std::to_string(file.st_ino) +
          " " + std::to_string(file.st_size) + " " + nanoseconds(file.st_mtim) + " " + nanoseconds(file.st_ctim) + "\n";
-  fs::remove(folder + "/.vx-edition-commit");
+  fs::remove(folder + "/.vx-edition-note");
   writeBytes(folder + "/.vx-edition-commit", text);
 }
 
@@ -346,11 +348,11 @@ TEST_F(EditionCommits, ANoteOutlivedByALaterSaveMovesNothingBack) {
     std::string const root = sandbox + "/arena" + std::to_string(++round);
     ASSERT_NO_FATAL_FAILURE(arena(root, true));
     ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
-    std::string const note = root + "/G/T/.vx-edition-commit";
+    std::string const note = root + "/G/T/.vx-edition-note";
     ASSERT_TRUE(exists(note));
     if (c.bare) {
       fs::remove(note);
-      writeBytes(note, "2");
+      writeBytes(root + "/G/T/.vx-edition-commit", "2");
     }
     Stream on = stream(root);
     if (c.after == AuditOff) {
@@ -358,10 +360,12 @@ TEST_F(EditionCommits, ANoteOutlivedByALaterSaveMovesNothingBack) {
       Status saved = save(on, table("X"), attributes(Str("T"), Str("Dravels")));
       ASSERT_TRUE(saved.ok()) << saved.message(false);
       EXPECT_FALSE(exists(note));
+      EXPECT_FALSE(exists(root + "/G/T/.vx-edition-commit"));
     } else if (c.after != Nothing) {
       // The earlier build's save, made in a copy without the note and moved in as that build commits.
       std::string const other = root + "-earlier";
       fs::copy(root, other, fs::copy_options::recursive);
+      fs::remove(other + "/G/T/.vx-edition-note");
       fs::remove(other + "/G/T/.vx-edition-commit");
       Stream earlier = stream(other);
       if (c.after == EarlierUnnumbered) {
@@ -480,11 +484,12 @@ TEST_F(EditionCommits, ASaveWaitsOnWhileOtherSavesHoldTheTableInTurn) {
 
 // After a save of T killed between its commits (edition 2 in place, T's file at edition 1), something is done to
 // the arena that leaves every file's bytes and modification time as they were: a change of T's file's mode,
-// owner, access time, links or extended attributes, or a copy of the arena keeping its files' times. The note, in
-// this build's form or the lines of the build before, still stands: T loads at edition 2, and the synchronised
-// genre saves back over it.
+// owner, access time, links or extended attributes, a copy of the arena keeping its files' times, or a load by an
+// earlier build beside this one, which removes a note it cannot read. The note, in this build's form or the
+// lines of the build before (which an earlier build's load removes with it), still stands: T loads at edition 2,
+// and the synchronised genre saves back over it.
 TEST_F(EditionCommits, AKilledSaveOutlastsWhatLeavesTheTableFileAsItWas) {
-  enum Change { Mode, Owner, Accessed, Linked, Attribute, Copied };
+  enum Change { Mode, Owner, Accessed, Linked, Attribute, Copied, EarlierLoad };
   struct Case {
     char const* what;
     Change change;
@@ -496,10 +501,14 @@ TEST_F(EditionCommits, AKilledSaveOutlastsWhatLeavesTheTableFileAsItWas) {
       {"a hard link", Linked},
       {"an extended attribute", Attribute},
       {"a copy of the arena keeping the files' times (cp -a)", Copied},
+      // As the build before notes of lines stands: a load, or a save (here refused, as the synchronised genre
+      // refuses the edition it reads), finding a note that is not a bare number reads it as none and removes it.
+      {"a load or save by an earlier build", EarlierLoad},
   };
   int round = 0;
   for (bool earlierLines : {false, true}) {
     for (Case const& c : cases) {
+      if (earlierLines && c.change == EarlierLoad) continue;
       SCOPED_TRACE(std::string(c.what) + (earlierLines ? ", the earlier lines" : ""));
       std::string root = sandbox + "/arena" + std::to_string(++round);
       ASSERT_NO_FATAL_FAILURE(arena(root, true));
@@ -527,6 +536,12 @@ TEST_F(EditionCommits, AKilledSaveOutlastsWhatLeavesTheTableFileAsItWas) {
           ASSERT_NO_FATAL_FAILURE(copyKeepingTimes(root, root + "-copy"));
           root += "-copy";
           break;
+        case EarlierLoad: {
+          std::string const earlier = root + "/G/T/.vx-edition-commit";
+          std::string const text = fileBytes(earlier);
+          if (exists(earlier) && text.find_first_not_of("0123456789") != std::string::npos) fs::remove(earlier);
+          break;
+        }
       }
       Stream on = stream(root);
       std::string value;
