@@ -266,6 +266,12 @@ void EditionNote::assume(Str const& editionFile, Str const& tableFile) {
   m_table = tableFile;
 }
 
+void EditionNote::forget() {
+  m_edition = 0;
+  m_from = Str();
+  m_table = Str();
+}
+
 Str EditionNote::editionPath() const { return m_folder + "/" + m_from; }
 
 Str EditionNote::tablePath() const { return Str(folderOf(m_folder.str()) + "/" + m_table.str()); }

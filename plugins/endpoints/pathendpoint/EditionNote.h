@@ -39,6 +39,8 @@ public:
   bool bare() const { return m_bare; }
   // For a bare note, the files it is taken to name (names, as write() takes them).
   void assume(Str const& editionFile, Str const& tableFile);
+  // Makes the note name nothing: it then mends nothing.
+  void forget();
   // The names of the edition file and of the table's file the note names; empty when it names none.
   Str const& editionFile() const { return m_from; }
   Str const& tableFile() const { return m_table; }

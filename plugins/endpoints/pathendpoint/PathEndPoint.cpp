@@ -185,11 +185,8 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     for (EditionNote::Name which : {EditionNote::Current, EditionNote::Earlier}) {
       EditionNote note;
       if (sink.isNull() && findNote(folder, name, which, note) && note.tableFile() == fileName(folder, name, type) &&
-          note.current()) {
+          note.current())
         sink = createSink(getWriteProtocol(), joined(folder, name), numbered(name, note.edition()), Edition);
-        Ptr<FileSink> file = sink.dynamicCast<FileSink>();
-        if (file.isNull() || file->path() != note.editionPath()) sink = Ptr<Sink>();
-      }
     }
   }
 
@@ -268,9 +265,15 @@ Str PathEndPoint::fileName(Str const& folder, Str const& name, Str const& type) 
 bool PathEndPoint::findNote(Str const& folder, Str const& name, EditionNote::Name which, EditionNote& note) const {
   Str const editionFolder = joined(folder, name);
   if (!EditionNote::find(editionFolder, which, note)) return false;
+  Str const editionFile = fileName(editionFolder, numbered(name, note.edition()), Edition);
+  Str const tableFile = fileName(folder, name, Object);
   // The bare number an earlier build's save left: that save numbered an edition of the table's own file.
-  if (note.bare() && note.edition() > 0)
-    note.assume(fileName(editionFolder, numbered(name, note.edition()), Edition), fileName(folder, name, Object));
+  if (note.bare() && note.edition() > 0) note.assume(editionFile, tableFile);
+  // Only a table's own file has editions, and its edition is the file this end point gives it: a note naming
+  // any other file names nothing, and goes with the next save, having moved nothing.
+  if (note.edition() > 0 && (note.editionFile() != editionFile || note.tableFile() != tableFile)) {
+    note.forget();
+  }
   return true;
 }
 

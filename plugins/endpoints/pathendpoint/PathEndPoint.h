@@ -99,7 +99,8 @@ private:
   // empty for a sink that is no file.
   Str fileName(Str const& folder, Str const& name, Str const& type) const;
   // The note of that name in the table's edition folder, if any; a bare one an earlier build left is taken as
-  // naming the table's own file and its edition.
+  // naming the table's own file and its edition. A note naming other files than the table's own file (the one
+  // its type Object is saved as) and that file's edition names nothing.
   bool findNote(Str const& folder, Str const& name, EditionNote::Name which, EditionNote& note) const;
   // Writes one file through a new sink, which the caller commits once every file of the save is written.
   Status writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table,

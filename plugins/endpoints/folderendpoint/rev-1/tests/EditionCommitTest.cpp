@@ -554,3 +554,52 @@ TEST_F(EditionCommits, AKilledSaveOutlastsWhatLeavesTheTableFileAsItWas) {
     }
   }
 }
+
+// A note names only the table's own file and its edition: one naming another file of T, recorded as that file
+// stands (its bytes and time those T's file had), or a file that is not there, mends nothing. The next save of T
+// takes the note away and leaves those files as they were, or not there.
+TEST_F(EditionCommits, ANoteNamingAnotherFileMendsNothing) {
+  struct Case {
+    char const* to;
+    bool there;  // made with T's file's bytes and time; else the note records it missing
+  };
+  Case const cases[] = {{"T.csv", true}, {"T.att", true}, {"T.tb1", false}, {"T.zz", false}};
+  int round = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string const root = sandbox + "/arena" + std::to_string(++round);
+    ASSERT_NO_FATAL_FAILURE(arena(root, false));
+    ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
+    std::string const note = root + "/G/T/.vx-edition-note";
+    std::string text = fileBytes(note);
+    std::size_t const to = text.find("to T.tbl");
+    ASSERT_NE(to, std::string::npos) << text;
+    text.replace(to, 8, std::string("to ") + c.to);
+    std::string const other = root + "/G/" + c.to;
+    if (c.there) {
+      fs::copy_file(root + "/G/T.tbl", other);
+      struct stat table;
+      ASSERT_EQ(::lstat((root + "/G/T.tbl").c_str(), &table), 0);
+      timespec const times[2] = {table.st_atim, table.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    } else {
+      text = text.substr(0, text.find("was ")) + "was none\n";
+    }
+    fs::remove(note);
+    writeBytes(note, text);
+    std::string const kept = c.there ? fileBytes(other) : std::string();
+
+    Stream on = stream(root);
+    Status saved = save(on, table("third"), attributes(Str("T"), Str("Dravels")));
+    EXPECT_TRUE(saved.ok()) << saved.message(false);
+    EXPECT_FALSE(exists(note));
+    if (c.there) {
+      EXPECT_EQ(fileBytes(other), kept);
+    } else {
+      EXPECT_FALSE(exists(other));
+    }
+    EXPECT_EQ(latest(root), 3);
+    atLatest(root);
+    if (HasFailure()) return;
+  }
+}
