@@ -60,12 +60,12 @@ inline constexpr std::size_t ResultValues = std::size_t(1) << 24;
 // Validation lists a row for each failure: it stops after this many, each row costing a few hundred bytes.
 inline constexpr std::size_t ValidationFailures = std::size_t(1) << 20;
 
-// How long a save waits, in milliseconds, for another save of the same table to finish its commits. A save holds
-// its table's editions while it writes its two files and commits them, well under a second for tables of ordinary
+// How long, in milliseconds, one save may hold a table's editions while another save of the table waits for them.
+// A save holds them while it writes its two files and commits them, well under a second for tables of ordinary
 // size; one that holds them longer is stopped or stalled (a debugger, a stalled mount) and must not hold up the
 // table's other saves without a word: the waiting save is refused, having changed nothing, and may be tried
-// again. A save of a table of millions of rows may hold them longer; a save beside it is refused so too. A load
-// never waits.
+// again. A save of a table of millions of rows may hold them longer; a save beside it is refused so too. Saves
+// that follow one another start the wait again each time, however long they go on. A load never waits.
 inline constexpr std::size_t SaveWaitMilliseconds = 5000;
 
 static_assert(FileDepth <= WalkDepth, "what a file loads, every walk reaches");

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -17,8 +18,19 @@ namespace VX {
 
 namespace {
 
-// The pause between tries starts short, for saves that follow one another closely, and grows to this.
-constexpr std::chrono::milliseconds LongestPause(50);
+using Clock = std::chrono::steady_clock;
+
+// The pause between tries starts short, for saves that follow one another closely, and grows to this: short enough
+// that a waiting save meets the lock free between the saves of a process saving the table over and over.
+constexpr std::chrono::milliseconds LongestPause(10);
+
+// When the folder last changed, in nanoseconds: a save taking the lock changes it, and so does every file a save
+// puts in the folder or takes from it.
+long long changedAt(int handle) {
+  struct stat info;
+  if (::fstat(handle, &info) != 0) return -1;
+  return static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
+}
 
 }  // namespace
 
@@ -26,11 +38,7 @@ EditionLock::~EditionLock() {
   if (fd >= 0) ::close(fd);
 }
 
-EditionLock::Deadline EditionLock::deadline() {
-  return std::chrono::steady_clock::now() + std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
-}
-
-Status EditionLock::take(Str const& folder, Str const& table, Deadline until, bool& held) {
+Status EditionLock::take(Str const& folder, Str const& table, bool& held) {
   held = false;
   if (fd >= 0) ::close(fd);
   fd = -1;
@@ -39,6 +47,9 @@ Status EditionLock::take(Str const& folder, Str const& table, Deadline until, bo
     if (errno == ENOENT) return Status();
     return Status() << "Unable to lock " << folder << " : " << std::string(strerror(errno));
   }
+  Clock::duration const wait = std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
+  Clock::time_point until = Clock::now() + wait;
+  long long seen = changedAt(handle);
   std::chrono::milliseconds pause(1);
   while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
     int const error = errno;
@@ -50,12 +61,18 @@ Status EditionLock::take(Str const& folder, Str const& table, Deadline until, bo
       ::close(handle);
       return Status() << "Unable to lock " << folder << " : " << std::string(strerror(error));
     }
-    auto const now = std::chrono::steady_clock::now();
+    Clock::time_point const now = Clock::now();
+    // Another save took the lock, or the one holding it moved on: the wait starts again.
+    long long const changed = changedAt(handle);
+    if (changed != seen) {
+      seen = changed;
+      until = now + wait;
+    }
     if (now >= until) {
       ::close(handle);
       return Status() << "Unable to save " << table << " : another save of " << table << " holds its editions";
     }
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, until - now));
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, until - now));
     pause = std::min(pause * 2, LongestPause);
   }
   // A folder removed while this save waited (by a failed save that made it) is no longer the table's.
@@ -66,6 +83,8 @@ Status EditionLock::take(Str const& folder, Str const& table, Deadline until, bo
     ::close(handle);
     return Status();
   }
+  // The mark on which a waiting save starts its wait again; a folder whose times cannot be set is left unmarked.
+  ::futimens(handle, nullptr);
   fd = handle;
   held = true;
   return Status();

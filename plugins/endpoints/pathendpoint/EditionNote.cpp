@@ -5,8 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 
@@ -14,8 +21,10 @@ namespace VX {
 
 namespace {
 
-// A name no table, edition or user file has; no listing of editions matches it.
-constexpr char NoteName[] = "/.vx-edition-commit";
+// Names no table, edition or user file has; no listing of editions matches them. Earlier builds read (and remove)
+// only the second.
+constexpr char CurrentName[] = "/.vx-edition-note";
+constexpr char EarlierName[] = "/.vx-edition-commit";
 // A note is a few short lines; anything longer is none this system wrote.
 constexpr std::size_t NoteBytes = 4096;
 // Edition numbers are whole numbers of an int.
@@ -57,6 +66,71 @@ long long nanoseconds(timespec const& time) {
   return static_cast<long long>(time.tv_sec) * 1000000000LL + time.tv_nsec;
 }
 
+char const* noteName(EditionNote::Name name) { return name == EditionNote::Current ? CurrentName : EarlierName; }
+
+// A digest of the bytes of a regular file: 16 lowercase hexadecimal digits of a 64-bit hash that reads the bytes
+// eight at a time, in the same order on every host. Empty when the file cannot be read.
+std::string digestOf(Str const& path) {
+  constexpr std::uint64_t Prime1 = 0x9E3779B185EBCA87ull;
+  constexpr std::uint64_t Prime2 = 0xC2B2AE3D27D4EB4Full;
+  constexpr std::uint64_t Prime3 = 0x165667B19E3779F9ull;
+  int in = ::open(path.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (in < 0) return std::string();
+  struct stat info;
+  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(in);
+    return std::string();
+  }
+  std::vector<unsigned char> block(std::size_t(1) << 16);
+  std::uint64_t hash = Prime3;
+  std::uint64_t total = 0;
+  bool failed = false;
+  for (;;) {
+    // Every block but the last is filled whole, so the words fall alike however the reads come.
+    std::size_t filled = 0;
+    while (filled < block.size()) {
+      ssize_t n = ::read(in, block.data() + filled, block.size() - filled);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed = true;
+      if (n <= 0) break;
+      filled += static_cast<std::size_t>(n);
+    }
+    std::size_t at = 0;
+    for (; at + 8 <= filled; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, block.data() + at, 8);
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      hash = std::rotl(hash + word * Prime2, 31) * Prime1;
+    }
+    for (; at < filled; ++at) hash = std::rotl(hash ^ (block[at] * Prime3), 11) * Prime1;
+    total += filled;
+    if (filled < block.size() || failed) break;
+  }
+  ::close(in);
+  if (failed) return std::string();
+  hash ^= total;
+  hash ^= hash >> 33;
+  hash *= Prime2;
+  hash ^= hash >> 29;
+  hash *= Prime3;
+  hash ^= hash >> 32;
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return digits;
+}
+
+bool isDigest(std::string const& text) {
+  return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+// A number of decimal digits alone, as large as a file's size or time in nanoseconds takes; false for any other
+// text.
+bool wholeNumber(std::string const& text, long long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  auto const [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
 }  // namespace
 
 EditionNote::State EditionNote::stateOf(Str const& path) {
@@ -64,34 +138,38 @@ EditionNote::State EditionNote::stateOf(Str const& path) {
   struct stat info;
   if (::lstat(path.data(), &info) != 0) return state;
   state.present = true;
-  state.device = info.st_dev;
-  state.inode = info.st_ino;
   state.size = info.st_size;
   state.modified = nanoseconds(info.st_mtim);
-  state.changed = nanoseconds(info.st_ctim);
   return state;
 }
 
 Status EditionNote::write(Str const& editionFolder, int edition, Str const& editionFile, Str const& tableFile) {
-  State const was = stateOf(Str(folderOf(editionFolder.str()) + "/" + tableFile.str()));
+  Str const table(folderOf(editionFolder.str()) + "/" + tableFile.str());
+  State was = stateOf(table);
+  // Neither the file's place (device, inode) nor its change time: a copy of the folder, or a change of the
+  // file's mode, owner or links, leaves the table as it was. A file that cannot be read is known by its size
+  // and time alone.
+  if (was.present) was.digest = digestOf(table);
   std::ostringstream text;
   text << "edition " << edition << "\nfrom " << editionFile.str() << "\nto " << tableFile.str() << "\nwas ";
-  if (was.present)
-    text << was.device << ' ' << was.inode << ' ' << was.size << ' ' << was.modified << ' ' << was.changed;
-  else
+  if (was.present) {
+    text << was.size << ' ' << was.modified;
+    if (!was.digest.empty()) text << ' ' << was.digest;
+  } else {
     text << "none";
+  }
   text << "\n";
   // Written aside and put in place in one step, under no other name: the note is whole or not there.
-  PathSink sink(editionFolder + NoteName);
+  PathSink sink(editionFolder + CurrentName);
   Status result = sink.write(Str(text.str()), false);
   if (result.ok()) result = sink.commit(false);
   return result;
 }
 
-bool EditionNote::find(Str const& editionFolder, EditionNote& note) {
+bool EditionNote::find(Str const& editionFolder, Name name, EditionNote& note) {
   note = EditionNote();
   note.m_folder = editionFolder;
-  Str const path = editionFolder + NoteName;
+  Str const path = editionFolder + noteName(name);
   int in = ::open(path.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (in < 0) {
     // Something else under the note's name (a link, say) names nothing, and goes with the next save.
@@ -148,14 +226,22 @@ bool EditionNote::parse(std::string const& text) {
     } else if (key == "was") {
       was = true;
       if (value == "none") continue;
-      std::istringstream fields(value);
-      unsigned long long device = 0;
-      unsigned long long inode = 0;
+      std::vector<std::string> fields;
+      std::istringstream words(value);
+      for (std::string word; words >> word;) fields.push_back(word);
+      // Size and time, with the digest of the bytes when it could be read; the earlier lines gave device, inode,
+      // size, modification and change time, of which only the size and modification time still count.
+      bool const digested = fields.size() == 3;
+      bool const earlier = fields.size() == 5;
+      if (!(fields.size() == 2 || digested || earlier) || (digested && !isDigest(fields[2]))) return false;
+      long long number = 0;
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        if (!(digested && k == 2) && !wholeNumber(fields[k], number)) return false;
       long long size = 0;
-      if (!(fields >> device >> inode >> size >> m_was.modified >> m_was.changed)) return false;
+      wholeNumber(fields[earlier ? 2 : 0], size);
+      wholeNumber(fields[earlier ? 3 : 1], m_was.modified);
+      if (digested) m_was.digest = fields[2];
       m_was.present = true;
-      m_was.device = static_cast<dev_t>(device);
-      m_was.inode = static_cast<ino_t>(inode);
       m_was.size = static_cast<off_t>(size);
     }
   }
@@ -171,13 +257,19 @@ bool EditionNote::parse(std::string const& text) {
   return true;
 }
 
-void EditionNote::remove(Str const& editionFolder) { ::unlink((editionFolder + NoteName).data()); }
+void EditionNote::remove(Str const& editionFolder, Name name) { ::unlink((editionFolder + noteName(name)).data()); }
 
 void EditionNote::assume(Str const& editionFile, Str const& tableFile) {
   std::string const table = leafOf(m_folder.str());
   if (!m_bare || !isFileOf(editionFile.str(), table) || !isFileOf(tableFile.str(), table)) return;
   m_from = editionFile;
   m_table = tableFile;
+}
+
+void EditionNote::forget() {
+  m_edition = 0;
+  m_from = Str();
+  m_table = Str();
 }
 
 Str EditionNote::editionPath() const { return m_folder + "/" + m_from; }
@@ -207,10 +299,15 @@ bool EditionNote::current() const {
   if (m_edition <= 0 || m_from.empty() || m_table.empty()) return false;
   struct stat edition;
   if (::lstat(editionPath().data(), &edition) != 0 || !S_ISREG(edition.st_mode) || !latest()) return false;
-  State const now = stateOf(tablePath());
+  Str const table = tablePath();
+  State const now = stateOf(table);
   // A bare note recorded nothing: the table's file must be older than the edition, as it is between the commits.
   if (m_bare) return !now.present || now.modified < nanoseconds(edition.st_mtim);
-  return now == m_was;
+  if (now.present != m_was.present) return false;
+  if (!now.present) return true;
+  // The bytes are read only once size and time agree, as they do while the note is current.
+  return now.size == m_was.size && now.modified == m_was.modified &&
+         (m_was.digest.empty() || digestOf(table) == m_was.digest);
 }
 
 Status EditionNote::mend() const {

@@ -4,9 +4,14 @@
 // stood, so that the edition is taken for the table only while nothing has changed the table since: a note that
 // a later save outlived never moves a table back to an older edition, and a note names no file but its own.
 //
-// The note is text of a few lines ("edition N", "from <edition file>", "to <table file>", "was <file state>").
-// An earlier build wrote the bare edition number; such a note names no files, and the caller says which it meant.
+// The note is text of a few lines ("edition N", "from <edition file>", "to <table file>", "was <file state>"),
+// under a name no earlier build reads or removes, so that an earlier build beside this one leaves it for this
+// one to finish. Earlier builds kept theirs under another name: the bare edition number (a note that names no
+// files, the caller saying which it meant), or the same lines recording the file by its device, inode, size and
+// times. Both are still read.
 #include <sys/types.h>
+
+#include <string>
 
 #include "base/Status.h"
 #include "base/Str.h"
@@ -15,43 +20,48 @@ namespace VX {
 
 class EditionNote {
 public:
-  // Leaves the note in the edition folder, whole or not at all, on disk before it returns: editionFile (the name of
-  // the edition in the edition folder) is to become tableFile (a name in the folder above it), which stands as it
-  // is now.
+  // Where a note stands in the edition folder: the name this build writes, or the name earlier builds wrote.
+  enum Name { Current, Earlier };
+
+  // Leaves the note, under the current name, in the edition folder, whole or not at all, on disk before it returns:
+  // editionFile (the name of the edition in the edition folder) is to become tableFile (a name in the folder above
+  // it), which stands as it is now (its size, modification time and a digest of its bytes).
   static Status write(Str const& editionFolder, int edition, Str const& editionFile, Str const& tableFile);
-  // Reads the note in the edition folder into note; false when there is none. A note that is not of either
-  // form is found too, and names nothing (current() is false for it).
-  static bool find(Str const& editionFolder, EditionNote& note);
-  // Removes the note from the edition folder.
-  static void remove(Str const& editionFolder);
+  // Reads the note of that name in the edition folder into note; false when there is none. A note that is not
+  // of a form this build knows is found too, and names nothing (edition() is 0 for it).
+  static bool find(Str const& editionFolder, Name name, EditionNote& note);
+  // Removes the note of that name from the edition folder.
+  static void remove(Str const& editionFolder, Name name);
 
   // The edition the note names; 0 when it names none.
   int edition() const { return m_edition; }
-  // True for a note of the earlier form: the edition number alone.
+  // True for a note of the earliest form: the edition number alone.
   bool bare() const { return m_bare; }
   // For a bare note, the files it is taken to name (names, as write() takes them).
   void assume(Str const& editionFile, Str const& tableFile);
-  // The name of the table's file the note names; empty when it names none.
+  // Makes the note name nothing: it then mends nothing.
+  void forget();
+  // The names of the edition file and of the table's file the note names; empty when it names none.
+  Str const& editionFile() const { return m_from; }
   Str const& tableFile() const { return m_table; }
   // The path of the edition file the note names.
   Str editionPath() const;
   // Whether the noted edition may become the table's file: the edition file is in place and no edition of the
-  // table is numbered above it, and the table's file is still the one the note recorded (for a bare note: missing,
-  // or written before the edition).
+  // table is numbered above it, and the table's file still holds what the note recorded: the same size,
+  // modification time and bytes, wherever the folder was copied and whatever was done to the file's other
+  // attributes (for a note of the earlier lines, which recorded no digest, the same size and modification time;
+  // for a bare note, missing, or written before the edition).
   bool current() const;
   // Copies the edition into the table's file while current() holds; OK, doing nothing, when it does not.
   Status mend() const;
 
 private:
-  // A file as lstat shows it: a file put in place by a rename, or written to, differs in one of these.
+  // What identifies the bytes of a file, wherever they are copied with their times.
   struct State {
     bool present = false;
-    dev_t device = 0;
-    ino_t inode = 0;
     off_t size = 0;
     long long modified = 0;  // nanoseconds
-    long long changed = 0;   // nanoseconds
-    bool operator==(State const&) const = default;
+    std::string digest;      // empty where none was recorded
   };
   static State stateOf(Str const& path);
   bool parse(std::string const& text);

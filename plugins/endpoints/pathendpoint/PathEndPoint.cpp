@@ -138,9 +138,12 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   // A save without an edition settles a note left for its file before it commits: the note must not later put
   // an older edition over what this save wrote.
   if (result.ok() && !editions.held() && !tableFile.isNull()) {
-    EditionNote note;
-    if (findNote(folder, name, note) && note.tableFile() == leafOf(tableFile->path()))
-      result = lockEditions(editions, folder, name, false);
+    bool settle = false;
+    for (EditionNote::Name which : {EditionNote::Current, EditionNote::Earlier}) {
+      EditionNote note;
+      settle = settle || (findNote(folder, name, which, note) && note.tableFile() == leafOf(tableFile->path()));
+    }
+    if (settle) result = lockEditions(editions, folder, name, false);
   }
   if (result.ok() && !editionFile.isNull()) result = editionFile->commit(false);
   if (result.ok() && !tableFile.isNull()) {
@@ -148,7 +151,7 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
     // The edition stands only beside the table it copies.
     if (!result.ok() && !editionFile.isNull()) editionFile->withdraw();
   }
-  if (noted) EditionNote::remove(editionFolder);
+  if (noted) EditionNote::remove(editionFolder, EditionNote::Current);
   if (result.ok()) made.keep();
 
   if (result.ok())
@@ -179,11 +182,11 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   } else {
     // A save is between its commits, stopped or killed there: its edition, once in place, is the latest the
     // table has, and the committed files are whole. The load reads it, waits for nothing and mends nothing.
-    EditionNote note;
-    if (findNote(folder, name, note) && note.tableFile() == fileName(folder, name, type) && note.current()) {
-      sink = createSink(getWriteProtocol(), joined(folder, name), numbered(name, note.edition()), Edition);
-      Ptr<FileSink> file = sink.dynamicCast<FileSink>();
-      if (file.isNull() || file->path() != note.editionPath()) sink = Ptr<Sink>();
+    for (EditionNote::Name which : {EditionNote::Current, EditionNote::Earlier}) {
+      EditionNote note;
+      if (sink.isNull() && findNote(folder, name, which, note) && note.tableFile() == fileName(folder, name, type) &&
+          note.current())
+        sink = createSink(getWriteProtocol(), joined(folder, name), numbered(name, note.edition()), Edition);
     }
   }
 
@@ -228,7 +231,6 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
 
 Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str const& name, bool make) const {
   Str const editionFolder = joined(folder, name);
-  EditionLock::Deadline const until = EditionLock::deadline();
   bool held = false;
   // A folder that a failed save removed while this one waited is made again.
   for (int attempt = 0; !held && attempt < 100; ++attempt) {
@@ -236,18 +238,23 @@ Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str cons
       Status made = createDirectory(editionFolder, false, true);
       if (!made.ok()) return made;
     }
-    Status taken = lock.take(editionFolder, name, until, held);
+    Status taken = lock.take(editionFolder, name, held);
     if (!taken.ok()) return taken;
     if (!held && !make) return Status();
   }
   if (!held) return Status() << "Unable to lock " << editionFolder;
   // A save killed between its commits left its note: its edition becomes its table's file while nothing has
   // changed that file since and no later edition is there; otherwise the note has been outlived and just goes.
-  EditionNote note;
-  if (!findNote(folder, name, note)) return Status();
-  Status mended = note.mend();
-  if (mended.ok()) EditionNote::remove(editionFolder);
-  return mended;
+  // A note of an earlier build is settled alike; once either has mended, the other no longer finds the file as
+  // it recorded it.
+  for (EditionNote::Name which : {EditionNote::Current, EditionNote::Earlier}) {
+    EditionNote note;
+    if (!findNote(folder, name, which, note)) continue;
+    Status mended = note.mend();
+    if (!mended.ok()) return mended;
+    EditionNote::remove(editionFolder, which);
+  }
+  return Status();
 }
 
 Str PathEndPoint::fileName(Str const& folder, Str const& name, Str const& type) const {
@@ -255,12 +262,18 @@ Str PathEndPoint::fileName(Str const& folder, Str const& name, Str const& type) 
   return file.isNull() ? Str() : leafOf(file->path());
 }
 
-bool PathEndPoint::findNote(Str const& folder, Str const& name, EditionNote& note) const {
+bool PathEndPoint::findNote(Str const& folder, Str const& name, EditionNote::Name which, EditionNote& note) const {
   Str const editionFolder = joined(folder, name);
-  if (!EditionNote::find(editionFolder, note)) return false;
+  if (!EditionNote::find(editionFolder, which, note)) return false;
+  Str const editionFile = fileName(editionFolder, numbered(name, note.edition()), Edition);
+  Str const tableFile = fileName(folder, name, Object);
   // The bare number an earlier build's save left: that save numbered an edition of the table's own file.
-  if (note.bare() && note.edition() > 0)
-    note.assume(fileName(editionFolder, numbered(name, note.edition()), Edition), fileName(folder, name, Object));
+  if (note.bare() && note.edition() > 0) note.assume(editionFile, tableFile);
+  // Only a table's own file has editions, and its edition is the file this end point gives it: a note naming
+  // any other file names nothing, and goes with the next save, having moved nothing.
+  if (note.edition() > 0 && (note.editionFile() != editionFile || note.tableFile() != tableFile)) {
+    note.forget();
+  }
   return true;
 }
 

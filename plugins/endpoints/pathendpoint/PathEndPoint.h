@@ -9,6 +9,7 @@
 #include "base/Status.h"
 #include "base/Str.h"
 #include "include/Export.h"
+#include "plugins/endpoints/pathendpoint/EditionNote.h"
 #include "stream/EndPoint.h"
 #include "stream/Protocol.h"
 #include "stream/Sink.h"
@@ -17,7 +18,6 @@
 namespace VX {
 
 class EditionLock;
-class EditionNote;
 class Table;
 
 class VX_EXPORT PathEndPoint : public EndPoint {
@@ -36,8 +36,9 @@ public:
   // place first, then the table's file, and an edition whose table's file could not follow is taken back, so
   // a failed save commits no edition and uses no edition number. The edition number's choice and both
   // commits hold the table's edition lock: saves of one table follow one another, and the table's file
-  // ends at the latest edition. A save waits for another save's lock for Bounds::SaveWaitMilliseconds at most,
-  // then answers "Unable to save <name> : another save of <name> holds its editions". A save killed between the
+  // ends at the latest edition. A save waits for the lock while other saves take it in turn; when one save has
+  // held it for Bounds::SaveWaitMilliseconds, the waiting save answers "Unable to save <name> : another save of
+  // <name> holds its editions". A save killed between the
   // commits is finished by the next save of the table that takes the lock, while the table's file is still as the
   // killed save found it; every save of that file settles such a note before it commits. A save that
   // fails or throws removes the folders it made (and those of the open(false) before it) that are still empty. Throws
@@ -97,9 +98,10 @@ private:
   // The name (without its folder) of the file a sink of this end point gives for name and type in folder;
   // empty for a sink that is no file.
   Str fileName(Str const& folder, Str const& name, Str const& type) const;
-  // The note in the table's edition folder, if any; a bare one an earlier build left is taken as naming the
-  // table's own file and its edition.
-  bool findNote(Str const& folder, Str const& name, EditionNote& note) const;
+  // The note of that name in the table's edition folder, if any; a bare one an earlier build left is taken as
+  // naming the table's own file and its edition. A note naming other files than the table's own file (the one
+  // its type Object is saved as) and that file's edition names nothing.
+  bool findNote(Str const& folder, Str const& name, EditionNote::Name which, EditionNote& note) const;
   // Writes one file through a new sink, which the caller commits once every file of the save is written.
   Status writeFile(Str const& folder, Str const& name, Str const& type, Ptr<Table>& persistence, Ptr<Table>& table,
                    bool edition, Ptr<Sink>& sink) const;

@@ -3,19 +3,26 @@
 // Each ends with the table's file at the latest edition, and the table loads and saves back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/pathendpoint/tests/SyscallStops.h"
 #include "stream/Stream.h"
+#include "table/Bounds.h"
 #include "table/Except.h"
 #include "table/Npos.h"
 #include "table/Table.h"
@@ -83,6 +90,7 @@ protected:
   // else but the note a save killed between its commits leaves until the table's next save.
   static int latest(std::string const& root, std::string const& name = "T") {
     std::set<std::string> found = entries(root + "/G/" + name);
+    found.erase(".vx-edition-note");
     found.erase(".vx-edition-commit");
     std::set<std::string> numbered;
     for (std::size_t k = 1; k <= found.size(); ++k) numbered.insert(name + "." + std::to_string(k) + ".edt");
@@ -119,6 +127,7 @@ protected:
     Status saved = save(on, table("back"), attributes(Str(name), Str("Dravels"), number));
     EXPECT_TRUE(saved.ok()) << saved.message(false);
     EXPECT_EQ(latest(root, name), before + 1);
+    EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-note"));
     EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-commit"));
     atLatest(root, name);
   }
@@ -128,7 +137,7 @@ protected:
                              bool inPlace) {
     std::string const folder = root + "/G/" + name;
     std::string const file = folder + "/" + name + "." + std::to_string(edition) + ".edt";
-    while (!exists(folder + "/.vx-edition-commit") || (inPlace && !exists(file)))
+    while (!exists(folder + "/.vx-edition-note") || (inPlace && !exists(file)))
       if (!child.step()) return false;
     return !exists(file) || fileBytes(root + "/G/" + name + ".tbl") != fileBytes(file);
   }
@@ -153,6 +162,32 @@ bool waitsForALock(pid_t pid) {
 }
 
 }  // namespace
+
+// The note earlier builds kept, in the lines a build wrote before notes took the current name: the current note
+// rewritten so, recording T's file by device, inode, size and times, under the name that build used.
+void asEarlierLines(std::string const& root) {
+  std::string const folder = root + "/G/T";
+  std::string text = fileBytes(folder + "/.vx-edition-note");
+  struct stat file;
+  ASSERT_EQ(::lstat((root + "/G/T.tbl").c_str(), &file), 0);
+  auto nanoseconds = [](timespec const& t) { return std::to_string(t.tv_sec * 1000000000LL + t.tv_nsec); };
+  text = text.substr(0, text.find("was ")) + "was " + std::to_string(file.st_dev) + " " + std::to_string(file.st_ino) +
+         " " + std::to_string(file.st_size) + " " + nanoseconds(file.st_mtim) + " " + nanoseconds(file.st_ctim) + "\n";
+  fs::remove(folder + "/.vx-edition-note");
+  writeBytes(folder + "/.vx-edition-commit", text);
+}
+
+// A copy of the folder as a backup keeps it: every file's bytes, mode and times, in new files.
+void copyKeepingTimes(std::string const& from, std::string const& to) {
+  fs::copy(from, to, fs::copy_options::recursive);
+  for (fs::directory_entry const& entry : fs::recursive_directory_iterator(from)) {
+    struct stat source;
+    ASSERT_EQ(::lstat(entry.path().c_str(), &source), 0);
+    timespec const times[2] = {source.st_atim, source.st_mtim};
+    std::string const copy = to + entry.path().string().substr(from.size());
+    ASSERT_EQ(::utimensat(AT_FDCWD, copy.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << copy;
+  }
+}
 
 // A save of T in a synchronised genre killed at every point in turn; T is kept as a CSV file and as an attribute
 // object too. Whatever the point, loads of those types answer their own files, left as they were; the next load
@@ -313,11 +348,11 @@ TEST_F(EditionCommits, ANoteOutlivedByALaterSaveMovesNothingBack) {
     std::string const root = sandbox + "/arena" + std::to_string(++round);
     ASSERT_NO_FATAL_FAILURE(arena(root, true));
     ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
-    std::string const note = root + "/G/T/.vx-edition-commit";
+    std::string const note = root + "/G/T/.vx-edition-note";
     ASSERT_TRUE(exists(note));
     if (c.bare) {
       fs::remove(note);
-      writeBytes(note, "2");
+      writeBytes(root + "/G/T/.vx-edition-commit", "2");
     }
     Stream on = stream(root);
     if (c.after == AuditOff) {
@@ -325,10 +360,12 @@ TEST_F(EditionCommits, ANoteOutlivedByALaterSaveMovesNothingBack) {
       Status saved = save(on, table("X"), attributes(Str("T"), Str("Dravels")));
       ASSERT_TRUE(saved.ok()) << saved.message(false);
       EXPECT_FALSE(exists(note));
+      EXPECT_FALSE(exists(root + "/G/T/.vx-edition-commit"));
     } else if (c.after != Nothing) {
       // The earlier build's save, made in a copy without the note and moved in as that build commits.
       std::string const other = root + "-earlier";
       fs::copy(root, other, fs::copy_options::recursive);
+      fs::remove(other + "/G/T/.vx-edition-note");
       fs::remove(other + "/G/T/.vx-edition-commit");
       Stream earlier = stream(other);
       if (c.after == EarlierUnnumbered) {
@@ -405,5 +442,164 @@ TEST_F(EditionCommits, ALoadBesideAStoppedSaveAnswersAtOnce) {
     EXPECT_EQ(child.finish(), 0);
     atLatest(root);
     ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+  }
+}
+
+// Saves of T take the lock in turn while a third waits: the first is held, stopped, for most of the save wait, the
+// second, taking over, for most of it again. The waiting save outlasts the wait in all, but no save held T for the
+// whole of it: it waits on, and saves once the second lets go.
+TEST_F(EditionCommits, ASaveWaitsOnWhileOtherSavesHoldTheTableInTurn) {
+  std::string const root = sandbox + "/arena";
+  ASSERT_NO_FATAL_FAILURE(arena(root, false));
+  Stream on = stream(root);
+  auto const hold = std::chrono::milliseconds(Bounds::SaveWaitMilliseconds * 3 / 5);
+  SyscallStops first([&] { return save(on, table("first"), attributes(Str("T"), Str("Dravels"))).ok() ? 0 : 1; });
+  ASSERT_TRUE(first.started()) << "a child this process traces (ptrace)";
+  ASSERT_TRUE(betweenCommits(first, root, "T", 2, false));
+
+  pid_t waiter = ::fork();
+  if (waiter == 0) ::_exit(save(on, table("waiter"), attributes(Str("T"), Str("Dravels"))).ok() ? 0 : 1);
+  ASSERT_GT(waiter, 0);
+  int status = 0;
+  while (!waitsForALock(waiter)) ASSERT_EQ(::waitpid(waiter, &status, WNOHANG), 0) << "the waiter did not wait";
+  std::this_thread::sleep_for(hold);
+  // The waiter stands still while the lock passes from the first save to the second.
+  ASSERT_EQ(::kill(waiter, SIGSTOP), 0);
+  ASSERT_EQ(::waitpid(waiter, &status, WUNTRACED), waiter);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(first.finish(), 0);
+  SyscallStops second([&] { return save(on, table("second"), attributes(Str("T"), Str("Dravels"))).ok() ? 0 : 1; });
+  ASSERT_TRUE(second.started()) << "a child this process traces (ptrace)";
+  ASSERT_TRUE(betweenCommits(second, root, "T", 3, false));
+  ASSERT_EQ(::kill(waiter, SIGCONT), 0);
+  std::this_thread::sleep_for(hold);
+  EXPECT_EQ(second.finish(), 0);
+
+  ASSERT_EQ(::waitpid(waiter, &status, 0), waiter);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the waiting save was refused";
+  EXPECT_EQ(latest(root), 4);
+  atLatest(root);
+  EXPECT_NE(fileBytes(root + "/G/T.tbl").find("waiter"), std::string::npos);
+}
+
+// After a save of T killed between its commits (edition 2 in place, T's file at edition 1), something is done to
+// the arena that leaves every file's bytes and modification time as they were: a change of T's file's mode,
+// owner, access time, links or extended attributes, a copy of the arena keeping its files' times, or a load by an
+// earlier build beside this one, which removes a note it cannot read. The note, in this build's form or the
+// lines of the build before (which an earlier build's load removes with it), still stands: T loads at edition 2,
+// and the synchronised genre saves back over it.
+TEST_F(EditionCommits, AKilledSaveOutlastsWhatLeavesTheTableFileAsItWas) {
+  enum Change { Mode, Owner, Accessed, Linked, Attribute, Copied, EarlierLoad };
+  struct Case {
+    char const* what;
+    Change change;
+  };
+  Case const cases[] = {
+      {"chmod 600", Mode},
+      {"chown to its own owner and group", Owner},
+      {"touch -a", Accessed},
+      {"a hard link", Linked},
+      {"an extended attribute", Attribute},
+      {"a copy of the arena keeping the files' times (cp -a)", Copied},
+      // As the build before notes of lines stands: a load, or a save (here refused, as the synchronised genre
+      // refuses the edition it reads), finding a note that is not a bare number reads it as none and removes it.
+      {"a load or save by an earlier build", EarlierLoad},
+  };
+  int round = 0;
+  for (bool earlierLines : {false, true}) {
+    for (Case const& c : cases) {
+      if (earlierLines && c.change == EarlierLoad) continue;
+      SCOPED_TRACE(std::string(c.what) + (earlierLines ? ", the earlier lines" : ""));
+      std::string root = sandbox + "/arena" + std::to_string(++round);
+      ASSERT_NO_FATAL_FAILURE(arena(root, true));
+      ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
+      if (earlierLines) {
+        ASSERT_NO_FATAL_FAILURE(asEarlierLines(root));
+      }
+      std::string const file = root + "/G/T.tbl";
+      switch (c.change) {
+        case Mode: ASSERT_EQ(::chmod(file.c_str(), 0600), 0); break;
+        case Owner: ASSERT_EQ(::chown(file.c_str(), ::getuid(), ::getgid()), 0); break;
+        case Accessed: {
+          timespec const times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+          ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+          break;
+        }
+        case Linked: ASSERT_EQ(::link(file.c_str(), (root + "-link").c_str()), 0); break;
+        case Attribute:
+          // Where the file system keeps no user attributes, its mode changes instead.
+          if (::setxattr(file.c_str(), "user.backup", "1", 1, 0) != 0) {
+            ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+          }
+          break;
+        case Copied:
+          ASSERT_NO_FATAL_FAILURE(copyKeepingTimes(root, root + "-copy"));
+          root += "-copy";
+          break;
+        case EarlierLoad: {
+          std::string const earlier = root + "/G/T/.vx-edition-commit";
+          std::string const text = fileBytes(earlier);
+          if (exists(earlier) && text.find_first_not_of("0123456789") != std::string::npos) fs::remove(earlier);
+          break;
+        }
+      }
+      Stream on = stream(root);
+      std::string value;
+      int edition = 0;
+      EXPECT_TRUE(load(on, "T", "Dravels", value, edition).ok());
+      EXPECT_EQ(value, "second");
+      EXPECT_EQ(edition, 2);
+      ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A note names only the table's own file and its edition: one naming another file of T, recorded as that file
+// stands (its bytes and time those T's file had), or a file that is not there, mends nothing. The next save of T
+// takes the note away and leaves those files as they were, or not there.
+TEST_F(EditionCommits, ANoteNamingAnotherFileMendsNothing) {
+  struct Case {
+    char const* to;
+    bool there;  // made with T's file's bytes and time; else the note records it missing
+  };
+  Case const cases[] = {{"T.csv", true}, {"T.att", true}, {"T.tb1", false}, {"T.zz", false}};
+  int round = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.to);
+    std::string const root = sandbox + "/arena" + std::to_string(++round);
+    ASSERT_NO_FATAL_FAILURE(arena(root, false));
+    ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
+    std::string const note = root + "/G/T/.vx-edition-note";
+    std::string text = fileBytes(note);
+    std::size_t const to = text.find("to T.tbl");
+    ASSERT_NE(to, std::string::npos) << text;
+    text.replace(to, 8, std::string("to ") + c.to);
+    std::string const other = root + "/G/" + c.to;
+    if (c.there) {
+      fs::copy_file(root + "/G/T.tbl", other);
+      struct stat table;
+      ASSERT_EQ(::lstat((root + "/G/T.tbl").c_str(), &table), 0);
+      timespec const times[2] = {table.st_atim, table.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    } else {
+      text = text.substr(0, text.find("was ")) + "was none\n";
+    }
+    fs::remove(note);
+    writeBytes(note, text);
+    std::string const kept = c.there ? fileBytes(other) : std::string();
+
+    Stream on = stream(root);
+    Status saved = save(on, table("third"), attributes(Str("T"), Str("Dravels")));
+    EXPECT_TRUE(saved.ok()) << saved.message(false);
+    EXPECT_FALSE(exists(note));
+    if (c.there) {
+      EXPECT_EQ(fileBytes(other), kept);
+    } else {
+      EXPECT_FALSE(exists(other));
+    }
+    EXPECT_EQ(latest(root), 3);
+    atLatest(root);
+    if (HasFailure()) return;
   }
 }

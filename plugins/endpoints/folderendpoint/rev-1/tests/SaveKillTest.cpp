@@ -193,7 +193,7 @@ TEST_F(SaveKills, EveryKillPointLeavesTheNamesAndEditionsWhole) {
       EXPECT_TRUE(there.count("Earlier") && there.count("T"));
       // A save killed between its commits leaves its note for the next save of the table.
       std::set<std::string> editions = entries(genre + "/T");
-      editions.erase(".vx-edition-commit");
+      editions.erase(".vx-edition-note");
       if (kind.succeeds) {
         std::set<std::string> const both = {"T.1.edt", "T.2.edt"};
         if (fileBytes(genre + "/T.tbl") != table) {
