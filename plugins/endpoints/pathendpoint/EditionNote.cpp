@@ -5,16 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <charconv>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "plugins/endpoints/pathendpoint/FileDigest.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 
 namespace VX {
@@ -68,57 +65,6 @@ long long nanoseconds(timespec const& time) {
 
 char const* noteName(EditionNote::Name name) { return name == EditionNote::Current ? CurrentName : EarlierName; }
 
-// A digest of the bytes of a regular file: 16 lowercase hexadecimal digits of a 64-bit hash that reads the bytes
-// eight at a time, in the same order on every host. Empty when the file cannot be read.
-std::string digestOf(Str const& path) {
-  constexpr std::uint64_t Prime1 = 0x9E3779B185EBCA87ull;
-  constexpr std::uint64_t Prime2 = 0xC2B2AE3D27D4EB4Full;
-  constexpr std::uint64_t Prime3 = 0x165667B19E3779F9ull;
-  int in = ::open(path.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return std::string();
-  struct stat info;
-  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(in);
-    return std::string();
-  }
-  std::vector<unsigned char> block(std::size_t(1) << 16);
-  std::uint64_t hash = Prime3;
-  std::uint64_t total = 0;
-  bool failed = false;
-  for (;;) {
-    // Every block but the last is filled whole, so the words fall alike however the reads come.
-    std::size_t filled = 0;
-    while (filled < block.size()) {
-      ssize_t n = ::read(in, block.data() + filled, block.size() - filled);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failed = true;
-      if (n <= 0) break;
-      filled += static_cast<std::size_t>(n);
-    }
-    std::size_t at = 0;
-    for (; at + 8 <= filled; at += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, block.data() + at, 8);
-      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-      hash = std::rotl(hash + word * Prime2, 31) * Prime1;
-    }
-    for (; at < filled; ++at) hash = std::rotl(hash ^ (block[at] * Prime3), 11) * Prime1;
-    total += filled;
-    if (filled < block.size() || failed) break;
-  }
-  ::close(in);
-  if (failed) return std::string();
-  hash ^= total;
-  hash ^= hash >> 33;
-  hash *= Prime2;
-  hash ^= hash >> 29;
-  hash *= Prime3;
-  hash ^= hash >> 32;
-  char digits[17];
-  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-  return digits;
-}
-
 bool isDigest(std::string const& text) {
   return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
@@ -149,7 +95,7 @@ Status EditionNote::write(Str const& editionFolder, int edition, Str const& edit
   // Neither the file's place (device, inode) nor its change time: a copy of the folder, or a change of the
   // file's mode, owner or links, leaves the table as it was. A file that cannot be read is known by its size
   // and time alone.
-  if (was.present) was.digest = digestOf(table);
+  if (was.present) was.digest = FileDigest::of(table);
   std::ostringstream text;
   text << "edition " << edition << "\nfrom " << editionFile.str() << "\nto " << tableFile.str() << "\nwas ";
   if (was.present) {
@@ -307,7 +253,7 @@ bool EditionNote::current() const {
   if (!now.present) return true;
   // The bytes are read only once size and time agree, as they do while the note is current.
   return now.size == m_was.size && now.modified == m_was.modified &&
-         (m_was.digest.empty() || digestOf(table) == m_was.digest);
+         (m_was.digest.empty() || FileDigest::of(table) == m_was.digest);
 }
 
 Status EditionNote::mend() const {

@@ -38,10 +38,11 @@ public:
   // commits hold the table's edition lock: saves of one table follow one another, and the table's file
   // ends at the latest edition. A save waits for the lock while other saves take it in turn; when one save has
   // held it for Bounds::SaveWaitMilliseconds, the waiting save answers "Unable to save <name> : another save of
-  // <name> holds its editions". A save killed between the
-  // commits is finished by the next save of the table that takes the lock, while the table's file is still as the
-  // killed save found it; every save of that file settles such a note before it commits. A save that
-  // fails or throws removes the folders it made (and those of the open(false) before it) that are still empty. Throws
+  // <name> holds its editions". A save killed between the commits is finished by the next save of the table that
+  // takes the lock, while the table's file still holds what the killed save found (its size, modification time and
+  // bytes, whatever was done to its mode, owner or links, and wherever the folder was copied with its times); every
+  // save of that file settles such a note before it commits. A save that fails or throws removes the folders it
+  // made (and those of the open(false) before it) that are still empty. Throws
   // Except "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
   // without a genre, "No name specified for file save operation" for one without a name, and whatever
   // processAudit and createMoniker throw.
