@@ -143,6 +143,8 @@ public:
   // meets the index of the same number. A path names a key by its text, "/A[1]", whichever turn of the key it is; rows
   // follow this table's indices in order, then the other's.
   Status compare(Ptr<Table const> const& other, Ptr<Table>& result, bool caseless) const;
+  // True when compare finds no difference; with exact, also as many indices and items, with keys alike index by index
+  // (keys that both hold tables being alike by what their tables hold, which compare walks).
   bool match(Ptr<Table const> const& other, bool exact) const;
   Status operation(Ptr<Table const> const& right, Str const& op, Ptr<Table const> const& templateTable,
                    Ptr<Table>& result) const;

@@ -107,6 +107,7 @@ TEST(AlgebraCompare, ATableMatchesItselfAndItsCopy) {
     Ptr<Table> copy = deepCopy(*c.table);
     EXPECT_TRUE(c.table->match(c.table, false)) << c.what;
     EXPECT_TRUE(c.table->match(copy, false)) << c.what;
+    EXPECT_TRUE(c.table->match(copy, true)) << c.what;
     EXPECT_EQ(show(differences(c.table, copy)), "") << c.what;
   }
   // One change in the seventh "A" is one difference, under the key's path.
