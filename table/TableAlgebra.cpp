@@ -63,8 +63,13 @@ bool Table::match(Ptr<Table const> const& other, bool exact) const {
     TableImplementation const& mine = *self;
     TableImplementation const& theirs = Algebra::storage(keep);
     if (mine.indices() != theirs.indices() || mine.items() != theirs.items()) return false;
-    for (std::size_t i = 0; i < mine.indices(); ++i)
-      if (!mine.at(i, 0).compare(theirs.at(i, 0), false)) return false;
+    for (std::size_t i = 0; i < mine.indices(); ++i) {
+      Cell const& key = mine.at(i, 0);
+      Cell const& theirKey = theirs.at(i, 0);
+      // Keys that hold tables are alike by what the tables hold, which compare walks, not by being one table.
+      if (key.tableOf() && theirKey.tableOf()) continue;
+      if (!key.compare(theirKey, false)) return false;
+    }
   }
   Ptr<Table> differences;
   // A comparison that cannot finish (a table that contains itself) has not shown the two alike.

@@ -1,4 +1,7 @@
 // Compare and match.
+#include <cmath>
+
+#include "table/TableCopy.h"
 #include "table/tests/AlgebraTables.h"
 
 using namespace algebra_test;
@@ -50,6 +53,25 @@ TEST(AlgebraCompare, Cases) {
       {"widths", make("A", {{"K", "a", "b"}}), make("B", {{"K", "a"}}), false, "Xpath,/K[2] | Left,b | Right,missing"},
       {"lengths", make("A", {{"K", "a", "b"}, {"L", "l"}}), make("B", {{"K", "a"}, {"L", "l", "m"}}), false,
        "Xpath,/K[2],/L[2] | Left,b,~ | Right,~,m"},
+      // The k-th index with a key (its text and kind) meets the k-th with that key in the other table; paths name
+      // the key alone.
+      {"repeated key", make("A", {{"A", 1.0}, {"A", 2.0}}), make("B", {{"A", 1.0}, {"A", 3.0}}), false,
+       "Xpath,/A[1] | Left,2 | Right,3"},
+      {"repeat missing on the right", make("A", {{"A", 1.0}, {"K", "k"}, {"A", 2.0}}),
+       make("B", {{"A", 1.0}, {"K", "k"}}), false, "Xpath,/A[0],/A[1] | Left,A,2 | Right,missing,missing"},
+      {"repeat missing on the left", make("A", {{"A", 1.0}}), make("B", {{"A", 1.0}, {"A", 2.0}}), false,
+       "Xpath,/A[0],/A[1] | Left,missing,missing | Right,A,2"},
+      {"repeats in another order", make("A", {{"A", 1.0}, {"B", "b"}, {"A", 2.0}}),
+       make("B", {{"B", "b"}, {"A", 1.0}, {"A", 2.0}}), false, ""},
+      // A date and its day number are two keys, each meeting its own, though each one's text finds the other.
+      {"a day and its date", make("A", {{text("05-Mar-2021"), "g"}, {44260.0, "h"}}),
+       make("B", {{text("05-Mar-2021"), "g"}, {44260.0, "x"}}), false, "Xpath,/44260[1] | Left,h | Right,x"},
+      // A key the other table lacks meets what its text finds there, at its first turn only.
+      {"a key spelled apart", make("A", {{12.0, "a"}, {12.0, "b"}}), make("B", {{std::nextafter(12.0, 13.0), "a"}}),
+       false, "Xpath,/12[0],/12[1] | Left,12,b | Right,missing,missing"},
+      // Keys without a text pair by position, among repeated texts too.
+      {"table keys", make("A", {{"A", 1.0}, {Cell(inner1), "v"}, {"A", 2.0}}),
+       make("B", {{"A", 1.0}, {Cell(inner2), "v"}, {"A", 2.0}}), false, "Xpath,[0]/K[1] | Left,a | Right,b"},
   };
   for (Case const& c : cases) {
     Ptr<Table> result = differences(c.self, c.other, c.caseless);
@@ -59,6 +81,39 @@ TEST(AlgebraCompare, Cases) {
       EXPECT_EQ(c.self->match(c.other, false), !*c.expected) << c.what;
     }
   }
+}
+
+// A table meets itself and its copy wherever its keys repeat: in a header, as a date and its day, as texts that
+// read as a number, a unit in the last place apart, beside keys without a text, in nested tables, and among enough
+// indices to be hashed.
+TEST(AlgebraCompare, ATableMatchesItselfAndItsCopy) {
+  Ptr<Table> repeated = make("R", {{"K", "x", "y"}, {"A", 1.0, 3.0}, {"A", 2.0, 4.0}});
+  Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str("M"));
+  for (int i = 0; i < 40; ++i) storage->appendIndex({Cell(Str(i % 3 ? "A" : "B")), Cell(double(i))});
+  Ptr<Table> many = makePtr<Table>(storage);
+  struct Case {
+    char const* what;
+    Ptr<Table> table;
+  } const cases[] = {
+      {"repeated header", repeated},
+      {"a day and its date", make("D", {{text("05-Mar-2021"), "g"}, {44260.0, "h"}})},
+      {"a key its text does not find", make("S", {{text("0.5"), "a"}})},
+      {"a unit apart", make("U", {{12.0, "a"}, {std::nextafter(12.0, 13.0), "b"}, {12.0, "c"}})},
+      {"table keys", make("T", {{Cell(repeated), "v"}, {"A", 1.0}, {Cell(make("I", {{"k", 1.0}})), "w"}, {"A", 2.0}})},
+      {"nested", make("N", {{"N", Cell(repeated), Cell(make("J", {{"B", "b"}, {"B", "c"}}))}, {"N", Cell(repeated)}})},
+      {"many", many},
+  };
+  for (Case const& c : cases) {
+    Ptr<Table> copy = deepCopy(*c.table);
+    EXPECT_TRUE(c.table->match(c.table, false)) << c.what;
+    EXPECT_TRUE(c.table->match(copy, false)) << c.what;
+    EXPECT_TRUE(c.table->match(copy, true)) << c.what;
+    EXPECT_EQ(show(differences(c.table, copy)), "") << c.what;
+  }
+  // One change in the seventh "A" is one difference, under the key's path.
+  Ptr<Table> changed = deepCopy(*many);
+  changed->at(10, 1) = Cell(Str("seventh"));
+  EXPECT_EQ(show(differences(many, changed)), "Xpath,/A[1] | Left,10 | Right,seventh");
 }
 
 TEST(AlgebraCompare, NestedRowsKeepThisTableOnTheLeft) {
