@@ -5,11 +5,6 @@
 
 namespace VX {
 
-namespace {
-// Below this many indices a scan is cheaper than hashing.
-constexpr std::size_t ScanLimit = 12;
-}  // namespace
-
 KeyIndex::KeyIndex(TableImplementation const& table) : table(table) {}
 
 KeyIndex::~KeyIndex() = default;

@@ -19,6 +19,9 @@ class CellBuckets;
 // The table must outlive the KeyIndex.
 class VX_EXPORT KeyIndex {
 public:
+  // Below this many indices a scan of a table's keys is cheaper than hashing them.
+  static constexpr std::size_t ScanLimit = 12;
+
   explicit KeyIndex(TableImplementation const& table);
   ~KeyIndex();
   KeyIndex(KeyIndex const&) = delete;

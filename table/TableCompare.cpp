@@ -17,9 +17,6 @@ namespace {
 enum Side : std::size_t { Left = 1, Right = 2 };
 enum Pass { First, Second };
 
-// Below this many indices a table's keys are scanned rather than hashed.
-constexpr std::size_t ScanLimit = 12;
-
 // The keys of one table at one level, read once for both passes. Two keys are the same key when they have
 // the same text and kind; an index's turn is how many earlier indices have its key. The k-th index with a
 // key meets the k-th index with that key in the other table, so a repeated key meets its own repeat there
@@ -30,7 +27,7 @@ public:
     std::size_t const count = table.indices();
     texts.reserve(count);
     for (std::size_t i = 0; i < count; ++i) texts.push_back(Algebra::keyText(table.at(i, 0)));
-    if (count <= ScanLimit) return;
+    if (count <= KeyIndex::ScanLimit) return;  // scanned, as KeyIndex scans
     turns.assign(count, 0);
     next.assign(count, npos);
     chains.reserve(count);
@@ -112,7 +109,8 @@ private:
   TableImplementation const& table;
   KeyIndex lookup;  // for a key the table has not, what its text finds
   std::vector<Str> texts;
-  // Hashed, past ScanLimit indices: each index's turn, the next index with its key, and the chain of each key.
+  // Hashed, past KeyIndex::ScanLimit indices: each index's turn, the next index with its key, and the chain of each
+  // key.
   std::vector<std::size_t> turns, next;
   std::unordered_map<Key, Chain, KeyHash> chains;
 };
