@@ -178,26 +178,27 @@ bool EditionNote::parse(std::string const& text) {
       // Size and time, with the digest of the bytes when it could be read; the earlier lines gave device, inode,
       // size, modification and change time, of which only the size and modification time still count.
       bool const digested = fields.size() == 3;
-      bool const earlier = fields.size() == 5;
-      if (!(fields.size() == 2 || digested || earlier) || (digested && !isDigest(fields[2]))) return false;
-      long long number = 0;
-      for (std::size_t k = 0; k < fields.size(); ++k)
-        if (!(digested && k == 2) && !wholeNumber(fields[k], number)) return false;
-      long long size = 0;
-      wholeNumber(fields[earlier ? 2 : 0], size);
-      wholeNumber(fields[earlier ? 3 : 1], m_was.modified);
-      if (digested) m_was.digest = fields[2];
+      std::size_t const numbers = digested ? 2 : fields.size();
+      if (!(numbers == 2 || numbers == 5) || (digested && !isDigest(fields[2]))) return false;
+      std::size_t const size = numbers == 5 ? 2 : 0;  // after the device and inode of the earlier lines
+      long long values[5] = {};
+      for (std::size_t k = 0; k < numbers; ++k) {
+        // A device or inode number may pass a long long: it only has to be one.
+        bool const read = k < size ? fields[k].find_first_not_of("0123456789") == std::string::npos
+                                   : wholeNumber(fields[k], values[k]);
+        if (!read || fields[k].empty()) return false;
+      }
       m_was.present = true;
-      m_was.size = static_cast<off_t>(size);
+      m_was.size = static_cast<off_t>(values[size]);
+      m_was.modified = values[size + 1];
+      if (digested) m_was.digest = fields[2];
     }
   }
   // The edition file carries the number the note gives.
   std::string const numbered = table + "." + std::to_string(m_edition) + ".";
   if (m_edition <= 0 || m_table.empty() || !was || m_from.str().compare(0, numbered.size(), numbered) != 0 ||
       m_from.size() == numbered.size()) {
-    m_edition = 0;
-    m_from = Str();
-    m_table = Str();
+    forget();
     return false;
   }
   return true;
