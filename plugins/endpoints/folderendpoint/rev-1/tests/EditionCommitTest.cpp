@@ -321,9 +321,11 @@ TEST_F(EditionCommits, AKilledSaveMendsOnlyTheFileItsNoteNames) {
 // the genre's audit off, or a save by an earlier build that knew nothing of notes (laid here as that build lays
 // its files: edition and table's file renamed into place). The note, in this build's form or the earlier
 // build's bare number, never brings edition 2 back over that file; with nothing after the kill, edition 2 is
-// what T loads. In the synchronised genre T then saves back at what it loaded.
+// what T loads. In the synchronised genre T then saves back at what it loaded. A writer that leaves the file's
+// size and modification time as they were but other bytes (as a save may on a file system of whole-second times)
+// has moved it on too.
 TEST_F(EditionCommits, ANoteOutlivedByALaterSaveMovesNothingBack) {
-  enum After { Nothing, AuditOff, EarlierNumbered, EarlierUnnumbered };
+  enum After { Nothing, AuditOff, EarlierNumbered, EarlierUnnumbered, SameSizeAndTime };
   struct Case {
     char const* what;
     After after;
@@ -340,6 +342,7 @@ TEST_F(EditionCommits, ANoteOutlivedByALaterSaveMovesNothingBack) {
       {"an earlier build's save of edition 3, bare note", EarlierNumbered, true, "third", 3},
       {"an earlier build's save with audit off", EarlierUnnumbered, false, "X", 0},
       {"an earlier build's save with audit off, bare note", EarlierUnnumbered, true, "X", 0},
+      {"other bytes of the same size and time", SameSizeAndTime, false, "fIrst", 0},
   };
   int round = 0;
   for (Case const& c : cases) {
@@ -361,6 +364,17 @@ TEST_F(EditionCommits, ANoteOutlivedByALaterSaveMovesNothingBack) {
       ASSERT_TRUE(saved.ok()) << saved.message(false);
       EXPECT_FALSE(exists(note));
       EXPECT_FALSE(exists(root + "/G/T/.vx-edition-commit"));
+    } else if (c.after == SameSizeAndTime) {
+      std::string const path = root + "/G/T.tbl";
+      struct stat was;
+      ASSERT_EQ(::lstat(path.c_str(), &was), 0);
+      std::string bytes = fileBytes(path);
+      std::size_t const at = bytes.find("first");
+      ASSERT_NE(at, std::string::npos) << bytes;
+      bytes[at + 1] = 'I';
+      writeBytes(path, bytes);
+      timespec const times[2] = {was.st_atim, was.st_mtim};
+      ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
     } else if (c.after != Nothing) {
       // The earlier build's save, made in a copy without the note and moved in as that build commits.
       std::string const other = root + "-earlier";
