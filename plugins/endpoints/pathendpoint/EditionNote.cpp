@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -84,6 +85,7 @@ EditionNote::State EditionNote::stateOf(Str const& path) {
   struct stat info;
   if (::lstat(path.data(), &info) != 0) return state;
   state.present = true;
+  state.regular = S_ISREG(info.st_mode);
   state.size = info.st_size;
   state.modified = nanoseconds(info.st_mtim);
   return state;
@@ -95,7 +97,8 @@ Status EditionNote::write(Str const& editionFolder, int edition, Str const& edit
   // Neither the file's place (device, inode) nor its change time: a copy of the folder, or a change of the
   // file's mode, owner or links, leaves the table as it was. A file that cannot be read is known by its size
   // and time alone.
-  if (was.present) was.digest = FileDigest::of(table);
+  int unread = 0;
+  if (was.present) was.digest = FileDigest::of(table, unread);
   std::ostringstream text;
   text << "edition " << edition << "\nfrom " << editionFile.str() << "\nto " << tableFile.str() << "\nwas ";
   if (was.present) {
@@ -243,22 +246,53 @@ bool EditionNote::latest() const {
 }
 
 bool EditionNote::current() const {
-  if (m_edition <= 0 || m_from.empty() || m_table.empty()) return false;
+  bool current = false;
+  return judge(current).ok() && current;
+}
+
+Status EditionNote::judge(bool& current) const {
+  current = false;
+  if (m_edition <= 0 || m_from.empty() || m_table.empty()) return Status();
   struct stat edition;
-  if (::lstat(editionPath().data(), &edition) != 0 || !S_ISREG(edition.st_mode) || !latest()) return false;
+  if (::lstat(editionPath().data(), &edition) != 0 || !S_ISREG(edition.st_mode) || !latest()) return Status();
   Str const table = tablePath();
   State const now = stateOf(table);
   // A bare note recorded nothing: the table's file must be older than the edition, as it is between the commits.
-  if (m_bare) return !now.present || now.modified < nanoseconds(edition.st_mtim);
-  if (now.present != m_was.present) return false;
-  if (!now.present) return true;
-  // The bytes are read only once size and time agree, as they do while the note is current.
-  return now.size == m_was.size && now.modified == m_was.modified &&
-         (m_was.digest.empty() || FileDigest::of(table) == m_was.digest);
+  if (m_bare) {
+    current = !now.present || now.modified < nanoseconds(edition.st_mtim);
+    return Status();
+  }
+  if (now.present != m_was.present) return Status();
+  if (!now.present) {
+    current = true;
+    return Status();
+  }
+  if (now.size != m_was.size) return Status();
+  // Without a digest only the time tells. With one, the bytes decide whatever the times: a copy that did not
+  // keep them, a touch or whole-second times leave the very state the kill left, which the edition mends.
+  if (m_was.digest.empty()) {
+    current = now.modified == m_was.modified;
+    return Status();
+  }
+  // A digest was read from a regular file.
+  if (!now.regular) return Status();
+  int reason = 0;
+  std::string const digest = FileDigest::of(table, reason);
+  if (digest.empty() && reason != 0) {
+    // Unread, the file may hold a later save's table or still the kill's: neither the edition nor the file is
+    // taken for the table.
+    return Status() << "Unable to save " << leafOf(m_folder.str()) << " : its file " << table << " cannot be read ("
+                    << std::string(std::strerror(reason)) << "), so whether edition " << m_edition
+                    << ", left by a save that did not finish, is its latest cannot be told";
+  }
+  current = digest == m_was.digest;
+  return Status();
 }
 
 Status EditionNote::mend() const {
-  if (!current()) return Status();
+  bool current = false;
+  Status judged = judge(current);
+  if (!judged.ok() || !current) return judged;
   PathSink table(tablePath());
   Status result = table.copy(editionPath());
   if (result.ok()) result = table.commit(true);

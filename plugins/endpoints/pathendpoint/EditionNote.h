@@ -47,23 +47,29 @@ public:
   // The path of the edition file the note names.
   Str editionPath() const;
   // Whether the noted edition may become the table's file: the edition file is in place and no edition of the
-  // table is numbered above it, and the table's file still holds what the note recorded: the same size,
-  // modification time and bytes, wherever the folder was copied and whatever was done to the file's other
-  // attributes (for a note of the earlier lines, which recorded no digest, the same size and modification time;
-  // for a bare note, missing, or written before the edition).
+  // table is numbered above it, and the table's file still holds what the note recorded: the same size and bytes,
+  // whatever its times, wherever the folder was copied and whatever was done to the file's other attributes (for
+  // a note that recorded no digest, of the earlier lines or written while the file could not be read, the same
+  // size and modification time; for a bare note, missing, or written before the edition). The bytes are read only
+  // where the size agrees. False too where the table's file cannot be read to tell.
   bool current() const;
-  // Copies the edition into the table's file while current() holds; OK, doing nothing, when it does not.
+  // Copies the edition into the table's file while current() holds; OK, doing nothing, when the note has been
+  // outlived. Where the table's file cannot be read to tell, an error naming the file and the system's reason,
+  // having copied nothing: the note stays for a save that can read it.
   Status mend() const;
 
 private:
   // What identifies the bytes of a file, wherever they are copied with their times.
   struct State {
     bool present = false;
+    bool regular = false;  // as found; a note records only regular files or none
     off_t size = 0;
     long long modified = 0;  // nanoseconds
     std::string digest;      // empty where none was recorded
   };
   static State stateOf(Str const& path);
+  // current(), or the error of a table's file that cannot be read to tell.
+  Status judge(bool& current) const;
   bool parse(std::string const& text);
   bool latest() const;
   Str tablePath() const;

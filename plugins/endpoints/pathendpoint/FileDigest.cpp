@@ -13,14 +13,20 @@
 
 namespace VX::FileDigest {
 
-std::string of(Str const& path) {
+std::string of(Str const& path, int& reason) {
   constexpr std::uint64_t Prime1 = 0x9E3779B185EBCA87ull;
   constexpr std::uint64_t Prime2 = 0xC2B2AE3D27D4EB4Full;
   constexpr std::uint64_t Prime3 = 0x165667B19E3779F9ull;
+  reason = 0;
   int in = ::open(path.data(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (in < 0) return std::string();
+  if (in < 0) {
+    reason = errno;
+    return std::string();
+  }
   struct stat info;
-  if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+  bool const stated = ::fstat(in, &info) == 0;
+  if (!stated || !S_ISREG(info.st_mode)) {
+    reason = stated ? 0 : errno;
     ::close(in);
     return std::string();
   }
@@ -34,7 +40,10 @@ std::string of(Str const& path) {
     while (filled < block.size()) {
       ssize_t n = ::read(in, block.data() + filled, block.size() - filled);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failed = true;
+      if (n < 0) {
+        failed = true;
+        reason = errno;
+      }
       if (n <= 0) break;
       filled += static_cast<std::size_t>(n);
     }

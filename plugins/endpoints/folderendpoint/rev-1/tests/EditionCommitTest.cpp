@@ -177,6 +177,12 @@ void asEarlierLines(std::string const& root) {
   writeBytes(folder + "/.vx-edition-commit", text);
 }
 
+// Sets the modification time of the file, keeping its access time.
+void modifiedAt(std::string const& path, timespec const& time) {
+  timespec const times[2] = {{0, UTIME_OMIT}, time};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
 // A copy of the folder as a backup keeps it: every file's bytes, mode and times, in new files.
 void copyKeepingTimes(std::string const& from, std::string const& to) {
   fs::copy(from, to, fs::copy_options::recursive);
@@ -614,6 +620,58 @@ TEST_F(EditionCommits, ANoteNamingAnotherFileMendsNothing) {
     }
     EXPECT_EQ(latest(root), 3);
     atLatest(root);
+    if (HasFailure()) return;
+  }
+}
+
+// After a save of T killed between its commits (edition 2 in place, T's file at edition 1), T's file keeps its
+// bytes under other times: a copy of the arena that does not keep them (cp -r: the copy's times are those of
+// the copying, here set a day later), a touch, or times cut to whole seconds (as tar's default format keeps them,
+// here on every file). The note's digest finds the state the kill left: T loads at edition 2, and the
+// synchronised genre saves back over it.
+TEST_F(EditionCommits, AKilledSaveOutlastsNewTimesOnItsBytes) {
+  enum Change { Copied, Touched, WholeSeconds };
+  struct Case {
+    char const* what;
+    Change change;
+  };
+  Case const cases[] = {
+      {"a copy of the arena without its times (cp -r)", Copied},
+      {"touch", Touched},
+      {"whole-second times (tar)", WholeSeconds},
+  };
+  int round = 0;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string root = sandbox + "/arena" + std::to_string(++round);
+    ASSERT_NO_FATAL_FAILURE(arena(root, true));
+    ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
+    struct stat was;
+    ASSERT_EQ(::lstat((root + "/G/T.tbl").c_str(), &was), 0);
+    switch (c.change) {
+      case Copied:
+        fs::copy(root, root + "-copy", fs::copy_options::recursive);
+        root += "-copy";
+        ASSERT_NO_FATAL_FAILURE(modifiedAt(root + "/G/T.tbl", {was.st_mtim.tv_sec + 86400, was.st_mtim.tv_nsec}));
+        break;
+      case Touched:
+        ASSERT_NO_FATAL_FAILURE(modifiedAt(root + "/G/T.tbl", {was.st_mtim.tv_sec + 1, was.st_mtim.tv_nsec}));
+        break;
+      case WholeSeconds:
+        for (fs::directory_entry const& entry : fs::recursive_directory_iterator(root)) {
+          struct stat file;
+          ASSERT_EQ(::lstat(entry.path().c_str(), &file), 0);
+          ASSERT_NO_FATAL_FAILURE(modifiedAt(entry.path().string(), {file.st_mtim.tv_sec, 0}));
+        }
+        break;
+    }
+    Stream on = stream(root);
+    std::string value;
+    int edition = 0;
+    EXPECT_TRUE(load(on, "T", "Dravels", value, edition).ok());
+    EXPECT_EQ(value, "second");
+    EXPECT_EQ(edition, 2);
+    ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
     if (HasFailure()) return;
   }
 }
