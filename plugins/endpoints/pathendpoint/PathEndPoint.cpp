@@ -1,5 +1,10 @@
 #include "plugins/endpoints/pathendpoint/PathEndPoint.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -52,6 +57,21 @@ Str leafOf(Str const& path) {
 }
 
 Str numbered(Str const& name, int edition) { return name + "." + Cell(static_cast<double>(edition)).text(); }
+
+// Why the file a sink reads is there but cannot be read ("Unable to read file <path> : <reason>. "); empty when
+// it can be, or is not there.
+Str unreadable(Ptr<Sink> const& sink) {
+  Ptr<FileSink> file = sink.dynamicCast<FileSink>();
+  if (file.isNull() || file->path().empty()) return Str();
+  int in = ::open(file->path().data(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (in >= 0) {
+    ::close(in);
+    return Str();
+  }
+  int const reason = errno;
+  if (reason == ENOENT || reason == ENOTDIR) return Str();
+  return Str("Unable to read file ") + file->path() + " : " + std::string(std::strerror(reason)) + ". ";
+}
 
 }  // namespace
 
@@ -197,7 +217,13 @@ Status PathEndPoint::load(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   Str protocolName;
   int revision = -1;
   if (!sink.isNull()) result = getReadProtocolName(sink, protocolName, revision);
-  if (sink.isNull() || !result.ok() || protocolName.empty()) {
+  // A file that is there but cannot be read is not one of unknown protocol: no hint would read it either.
+  Str const unread = result.ok() ? Str() : unreadable(sink);
+  if (!unread.empty()) {
+    result = Status::makeError(unread);
+    protocolName = Str();
+    revision = -1;
+  } else if (sink.isNull() || !result.ok() || protocolName.empty()) {
     result.clear();
     protocolName = Str();
     revision = -1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -181,6 +183,31 @@ void asEarlierLines(std::string const& root) {
 void modifiedAt(std::string const& path, timespec const& time) {
   timespec const times[2] = {{0, UTIME_OMIT}, time};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Runs work in a child process as a user to whom what only its owner may read is unreadable: this process's user,
+// or, where that is root (whom no mode keeps from reading), the user nobody. What work returns comes back.
+std::string asAnotherUser(std::function<std::string()> const& work) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return "no pipe";
+  pid_t const child = ::fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    bool const dropped =
+        ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+    std::string const answer = dropped ? work() : std::string("unable to become nobody");
+    bool const written = ::write(pipe[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(pipe[1]);
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipe[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "the child failed: " + answer;
+  return answer;
 }
 
 // A copy of the folder as a backup keeps it: every file's bytes, mode and times, in new files.
@@ -674,4 +701,48 @@ TEST_F(EditionCommits, AKilledSaveOutlastsNewTimesOnItsBytes) {
     ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
     if (HasFailure()) return;
   }
+}
+
+// After a save of T killed between its commits, T's file cannot be read by the user who saves (mode 000; where
+// the tests run as root, the save and load run as the user nobody, with the arena's folders open to it). Whether
+// T's file still holds what the kill left cannot be told: a save of T is refused, naming the file and why, and
+// keeps the note and the files as they were; a load says the file cannot be read. Made readable again, T loads at
+// edition 2 and the synchronised genre saves back over it.
+TEST_F(EditionCommits, ATableFileThatCannotBeReadKeepsTheNote) {
+  std::string const root = sandbox + "/arena";
+  ASSERT_NO_FATAL_FAILURE(arena(root, true));
+  ASSERT_NO_FATAL_FAILURE(killBetweenCommits(root, "T", "second"));
+  std::string const file = root + "/G/T.tbl";
+  std::string const note = root + "/G/T/.vx-edition-note";
+  std::string const bytes = fileBytes(file);
+  std::string const noted = fileBytes(note);
+  ASSERT_EQ(::chmod(sandbox.c_str(), 0755), 0);
+  for (std::string const& folder : {root, root + "/G", root + "/G/T"}) {
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0) << folder;
+  }
+  ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+
+  Stream on = stream(root);
+  std::string const answers = asAnotherUser([&] {
+    std::string value;
+    int edition = 0;
+    return std::string(save(on, table("third"), attributes(Str("T"), Str("Dravels"), 1)).message(false).str()) + "\n" +
+           load(on, "T", "Dravels", value, edition).message(false).str();
+  });
+  EXPECT_EQ(answers, "Unable to save T : its file " + file +
+                         " cannot be read (Permission denied), so whether edition 2, left by a save that did not "
+                         "finish, is its latest cannot be told\n"
+                         "Unable to read file " +
+                         file + " : Permission denied. Dravel not created using Protocol :-1");
+  EXPECT_EQ(fileBytes(note), noted);
+  EXPECT_EQ(latest(root), 2);
+
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  EXPECT_EQ(fileBytes(file), bytes);
+  std::string value;
+  int edition = 0;
+  EXPECT_TRUE(load(on, "T", "Dravels", value, edition).ok());
+  EXPECT_EQ(value, "second");
+  EXPECT_EQ(edition, 2);
+  ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
 }
