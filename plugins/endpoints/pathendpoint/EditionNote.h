@@ -59,10 +59,10 @@ public:
   Status mend() const;
 
 private:
-  // What identifies the bytes of a file, wherever they are copied with their times.
+  // What identifies the bytes of a file, wherever they are copied, with their times or without.
   struct State {
     bool present = false;
-    bool regular = false;  // as found; a note records only regular files or none
+    bool regular = false;  // as found; a digest is read only from a regular file
     off_t size = 0;
     long long modified = 0;  // nanoseconds
     std::string digest;      // empty where none was recorded
