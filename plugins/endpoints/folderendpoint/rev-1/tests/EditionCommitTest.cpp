@@ -185,6 +185,9 @@ void modifiedAt(std::string const& path, timespec const& time) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
+// What asAnotherUser answers where root may not become another user (a container without that right, say).
+constexpr char CannotDrop[] = "root cannot become the user nobody here";
+
 // Runs work in a child process as a user to whom what only its owner may read is unreadable: this process's user,
 // or, where that is root (whom no mode keeps from reading), the user nobody. What work returns comes back.
 std::string asAnotherUser(std::function<std::string()> const& work) {
@@ -195,7 +198,7 @@ std::string asAnotherUser(std::function<std::string()> const& work) {
     ::close(pipe[0]);
     bool const dropped =
         ::geteuid() != 0 || (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
-    std::string const answer = dropped ? work() : std::string("unable to become nobody");
+    std::string const answer = dropped ? work() : std::string(CannotDrop);
     bool const written = ::write(pipe[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size());
     ::_exit(written ? 0 : 1);
   }
@@ -729,6 +732,7 @@ TEST_F(EditionCommits, ATableFileThatCannotBeReadKeepsTheNote) {
     return std::string(save(on, table("third"), attributes(Str("T"), Str("Dravels"), 1)).message(false).str()) + "\n" +
            load(on, "T", "Dravels", value, edition).message(false).str();
   });
+  if (answers == CannotDrop) GTEST_SKIP() << "no user to whom a file of mode 000 is unreadable: " << CannotDrop;
   EXPECT_EQ(answers, "Unable to save T : its file " + file +
                          " cannot be read (Permission denied), so whether edition 2, left by a save that did not "
                          "finish, is its latest cannot be told\n"
