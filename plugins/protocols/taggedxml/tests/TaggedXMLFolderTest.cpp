@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -190,4 +191,38 @@ TEST_F(TaggedXMLFolder, ARefusedSaveLeavesTheStoredFileAlone) {
   EXPECT_FALSE(status.ok());
   EXPECT_NE(status.message(false).str().find("the key 'Table'"), std::string::npos) << status.message(false);
   EXPECT_EQ(read(file("Rates")), before);
+}
+
+namespace {
+
+// Everything in the arena, file by file, with its bytes.
+std::map<std::string, std::string> files(fs::path const& root) {
+  std::map<std::string, std::string> out;
+  for (fs::directory_entry const& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) out[fs::relative(entry.path(), root).string()] = read(entry.path());
+  return out;
+}
+
+}  // namespace
+
+// A header that repeats a name would load as one index: the save is refused before the file is touched, an
+// earlier save of the name is left as it was and no file is made for a new name.
+TEST_F(TaggedXMLFolder, ARepeatedKeyIsRefusedAndTheArenaKeepsItsFiles) {
+  Ptr<Table> good = table("T");
+  good->at(Str("Item"), npos) = Cell(Str("a"));
+  good->at(Str("Price"), npos) = Cell(1.0);
+  ASSERT_TRUE(stream().save(good, attributes("T")).ok());
+  std::map<std::string, std::string> const before = files(root);
+
+  Ptr<Table> repeated = table("T");
+  char const* const rows[][3] = {{"Item", "Price", "Price"}, {"a", "1", "10"}, {"b", "2", "20"}};
+  for (std::size_t j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i) repeated->at(i, j) = Cell(Str(rows[j][i]));
+  char const* const refused =
+      "Unable to save table 'T' as tagged XML: index 2 repeats the key 'Price' of index 1, and a load would make "
+      "the two one index";
+  EXPECT_EQ(stream().save(repeated, attributes("T")).message(false).str(), refused);
+  EXPECT_EQ(stream().save(repeated, attributes("New")).message(false).str(), refused);
+  EXPECT_EQ(files(root), before);
+  EXPECT_FALSE(fs::exists(file("New")));
 }
