@@ -83,6 +83,27 @@ Status repeatedKeys(Table const& table, std::vector<Str> const& keys) {
   return Status();
 }
 
+// A load puts a table met under an index without a key text in the first index without one, so a table held by
+// a later such index would move there. keys as for repeatedKeys. Reads the cells of those later indices only.
+Status keylessTables(Table const& table, std::vector<Str> const& keys) {
+  std::size_t const count = keys.size();
+  std::size_t first = npos;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!keys[i].empty()) continue;
+    if (first == npos) {
+      first = i;
+      continue;
+    }
+    IndexView const index = table.storage()->index(i);
+    for (std::size_t j = 1; j < index.size(); ++j)
+      if (index[j].isA() == TableCell)
+        return refusal(table.name(), Str("index " + std::to_string(i) + " has no key and holds a table in item " +
+                                         std::to_string(j) + ", which a load would put in index " +
+                                         std::to_string(first) + ", the first index without a key"));
+  }
+  return Status();
+}
+
 Status walk(Table const& table, Table const* attributes, bool withAttributes, int depth, Inspection& state) {
   if (state.path.contains(table.storage())) return refusal(table.name(), "it contains itself");
   if (depth > MaximumDepth)
@@ -101,10 +122,17 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
       lastEmpty = i;
     else if (!keyCarried(key.str()))
       return refusal(table.name(), Str("the key '") + key + "' cannot be told apart from the format's own elements");
-    if (checkKeys) keys.push_back(std::move(key));
+    if (!checkKeys) continue;
+    // An element name holds no table: a load would give the index an empty key.
+    if (table.at(i, 0).isA() == TableCell)
+      return refusal(table.name(), Str("the key of index " + std::to_string(i) +
+                                       " is a table, which no element name can hold, and a load would give the "
+                                       "index an empty key"));
+    keys.push_back(std::move(key));
   }
   if (checkKeys) {
     Status status = repeatedKeys(table, keys);
+    if (status.ok()) status = keylessTables(table, keys);
     if (!status.ok()) return status;
   }
   if (lastEmpty != npos) {

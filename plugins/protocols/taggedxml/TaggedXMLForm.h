@@ -61,8 +61,9 @@ std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held);
 // than MaximumCells cell elements or write more bytes than TablePathCount's bound for what it holds (a
 // nested table written at every cell that holds it, every element with its escaped key twice, its missing
 // cells too, and its escaped text), or one that the reader would not read back as written
-// (keys, names, depth, empty-key numbers, two indices of one key text in any table it writes, each distinct
-// table's keys compared once). attributes, when given, stands for the table's own attribute
+// (keys, names, depth, empty-key numbers; in any table it writes, two indices of one key text, a key that is a
+// table, or a table in an index without a key text after another such index; each distinct table's keys
+// checked once). attributes, when given, stands for the table's own attribute
 // table. A table it takes sets the limit of sink, when given, to that bound (Sink::limit), so that the sink
 // stops a save that writes more whatever was weighed. With leftTexts, the weighing may take the save without
 // reading the table's own texts (TablePathCount::leaveSavedTexts): *leftTexts is then the table's storage, whose

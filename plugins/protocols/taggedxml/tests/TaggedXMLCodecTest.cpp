@@ -398,9 +398,11 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   attributeLoop->setAttributes(table("Plain"));
 }
 
-// A load appends each element to the first index of its key text: a table with two indices of one key text, at
-// any level, is refused before anything is written; keys a load tells apart still save.
-TEST(TaggedXMLWriter, RefusesKeysALoadWouldMakeOneIndex) {
+// A load appends each element to the first index of its key text, and a table met under an index without a key
+// text to the first index without one: a table with two indices of one key text, a later index without a key
+// that holds a table, or a key that is a table, at any level, is refused before anything is written; keys a
+// load tells apart still save.
+TEST(TaggedXMLWriter, RefusesKeysALoadWouldNotGiveBack) {
   auto keyed = [](char const* name, std::vector<Cell> const& keys) {
     Ptr<Table> t = table(name);
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -441,6 +443,17 @@ TEST(TaggedXMLWriter, RefusesKeysALoadWouldMakeOneIndex) {
       {inside(withAttributes, 1),
        "Unable to save table 'Notes' as tagged XML: index 1 repeats the key 'n' of index 0, and a load would make "
        "the two one index"},
+      // An empty cell and an empty text are both without a key text.
+      {inside(keyed("Keyless", {Cell(Str("k")), Cell(), Cell(Str("")), Cell(table("Key"))}), 1),
+       "Unable to save table 'Keyless' as tagged XML: the key of index 3 is a table, which no element name can "
+       "hold, and a load would give the index an empty key"},
+      {[&] {
+         Ptr<Table> t = keyed("Moved", {Cell(Str("k")), Cell(), Cell(Str("")), Cell(Str("m"))});
+         t->at(2, 3) = Cell(table("Inner"));
+         return t;
+       }(),
+       "Unable to save table 'Moved' as tagged XML: index 2 has no key and holds a table in item 3, which a load "
+       "would put in index 1, the first index without a key"},
   };
   for (Case const& c : cases) {
     Saved saved = save(c.table, persistence("T"));
@@ -457,11 +470,16 @@ TEST(TaggedXMLWriter, RefusesKeysALoadWouldMakeOneIndex) {
   std::vector<Cell> distinct{Cell(Str("a")), Cell(Str("A")), Cell::ofText(Str("1.0")),
                              Cell(1.0),      Cell(),         Cell(Str(""))};
   for (int i = 0; i < 14; ++i) distinct.push_back(Cell(Str("k" + std::to_string(i))));
-  Ptr<Table> back = roundTrip(inside(keyed("Distinct", distinct), 2));
+  // The first index without a key may hold tables.
+  Ptr<Table> saved = keyed("Distinct", distinct);
+  saved->at(4, 2) = Cell(table("Held"));
+  Ptr<Table> back = roundTrip(inside(saved, 2));
   Ptr<Table> inner = nested(at(back, "Inner", 2));
   ASSERT_FALSE(inner.isNull());
   ASSERT_EQ(inner->indices(), distinct.size());
   for (std::size_t i = 0; i < distinct.size(); ++i) EXPECT_EQ(number(inner->get(i, 1)), double(i)) << i;
+  ASSERT_FALSE(nested(inner->get(4, 2)).isNull());
+  EXPECT_EQ(nested(inner->get(4, 2))->name(), Str("Held"));
 }
 
 TEST(TaggedXMLReader, ReadsBackEveryCellKind) {

@@ -205,9 +205,10 @@ std::map<std::string, std::string> files(fs::path const& root) {
 
 }  // namespace
 
-// A header that repeats a name would load as one index: the save is refused before the file is touched, an
-// earlier save of the name is left as it was and no file is made for a new name.
-TEST_F(TaggedXMLFolder, ARepeatedKeyIsRefusedAndTheArenaKeepsItsFiles) {
+// A table whose load would give back other indices (a header that repeats a name, a key that is a table, a
+// table in a later index without a key) is refused before the file is touched: an earlier save of the name is
+// left as it was and no file is made for a new name.
+TEST_F(TaggedXMLFolder, ATableALoadWouldChangeIsRefusedAndTheArenaKeepsItsFiles) {
   Ptr<Table> good = table("T");
   good->at(Str("Item"), npos) = Cell(Str("a"));
   good->at(Str("Price"), npos) = Cell(1.0);
@@ -218,11 +219,31 @@ TEST_F(TaggedXMLFolder, ARepeatedKeyIsRefusedAndTheArenaKeepsItsFiles) {
   char const* const rows[][3] = {{"Item", "Price", "Price"}, {"a", "1", "10"}, {"b", "2", "20"}};
   for (std::size_t j = 0; j < 3; ++j)
     for (std::size_t i = 0; i < 3; ++i) repeated->at(i, j) = Cell(Str(rows[j][i]));
-  char const* const refused =
-      "Unable to save table 'T' as tagged XML: index 2 repeats the key 'Price' of index 1, and a load would make "
-      "the two one index";
-  EXPECT_EQ(stream().save(repeated, attributes("T")).message(false).str(), refused);
-  EXPECT_EQ(stream().save(repeated, attributes("New")).message(false).str(), refused);
-  EXPECT_EQ(files(root), before);
-  EXPECT_FALSE(fs::exists(file("New")));
+  Ptr<Table> tableKey = table("T");
+  tableKey->at(0, 0) = Cell(table("Key"));
+  tableKey->at(0, 1) = Cell(Str("v"));
+  Ptr<Table> moved = table("T");
+  moved->at(1, 1) = Cell(Str("x"));  // indices 0 and 1 without keys
+  moved->at(2, 1) = Cell(table("Inner"));
+
+  struct Case {
+    Ptr<Table> table;
+    char const* refusal;
+  } cases[] = {
+      {repeated,
+       "Unable to save table 'T' as tagged XML: index 2 repeats the key 'Price' of index 1, and a load would make "
+       "the two one index"},
+      {tableKey,
+       "Unable to save table 'T' as tagged XML: the key of index 0 is a table, which no element name can hold, and "
+       "a load would give the index an empty key"},
+      {moved,
+       "Unable to save table 'T' as tagged XML: index 2 has no key and holds a table in item 1, which a load would "
+       "put in index 0, the first index without a key"},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(stream().save(c.table, attributes("T")).message(false).str(), c.refusal);
+    EXPECT_EQ(stream().save(c.table, attributes("New")).message(false).str(), c.refusal);
+    EXPECT_EQ(files(root), before) << c.refusal;
+    EXPECT_FALSE(fs::exists(file("New"))) << c.refusal;
+  }
 }
