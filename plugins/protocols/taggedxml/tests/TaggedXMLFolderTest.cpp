@@ -195,25 +195,31 @@ TEST_F(TaggedXMLFolder, ARefusedSaveLeavesTheStoredFileAlone) {
 
 namespace {
 
-// Everything in the arena, file by file, with its bytes.
+// Everything in the arena: each folder, and each file with its bytes.
 std::map<std::string, std::string> files(fs::path const& root) {
   std::map<std::string, std::string> out;
   for (fs::directory_entry const& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) out[fs::relative(entry.path(), root).string()] = read(entry.path());
+    out[fs::relative(entry.path(), root).string()] = entry.is_regular_file() ? read(entry.path()) : "folder";
   return out;
 }
 
 }  // namespace
 
 // A table whose load would give back other indices (a header that repeats a name, a key that is a table, a
-// table in a later index without a key) is refused before the file is touched: an earlier save of the name is
-// left as it was and no file is made for a new name.
+// table in a later index without a key) is refused before the file is touched: an earlier save of the name and
+// its editions are left as they were, and no file or folder is made for a new name.
 TEST_F(TaggedXMLFolder, ATableALoadWouldChangeIsRefusedAndTheArenaKeepsItsFiles) {
+  auto audited = [](char const* name) {
+    Ptr<Table> persistence = attributes(name);
+    persistence->atXPath(Str("Persistence/Genre/Audit"), true) = Cell(1.0);
+    return persistence;
+  };
   Ptr<Table> good = table("T");
   good->at(Str("Item"), npos) = Cell(Str("a"));
   good->at(Str("Price"), npos) = Cell(1.0);
-  ASSERT_TRUE(stream().save(good, attributes("T")).ok());
+  ASSERT_TRUE(stream().save(good, audited("T")).ok());
   std::map<std::string, std::string> const before = files(root);
+  ASSERT_TRUE(before.count("Market/Europe/T/T.1.edt")) << "the genre keeps editions";
 
   Ptr<Table> repeated = table("T");
   char const* const rows[][3] = {{"Item", "Price", "Price"}, {"a", "1", "10"}, {"b", "2", "20"}};
@@ -241,8 +247,8 @@ TEST_F(TaggedXMLFolder, ATableALoadWouldChangeIsRefusedAndTheArenaKeepsItsFiles)
        "put in index 0, the first index without a key"},
   };
   for (Case& c : cases) {
-    EXPECT_EQ(stream().save(c.table, attributes("T")).message(false).str(), c.refusal);
-    EXPECT_EQ(stream().save(c.table, attributes("New")).message(false).str(), c.refusal);
+    EXPECT_EQ(stream().save(c.table, audited("T")).message(false).str(), c.refusal);
+    EXPECT_EQ(stream().save(c.table, audited("New")).message(false).str(), c.refusal);
     EXPECT_EQ(files(root), before) << c.refusal;
     EXPECT_FALSE(fs::exists(file("New"))) << c.refusal;
   }
