@@ -6,9 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "plugins/protocols/taggedxml/TaggedXMLProtocol.h"
+#include "stream/RepeatedKey.h"
 #include "table/FetchAhead.h"
 #include "table/Npos.h"
 #include "table/TableImplementation.h"
@@ -47,7 +51,58 @@ Status refusal(Str const& tableName, Str const& reason) {
 struct Inspection {
   TableWalk path;
   std::size_t growth = 0;
+  // The tables whose keys were checked: a table shared by many cells has the same keys at each.
+  std::unordered_set<TableImplementation const*> keysChecked;
 };
+
+// A load finds an index by the text of its element name and appends to the first index of that text, so a
+// later index of the same key text would lose its own shape in the earlier one. keys holds each index's key
+// text; those without one are numbered apart. Linear in the indices.
+Status repeatedKeys(Table const& table, std::vector<Str> const& keys) {
+  std::size_t const count = keys.size();
+  auto refused = [&](std::size_t first, std::size_t later) {
+    return refusal(table.name(), Str(repeatedKey(later, "", "'" + keys[later].str() + "'", first)));
+  };
+  // Few keys are compared with each other sooner than hashed.
+  constexpr std::size_t Compared = 12;
+  if (count <= Compared) {
+    for (std::size_t i = 1; i < count; ++i) {
+      if (keys[i].empty()) continue;
+      for (std::size_t k = 0; k < i; ++k)
+        if (keys[k] == keys[i]) return refused(k, i);
+    }
+    return Status();
+  }
+  std::unordered_map<std::string_view, std::size_t> seen;
+  seen.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (keys[i].empty()) continue;
+    auto const [at, added] = seen.emplace(std::string_view(keys[i].data(), keys[i].size()), i);
+    if (!added) return refused(at->second, i);
+  }
+  return Status();
+}
+
+// A load puts a table met under an index without a key text in the first index without one, so a table held by
+// a later such index would move there. keys as for repeatedKeys. Reads the cells of those later indices only.
+Status keylessTables(Table const& table, std::vector<Str> const& keys) {
+  std::size_t const count = keys.size();
+  std::size_t first = npos;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!keys[i].empty()) continue;
+    if (first == npos) {
+      first = i;
+      continue;
+    }
+    IndexView const index = table.storage()->index(i);
+    for (std::size_t j = 1; j < index.size(); ++j)
+      if (index[j].isA() == TableCell)
+        return refusal(table.name(), Str("index " + std::to_string(i) + " has no key and holds a table in item " +
+                                         std::to_string(j) + ", which a load would put in index " +
+                                         std::to_string(first) + ", the first index without a key"));
+  }
+  return Status();
+}
 
 Status walk(Table const& table, Table const* attributes, bool withAttributes, int depth, Inspection& state) {
   if (state.path.contains(table.storage())) return refusal(table.name(), "it contains itself");
@@ -57,6 +112,9 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
 
   // Reading "__Empty" + i grows the table to i + 1 indices at most.
   std::size_t const count = table.indices();
+  bool const checkKeys = state.keysChecked.insert(table.storage()).second;
+  std::vector<Str> keys;
+  if (checkKeys) keys.reserve(count);
   std::size_t lastEmpty = npos;
   for (std::size_t i = 0; i < count; ++i) {
     Str key = keyText(table, i);
@@ -64,6 +122,18 @@ Status walk(Table const& table, Table const* attributes, bool withAttributes, in
       lastEmpty = i;
     else if (!keyCarried(key.str()))
       return refusal(table.name(), Str("the key '") + key + "' cannot be told apart from the format's own elements");
+    if (!checkKeys) continue;
+    // An element name holds no table: a load would give the index an empty key.
+    if (table.at(i, 0).isA() == TableCell)
+      return refusal(table.name(), Str("the key of index " + std::to_string(i) +
+                                       " is a table, which no element name can hold, and a load would give the "
+                                       "index an empty key"));
+    keys.push_back(std::move(key));
+  }
+  if (checkKeys) {
+    Status status = repeatedKeys(table, keys);
+    if (status.ok()) status = keylessTables(table, keys);
+    if (!status.ok()) return status;
   }
   if (lastEmpty != npos) {
     state.growth += lastEmpty + 1;

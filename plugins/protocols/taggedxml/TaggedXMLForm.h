@@ -60,12 +60,14 @@ std::size_t cellTextLength(Cell const& cell, bool exact, std::size_t& held);
 // Refuses, before anything is written, a table that contains itself, one whose document would hold more
 // than MaximumCells cell elements or write more bytes than TablePathCount's bound for what it holds (a
 // nested table written at every cell that holds it, every element with its escaped key twice, its missing
-// cells too, and its escaped text), or one that the reader would not read back as written
-// (keys, names, depth, empty-key numbers). attributes, when given, stands for the table's own attribute
-// table. A table it takes sets the limit of sink, when given, to that bound (Sink::limit), so that the sink
-// stops a save that writes more whatever was weighed. With leftTexts, the weighing may take the save without
-// reading the table's own texts (TablePathCount::leaveSavedTexts): *leftTexts is then the table's storage, whose
-// texts' written bytes the writer hands the sink as it writes them (Sink::allowHeld), and null otherwise.
+// cells too, and its escaped text), or one that the reader would not read back as written (keys, names, depth,
+// empty-key numbers; in any table it writes, two indices of one key text, a key that is a table, or a table in an
+// index without a key text after another such index, each distinct table's keys checked once). attributes, when
+// given, stands for the table's own attribute table. A table it takes sets the limit of sink, when given, to that
+// bound (Sink::limit), so that the sink stops a save that writes more whatever was weighed. With leftTexts, the
+// weighing may take the save without reading the table's own texts (TablePathCount::leaveSavedTexts): *leftTexts is
+// then the table's storage, whose texts' written bytes the writer hands the sink as it writes them (Sink::allowHeld),
+// and null otherwise.
 Status inspect(Table const& table, Table const* attributes, Sink* sink = nullptr,
                TableImplementation const** leftTexts = nullptr);
 

@@ -5,6 +5,7 @@
 
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "plugins/protocols/sqldravel/rev-1/ShownText.h"
+#include "stream/RepeatedKey.h"
 #include "table/Cell.h"
 #include "table/KeyIndex.h"
 #include "table/Npos.h"
@@ -43,8 +44,7 @@ Status StoredKeys::check(Table const& table) {
                  " the first of them), and a load finds an index by its key: a table saves at most one index without "
                  "a key";
       } else if (earlier.str() == stored.str())
-        reason = "index " + std::to_string(j) + where + " repeats the key " + shownText(stored) + " of index " +
-                 std::to_string(first) + ", and a load would make the two one index";
+        reason = repeatedKey(j, where, shownText(stored), first);
       else
         reason = "the key " + shownText(stored) + " of index " + std::to_string(j) + where + " reads back as the key " +
                  shownText(earlier) + " of index " + std::to_string(first) +

@@ -398,6 +398,90 @@ TEST(TaggedXMLWriter, RefusesWhatWouldNotReadBackBeforeWritingAnything) {
   attributeLoop->setAttributes(table("Plain"));
 }
 
+// A load appends each element to the first index of its key text, and a table met under an index without a key
+// text to the first index without one: a table with two indices of one key text, a later index without a key
+// that holds a table, or a key that is a table, at any level, is refused before anything is written; keys a
+// load tells apart still save.
+TEST(TaggedXMLWriter, RefusesKeysALoadWouldNotGiveBack) {
+  auto keyed = [](char const* name, std::vector<Cell> const& keys) {
+    Ptr<Table> t = table(name);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      t->at(i, 0) = keys[i];
+      t->at(i, 1) = Cell(double(i));
+    }
+    return t;
+  };
+  auto inside = [](Ptr<Table> const& inner, std::size_t item) {
+    Ptr<Table> t = table("Outer");
+    t->at(Str("Inner"), item) = Cell(inner);
+    return t;
+  };
+  std::vector<Cell> wide;
+  for (int i = 0; i < 20; ++i) wide.push_back(Cell(Str("k" + std::to_string(i))));
+  wide[17] = Cell(Str("k4"));
+  Ptr<Table> withAttributes = table("Attributed");
+  withAttributes->setAttribute(Str("Note"), Cell(keyed("Notes", {Cell(Str("n")), Cell(Str("n"))}))).ignore();
+
+  struct Case {
+    Ptr<Table> table;
+    std::string message;
+  } const cases[] = {
+      {keyed("T", {Cell(Str("Item")), Cell(Str("Price")), Cell(Str("Price"))}),
+       "Unable to save table 'T' as tagged XML: index 2 repeats the key 'Price' of index 1, and a load would make "
+       "the two one index"},
+      // A number and a text of the same text name one element.
+      {keyed("N", {Cell(1.0), Cell(Str("1"))}),
+       "Unable to save table 'N' as tagged XML: index 1 repeats the key '1' of index 0, and a load would make the "
+       "two one index"},
+      {keyed("Wide", wide),
+       "Unable to save table 'Wide' as tagged XML: index 17 repeats the key 'k4' of index 4, and a load would make "
+       "the two one index"},
+      // Two levels down, in a later item.
+      {inside(inside(keyed("Deep", {Cell(Str("a b")), Cell(Str("x")), Cell(Str("a b"))}), 1), 3),
+       "Unable to save table 'Deep' as tagged XML: index 2 repeats the key 'a b' of index 0, and a load would make "
+       "the two one index"},
+      {inside(withAttributes, 1),
+       "Unable to save table 'Notes' as tagged XML: index 1 repeats the key 'n' of index 0, and a load would make "
+       "the two one index"},
+      // An empty cell and an empty text are both without a key text.
+      {inside(keyed("Keyless", {Cell(Str("k")), Cell(), Cell(Str("")), Cell(table("Key"))}), 1),
+       "Unable to save table 'Keyless' as tagged XML: the key of index 3 is a table, which no element name can "
+       "hold, and a load would give the index an empty key"},
+      {[&] {
+         Ptr<Table> t = keyed("Moved", {Cell(Str("k")), Cell(), Cell(Str("")), Cell(Str("m"))});
+         t->at(2, 3) = Cell(table("Inner"));
+         return t;
+       }(),
+       "Unable to save table 'Moved' as tagged XML: index 2 has no key and holds a table in item 3, which a load "
+       "would put in index 1, the first index without a key"},
+  };
+  for (Case const& c : cases) {
+    Saved saved = save(c.table, persistence("T"));
+    EXPECT_EQ(saved.status.message(false).str(), c.message);
+    EXPECT_EQ(saved.text, "") << c.message;
+    TaggedXMLProtocol protocol;
+    Ptr<MemorySink> sink = makePtr<MemorySink>();
+    EXPECT_EQ(protocol.setData(sink, c.table).message(false).str(), c.message);
+    EXPECT_EQ(sink->text, "") << c.message;
+  }
+
+  // Keys of other texts, those differing in case or in how a number is spelt, and indices without a key each
+  // come back an index of their own.
+  std::vector<Cell> distinct{Cell(Str("a")), Cell(Str("A")), Cell::ofText(Str("1.0")),
+                             Cell(1.0),      Cell(),         Cell(Str(""))};
+  for (int i = 0; i < 14; ++i) distinct.push_back(Cell(Str("k" + std::to_string(i))));
+  // The first index without a key may hold tables.
+  Ptr<Table> saved = keyed("Distinct", distinct);
+  saved->at(4, 2) = Cell(table("Held"));
+  Ptr<Table> back = roundTrip(inside(saved, 2));
+  Ptr<Table> inner = nested(at(back, "Inner", 2));
+  ASSERT_FALSE(inner.isNull());
+  ASSERT_EQ(inner->indices(), distinct.size());
+  for (std::size_t i = 0; i < distinct.size(); ++i) EXPECT_EQ(number(inner->get(i, 1)), double(i)) << i;
+  ASSERT_FALSE(nested(inner->get(4, 2)).isNull());
+  EXPECT_EQ(nested(inner->get(4, 2))->name(), Str("Held"));
+}
+
 TEST(TaggedXMLReader, ReadsBackEveryCellKind) {
   Ptr<Table> inner = table("Inner Table");
   inner->at(Str("Points"), npos) = Cell(1.0);
@@ -460,17 +544,20 @@ TEST(TaggedXMLReader, KeepsTheFormatsKnownLimits) {
   ragged->at(Str("short"), 1) = Cell(Str("y"));
   ragged->at(Str("same"), 1) = Cell(Str("1"));
   ragged->at(Str("same"), 2) = Cell(Str("2"));
-  ragged->at(2, 0) = Cell(Str("same"));  // a second index of the same key, after "short"
-  ragged->at(3, 0) = Cell(Str("same"));
-  ragged->at(3, 1) = Cell(Str("3"));
   back = roundTrip(ragged);
   EXPECT_EQ(back->indices(), 3u);
   EXPECT_EQ(static_cast<Table const&>(*back).at(1, 3).isA(), StringCell);  // padded with empty text
-  // Equal keys merge into the first index, their items interleaved; "1" comes back a number.
+  EXPECT_EQ(at(back, "same", 1).isA(), NumericCell);                       // "1" comes back a number
+
+  // Equal keys, which no save writes, merge into the first index, their items interleaved.
+  ASSERT_TRUE(load(document("<Table Name=\"R\">\n<same>1</same>\n<other>o</other>\n<same>3</same>\n"
+                            "<same>2</same>\n<other></other>\n<same></same>\n</Table>\n"),
+                   back)
+                  .ok());
+  EXPECT_EQ(back->indices(), 2u);
   std::vector<std::string> same;
   for (std::size_t j = 1; j < back->items(); ++j) same.push_back(text(at(back, "same", j)).str());
-  EXPECT_EQ(same, (std::vector<std::string>{"1", "3", "2", "", "", ""}));
-  EXPECT_EQ(at(back, "same", 1).isA(), NumericCell);
+  EXPECT_EQ(same, (std::vector<std::string>{"1", "3", "2", ""}));
 }
 
 TEST(TaggedXMLReader, ReadsHandMadeDocuments) {

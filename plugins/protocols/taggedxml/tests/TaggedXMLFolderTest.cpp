@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -190,4 +191,65 @@ TEST_F(TaggedXMLFolder, ARefusedSaveLeavesTheStoredFileAlone) {
   EXPECT_FALSE(status.ok());
   EXPECT_NE(status.message(false).str().find("the key 'Table'"), std::string::npos) << status.message(false);
   EXPECT_EQ(read(file("Rates")), before);
+}
+
+namespace {
+
+// Everything in the arena: each folder, and each file with its bytes.
+std::map<std::string, std::string> files(fs::path const& root) {
+  std::map<std::string, std::string> out;
+  for (fs::directory_entry const& entry : fs::recursive_directory_iterator(root))
+    out[fs::relative(entry.path(), root).string()] = entry.is_regular_file() ? read(entry.path()) : "folder";
+  return out;
+}
+
+}  // namespace
+
+// A table whose load would give back other indices (a header that repeats a name, a key that is a table, a
+// table in a later index without a key) is refused before the file is touched: an earlier save of the name and
+// its editions are left as they were, and no file or folder is made for a new name.
+TEST_F(TaggedXMLFolder, ATableALoadWouldChangeIsRefusedAndTheArenaKeepsItsFiles) {
+  auto audited = [](char const* name) {
+    Ptr<Table> persistence = attributes(name);
+    persistence->atXPath(Str("Persistence/Genre/Audit"), true) = Cell(1.0);
+    return persistence;
+  };
+  Ptr<Table> good = table("T");
+  good->at(Str("Item"), npos) = Cell(Str("a"));
+  good->at(Str("Price"), npos) = Cell(1.0);
+  ASSERT_TRUE(stream().save(good, audited("T")).ok());
+  std::map<std::string, std::string> const before = files(root);
+  ASSERT_TRUE(before.count("Market/Europe/T/T.1.edt")) << "the genre keeps editions";
+
+  Ptr<Table> repeated = table("T");
+  char const* const rows[][3] = {{"Item", "Price", "Price"}, {"a", "1", "10"}, {"b", "2", "20"}};
+  for (std::size_t j = 0; j < 3; ++j)
+    for (std::size_t i = 0; i < 3; ++i) repeated->at(i, j) = Cell(Str(rows[j][i]));
+  Ptr<Table> tableKey = table("T");
+  tableKey->at(0, 0) = Cell(table("Key"));
+  tableKey->at(0, 1) = Cell(Str("v"));
+  Ptr<Table> moved = table("T");
+  moved->at(1, 1) = Cell(Str("x"));  // indices 0 and 1 without keys
+  moved->at(2, 1) = Cell(table("Inner"));
+
+  struct Case {
+    Ptr<Table> table;
+    char const* refusal;
+  } cases[] = {
+      {repeated,
+       "Unable to save table 'T' as tagged XML: index 2 repeats the key 'Price' of index 1, and a load would make "
+       "the two one index"},
+      {tableKey,
+       "Unable to save table 'T' as tagged XML: the key of index 0 is a table, which no element name can hold, and "
+       "a load would give the index an empty key"},
+      {moved,
+       "Unable to save table 'T' as tagged XML: index 2 has no key and holds a table in item 1, which a load would "
+       "put in index 0, the first index without a key"},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(stream().save(c.table, audited("T")).message(false).str(), c.refusal);
+    EXPECT_EQ(stream().save(c.table, audited("New")).message(false).str(), c.refusal);
+    EXPECT_EQ(files(root), before) << c.refusal;
+    EXPECT_FALSE(fs::exists(file("New"))) << c.refusal;
+  }
 }
