@@ -19,6 +19,7 @@
 #include <string>
 #include <thread>
 
+#include "plugins/endpoints/pathendpoint/EditionLock.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/pathendpoint/tests/SyscallStops.h"
 #include "stream/Stream.h"
@@ -87,11 +88,13 @@ protected:
     ASSERT_TRUE(saved.ok()) << saved.message(false);
   }
   // The highest edition number among the table's edition files; every number below it is there too, and nothing
-  // else but the note a save killed between its commits leaves until the table's next save.
+  // else but the note a save killed between its commits leaves until the table's next save, and the name of the
+  // save holding the table's lock (one that was killed holding it, or one stopped).
   static int latest(std::string const& root, std::string const& name = "T") {
     std::set<std::string> found = entries(root + "/G/" + name);
     found.erase(".vx-edition-note");
     found.erase(".vx-edition-commit");
+    found.erase(EditionLock::HolderFile);
     std::set<std::string> numbered;
     for (std::size_t k = 1; k <= found.size(); ++k) numbered.insert(name + "." + std::to_string(k) + ".edt");
     EXPECT_EQ(found, numbered);
@@ -129,6 +132,7 @@ protected:
     EXPECT_EQ(latest(root, name), before + 1);
     EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-note"));
     EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-commit"));
+    EXPECT_FALSE(exists(root + "/G/" + name + "/" + EditionLock::HolderFile));
     atLatest(root, name);
   }
   // Runs the child, a save of the table that makes the given edition, until it is between its two commits: its
