@@ -242,9 +242,13 @@ Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str cons
     if (make) {
       Status made = createDirectory(editionFolder, false, true);
       // The folder the table's editions go in is itself a table's edition folder (the category T holding X is
-      // where T keeps its editions), and a save of that table holds it past the wait.
-      if (!made.ok() && EditionLock::heldElsewhere(folder))
-        return Status() << "Unable to save " << name << " : a save of " << leafOf(folder) << " holds " << folder;
+      // where T keeps its editions), and a save of that table holds it past the wait; one of an earlier build, or
+      // a save stopped while it made a folder there, names no holder.
+      if (!made.ok() && EditionLock::heldElsewhere(folder)) {
+        bool const named = Environment::checkExistence(joined(folder, Str(EditionLock::HolderFile)));
+        return Status() << "Unable to save " << name << " : "
+                        << (named ? "a save of " + leafOf(folder) : Str("another save")) << " holds " << folder;
+      }
       if (!made.ok()) return made;
     }
     Status taken = lock.take(editionFolder, name, held);
