@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "environment/Environment.h"
+#include "table/Bounds.h"
 
 namespace VX {
 
@@ -15,12 +19,27 @@ namespace {
 
 // Changes to a folder's entries and to its ".hidden" list are made under an exclusive lock on the folder
 // itself, so that a folder's making and its recording (or its removal and its name's) are one step for every
-// other process that keeps to it. The lock goes with the process: a killed one holds nothing.
+// other process that keeps to it. The lock goes with the process: a killed one holds nothing. Those changes
+// hold it for a moment; a save holding the folder as a table's edition lock holds it for the whole save, or as
+// long as it is stopped: the wait for it is bounded as a save's wait for that table is.
 class FolderLock {
 public:
   explicit FolderLock(std::string const& folder) {
+    using Clock = std::chrono::steady_clock;
     fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd >= 0 && ::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    Clock::time_point const until = Clock::now() + std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
+    std::chrono::milliseconds pause(1);
+    // Where the file system has no locks the change goes on unlocked.
+    while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EINTR || errno == EWOULDBLOCK)) {
+      Clock::time_point const now = Clock::now();
+      if (now >= until) {
+        ::close(fd);
+        fd = -1;
+        refused = true;
+        return;
+      }
+      std::this_thread::sleep_for(std::min<Clock::duration>(pause, until - now));
+      pause = std::min(pause * 2, std::chrono::milliseconds(10));
     }
   }
   ~FolderLock() {
@@ -29,8 +48,12 @@ public:
   FolderLock(FolderLock const&) = delete;
   FolderLock& operator=(FolderLock const&) = delete;
 
+  // Another process held the folder for the whole wait: nothing may change in it.
+  bool held() const { return refused; }
+
 private:
   int fd = -1;
+  bool refused = false;
 };
 
 // The list of the innermost FoldersMadeHere alive on the thread.
@@ -139,6 +162,7 @@ Status Environment::createDirectory(Str const& path, bool hidden) {
   if (!status.ok()) return status;
   std::string const parent = sep == 0 ? std::string(1, PathSeparator) : text.substr(0, sep);
   FolderLock lock(parent);
+  if (lock.held()) return status << "Failed to create directory " << path << " : another process holds " << Str(parent);
   // The name is listed before the folder is made and taken off after it is removed: a process killed
   // between the two leaves at most a name without its folder, never a hidden folder shown.
   std::string const name = text.substr(sep + 1);
@@ -173,6 +197,7 @@ Status Environment::removeDirectory(Str const& path) {
                                                       : text.substr(0, sep);
   // The name goes off the list only with its folder, and no other process makes the folder again between.
   FolderLock lock(parent);
+  if (lock.held()) return status << "Failed to remove directory " << path << " : another process holds " << Str(parent);
   if (::rmdir(text.c_str()) != 0) {
     if (errno != ENOENT) status << "Failed to remove directory " << path;
     return status;

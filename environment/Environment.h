@@ -35,12 +35,14 @@ public:
   // the path has no separator. A hidden folder is recorded in its parent's ".hidden" file. Never throws.
   // Each folder is made, and its name listed, under a lock on its parent that removeDirectory takes too;
   // the list is replaced whole, never edited in place, and the name is listed before the folder is made, so
-  // neither another process nor a kill leaves a hidden folder unlisted.
+  // neither another process nor a kill leaves a hidden folder unlisted. The wait for that lock is bounded by
+  // Bounds::SaveWaitMilliseconds: "Failed to create directory <path> : another process holds <parent>".
   static Status createDirectory(Str const& path, bool hidden);
   // Removes the folder when it is empty, and takes its name off its parent's ".hidden" list (the list goes too
   // when no name is left in it), both under the parent's lock. OK when nothing is at the path; "Failed to
-  // remove directory <path>" when the folder holds anything or cannot be removed, which leaves it as it was.
-  // Never throws.
+  // remove directory <path>" when the folder holds anything or cannot be removed, which leaves it as it was, and
+  // "Failed to remove directory <path> : another process holds <parent>" after a wait bounded as
+  // createDirectory's. Never throws.
   static Status removeDirectory(Str const& path);
   // While one lives, the folders that createDirectory makes on this thread are added to the list it was
   // given, outermost first: those its own mkdir made, not one that was there, or that another process made

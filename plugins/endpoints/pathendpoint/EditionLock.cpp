@@ -24,24 +24,45 @@ using Clock = std::chrono::steady_clock;
 // that a waiting save meets the lock free between the saves of a process saving the table over and over.
 constexpr std::chrono::milliseconds LongestPause(10);
 
-// When the folder last changed, in nanoseconds: a save taking the lock changes it, and so does every file a save
-// puts in the folder or takes from it.
-long long changedAt(int handle) {
-  struct stat info;
-  if (::fstat(handle, &info) != 0) return -1;
-  return static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
+// The name of the save holding the lock, as its holder file gives it; empty while there is none. Its process and
+// the moment it took the lock: no two takes of one folder share it.
+std::string holderOf(int folder) {
+  int file = ::openat(folder, EditionLock::HolderFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return std::string();
+  char bytes[64];
+  ssize_t n = 0;
+  while ((n = ::read(file, bytes, sizeof bytes)) < 0 && errno == EINTR) {
+  }
+  ::close(file);
+  return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string thisTake() {
+  return std::to_string(::getpid()) + " " + std::to_string(Clock::now().time_since_epoch().count()) + "\n";
+}
+
+bool sameFolder(int handle, Str const& folder) {
+  struct stat opened;
+  struct stat named;
+  return ::fstat(handle, &opened) == 0 && ::stat(folder.data(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
 }
 
 }  // namespace
 
-EditionLock::~EditionLock() {
+EditionLock::~EditionLock() { release(); }
+
+void EditionLock::release() {
+  // The holder file goes before the lock: a save waiting on finds the next holder's name, never this one's.
+  if (fd >= 0 && named) ::unlinkat(fd, HolderFile, 0);
   if (fd >= 0) ::close(fd);
+  fd = -1;
+  named = false;
 }
 
 Status EditionLock::take(Str const& folder, Str const& table, bool& held) {
   held = false;
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+  release();
   int handle = ::open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) {
     if (errno == ENOENT) return Status();
@@ -49,23 +70,27 @@ Status EditionLock::take(Str const& folder, Str const& table, bool& held) {
   }
   Clock::duration const wait = std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
   Clock::time_point until = Clock::now() + wait;
-  long long seen = changedAt(handle);
+  std::string seen = holderOf(handle);
   std::chrono::milliseconds pause(1);
+  bool locked = true;
   while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
     int const error = errno;
     if (error == EINTR) continue;
     // A file system without these locks (a network one, say) leaves the saves unordered, as they always were
     // there; the note still mends a save killed between its commits.
-    if (error == ENOLCK || error == EBADF || error == EOPNOTSUPP || error == EINVAL) break;
+    if (error == ENOLCK || error == EBADF || error == EOPNOTSUPP || error == EINVAL) {
+      locked = false;
+      break;
+    }
     if (error != EWOULDBLOCK) {
       ::close(handle);
       return Status() << "Unable to lock " << folder << " : " << std::string(strerror(error));
     }
     Clock::time_point const now = Clock::now();
-    // Another save took the lock, or the one holding it moved on: the wait starts again.
-    long long const changed = changedAt(handle);
-    if (changed != seen) {
-      seen = changed;
+    // Another save of the table took the lock: the wait starts again.
+    std::string const holder = holderOf(handle);
+    if (!holder.empty() && holder != seen) {
+      seen = holder;
       until = now + wait;
     }
     if (now >= until) {
@@ -76,18 +101,56 @@ Status EditionLock::take(Str const& folder, Str const& table, bool& held) {
     pause = std::min(pause * 2, LongestPause);
   }
   // A folder removed while this save waited (by a failed save that made it) is no longer the table's.
-  struct stat opened;
-  struct stat named;
-  if (::fstat(handle, &opened) != 0 || ::stat(folder.data(), &named) != 0 || opened.st_dev != named.st_dev ||
-      opened.st_ino != named.st_ino) {
+  if (!sameFolder(handle, folder)) {
     ::close(handle);
     return Status();
   }
-  // The mark on which a waiting save starts its wait again; a folder whose times cannot be set is left unmarked.
+  // Earlier builds' waits start again when the folder changes; a folder whose times cannot be set is left so.
   ::futimens(handle, nullptr);
   fd = handle;
   held = true;
+  // Without locks every save would name itself over the others': none does.
+  if (!locked) return Status();
+  // A save that cannot name itself still holds the lock; a save waiting for it is refused the sooner.
+  int file = ::openat(handle, HolderFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (file >= 0) {
+    named = true;
+    std::string const name = thisTake();
+    ssize_t n = 0;
+    while ((n = ::write(file, name.data(), name.size())) < 0 && errno == EINTR) {
+    }
+    ::close(file);
+  }
   return Status();
+}
+
+bool EditionLock::holds(Str const& folder) const { return fd >= 0 && sameFolder(fd, folder); }
+
+bool EditionLock::tryTake(Str const& folder) {
+  release();
+  int handle = ::open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return false;
+  int result = 0;
+  while ((result = ::flock(handle, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  // Where there are no locks nobody can be seen holding the folder: it is taken as free.
+  if (result != 0 && errno == EWOULDBLOCK) {
+    ::close(handle);
+    return false;
+  }
+  fd = handle;
+  return true;
+}
+
+bool EditionLock::heldElsewhere(Str const& folder) {
+  int handle = ::open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle < 0) return false;
+  int result = 0;
+  while ((result = ::flock(handle, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  bool const held = result != 0 && errno == EWOULDBLOCK;
+  ::close(handle);
+  return held;
 }
 
 }  // namespace VX

@@ -1,8 +1,9 @@
 #pragma once
 // The folders a save makes on its way to its files: while the record lives, those that folder creation makes
 // on this thread (Environment::FoldersMadeHere). Unless the record is kept, they are removed when it ends,
-// deepest first and each only while it is empty, so a failed save leaves none of its own folders behind, and
-// never removes one that was there before, one that another save made, or one that another save has filled.
+// deepest first and each only while it is empty and no save holds it (as its table's edition lock), so a failed
+// save leaves none of its own folders behind, and never removes one that was there before, one that another save
+// made, one that another save has filled, or one another save holds while it has yet to fill it.
 #include <utility>
 #include <vector>
 

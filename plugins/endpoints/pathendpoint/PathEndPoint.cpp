@@ -109,10 +109,11 @@ Status PathEndPoint::writeFile(Str const& folder, Str const& name, Str const& ty
 }
 
 Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const {
-  // Let go only once a failed save's folders are gone: a save waiting for it then finds the folder gone.
-  EditionLock editions;
-  // Every folder this save makes, the root's included, goes again unless the save succeeds.
+  // Every folder this save makes, the root's included, goes again unless the save succeeds, and unless another
+  // save holds it: the lock is let go first, and a save waiting for it either takes the folder over or finds it
+  // gone and makes it again.
   FoldersMade made(std::exchange(rootFolders, {}));
+  EditionLock editions;
   Str name = Unnamed;
   Str folder;
   int edition = 0;
@@ -151,6 +152,10 @@ Status PathEndPoint::save(Ptr<Table>& persistence, Ptr<Table>& table, Str const&
   if (result.ok()) result = writeFile(folder, name, type, persistence, table, false, tableSink);
   Ptr<FileSink> editionFile = editionSink.dynamicCast<FileSink>();
   Ptr<FileSink> tableFile = tableSink.dynamicCast<FileSink>();
+  // A folder removed or replaced under this save's lock orders nothing: another save may hold the one now there.
+  if (result.ok() && editions.held() && !editions.holds(editionFolder))
+    result = Status() << "Unable to save " << name << " : its edition folder " << editionFolder
+                      << " was removed or replaced while this save held it";
   // The note names the edition until the table's file has followed it, for a save killed in between.
   bool const noted = !editionFile.isNull() && !tableFile.isNull() && editions.held();
   if (result.ok() && noted)
@@ -262,6 +267,14 @@ Status PathEndPoint::lockEditions(EditionLock& lock, Str const& folder, Str cons
   for (int attempt = 0; !held && attempt < 100; ++attempt) {
     if (make) {
       Status made = createDirectory(editionFolder, false, true);
+      // The folder the table's editions go in is itself a table's edition folder (the category T holding X is
+      // where T keeps its editions), and a save of that table holds it past the wait; one of an earlier build, or
+      // a save stopped while it made a folder there, names no holder.
+      if (!made.ok() && EditionLock::heldElsewhere(folder)) {
+        bool const named = Environment::checkExistence(joined(folder, Str(EditionLock::HolderFile)));
+        return Status() << "Unable to save " << name << " : "
+                        << (named ? "a save of " + leafOf(folder) : Str("another save")) << " holds " << folder;
+      }
       if (!made.ok()) return made;
     }
     Status taken = lock.take(editionFolder, name, held);

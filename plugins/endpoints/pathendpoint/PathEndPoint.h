@@ -36,13 +36,17 @@ public:
   // place first, then the table's file, and an edition whose table's file could not follow is taken back, so
   // a failed save commits no edition and uses no edition number. The edition number's choice and both
   // commits hold the table's edition lock: saves of one table follow one another, and the table's file
-  // ends at the latest edition. A save waits for the lock while other saves take it in turn; when one save has
-  // held it for Bounds::SaveWaitMilliseconds, the waiting save answers "Unable to save <name> : another save of
-  // <name> holds its editions". A save killed between the commits is finished by the next save of the table that
-  // takes the lock, while the table's file still holds what the killed save found (its size, modification time and
-  // bytes, whatever was done to its mode, owner or links, and wherever the folder was copied with its times); every
-  // save of that file settles such a note before it commits. A save that fails or throws removes the folders it
-  // made (and those of the open(false) before it) that are still empty. Throws
+  // ends at the latest edition. A save waits for the lock while other saves of the table take it in turn; when one
+  // save has held it for Bounds::SaveWaitMilliseconds, the waiting save answers "Unable to save <name> : another
+  // save of <name> holds its editions". A save whose edition folder is to be made in a folder that is another
+  // table's edition folder, held by a save of that table for as long, answers "Unable to save <name> : a save of
+  // <other> holds <folder>" ("another save" where the holder names itself nowhere). A save whose edition folder was
+  // removed or replaced while it held the lock commits nothing: "Unable to save <name> : its edition folder <folder>
+  // was removed or replaced while this save held it". A save killed between the commits is finished by the next save of
+  // the table that takes the lock, while the table's file still holds what the killed save found (its size,
+  // modification time and bytes, whatever was done to its mode, owner or links, and wherever the folder was copied with
+  // its times); every save of that file settles such a note before it commits. A save that fails or throws removes the
+  // folders it made (and those of the open(false) before it) that are still empty and that no other save holds. Throws
   // Except "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
   // without a genre, "No name specified for file save operation" for one without a name, and whatever
   // processAudit and createMoniker throw.

@@ -6,12 +6,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "plugins/endpoints/pathendpoint/EditionLock.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/pathendpoint/tests/SyscallStops.h"
 #include "stream/Stream.h"
@@ -42,11 +45,12 @@ protected:
   Stream stream(std::string const& root) {
     return Stream(Str("Test"), Str(root), Str("PlainText"), Str("Folder"), 1, 2);
   }
-  // The attributes of a save of T into the genre G (of type "Attributes" for the genre's own object); a
-  // positive edition is the one the table was loaded at.
-  static Ptr<Table> attributes(Str const& name, Str const& type, int edition = -1) {
+  // The attributes of a save of T into the genre G (of type "Attributes" for the genre's own object), or into a
+  // category of it; a positive edition is the one the table was loaded at.
+  static Ptr<Table> attributes(Str const& name, Str const& type, int edition = -1, char const* category = nullptr) {
     Ptr<Table> categories = makePtr<Table>(Str("Categories"));
     categories->at(Str("Categories"), 0);
+    if (category) categories->at(Str("Categories"), 1) = Cell(Str(category));
     Ptr<Table> result;
     EXPECT_TRUE(
         Stream::setupPersistenceAttributes(categories, result, Str("Dravel"), Str("G"), name, type, -1, -1, true).ok());
@@ -89,11 +93,13 @@ protected:
     ASSERT_TRUE(saved.ok()) << saved.message(false);
   }
   // The highest edition number among the table's edition files; every number below it is there too, and nothing
-  // else but the note a save killed between its commits leaves until the table's next save.
+  // else but the note a save killed between its commits leaves until the table's next save, and the name of the
+  // save holding the table's lock (one that was killed holding it, or one stopped).
   static int latest(std::string const& root, std::string const& name = "T") {
     std::set<std::string> found = entries(root + "/G/" + name);
     found.erase(".vx-edition-note");
     found.erase(".vx-edition-commit");
+    found.erase(EditionLock::HolderFile);
     std::set<std::string> numbered;
     for (std::size_t k = 1; k <= found.size(); ++k) numbered.insert(name + "." + std::to_string(k) + ".edt");
     EXPECT_EQ(found, numbered);
@@ -131,6 +137,7 @@ protected:
     EXPECT_EQ(latest(root, name), before + 1);
     EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-note"));
     EXPECT_FALSE(exists(root + "/G/" + name + "/.vx-edition-commit"));
+    EXPECT_FALSE(exists(root + "/G/" + name + "/" + EditionLock::HolderFile));
     atLatest(root, name);
   }
   // Runs the child, a save of the table that makes the given edition, until it is between its two commits: its
@@ -152,6 +159,34 @@ protected:
     child.kill();
   }
 
+  // A save in a process of its own: it ends with 0 when the save succeeds, 3 when it is refused with the text
+  // given, else 1.
+  static pid_t saveElsewhere(std::function<Status()> const& work, Str const& refusal = Str()) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      Status const saved = work();
+      ::_exit(saved.ok() ? 0 : !refusal.empty() && saved.message(false) == refusal ? 3 : 1);
+    }
+    return pid;
+  }
+  // The exit code of a process started by saveElsewhere, waiting for it no longer than three save waits: -1,
+  // and the process killed, when it is still running then. Without waiting: -2 while it runs.
+  static int endOf(pid_t pid, bool now = false) {
+    auto const until = std::chrono::steady_clock::now() + 3 * std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0) {
+      if (now) return -2;
+      if (std::chrono::steady_clock::now() >= until) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return ended == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   std::string sandbox;
 };
 
@@ -161,6 +196,15 @@ bool waitsForALock(pid_t pid) {
   std::string const number = call.substr(0, call.find(' '));
   return number == std::to_string(SYS_flock) || number == std::to_string(SYS_nanosleep) ||
          number == std::to_string(SYS_clock_nanosleep);
+}
+
+// Whether another process holds the lock on the folder.
+bool lockedElsewhere(std::string const& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool const held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
 }
 
 }  // namespace
@@ -652,6 +696,149 @@ TEST_F(EditionCommits, ANoteNamingAnotherFileMendsNothing) {
     atLatest(root);
     if (HasFailure()) return;
   }
+}
+
+// Two first saves of a new table N: the first makes N's edition folder; the second takes N's lock there and is
+// stopped before it has put anything in the folder (as a save holding N past the wait would be). The first,
+// refused, leaves the folder the second holds. The second goes on to its commits, a third save of N waits for it
+// and saves after it: N's file ends at the latest edition, the third's.
+TEST_F(EditionCommits, ARefusedFirstSaveLeavesTheFolderAnotherSaveHolds) {
+  std::string const root = sandbox + "/arena";
+  ASSERT_NO_FATAL_FAILURE(arena(root, false));
+  Stream on = stream(root);
+  std::string const folder = root + "/G/N";
+  SyscallStops maker([&] { return save(on, table("maker"), attributes(Str("N"), Str("Dravels"))).ok() ? 0 : 1; });
+  ASSERT_TRUE(maker.started()) << "a child this process traces (ptrace)";
+  while (!exists(folder)) ASSERT_TRUE(maker.step()) << "the first save ended before making N's folder";
+  // A time no save gives the folder: the holder's mark as it takes the lock shows.
+  timespec const old[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+  SyscallStops holder([&] { return save(on, table("holder"), attributes(Str("N"), Str("Dravels"))).ok() ? 0 : 1; });
+  ASSERT_TRUE(holder.started()) << "a child this process traces (ptrace)";
+  struct stat marked;
+  do {
+    ASSERT_TRUE(holder.step()) << "the second save ended before taking N's lock";
+    ASSERT_EQ(::stat(folder.c_str(), &marked), 0);
+  } while (marked.st_mtim.tv_sec == old[1].tv_sec);
+  ASSERT_TRUE(lockedElsewhere(folder));
+  ASSERT_TRUE(entries(folder).empty());
+
+  EXPECT_EQ(maker.finish(), 1) << "the first save was not refused";
+  EXPECT_TRUE(exists(folder)) << "the refused save removed the folder another save holds";
+  ASSERT_TRUE(betweenCommits(holder, root, "N", 1, true)) << "the holding save did not go on to its commits";
+  pid_t third = saveElsewhere([&] { return save(on, table("third"), attributes(Str("N"), Str("Dravels"))); });
+  ASSERT_GT(third, 0);
+  int code = -2;
+  while ((code = endOf(third, true)) == -2 && !waitsForALock(third)) ::sched_yield();
+  EXPECT_EQ(holder.finish(), 0);
+  if (code == -2) code = endOf(third);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(latest(root, "N"), 2);
+  atLatest(root, "N");
+  EXPECT_NE(fileBytes(root + "/G/N.tbl").find("third"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root, "N"));
+}
+
+// A save of N holds N's lock and has named itself in N's edition folder when the folder is moved away (as by
+// hand, or by an earlier build's refused save), or moved away and made again empty. The save no longer holds
+// N: it commits nothing. A save of N after it saves at the latest edition, and N's file holds it.
+TEST_F(EditionCommits, ASaveWhoseLockedFolderIsRemovedOrReplacedCommitsNothing) {
+  for (bool const replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    std::string const root = sandbox + (replaced ? "/replaced" : "/removed");
+    ASSERT_NO_FATAL_FAILURE(arena(root, false));
+    Stream on = stream(root);
+    std::string const folder = root + "/G/N";
+    SyscallStops holder([&] { return save(on, table("holder"), attributes(Str("N"), Str("Dravels"))).ok() ? 0 : 1; });
+    ASSERT_TRUE(holder.started()) << "a child this process traces (ptrace)";
+    while (!exists(folder + "/" + EditionLock::HolderFile)) ASSERT_TRUE(holder.step()) << "ended before its lock";
+    fs::rename(folder, folder + "-moved");
+    if (replaced) fs::create_directory(folder);
+
+    // Left to go on, it reaches its commits only where it does not see that; another save of N then takes the
+    // folder there is.
+    bool between = false;
+    while (!(between = exists(folder + "/.vx-edition-note") && exists(folder + "/N.1.edt")) && holder.step()) {
+    }
+    if (between) {
+      EXPECT_EQ(endOf(saveElsewhere([&] { return save(on, table("third"), attributes(Str("N"), Str("Dravels"))); })),
+                0);
+    }
+    EXPECT_EQ(holder.finish(), 1) << "the save went on in a folder it no longer held";
+    if (!between) {
+      Status saved = save(on, table("third"), attributes(Str("N"), Str("Dravels")));
+      EXPECT_TRUE(saved.ok()) << saved.message(false);
+    }
+    atLatest(root, "N");
+    EXPECT_NE(fileBytes(root + "/G/N.tbl").find("third"), std::string::npos);
+    if (HasFailure()) return;
+  }
+}
+
+// A save of T is stopped between its commits while another save of T waits for it. Meanwhile the folder T's lock
+// is on changes as much as it may without a save of T taking the lock: its times, set again and again, and saves
+// of a table X into the category T, whose files lie in that folder. The waiting save is refused once the stopped
+// save has held T for the save wait, as though nothing had changed.
+TEST_F(EditionCommits, AWaitStartsAgainOnlyWhenASaveOfItsTableTakesTheLock) {
+  std::string const root = sandbox + "/arena";
+  ASSERT_NO_FATAL_FAILURE(arena(root, false));
+  Stream on = stream(root);
+  std::string const folder = root + "/G/T";
+  SyscallStops first([&] { return save(on, table("first"), attributes(Str("T"), Str("Dravels"))).ok() ? 0 : 1; });
+  ASSERT_TRUE(first.started()) << "a child this process traces (ptrace)";
+  ASSERT_TRUE(betweenCommits(first, root, "T", 2, false));
+
+  pid_t waiter = saveElsewhere([&] { return save(on, table("waiter"), attributes(Str("T"), Str("Dravels"))); },
+                               Str("Unable to save T : another save of T holds its editions"));
+  ASSERT_GT(waiter, 0);
+  auto const wait = std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
+  auto const until = std::chrono::steady_clock::now() + 3 * wait;
+  int changes = 0;
+  int code = -2;
+  while ((code = endOf(waiter, true)) == -2 && std::chrono::steady_clock::now() < until) {
+    ASSERT_EQ(::utimensat(AT_FDCWD, folder.c_str(), nullptr, 0), 0);
+    Status saved = save(on, table("x" + std::to_string(changes)), attributes(Str("X"), Str("CSV"), -1, "T"));
+    EXPECT_TRUE(saved.ok()) << saved.message(false);
+    ++changes;
+    std::this_thread::sleep_for(wait / 10);
+  }
+  if (code == -2) {
+    ::kill(waiter, SIGKILL);
+    ::waitpid(waiter, nullptr, 0);
+  }
+  EXPECT_EQ(code, 3) << (code == -2 ? "the waiting save waited on through three save waits of changes"
+                                    : "the waiting save was not refused as the stopped save holds T");
+  EXPECT_GT(changes, 3);
+  EXPECT_EQ(first.finish(), 0);
+  // X's file goes: T's edition folder is counted as holding T's editions alone.
+  fs::remove(folder + "/X.csv");
+  atLatest(root);
+  ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+}
+
+// A save of T is stopped between its commits, holding T's edition folder G/T, which is also the category T's
+// folder. A first save with an edition of X into the category T makes X's edition folder in G/T: it waits no
+// longer than a save of T would, and is refused naming the save that holds the folder. Once T's save ends, X
+// saves.
+TEST_F(EditionCommits, ASaveOfAnotherTableWaitsNoLongerForAFolderAStoppedSaveHolds) {
+  std::string const root = sandbox + "/arena";
+  ASSERT_NO_FATAL_FAILURE(arena(root, false));
+  Stream on = stream(root);
+  SyscallStops first([&] { return save(on, table("first"), attributes(Str("T"), Str("Dravels"))).ok() ? 0 : 1; });
+  ASSERT_TRUE(first.started()) << "a child this process traces (ptrace)";
+  ASSERT_TRUE(betweenCommits(first, root, "T", 2, false));
+
+  int const code =
+      endOf(saveElsewhere([&] { return save(on, table("x"), attributes(Str("X"), Str("Dravels"), -1, "T")); },
+                          Str("Unable to save X : a save of T holds " + root + "/G/T")));
+  EXPECT_EQ(code, 3) << (code == -1 ? "the save of X waited on through three save waits"
+                                    : "the save of X was not refused naming the save of T");
+  EXPECT_FALSE(exists(root + "/G/T/X"));
+  EXPECT_EQ(first.finish(), 0);
+  atLatest(root);
+  Status saved = save(on, table("x"), attributes(Str("X"), Str("Dravels"), -1, "T"));
+  EXPECT_TRUE(saved.ok()) << saved.message(false);
+  EXPECT_EQ(entries(root + "/G/T/X"), std::set<std::string>{"X.1.edt"});
 }
 
 // After a save of T killed between its commits (edition 2 in place, T's file at edition 1), T's file keeps its

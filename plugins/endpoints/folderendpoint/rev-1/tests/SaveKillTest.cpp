@@ -19,6 +19,7 @@
 #include "environment/testing/RegisteredProtocol.h"
 #include "include/LibraryFactory.h"
 #include "plugins/endpoints/folderendpoint/rev-1/FolderEndPoint.h"
+#include "plugins/endpoints/pathendpoint/EditionLock.h"
 #include "plugins/endpoints/pathendpoint/FileSink.h"
 #include "plugins/endpoints/pathendpoint/tests/Sandbox.h"
 #include "plugins/endpoints/pathendpoint/tests/SyscallStops.h"
@@ -191,9 +192,11 @@ TEST_F(SaveKills, EveryKillPointLeavesTheNamesAndEditionsWhole) {
       names.erase("R");
       EXPECT_TRUE(std::includes(there.begin(), there.end(), names.begin(), names.end()));
       EXPECT_TRUE(there.count("Earlier") && there.count("T"));
-      // A save killed between its commits leaves its note for the next save of the table.
+      // A save killed between its commits leaves its note for the next save of the table, and one killed holding
+      // the table's lock the name it held it under.
       std::set<std::string> editions = entries(genre + "/T");
       editions.erase(".vx-edition-note");
+      editions.erase(EditionLock::HolderFile);
       if (kind.succeeds) {
         std::set<std::string> const both = {"T.1.edt", "T.2.edt"};
         if (fileBytes(genre + "/T.tbl") != table) {
@@ -204,7 +207,8 @@ TEST_F(SaveKills, EveryKillPointLeavesTheNamesAndEditionsWhole) {
       } else {
         EXPECT_EQ(editions, std::set<std::string>{"T.1.edt"});
         EXPECT_EQ(fileBytes(genre + "/T.tbl"), table);
-        EXPECT_TRUE(!exists(genre + "/R") || entries(genre + "/R").empty());
+        std::set<std::string> const leftInR = exists(genre + "/R") ? entries(genre + "/R") : std::set<std::string>();
+        EXPECT_TRUE(leftInR.empty() || leftInR == std::set<std::string>{EditionLock::HolderFile});
       }
       if (!stopped) {
         EXPECT_EQ(entries(genre), before);
