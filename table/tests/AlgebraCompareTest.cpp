@@ -70,7 +70,7 @@ TEST(AlgebraCompare, Cases) {
       // A date and its day number are two keys, each meeting its own, though each one's text finds the other.
       {"a day and its date", make("A", {{text("05-Mar-2021"), "g"}, {44260.0, "h"}}),
        make("B", {{text("05-Mar-2021"), "g"}, {44260.0, "x"}}), false, "Xpath,/44260[1] | Left,h | Right,x"},
-      // A key the other table lacks meets what its text finds there, at its first turn only.
+      // A key left over meets the first left-over index its text finds, when that one's text finds it back.
       {"a key spelled apart", make("A", {{12.0, "a"}, {12.0, "b"}}), make("B", {{std::nextafter(12.0, 13.0), "a"}}),
        false, "Xpath,/12[0],/12[1] | Left,12,b | Right,missing,missing"},
       // Keys without a text pair by position, among repeated texts too.
@@ -299,8 +299,8 @@ TEST(AlgebraCompare, BothOrdersAgree) {
       bigger.push_back(spec);
       bigger.back().indices[draw.below(spec.indices.size())].push_back({text("x")});
     }
-    for (Tables::Spec const& spec : bigger) {
-      Ptr<Table> c = Tables::build(spec, "C");
+    for (Tables::Spec const& grown : bigger) {
+      Ptr<Table> c = Tables::build(grown, "C");
       ASSERT_FALSE(a->match(c, false)) << what << " and " << show(c);
       ASSERT_FALSE(c->match(a, false)) << what << " and " << show(c);
     }
