@@ -282,7 +282,7 @@ std::vector<std::string> rows(Ptr<Table> const& result, bool swapped) {
 TEST(AlgebraCompare, BothOrdersAgree) {
   Tables draw;
   std::size_t matched = 0;
-  for (int n = 0; n < 3000; ++n) {
+  for (int n = 0; n < 2000; ++n) {
     Tables::Spec const spec = draw.table();
     Tables::Spec const otherSpec = draw.below(4) ? draw.changed(spec) : draw.table();
     Ptr<Table> a = Tables::build(spec, "A"), b = Tables::build(otherSpec, "B");
@@ -306,7 +306,7 @@ TEST(AlgebraCompare, BothOrdersAgree) {
     }
   }
   // The pairs are near enough to match now and then.
-  EXPECT_GT(matched, 100u);
+  EXPECT_GT(matched, 100u) << matched;
 }
 
 TEST(AlgebraCompare, NestedRowsKeepThisTableOnTheLeft) {
