@@ -137,14 +137,18 @@ public:
   Status sort(Ptr<Table const> const& keys, Ptr<Table>& result, bool ascending) const;
   // compare: every difference, cell by cell and through nested tables, as rows of a table named with both
   // names joined by " and ", with the indices "Xpath", "Left" (this table's cell, or "missing") and "Right" (other's);
-  // a table without indices when there is none. Indices pair by key: two keys are the same key when they have the
-  // same text and kind (a number and a text that reads as it are two keys), and the k-th index with a key in one table
-  // meets the k-th index with that key in the other, or none, its cells then "missing". So a repeated key meets the
-  // repeat of the same turn, and a table meets itself and its copies. An index whose key the other table lacks
-  // altogether meets the first index there that its key text finds (as at() finds a key: a number a unit in the last
-  // place away, a date and its day number), at its key's first turn only. A key that gives no text, or an empty one,
-  // meets the index of the same number. A path names a key by its text, "/A[1]", whichever turn of the key it is; rows
-  // follow this table's indices in order, then the other's.
+  // a table without indices when there is none. Indices meet one to one, once a level, the same pairs whichever table
+  // comes first. Two keys are the same key when they have the same text and kind (a number and a text that reads as
+  // it are two keys), and the k-th index with a key in one table meets the k-th index with that key in the other. So
+  // a repeated key meets the repeat of the same turn, and a table meets itself and its copies. Then an index left
+  // over meets the first left-over index of the other table that its key text finds (as at() finds a key: a number a
+  // unit in the last place away, a date and its day number), when that one's key text finds it in turn; and one whose
+  // key gives no text, or an empty one, meets the left-over index of the same number whose key gives none either.
+  // An index left without a partner is missing: its cells are listed against "missing". So the other table's compare
+  // lists the same differences with the sides swapped (where Cell::compare answers alike both ways, which an empty
+  // cell and an empty text do not), and a table with an index or a cell more never matches. A path names a key by its
+  // text, this table's where the two indices meet, "/A[1]", whichever turn of the key it is; rows follow this table's
+  // indices in order, then the other's.
   Status compare(Ptr<Table const> const& other, Ptr<Table>& result, bool caseless) const;
   // True when compare finds no difference; with exact, also as many indices and items, with keys alike index by index
   // (keys that both hold tables being alike by what their tables hold, which compare walks).

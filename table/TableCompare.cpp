@@ -1,6 +1,7 @@
 // Compare lists every difference between two tables, through nested tables, as rows of a table with
 // the indices "Xpath", "Left" and "Right".
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -17,102 +18,143 @@ namespace {
 enum Side : std::size_t { Left = 1, Right = 2 };
 enum Pass { First, Second };
 
-// The keys of one table at one level, read once for both passes. Two keys are the same key when they have
-// the same text and kind; an index's turn is how many earlier indices have its key. The k-th index with a
-// key meets the k-th index with that key in the other table, so a repeated key meets its own repeat there
-// and a table meets itself and its copies.
-class Keys {
+// The key text of each index of a table at one level, and the index of the other table each meets.
+struct Level {
+  std::vector<Str> texts;             // empty where the key has none (a table) or an empty one
+  std::vector<std::size_t> partners;  // npos where an index meets none: its cells are "missing"
+};
+
+// Two keys are the same key when they have the same text and kind.
+struct Key {
+  std::string_view text;
+  CellType kind;
+  bool operator==(Key const&) const = default;
+};
+struct KeyHash {
+  std::size_t operator()(Key const& key) const noexcept {
+    return std::hash<std::string_view>()(key.text) * 31 + static_cast<std::size_t>(key.kind);
+  }
+};
+
+// Pairs the indices of a and b one to one, the same pairs whichever table comes first, for both passes:
+// each index meets at most one index, and that one meets it. Read once a level: keys are hashed, not
+// searched, past KeyIndex::ScanLimit indices.
+class Pairing {
 public:
-  explicit Keys(TableImplementation const& table) : table(table), lookup(table) {
-    std::size_t const count = table.indices();
-    texts.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) texts.push_back(Algebra::keyText(table.at(i, 0)));
-    if (count <= KeyIndex::ScanLimit) return;  // scanned, as KeyIndex scans
-    turns.assign(count, 0);
-    next.assign(count, npos);
-    chains.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      if (texts[i].empty()) continue;
-      auto [at, made] = chains.try_emplace(keyOf(i), Chain{i, i, i, 0});
-      if (made) continue;
-      turns[i] = turns[at->second.last] + 1;
-      next[at->second.last] = i;
-      at->second.last = i;
-    }
+  Pairing(TableImplementation const& a, TableImplementation const& b) : a(a), b(b) {
+    read(a, ofA);
+    read(b, ofB);
+    sameKeys();
+    leftOverKeys();
+    leftOverPositions();
   }
-  Keys(Keys const&) = delete;
-  Keys& operator=(Keys const&) = delete;
+  Pairing(Pairing const&) = delete;
+  Pairing& operator=(Pairing const&) = delete;
 
-  // The key text; empty where the key has none (a table) or an empty one.
-  Str const& text(std::size_t index) const { return texts[index]; }
-
-  // The index of the other table that index (whose text is not empty) meets: the one with its key at its turn;
-  // where the other table has not that key at all, the first index its text finds there (as a keyed read finds
-  // a key) at the first turn; else none.
-  std::size_t partnerIn(Keys& other, std::size_t index) const {
-    std::size_t const turn = turnOf(index);
-    bool held = false;
-    std::size_t const partner = other.withKey(keyOf(index), turn, held);
-    if (partner != npos || held || turn > 0) return partner;
-    return other.lookup.find(Cell(texts[index]));
-  }
+  Level const& first() const { return ofA; }
+  Level const& second() const { return ofB; }
 
 private:
-  struct Key {
-    std::string_view text;
-    CellType kind;
-    bool operator==(Key const&) const = default;
-  };
-  struct KeyHash {
-    std::size_t operator()(Key const& key) const noexcept {
-      return std::hash<std::string_view>()(key.text) * 31 + static_cast<std::size_t>(key.kind);
-    }
-  };
-  // The indices with one key, linked in order by next, and where the last walk along them stopped.
-  struct Chain {
-    std::size_t first, last;
-    std::size_t at, atTurn;
-  };
-
-  Key keyOf(std::size_t index) const { return {texts[index].str(), table.at(index, 0).isA()}; }
-
-  std::size_t turnOf(std::size_t index) const {
-    if (!turns.empty()) return turns[index];
-    std::size_t turn = 0;
-    Key const key = keyOf(index);
-    for (std::size_t j = 0; j < index; ++j)
-      if (!texts[j].empty() && keyOf(j) == key) ++turn;
-    return turn;
+  static void read(TableImplementation const& table, Level& level) {
+    std::size_t const count = table.indices();
+    level.texts.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) level.texts.push_back(Algebra::keyText(table.at(i, 0)));
+    level.partners.assign(count, npos);
+  }
+  static Key keyOf(TableImplementation const& table, Level const& level, std::size_t index) {
+    return {level.texts[index].str(), table.at(index, 0).isA()};
+  }
+  void meet(std::size_t i, std::size_t j) {
+    ofA.partners[i] = j;
+    ofB.partners[j] = i;
   }
 
-  // The index with the key at the turn; npos when none. held tells whether any index has the key. Each key's
-  // turns are asked in ascending order, so the walk along its chain goes on from where it stopped.
-  std::size_t withKey(Key const& key, std::size_t turn, bool& held) {
-    if (turns.empty()) {
-      std::size_t seen = 0;
-      for (std::size_t j = 0; j < texts.size(); ++j) {
-        if (texts[j].empty() || !(keyOf(j) == key)) continue;
-        held = true;
-        if (seen++ == turn) return j;
+  // The k-th index with a key meets the k-th index with that key in the other table, so a repeated key
+  // meets its own repeat there and a table meets itself and its copies.
+  void sameKeys() {
+    std::size_t const count = b.indices();
+    if (count <= KeyIndex::ScanLimit) {
+      for (std::size_t i = 0; i < a.indices(); ++i) {
+        if (ofA.texts[i].empty()) continue;
+        Key const key = keyOf(a, ofA, i);
+        for (std::size_t j = 0; j < count; ++j) {
+          if (ofB.partners[j] != npos || ofB.texts[j].empty() || !(keyOf(b, ofB, j) == key)) continue;
+          meet(i, j);
+          break;
+        }
       }
-      return npos;
+      return;
     }
-    auto found = chains.find(key);
-    if (found == chains.end()) return npos;
-    held = true;
-    Chain& chain = found->second;
-    if (turn < chain.atTurn) chain.at = chain.first, chain.atTurn = 0;
-    for (; chain.atTurn < turn && chain.at != npos; ++chain.atTurn) chain.at = next[chain.at];
-    return chain.atTurn == turn ? chain.at : npos;
+    // b's indices with each key, linked in order by next; each key's head moves on as a's indices meet them.
+    std::vector<std::size_t> next(count, npos);
+    std::unordered_map<Key, std::size_t, KeyHash> heads;
+    heads.reserve(count);
+    for (std::size_t j = count; j-- > 0;) {
+      if (ofB.texts[j].empty()) continue;
+      auto [at, made] = heads.try_emplace(keyOf(b, ofB, j), j);
+      if (!made) next[j] = std::exchange(at->second, j);
+    }
+    for (std::size_t i = 0; i < a.indices(); ++i) {
+      if (ofA.texts[i].empty()) continue;
+      auto found = heads.find(keyOf(a, ofA, i));
+      if (found == heads.end() || found->second == npos) continue;
+      meet(i, found->second);
+      found->second = next[found->second];
+    }
   }
 
-  TableImplementation const& table;
-  KeyIndex lookup;  // for a key the table has not, what its text finds
-  std::vector<Str> texts;
-  // Hashed, past KeyIndex::ScanLimit indices: each index's turn, the next index with its key, and the chain of each
-  // key.
-  std::vector<std::size_t> turns, next;
-  std::unordered_map<Key, Chain, KeyHash> chains;
+  // The left-over indices of a table whose keys have a text, found by key text as a keyed read finds a key.
+  class LeftOver {
+  public:
+    LeftOver(TableImplementation const& table, Level const& level) : keys(Str()) {
+      for (std::size_t i = 0; i < level.partners.size(); ++i) {
+        if (level.partners[i] != npos || level.texts[i].empty()) continue;
+        numbers.push_back(i);
+        keys.addIndex(table.at(i, 0));
+      }
+    }
+    std::vector<std::size_t> const& indices() const { return numbers; }
+    // The first of them that the text finds, as its position among them; npos when none.
+    std::size_t find(Str const& text) {
+      if (!lookup) lookup.emplace(keys);
+      return lookup->find(Cell(text));
+    }
+
+  private:
+    std::vector<std::size_t> numbers;
+    TableImplementation keys;
+    std::optional<KeyIndex> lookup;
+  };
+
+  // An index left over meets the first left-over index of the other table that its key text finds (a number a
+  // unit in the last place away, a date and its day number), when that one's key text finds it in turn.
+  void leftOverKeys() {
+    LeftOver leftA(a, ofA);
+    if (leftA.indices().empty()) return;
+    LeftOver leftB(b, ofB);
+    if (leftB.indices().empty()) return;
+    std::vector<std::size_t> foundByB;
+    foundByB.reserve(leftB.indices().size());
+    for (std::size_t j : leftB.indices()) foundByB.push_back(leftA.find(ofB.texts[j]));
+    for (std::size_t k = 0; k < leftA.indices().size(); ++k) {
+      std::size_t const i = leftA.indices()[k];
+      std::size_t const found = leftB.find(ofA.texts[i]);
+      if (found != npos && foundByB[found] == k) meet(i, leftB.indices()[found]);
+    }
+  }
+
+  // An index left over whose key has no text meets the index of the same number when that one is left over
+  // and its key has no text either.
+  void leftOverPositions() {
+    std::size_t const count = std::min(a.indices(), b.indices());
+    for (std::size_t i = 0; i < count; ++i)
+      if (ofA.partners[i] == npos && ofB.partners[i] == npos && ofA.texts[i].empty() && ofB.texts[i].empty())
+        meet(i, i);
+  }
+
+  TableImplementation const& a;
+  TableImplementation const& b;
+  Level ofA, ofB;
 };
 
 class Differences {
@@ -120,19 +162,20 @@ public:
   Differences(TableImplementation& out, bool caseless) : out(out), caseless(caseless), missing(Str("missing")) {}
 
   // Compares a (side a) with b (side b) below prefix: a against b in the first pass and, when that ends OK,
-  // b against a in the second. Each table's keys are hashed once for both.
+  // b against a in the second. One pairing of their indices serves both.
   Status pair(TableImplementation const& a, Side sideA, TableImplementation const& b, Side sideB, Str const& prefix) {
-    Keys keysA(a), keysB(b);
-    Status status = walk(a, sideA, keysA, b, sideB, keysB, First, prefix);
-    if (status.ok()) status = walk(b, sideB, keysB, a, sideA, keysA, Second, prefix);
+    Pairing const pairing(a, b);
+    Status status = walk(a, sideA, pairing.first(), b, sideB, First, prefix);
+    if (status.ok()) status = walk(b, sideB, pairing.second(), a, sideA, Second, prefix);
     return status;
   }
 
 private:
-  // Walks a (side a) against b (side b) below prefix. The first pass reports cells that differ and
-  // cells b lacks; the second reports only cells b lacks, the rest having been compared already.
-  Status walk(TableImplementation const& a, Side sideA, Keys& keysA, TableImplementation const& b, Side sideB,
-              Keys& keysB, Pass pass, Str const& prefix) {
+  // Walks a (side a) against b (side b) below prefix, each index of a against its partner in b. The first pass
+  // reports cells that differ and cells b lacks; the second reports only cells b lacks, the rest having been
+  // compared already.
+  Status walk(TableImplementation const& a, Side sideA, Level const& levelA, TableImplementation const& b, Side sideB,
+              Pass pass, Str const& prefix) {
     // Each side's own nesting: meeting one of its tables again below itself would never end.
     TableWalkStep stepA(paths[sideA - 1]), stepB(paths[sideB - 1]);
     if (!stepA.enter(&a)) return Status::makeError(stepA.refusal());
@@ -141,16 +184,11 @@ private:
     std::size_t const widthA = a.items();
     std::size_t const widthB = b.items();
     for (std::size_t i = 0; i < a.indices(); ++i) {
-      Str const& key = keysA.text(i);
-      // A key with an empty text (or none) pairs by position, and its paths carry no prefix.
+      Str const& key = levelA.texts[i];
+      // The paths of a key with an empty text (or none) carry no prefix.
       Str indexPath;
-      std::size_t partner;
-      if (!key.empty()) {
-        indexPath.append(prefix).append("/").append(key);
-        partner = keysA.partnerIn(keysB, i);
-      } else {
-        partner = i < b.indices() ? i : npos;
-      }
+      if (!key.empty()) indexPath.append(prefix).append("/").append(key);
+      std::size_t const partner = levelA.partners[i];
       // Cells both sides hold are compared in the first pass only. Past both indices' own lengths every cell
       // is empty on both sides and alike: the walk costs the cells the indices hold, not the tables' widths.
       std::size_t from = partner != npos && pass == Second ? widthB : 0;

@@ -1,5 +1,9 @@
 // Compare and match.
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "table/TableCopy.h"
 #include "table/tests/AlgebraTables.h"
@@ -66,7 +70,7 @@ TEST(AlgebraCompare, Cases) {
       // A date and its day number are two keys, each meeting its own, though each one's text finds the other.
       {"a day and its date", make("A", {{text("05-Mar-2021"), "g"}, {44260.0, "h"}}),
        make("B", {{text("05-Mar-2021"), "g"}, {44260.0, "x"}}), false, "Xpath,/44260[1] | Left,h | Right,x"},
-      // A key the other table lacks meets what its text finds there, at its first turn only.
+      // A key left over meets the first left-over index its text finds, when that one's text finds it back.
       {"a key spelled apart", make("A", {{12.0, "a"}, {12.0, "b"}}), make("B", {{std::nextafter(12.0, 13.0), "a"}}),
        false, "Xpath,/12[0],/12[1] | Left,12,b | Right,missing,missing"},
       // Keys without a text pair by position, among repeated texts too.
@@ -114,6 +118,195 @@ TEST(AlgebraCompare, ATableMatchesItselfAndItsCopy) {
   Ptr<Table> changed = deepCopy(*many);
   changed->at(10, 1) = Cell(Str("seventh"));
   EXPECT_EQ(show(differences(many, changed)), "Xpath,/A[1] | Left,10 | Right,seventh");
+}
+
+// Each index meets at most one index of the other table, and that one meets it: what is left over is missing, on
+// either side, so the two orders list the same rows and a table with more than the other never matches it.
+TEST(AlgebraCompare, IndicesMeetOneToOne) {
+  struct Case {
+    char const* what;
+    Ptr<Table> self, other;
+    char const* forth;  // compare(self, other)
+    char const* back;   // compare(other, self)
+  } const cases[] = {
+      // Empty keys pair by position, and only with an index left over.
+      {"two empty keys against one", make("A", {{Cell(), 1.0}, {Cell(), 1.0}, {"h", 1.0}}),
+       make("B", {{Cell(), 1.0}, {"h", 1.0}}), "Xpath,[1] | Left,1 | Right,missing",
+       "Xpath,[1] | Left,missing | Right,1"},
+      {"an empty key beside a key", make("A", {{Cell(), "x"}, {2460341.0, 44.0}}), make("B", {{2460341.0, 44.0}}),
+       "Xpath,[1] | Left,x | Right,missing", "Xpath,[1] | Left,missing | Right,x"},
+      {"an empty key against a key", make("A", {{Cell(), "x"}}), make("B", {{"K", "x"}}),
+       "Xpath,[1],/K[0],/K[1] | Left,x,missing,missing | Right,missing,K,x",
+       "Xpath,/K[0],/K[1],[1] | Left,K,x,missing | Right,missing,missing,x"},
+      // A key its text finds meets only an index left over, and only one.
+      {"a number and its text", make("A", {{1.0, "y"}}), make("B", {{text("1"), "x"}, {1.0, "y"}}),
+       "Xpath,/1[0],/1[1] | Left,missing,missing | Right,1,x", "Xpath,/1[0],/1[1] | Left,1,x | Right,missing,missing"},
+      {"a key spelled apart, once more", make("A", {{12.0, "a"}}),
+       make("B", {{12.0, "a"}, {std::nextafter(12.0, 13.0), "a"}}),
+       "Xpath,/12.000000000000002[0],/12.000000000000002[1] | Left,missing,missing | Right,12,a",
+       "Xpath,/12.000000000000002[0],/12.000000000000002[1] | Left,12,a | Right,missing,missing"},
+      {"keys spelled apart, each once more", make("A", {{12.0, "a"}, {std::nextafter(12.0, 13.0), "b"}}),
+       make("B", {{12.0, "a"}, {std::nextafter(std::nextafter(12.0, 13.0), 13.0), "b"}}), "", ""},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(show(differences(c.self, c.other)), c.forth) << c.what;
+    EXPECT_EQ(show(differences(c.other, c.self)), c.back) << c.what;
+    EXPECT_EQ(c.self->match(c.other, false), !*c.forth) << c.what;
+    EXPECT_EQ(c.other->match(c.self, false), !*c.back) << c.what;
+    EXPECT_EQ(c.self->match(c.other, true), c.other->match(c.self, true)) << c.what;
+  }
+}
+
+namespace {
+
+// Random tables drawn from a small pool of keys and values that meet in every way compare knows: empty keys,
+// repeats, a number and its text, numbers a unit in the last place apart, a date and its day number, and nested
+// tables, in tables small enough to scan and large enough to hash. (An empty text and an empty cell are left out:
+// compare takes the one for the other in one order only, as cells compare.)
+class Tables {
+public:
+  struct Spec {
+    struct Entry {
+      Cell cell;
+      int nested = -1;  // a table of nested, built afresh for each table
+    };
+    std::vector<std::vector<Entry>> indices;
+    std::vector<Spec> nested;
+  };
+
+  std::size_t below(std::size_t n) { return engine() % n; }  // std's distributions differ between libraries
+
+  Spec table(int depth = 0) {
+    Spec spec;
+    std::size_t const count = depth == 0 && below(4) == 0 ? 13 + below(8) : below(6);
+    for (std::size_t i = 0; i < count; ++i) spec.indices.push_back(index(spec, depth));
+    return spec;
+  }
+
+  // One to three changes: a key, a cell, an index dropped, added or moved, a cell more or less, a nested table's.
+  Spec changed(Spec spec, int depth = 0) {
+    for (std::size_t n = 1 + below(3); n > 0; --n) {
+      auto& indices = spec.indices;
+      std::size_t const at = indices.empty() ? 0 : below(indices.size());
+      switch (indices.empty() ? 3 : below(7)) {
+        case 0: indices[at][0] = {key()}; break;
+        case 1: {
+          auto& index = indices[at];
+          std::size_t const item = 1 + below(index.size());
+          if (item == index.size()) index.emplace_back();
+          index[item] = entry(spec, depth);
+          break;
+        }
+        case 2: indices.erase(indices.begin() + at); break;
+        case 3: indices.insert(indices.begin() + at, index(spec, depth)); break;
+        case 4: std::swap(indices[at], indices[below(indices.size())]); break;
+        case 5:
+          if (indices[at].size() > 1) indices[at].pop_back();
+          break;
+        default:
+          if (!spec.nested.empty()) {
+            std::size_t const which = below(spec.nested.size());
+            spec.nested[which] = changed(spec.nested[which], depth + 1);
+          }
+      }
+    }
+    return spec;
+  }
+
+  static Ptr<Table> build(Spec const& spec, char const* name) {
+    Ptr<TableImplementation> storage = makePtr<TableImplementation>(Str(name));
+    for (auto const& index : spec.indices) {
+      TableImplementation::Index cells;
+      for (auto const& entry : index)
+        cells.push_back(entry.nested < 0 ? entry.cell : Cell(build(spec.nested[entry.nested], "N")));
+      storage->appendIndex(std::move(cells));
+    }
+    return makePtr<Table>(storage);
+  }
+
+  Cell key() { return keys[below(keys.size())]; }
+
+private:
+  std::vector<Spec::Entry> index(Spec& spec, int depth) {
+    std::vector<Spec::Entry> index{{below(12) ? key() : Cell(), -1}};
+    if (depth < 2 && below(12) == 0) index[0] = nestedEntry(spec, depth);
+    for (std::size_t n = below(4); n > 0; --n) index.push_back(entry(spec, depth));
+    return index;
+  }
+  Spec::Entry entry(Spec& spec, int depth) {
+    if (depth < 2 && below(8) == 0) return nestedEntry(spec, depth);
+    return {values[below(values.size())]};
+  }
+  Spec::Entry nestedEntry(Spec& spec, int depth) {
+    spec.nested.push_back(table(depth + 1));
+    return {Cell(), static_cast<int>(spec.nested.size() - 1)};
+  }
+
+  std::mt19937 engine{78};
+  std::vector<Cell> const keys{Cell(),
+                               text("A"),
+                               text("B"),
+                               text("1"),
+                               Cell(1.0),
+                               Cell(12.0),
+                               Cell(12.0),
+                               Cell(std::nextafter(12.0, 13.0)),
+                               text("05-Mar-2021"),
+                               Cell(44260.0)};
+  std::vector<Cell> const values{Cell(),    Cell(1.0),     text("1"),          text("x"),
+                                 text("y"), Cell(44260.0), text("05-Mar-2021")};
+};
+
+// The rows of a difference table as "path|this|other" with this table's side first, sorted; a path names a key by
+// its own table's text, so a key met by one its text finds is read as that one.
+std::vector<std::string> rows(Ptr<Table> const& result, bool swapped) {
+  std::vector<std::string> rows;
+  if (result.isNull() || result->indices() < 3) return rows;
+  for (std::size_t r = 1; r < result->items(); ++r) {
+    std::string path = show(result->at(0, r));
+    for (auto [from, to] : {std::pair<std::string, std::string>{"/12.000000000000002[", "/12["},
+                            std::pair<std::string, std::string>{"/44260[", "/05-Mar-2021["}})
+      for (std::size_t at = path.find(from); at != std::string::npos; at = path.find(from, at))
+        path.replace(at, from.size(), to);
+    std::string const left = show(result->at(1, r)), right = show(result->at(2, r));
+    rows.push_back(path + "|" + (swapped ? right + "|" + left : left + "|" + right));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+}  // namespace
+
+// Either order lists the same differences and answers the same match, for drawn pairs: a table and a few
+// changes of it, or two drawn alike; and a table never matches itself with an index or a cell more.
+TEST(AlgebraCompare, BothOrdersAgree) {
+  Tables draw;
+  std::size_t matched = 0;
+  for (int n = 0; n < 2000; ++n) {
+    Tables::Spec const spec = draw.table();
+    Tables::Spec const otherSpec = draw.below(4) ? draw.changed(spec) : draw.table();
+    Ptr<Table> a = Tables::build(spec, "A"), b = Tables::build(otherSpec, "B");
+    std::string const what = "pair " + std::to_string(n) + ": " + show(a) + " against " + show(b);
+    Ptr<Table> forth = differences(a, b), back = differences(b, a);
+    ASSERT_EQ(rows(forth, false), rows(back, true)) << what;
+    for (bool exact : {false, true}) ASSERT_EQ(a->match(b, exact), b->match(a, exact)) << what;
+    matched += a->match(b, false);
+
+    Tables::Spec more = spec;
+    more.indices.insert(more.indices.begin() + draw.below(more.indices.size() + 1), {{draw.key()}, {text("x")}});
+    std::vector<Tables::Spec> bigger{more};
+    if (!spec.indices.empty()) {
+      bigger.push_back(spec);
+      bigger.back().indices[draw.below(spec.indices.size())].push_back({text("x")});
+    }
+    for (Tables::Spec const& grown : bigger) {
+      Ptr<Table> c = Tables::build(grown, "C");
+      ASSERT_FALSE(a->match(c, false)) << what << " and " << show(c);
+      ASSERT_FALSE(c->match(a, false)) << what << " and " << show(c);
+    }
+  }
+  // The pairs are near enough to match now and then.
+  EXPECT_GT(matched, 100u) << matched;
 }
 
 TEST(AlgebraCompare, NestedRowsKeepThisTableOnTheLeft) {
