@@ -43,9 +43,10 @@ public:
   // <other> holds <folder>" ("another save" where the holder names itself nowhere). A save whose edition folder was
   // removed or replaced while it held the lock commits nothing: "Unable to save <name> : its edition folder <folder>
   // was removed or replaced while this save held it". A save killed between the commits is finished by the next save of
-  // the table that takes the lock, while the table's file still holds what the killed save found (its size,
-  // modification time and bytes, whatever was done to its mode, owner or links, and wherever the folder was copied with
-  // its times); every save of that file settles such a note before it commits. A save that fails or throws removes the
+  // the table that takes the lock, while the table's file still holds what the killed save found (its size and
+  // bytes, whatever its times and whatever was done to its mode, owner or links, wherever the folder was copied); a
+  // save that cannot read the table's file to tell is refused, naming it, and leaves the note; every save of that
+  // file settles such a note before it commits. A save that fails or throws removes the
   // folders it made (and those of the open(false) before it) that are still empty and that no other save holds. Throws
   // Except "Updates to editions not permitted" for type Editions, "Genre details not found" for a persistence table
   // without a genre, "No name specified for file save operation" for one without a name, and whatever
@@ -57,6 +58,8 @@ public:
   // a load never waits for a save. Throws Except "Genre details not found" for a persistence table without a genre,
   // "Protocol name '<name>' is not the name of a protocol" for a name that is no plain name, and whatever
   // createMoniker throws. A protocol that reads only from a database answers "Protocol <name> cannot read files".
+  // A table's file that is there but cannot be opened answers "Unable to read file <path> : <reason>. ", no hint
+  // being tried.
   // Every load that leaves no table appends "Dravel not created using Protocol <name>:<revision>" to its result,
   // with no separator.
   Status load(Ptr<Table>& persistence, Ptr<Table>& table, Str const& type) const override;
