@@ -140,6 +140,15 @@ protected:
     EXPECT_FALSE(exists(root + "/G/" + name + "/" + EditionLock::HolderFile));
     atLatest(root, name);
   }
+  // The table loads what the save killed between its commits gave it (edition 2), and saves back over it.
+  void atKilledEdition(Stream& on, std::string const& root, std::string const& value, std::string const& name = "T") {
+    std::string loaded;
+    int edition = 0;
+    EXPECT_TRUE(load(on, name, "Dravels", loaded, edition).ok());
+    EXPECT_EQ(loaded, value);
+    EXPECT_EQ(edition, 2);
+    ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root, name));
+  }
   // Runs the child, a save of the table that makes the given edition, until it is between its two commits: its
   // note written and, when inPlace is set, its edition file put in place.
   static bool betweenCommits(SyscallStops& child, std::string const& root, std::string const& name, int edition,
@@ -638,12 +647,7 @@ TEST_F(EditionCommits, AKilledSaveOutlastsWhatLeavesTheTableFileAsItWas) {
         }
       }
       Stream on = stream(root);
-      std::string value;
-      int edition = 0;
-      EXPECT_TRUE(load(on, "T", "Dravels", value, edition).ok());
-      EXPECT_EQ(value, "second");
-      EXPECT_EQ(edition, 2);
-      ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+      ASSERT_NO_FATAL_FAILURE(atKilledEdition(on, root, "second"));
       if (HasFailure()) return;
     }
   }
@@ -883,12 +887,7 @@ TEST_F(EditionCommits, AKilledSaveOutlastsNewTimesOnItsBytes) {
         break;
     }
     Stream on = stream(root);
-    std::string value;
-    int edition = 0;
-    EXPECT_TRUE(load(on, "T", "Dravels", value, edition).ok());
-    EXPECT_EQ(value, "second");
-    EXPECT_EQ(edition, 2);
-    ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+    ASSERT_NO_FATAL_FAILURE(atKilledEdition(on, root, "second"));
     if (HasFailure()) return;
   }
 }
@@ -930,10 +929,5 @@ TEST_F(EditionCommits, ATableFileThatCannotBeReadKeepsTheNote) {
 
   ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
   EXPECT_EQ(fileBytes(file), bytes);
-  std::string value;
-  int edition = 0;
-  EXPECT_TRUE(load(on, "T", "Dravels", value, edition).ok());
-  EXPECT_EQ(value, "second");
-  EXPECT_EQ(edition, 2);
-  ASSERT_NO_FATAL_FAILURE(loadAndSaveBack(on, root));
+  ASSERT_NO_FATAL_FAILURE(atKilledEdition(on, root, "second"));
 }
