@@ -91,10 +91,11 @@ bool lookup(Connection const* dbc, SQLUSMALLINT type, Info& out) {
     case SQL_ODBC_API_CONFORMANCE: small(SQL_OAC_LEVEL1); break;
     case SQL_ODBC_SQL_CONFORMANCE: small(SQL_OSC_MINIMUM); break;
     // Bit masks and larger numbers.
-    case SQL_GETDATA_EXTENSIONS: word(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND); break;
+    case SQL_GETDATA_EXTENSIONS: word(SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BLOCK | SQL_GD_BOUND); break;
     case SQL_DEFAULT_TXN_ISOLATION:
     case SQL_TXN_ISOLATION_OPTION: word(SQL_TXN_SERIALIZABLE); break;
     case SQL_SCROLL_OPTIONS: word(SQL_SO_FORWARD_ONLY); break;
+    case SQL_POS_OPERATIONS: word(SQL_POS_POSITION); break;
     case SQL_ASYNC_MODE: word(SQL_AM_NONE); break;
     case SQL_ODBC_INTERFACE_CONFORMANCE: word(SQL_OIC_CORE); break;
     case SQL_SQL_CONFORMANCE: word(SQL_SC_SQL92_ENTRY); break;
@@ -126,7 +127,6 @@ bool lookup(Connection const* dbc, SQLUSMALLINT type, Info& out) {
     case SQL_TIMEDATE_DIFF_INTERVALS:
     case SQL_SCHEMA_USAGE:
     case SQL_OJ_CAPABILITIES:
-    case SQL_POS_OPERATIONS:
     case SQL_STATIC_SENSITIVITY:
     case SQL_LOCK_TYPES:
     case SQL_BOOKMARK_PERSISTENCE:

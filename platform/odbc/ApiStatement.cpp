@@ -2,6 +2,7 @@
 #include "platform/odbc/Handles.h"
 #include "platform/odbc/Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -186,6 +187,18 @@ SQLRETURN SQL_API SQLFetchScroll(SQLHSTMT StatementHandle, SQLSMALLINT FetchOrie
   });
 }
 
+// Positions the cursor on a row of the rowset, for SQLGetData; the cursor changes no data.
+SQLRETURN SQL_API SQLSetPos(SQLHSTMT StatementHandle, SQLSETPOSIROW RowNumber, SQLUSMALLINT Operation,
+                            SQLUSMALLINT LockType) {
+  return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
+    (void)LockType;
+    if (Operation != SQL_POSITION)
+      throw SqlError("HYC00", 0, "Optional feature not implemented: the cursor is read only.");
+    stmt->position(RowNumber);
+    return SQL_SUCCESS;
+  });
+}
+
 SQLRETURN SQL_API SQLGetData(SQLHSTMT StatementHandle, SQLUSMALLINT Col_or_Param_Num, SQLSMALLINT TargetType,
                              SQLPOINTER TargetValuePtr, SQLLEN BufferLength, SQLLEN* StrLen_or_IndPtr) {
   return onHandle<Statement>(StatementHandle, [&](Statement* stmt) -> SQLRETURN {
@@ -223,12 +236,16 @@ SQLRETURN SQL_API SQLSetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
     };
     switch (Attribute) {
       case SQL_ATTR_ROW_ARRAY_SIZE:
+        if (value < 1) throw SqlError("HY024", 0, "Invalid attribute value.");
+        // Every row of a rowset is held until the next fetch: a larger rowset is cut to what a fetch may hold.
+        stmt->rowArraySize = std::min<SQLULEN>(value, MaxRowArraySize);
+        return onlyValue(stmt->rowArraySize);
       case SQL_ROWSET_SIZE: return onlyValue(1);
       case SQL_ATTR_PARAMSET_SIZE:
         if (value < 1) throw SqlError("HY024", 0, "Invalid attribute value.");
         stmt->paramsetSize = value;
         return SQL_SUCCESS;
-      case SQL_ATTR_ROW_BIND_TYPE:
+      case SQL_ATTR_ROW_BIND_TYPE: stmt->rowBindType = value; return SQL_SUCCESS;
       case SQL_ATTR_PARAM_BIND_TYPE: return onlyValue(SQL_BIND_BY_COLUMN);
       case SQL_ATTR_CURSOR_TYPE: return onlyValue(SQL_CURSOR_FORWARD_ONLY);
       case SQL_ATTR_CONCURRENCY: return onlyValue(SQL_CONCUR_READ_ONLY);
@@ -269,14 +286,14 @@ SQLRETURN SQL_API SQLGetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
       case SQL_ATTR_APP_PARAM_DESC: return put(static_cast<SQLHDESC>(&stmt->apd));
       case SQL_ATTR_IMP_ROW_DESC: return put(static_cast<SQLHDESC>(&stmt->ird));
       case SQL_ATTR_IMP_PARAM_DESC: return put(static_cast<SQLHDESC>(&stmt->ipd));
-      case SQL_ATTR_ROW_ARRAY_SIZE:
+      case SQL_ATTR_ROW_ARRAY_SIZE: return put(stmt->rowArraySize);
       case SQL_ROWSET_SIZE: return put(static_cast<SQLULEN>(1));
       case SQL_ATTR_PARAMSET_SIZE: return put(stmt->paramsetSize);
       case SQL_ATTR_PARAMS_PROCESSED_PTR: return put(stmt->paramsProcessed);
       case SQL_ATTR_PARAM_STATUS_PTR: return put(stmt->paramStatus);
       case SQL_ATTR_PARAM_OPERATION_PTR: return put(stmt->paramOperation);
       case SQL_ATTR_PARAM_BIND_OFFSET_PTR: return put(stmt->paramOffset);
-      case SQL_ATTR_ROW_BIND_TYPE:
+      case SQL_ATTR_ROW_BIND_TYPE: return put(stmt->rowBindType);
       case SQL_ATTR_PARAM_BIND_TYPE: return put(static_cast<SQLULEN>(SQL_BIND_BY_COLUMN));
       case SQL_ATTR_CURSOR_TYPE: return put(static_cast<SQLULEN>(SQL_CURSOR_FORWARD_ONLY));
       case SQL_ATTR_CONCURRENCY: return put(static_cast<SQLULEN>(SQL_CONCUR_READ_ONLY));
@@ -294,7 +311,8 @@ SQLRETURN SQL_API SQLGetStmtAttrW(SQLHSTMT StatementHandle, SQLINTEGER Attribute
       case SQL_ATTR_NOSCAN: return put(stmt->noScan);
       case SQL_ATTR_RETRIEVE_DATA: return put(stmt->retrieveData);
       case SQL_ATTR_METADATA_ID: return put(stmt->metadataId);
-      case SQL_ATTR_ROW_NUMBER: return put(static_cast<SQLULEN>(stmt->onRow ? stmt->rowsRead : 0));
+      case SQL_ATTR_ROW_NUMBER:
+        return put(static_cast<SQLULEN>(stmt->onRow ? stmt->rowsRead - stmt->fetched + stmt->current + 1 : 0));
       default: throw SqlError("HY092", 0, "Invalid attribute/option identifier.");
     }
   });

@@ -19,6 +19,26 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
   }
 }
 
+SQLLEN elementBytes(SQLSMALLINT type, SQLLEN length) {
+  switch (type) {
+    case SQL_C_BIT:
+    case SQL_C_UTINYINT:
+    case SQL_C_TINYINT:
+    case SQL_C_STINYINT: return 1;
+    case SQL_C_SHORT:
+    case SQL_C_SSHORT:
+    case SQL_C_USHORT: return sizeof(SQLSMALLINT);
+    case SQL_C_LONG:
+    case SQL_C_SLONG:
+    case SQL_C_ULONG: return sizeof(SQLINTEGER);
+    case SQL_C_SBIGINT:
+    case SQL_C_UBIGINT: return sizeof(SQLBIGINT);
+    case SQL_C_FLOAT: return sizeof(SQLREAL);
+    case SQL_C_DOUBLE: return sizeof(SQLDOUBLE);
+    default: return length;
+  }
+}
+
 namespace {
 
 [[noreturn]] void invalidCharacter() { throw SqlError("22018", 0, "Invalid character value for the requested type."); }
@@ -121,8 +141,52 @@ size_t fitting(std::string const& bytes, size_t offset, size_t room, SQLSMALLINT
   return n;
 }
 
+// The value whole into a wide buffer where it fits, when its text is ASCII (a number's always is), each
+// character widened in place: no copy of the text is made. False, with nothing written, when it is not so.
+bool putWholeAscii(Value const& value, SQLPOINTER target, SQLLEN length, SQLLEN* indicator) {
+  char digits[64];
+  std::string_view text;
+  switch (value.kind) {
+    case Value::Kind::Integer:
+      text = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, value.integer).ptr);
+      break;
+    case Value::Kind::Real: {
+      // A whole number below 2^53 that ends in a digit other than 0 has no shorter text than its digits:
+      // written as an integer, it is what the shortest form of the double gives, for less work.
+      double const real = value.real;
+      if (real > -9007199254740992.0 && real < 9007199254740992.0 && real == std::trunc(real) &&
+          static_cast<std::int64_t>(real) % 10 != 0) {
+        text = std::string_view(digits,
+                                std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(real)).ptr);
+        break;
+      }
+      text = std::string_view(digits, std::to_chars(digits, digits + sizeof digits, real).ptr);
+      break;
+    }
+    case Value::Kind::Text: text = value.text; break;
+    case Value::Kind::Null: return false;
+  }
+  if (!target || length < SQLLEN(sizeof(SQLWCHAR)) || text.size() > size_t(length) / sizeof(SQLWCHAR) - 1) return false;
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  auto* out = static_cast<unsigned char*>(target);
+  for (char c : text) {
+    SQLWCHAR const wide = static_cast<unsigned char>(c);
+    std::memcpy(out, &wide, sizeof wide);
+    out += sizeof wide;
+  }
+  std::memset(out, 0, sizeof(SQLWCHAR));
+  if (indicator) *indicator = static_cast<SQLLEN>(text.size() * sizeof(SQLWCHAR));
+  return true;
+}
+
 SQLRETURN putBytes(Value const& value, SQLSMALLINT type, SQLPOINTER target, SQLLEN length, SQLLEN* indicator,
                    Chunk& chunk, Diagnostics& diag) {
+  if (!chunk.started && type == SQL_C_WCHAR && putWholeAscii(value, target, length, indicator)) {
+    // Read whole: a further call for the column has no more data.
+    chunk.started = chunk.finished = true;
+    return SQL_SUCCESS;
+  }
   if (!chunk.started) {
     chunk.started = true;
     chunk.offset = 0;

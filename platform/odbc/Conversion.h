@@ -25,6 +25,10 @@ struct Chunk {
 // The C type a column of `sqlType` reads as under SQL_C_DEFAULT.
 SQLSMALLINT defaultCType(SQLSMALLINT sqlType);
 
+// The bytes one element of an array bound as `type` takes: the type's own size for a number, else the buffer
+// length the application gave.
+SQLLEN elementBytes(SQLSMALLINT type, SQLLEN length);
+
 // Writes `value` as `type` into `target`. A text longer than the buffer is cut and adds 01004 to `diag`
 // (SQL_SUCCESS_WITH_INFO); the next call with the same chunk continues where this one stopped, and a call after
 // the end answers SQL_NO_DATA. Throws SqlError for a conversion that cannot be made.

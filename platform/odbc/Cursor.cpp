@@ -64,6 +64,26 @@ void typeComputed(std::vector<ColumnInfo>& columns, Row const& first) {
   }
 }
 
+void assignColumn(Value& value, sqlite3_stmt* statement, int column) {
+  value.bareNumber = false;
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL: value.kind = Value::Kind::Null; return;
+    case SQLITE_INTEGER:
+      value.kind = Value::Kind::Integer;
+      value.integer = sqlite3_column_int64(statement, column);
+      return;
+    case SQLITE_FLOAT:
+      value.kind = Value::Kind::Real;
+      value.real = sqlite3_column_double(statement, column);
+      return;
+    default: {
+      auto const* text = reinterpret_cast<char const*>(sqlite3_column_text(statement, column));
+      value.kind = Value::Kind::Text;
+      value.text.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+    }
+  }
+}
+
 Value columnValue(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_NULL: return {};
@@ -105,7 +125,7 @@ bool StatementCursor::fetch(Row& row) {
   }
   sqlite3_stmt* s = lease_.get();
   row.resize(columns_.size());
-  for (size_t i = 0; i < columns_.size(); ++i) row[i] = columnValue(s, static_cast<int>(i));
+  for (size_t i = 0; i < columns_.size(); ++i) assignColumn(row[i], s, static_cast<int>(i));
   return true;
 }
 

@@ -41,6 +41,8 @@ void typeFromDeclaration(ColumnInfo& c, char const* declared);
 // result; otherwise it is text.
 void typeComputed(std::vector<ColumnInfo>& columns, Row const& first);
 Value columnValue(sqlite3_stmt* statement, int column);
+// The same into `value`, whose text keeps its storage: a row read over the one before allocates nothing anew.
+void assignColumn(Value& value, sqlite3_stmt* statement, int column);
 
 // Steps a prepared statement as rows are fetched. The first step happens at once, so that an execution error
 // is reported by the execution.

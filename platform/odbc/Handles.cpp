@@ -21,7 +21,9 @@ Statement::Statement(Connection* dbc) : dbc(dbc) { ard.owner = apd.owner = ird.o
 
 void Statement::close() {
   cursor.reset();
-  row.clear();
+  rowset.clear();
+  fetched = 0;
+  current = 0;
   onRow = false;
   rowsRead = 0;
   dataColumn = 0;
@@ -122,31 +124,58 @@ SQLRETURN Statement::fetch() {
   dataColumn = 0;
   chunk.reset();
   onRow = false;
+  fetched = 0;
+  current = 0;
   if (rowsFetched) *rowsFetched = 0;
-  if ((maxRows && rowsRead >= maxRows) || !cursor->fetch(row)) {
-    if (rowStatus) rowStatus[0] = SQL_ROW_NOROW;
-    return SQL_NO_DATA;
+  if (rowset.size() < rowArraySize) rowset.resize(rowArraySize);
+  while (fetched < rowArraySize && !(maxRows && rowsRead >= maxRows) && cursor->fetch(rowset[fetched])) {
+    ++fetched;
+    ++rowsRead;
   }
+  for (SQLULEN k = fetched; rowStatus && k < rowArraySize; ++k) rowStatus[k] = SQL_ROW_NOROW;
+  if (fetched == 0) return SQL_NO_DATA;
   onRow = true;
-  ++rowsRead;
-  if (rowsFetched) *rowsFetched = 1;
-  SQLRETURN rc = SQL_SUCCESS;
-  for (size_t i = 0; i < bindings.size() && i < row.size(); ++i) {
+  if (rowsFetched) *rowsFetched = fetched;
+  // Column by column, each binding's layout worked out once for its whole array.
+  std::vector<bool> cut(fetched, false);  // the row has a value cut to its buffer
+  bool const byColumn = rowBindType == SQL_BIND_BY_COLUMN;
+  for (size_t i = 0; i < bindings.size() && i < cursor->columns().size(); ++i) {
     Binding const& b = bindings[i];
     if (!b.target && !b.indicator) continue;
-    Chunk fresh;
     SQLSMALLINT type = b.type == SQL_C_DEFAULT ? defaultCType(cursor->columns()[i].type) : b.type;
-    try {
-      if (convert(row[i], type, offsetBy(b.target, bindOffset), b.length, offsetBy(b.indicator, bindOffset), fresh,
-                  diag) == SQL_SUCCESS_WITH_INFO)
-        rc = SQL_SUCCESS_WITH_INFO;
-    } catch (SqlError const&) {
-      if (rowStatus) rowStatus[0] = SQL_ROW_ERROR;
-      throw;
+    // Element k of a column's array: values of the C type's size (texts: the buffer length given), or
+    // every field of a row `rowBindType` bytes after the row before's.
+    SQLLEN const valueStep = byColumn ? elementBytes(type, b.length) : static_cast<SQLLEN>(rowBindType);
+    SQLLEN const indicatorStep = byColumn ? SQLLEN(sizeof(SQLLEN)) : static_cast<SQLLEN>(rowBindType);
+    auto* target = static_cast<char*>(offsetBy(b.target, bindOffset));
+    auto* indicator = reinterpret_cast<char*>(offsetBy(b.indicator, bindOffset));
+    for (SQLULEN k = 0; k < fetched; ++k) {
+      Chunk fresh;
+      try {
+        if (convert(rowset[k][i], type, target ? target + SQLLEN(k) * valueStep : nullptr, b.length,
+                    indicator ? reinterpret_cast<SQLLEN*>(indicator + SQLLEN(k) * indicatorStep) : nullptr, fresh,
+                    diag) == SQL_SUCCESS_WITH_INFO)
+          cut[k] = true;
+      } catch (SqlError const&) {
+        if (rowStatus) rowStatus[k] = SQL_ROW_ERROR;
+        throw;
+      }
     }
   }
-  if (rowStatus) rowStatus[0] = rc == SQL_SUCCESS ? SQL_ROW_SUCCESS : SQL_ROW_SUCCESS_WITH_INFO;
+  SQLRETURN rc = SQL_SUCCESS;
+  for (SQLULEN k = 0; k < fetched; ++k) {
+    if (rowStatus) rowStatus[k] = cut[k] ? SQL_ROW_SUCCESS_WITH_INFO : SQL_ROW_SUCCESS;
+    if (cut[k]) rc = SQL_SUCCESS_WITH_INFO;
+  }
   return rc;
+}
+
+void Statement::position(SQLULEN number) {
+  if (!cursor || !onRow) throw SqlError("24000", 0, "Invalid cursor state.");
+  if (number < 1 || number > fetched) throw SqlError("HY107", 0, "Row value out of range.");
+  current = number - 1;
+  dataColumn = 0;
+  chunk.reset();
 }
 
 SQLRETURN Statement::getData(SQLUSMALLINT number, SQLSMALLINT type, SQLPOINTER target, SQLLEN length,
@@ -159,7 +188,7 @@ SQLRETURN Statement::getData(SQLUSMALLINT number, SQLSMALLINT type, SQLPOINTER t
   }
   if (type == SQL_C_DEFAULT) type = defaultCType(info.type);
   if (type == SQL_ARD_TYPE) throw SqlError("HYC00", 0, "Optional feature not implemented: SQL_ARD_TYPE.");
-  return convert(row[number - 1], type, target, length, indicator, chunk, diag);
+  return convert(rowset[current][number - 1], type, target, length, indicator, chunk, diag);
 }
 
 Diagnostics* diagnosticsOf(SQLSMALLINT type, SQLHANDLE handle) {

@@ -23,6 +23,8 @@ struct Environment {
 };
 
 inline constexpr SQLUINTEGER DefaultBusyTimeout = 30;
+// The most rows one fetch returns (SQL_ATTR_ROW_ARRAY_SIZE).
+inline constexpr SQLULEN MaxRowArraySize = 65536;
 
 struct Connection {
   explicit Connection(Environment* env) : env(env) {}
@@ -70,7 +72,11 @@ struct Statement {
   Connection* dbc;
   Diagnostics diag;
   std::unique_ptr<Cursor> cursor;
-  Row row;
+  // The rowset of the last fetch (its first `fetched` rows) and the row SQLGetData reads, which SQLSetPos
+  // moves within it.
+  std::vector<Row> rowset;
+  SQLULEN fetched = 0;
+  SQLULEN current = 0;
   bool onRow = false;
   SQLULEN rowsRead = 0;
   SQLLEN rowCount = -1;
@@ -87,6 +93,9 @@ struct Statement {
   SQLUSMALLINT dataColumn = 0;
   Chunk chunk;
 
+  // Rows per fetch, and how bound columns lay them out: arrays per column, or rows of this many bytes.
+  SQLULEN rowArraySize = 1;
+  SQLULEN rowBindType = SQL_BIND_BY_COLUMN;
   SQLULEN* rowsFetched = nullptr;
   SQLUSMALLINT* rowStatus = nullptr;
   SQLLEN* bindOffset = nullptr;
@@ -102,7 +111,10 @@ struct Statement {
   // A plan with parameter markers runs once over every set of bound parameters, all or nothing.
   SQLRETURN execute(Plan const& plan);
   SQLRETURN executeSets(Plan const& plan);
+  // The next rowset into the bound columns.
   SQLRETURN fetch();
+  // Makes row `number` (from 1) of the rowset the one SQLGetData reads.
+  void position(SQLULEN number);
   SQLRETURN getData(SQLUSMALLINT column, SQLSMALLINT type, SQLPOINTER target, SQLLEN length, SQLLEN* indicator);
   ColumnInfo const& column(SQLUSMALLINT number) const;
 };

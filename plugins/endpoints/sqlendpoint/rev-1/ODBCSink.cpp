@@ -16,6 +16,7 @@
 #include "plugins/protocols/sqldrav/SqlText.h"
 #include "table/Cell.h"
 #include "table/Table.h"
+#include "table/TableImplementation.h"
 
 namespace VX {
 
@@ -190,11 +191,20 @@ Status ODBCSink::insertRows(void* statement, SQLRows& rows, std::size_t count) {
 Status ODBCSink::fetch(void* statement, short columns, Str const& names, Ptr<Table>& result) const {
   if (result.isNull()) result = makePtr<Table>(Str("SQL Results"));
   Table& table = *result;
-  OdbcResult rows(statement, columns, false);
+  OdbcResult rows(m_connection ? *m_connection : nullptr, statement, columns, false);
   Status status = rows.describe(names);
   if (!status.ok()) return status;
   // A column name is a text, even when it reads as a number. The core makes the cell, so copies of the
   // table that share it outlive this plug-in.
+  if (table.items() == 0) {
+    // A table without cells gets the columns whole, gathered as the rows come: nothing of it is replaced.
+    std::vector<TableImplementation::Index> columns(rows.columns());
+    for (std::size_t j = 0; j < columns.size(); ++j) columns[j].push_back(Cell::ofText(rows.column(j)));
+    while (rows.next())
+      for (std::size_t j = 0; j < columns.size(); ++j) columns[j].push_back(rows.value(j));
+    TableImplementation::fill(table, std::move(columns));
+    return rows.status();
+  }
   for (std::size_t j = 0; j < rows.columns(); ++j) table.store(j, 0, Cell::ofText(rows.column(j)));
   for (std::size_t row = 1; rows.next(); ++row)
     for (std::size_t j = 0; j < rows.columns(); ++j) table.store(j, row, rows.value(j));
@@ -219,7 +229,7 @@ Status ODBCSink::open(Str const& statementText, std::unique_ptr<SQLResult>& resu
     }
     if (status.ok() && columns > 0) {
       // From here the reader owns the statement: it ends the cursor however the caller's reading ends.
-      auto rows = std::make_unique<OdbcResult>(statement, columns, true);
+      auto rows = std::make_unique<OdbcResult>(m_connection ? *m_connection : nullptr, statement, columns, true);
       statement = SQL_NULL_HSTMT;
       status = rows->describe(Str());
       if (status.ok()) result = std::move(rows);

@@ -65,11 +65,17 @@ void append(std::u16string& out, char const* s, std::size_t n) {
   }
 }
 
-Str narrow(char16_t const* text, std::size_t length) {
-  std::string out;
-  out.reserve(length);
+std::string_view narrow(std::string& buffer, char16_t const* text, std::size_t length) {
+  // At most three bytes a unit (a pair of units makes four), written in place; the buffer only grows.
+  if (buffer.size() < length * 3) buffer.resize(length * 3);
+  char* const start = buffer.data();
+  char* p = start;
   for (std::size_t i = 0; i < length; ++i) {
     char32_t c = text[i];
+    if (c < 0x80) {
+      *p++ = static_cast<char>(c);
+      continue;
+    }
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
@@ -77,22 +83,28 @@ Str narrow(char16_t const* text, std::size_t length) {
       c = U'?';
     }
     if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
+      *p++ = static_cast<char>(c);
     } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *p++ = static_cast<char>(0xC0 | (c >> 6));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *p++ = static_cast<char>(0xE0 | (c >> 12));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *p++ = static_cast<char>(0xF0 | (c >> 18));
+      *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  return Str(std::move(out));
+  return std::string_view(start, static_cast<std::size_t>(p - start));
+}
+
+Str narrow(char16_t const* text, std::size_t length) {
+  std::string buffer;
+  std::string_view const narrowed = narrow(buffer, text, length);
+  return Str(narrowed.data(), narrowed.size());
 }
 
 Str narrow(char16_t const* text) {

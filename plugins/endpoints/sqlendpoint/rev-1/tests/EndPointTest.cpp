@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "plugins/endpoints/sqlendpoint/rev-1/tests/OdbcFixture.h"
@@ -116,6 +118,59 @@ TEST_F(SQLEndPointTest, QueryResultsAreReadWhole) {
   ASSERT_FALSE(bad.ok());
   std::string message = bad.text.str();
   EXPECT_NE(message.find(" SQL: select [Nope] from [Arena]..[Long]"), std::string::npos) << message;
+}
+
+// Results of many rows come a rowset at a time: every value arrives as it would read alone, whatever its place.
+// Texts repeat in runs across the rowsets' edges, a NULL follows a value, long texts pass a bound place and a
+// piece of SQLGetData, and numbers take each of their text forms.
+TEST_F(SQLEndPointTest, ManyRowsReadAsEachValueAlone) {
+  source().run("create table [Arena]..[Many] ([Id] int, [Text] nvarchar(max), [Number] float)");
+  std::string const wideText = "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";  // été € and an emoji
+  std::string longText;
+  while (longText.size() < 300) longText += wideText;
+  std::string const longer(9000, 'y');
+  char const* const numbers[] = {"0.1",       "-2.5e-07", "1e+21", "9007199254740992", "0.30000000000000004",
+                                 "-1.5e+300", "NULL"};
+  std::size_t const rows = 700;
+  auto textOf = [&](std::size_t i) -> std::string {
+    if (i % 7 == 0) return "NULL";
+    if (i == 500) return "'" + longer + "'";
+    if (i % 13 == 0) return "'" + longText + "'";
+    if (i % 50 < 12) return "'run " + std::to_string(i / 50) + "'";
+    if (i % 11 == 0) return "'007'";
+    return "'t" + std::to_string(i) + " " + wideText + "'";
+  };
+  for (std::size_t first = 1; first <= rows; first += 350) {
+    std::string insert = "insert into [Arena]..[Many] ([Id], [Text], [Number]) values ";
+    for (std::size_t i = first; i < first + 350; ++i)
+      insert += (i == first ? "(" : ",(") + std::to_string(i) + ", " + textOf(i) + ", " + numbers[i % 7] + ")";
+    source().run(insert);
+  }
+  OpenEndPoint endPoint;
+  Ptr<Table> result;
+  ASSERT_TRUE(endPoint.runQuery(Str("select [Id], [Text], [Number] from [Arena]..[Many] order by [Id]"), result).ok());
+  ASSERT_EQ(result->items(), rows + 1);
+  for (std::size_t i = 1; i <= rows; ++i) {
+    SCOPED_TRACE(i);
+    std::string stored = textOf(i);
+    Cell const expected = stored == "NULL" ? Cell::ofText(Str()) : Cell(Str(stored.substr(1, stored.size() - 2)));
+    Cell const& text = at(result, "Text", i);
+    EXPECT_EQ(text.isA(), expected.isA());
+    EXPECT_EQ(odbctest::text(text).str(), odbctest::text(expected).str());
+    Cell const& number = at(result, "Number", i);
+    if (i % 7 == 6) {
+      EXPECT_EQ(number.isA(), StringCell);
+      EXPECT_EQ(odbctest::text(number).str(), "");
+    } else {
+      double read = 0, wanted = std::strtod(numbers[i % 7], nullptr);
+      ASSERT_TRUE(number.get(read).ok());
+      EXPECT_EQ(std::memcmp(&read, &wanted, sizeof read), 0) << read;
+    }
+    EXPECT_EQ(number.isA() == NumericCell, i % 7 != 6);
+    double id = 0;
+    EXPECT_TRUE(at(result, "Id", i).get(id).ok());
+    EXPECT_EQ(id, double(i));
+  }
 }
 
 TEST_F(SQLEndPointTest, SinkStatementsAgainstTheDatabase) {
