@@ -48,6 +48,15 @@ bool sameFolder(int handle, Str const& folder) {
          opened.st_ino == named.st_ino;
 }
 
+// Takes the lock on the opened folder without waiting; true only where another process holds it. Where there
+// are no locks nobody can be seen holding the folder: it is taken as free.
+bool heldBySomeoneElse(int handle) {
+  int result = 0;
+  while ((result = ::flock(handle, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+  }
+  return result != 0 && errno == EWOULDBLOCK;
+}
+
 }  // namespace
 
 EditionLock::~EditionLock() { release(); }
@@ -130,11 +139,7 @@ bool EditionLock::tryTake(Str const& folder) {
   release();
   int handle = ::open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return false;
-  int result = 0;
-  while ((result = ::flock(handle, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  // Where there are no locks nobody can be seen holding the folder: it is taken as free.
-  if (result != 0 && errno == EWOULDBLOCK) {
+  if (heldBySomeoneElse(handle)) {
     ::close(handle);
     return false;
   }
@@ -145,10 +150,7 @@ bool EditionLock::tryTake(Str const& folder) {
 bool EditionLock::heldElsewhere(Str const& folder) {
   int handle = ::open(folder.data(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (handle < 0) return false;
-  int result = 0;
-  while ((result = ::flock(handle, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-  }
-  bool const held = result != 0 && errno == EWOULDBLOCK;
+  bool const held = heldBySomeoneElse(handle);
   ::close(handle);
   return held;
 }
