@@ -50,6 +50,17 @@ protected:
     SQLHSTMT handle = SQL_NULL_HSTMT;
   };
 
+  // Runs the query with its first column bound as texts, a rowset of as many rows as texts has, each in a place
+  // of Places wide characters, the rows of each fetch counted in fetched.
+  template <std::size_t Many, std::size_t Places>
+  static void runIntoTexts(Statement& s, std::string const& query, SQLWCHAR (&texts)[Many][Places],
+                           SQLLEN (&lengths)[Many], SQLULEN& fetched) {
+    ASSERT_EQ(s.set(SQL_ATTR_ROW_ARRAY_SIZE, Many), SQL_SUCCESS);
+    ASSERT_EQ(SQLSetStmtAttrW(s.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
+    ASSERT_EQ(s.run(query), SQL_SUCCESS);
+    ASSERT_EQ(SQLBindCol(s.handle, 1, SQL_C_WCHAR, texts, sizeof texts[0], lengths), SQL_SUCCESS);
+  }
+
   static std::unique_ptr<VX::OdbcTestSource> source;
 };
 
@@ -176,10 +187,8 @@ TEST_F(RowsetTest, AValueCutInItsPlaceIsReadWholeFromItsRow) {
   SQLWCHAR texts[Rows][Width];
   SQLLEN lengths[Rows];
   SQLULEN fetched = 0;
-  ASSERT_EQ(s.set(SQL_ATTR_ROW_ARRAY_SIZE, Rows), SQL_SUCCESS);
-  ASSERT_EQ(SQLSetStmtAttrW(s.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
-  ASSERT_EQ(s.run("select [T] from [Arena]..[R] where [K] >= 3 order by [K]"), SQL_SUCCESS);
-  ASSERT_EQ(SQLBindCol(s.handle, 1, SQL_C_WCHAR, texts, sizeof texts[0], lengths), SQL_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(
+      runIntoTexts(s, "select [T] from [Arena]..[R] where [K] >= 3 order by [K]", texts, lengths, fetched));
   ASSERT_EQ(SQLFetch(s.handle), SQL_SUCCESS_WITH_INFO);
   ASSERT_EQ(fetched, 3u);
   // Row 2 of the rowset holds the long text; its place holds its first characters, no pair split.
@@ -241,10 +250,7 @@ TEST_F(RowsetTest, NumbersFillTheirPlacesInTheirShortestText) {
   SQLWCHAR texts[Many][32];
   SQLLEN lengths[Many];
   SQLULEN fetched = 0;
-  ASSERT_EQ(s.set(SQL_ATTR_ROW_ARRAY_SIZE, Many), SQL_SUCCESS);
-  ASSERT_EQ(SQLSetStmtAttrW(s.handle, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_SUCCESS);
-  ASSERT_EQ(s.run("select [F] from [Arena]..[N]"), SQL_SUCCESS);
-  ASSERT_EQ(SQLBindCol(s.handle, 1, SQL_C_WCHAR, texts, sizeof texts[0], lengths), SQL_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(runIntoTexts(s, "select [F] from [Arena]..[N]", texts, lengths, fetched));
   ASSERT_EQ(SQLFetch(s.handle), SQL_SUCCESS);
   std::vector<std::string> read;
   for (SQLULEN k = 0; k < fetched; ++k)
