@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "environment/Environment.h"
@@ -21,17 +24,23 @@ namespace {
 // itself, so that a folder's making and its recording (or its removal and its name's) are one step for every
 // other process that keeps to it. The lock goes with the process: a killed one holds nothing. Those changes
 // hold it for a moment; a save holding the folder as a table's edition lock holds it for the whole save, or as
-// long as it is stopped: the wait for it is bounded as a save's wait for that table is.
+// long as it is stopped. The wait is bounded by one holder's hold, not by the turns of many: changes taking the
+// lock in turn each change the folder, and a save names itself in the folder's holder file.
 class FolderLock {
 public:
   explicit FolderLock(std::string const& folder) {
     using Clock = std::chrono::steady_clock;
     fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    Clock::time_point const until = Clock::now() + std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
+    Clock::duration const wait = std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
+    Clock::time_point until = Clock::now() + wait;
+    Holder seen = holder();
     std::chrono::milliseconds pause(1);
     // Where the file system has no locks the change goes on unlocked.
     while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EINTR || errno == EWOULDBLOCK)) {
       Clock::time_point const now = Clock::now();
+      Holder const current = holder();
+      if (current.named ? current.name != seen.name : current.changed != seen.changed) until = now + wait;
+      seen = current;
       if (now >= until) {
         ::close(fd);
         fd = -1;
@@ -48,10 +57,28 @@ public:
   FolderLock(FolderLock const&) = delete;
   FolderLock& operator=(FolderLock const&) = delete;
 
-  // Another process held the folder for the whole wait: nothing may change in it.
+  // One holder held the folder for the whole wait: nothing may change in it.
   bool held() const { return refused; }
 
 private:
+  // Who seems to hold the folder: the process its holder file names while that process runs, else whoever
+  // holds it until the folder changes.
+  struct Holder {
+    std::string name;
+    bool named = false;
+    std::pair<long long, long long> changed{0, 0};
+  };
+  Holder holder() const {
+    Holder current;
+    current.name = Environment::lockHolder(fd);
+    long long const process = std::atoll(current.name.c_str());
+    // A name left by a save that was killed names no holder.
+    current.named = process > 0 && (::kill(static_cast<pid_t>(process), 0) == 0 || errno == EPERM);
+    struct stat info;
+    if (::fstat(fd, &info) == 0) current.changed = {info.st_ctim.tv_sec, info.st_ctim.tv_nsec};
+    return current;
+  }
+
   int fd = -1;
   bool refused = false;
 };
@@ -146,6 +173,17 @@ void forgetHidden(std::string const& parent, std::string const& name) {
 }
 
 }  // namespace
+
+std::string Environment::lockHolder(int folderHandle) {
+  int file = ::openat(folderHandle, LockHolderFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (file < 0) return std::string();
+  char bytes[64];
+  ssize_t n = 0;
+  while ((n = ::read(file, bytes, sizeof bytes)) < 0 && errno == EINTR) {
+  }
+  ::close(file);
+  return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
 
 bool Environment::checkExistence(Str const& path) {
   struct stat info;

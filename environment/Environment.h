@@ -35,8 +35,11 @@ public:
   // the path has no separator. A hidden folder is recorded in its parent's ".hidden" file. Never throws.
   // Each folder is made, and its name listed, under a lock on its parent that removeDirectory takes too;
   // the list is replaced whole, never edited in place, and the name is listed before the folder is made, so
-  // neither another process nor a kill leaves a hidden folder unlisted. The wait for that lock is bounded by
-  // Bounds::SaveWaitMilliseconds: "Failed to create directory <path> : another process holds <parent>".
+  // neither another process nor a kill leaves a hidden folder unlisted. A wait for that lock ends only when one
+  // holder has held it for Bounds::SaveWaitMilliseconds: "Failed to create directory <path> : another process
+  // holds <parent>". One holder is the process the parent's LockHolderFile names, while that process runs and
+  // the name stays; otherwise whoever holds the lock while the parent does not change, as each change of its
+  // entries changes it. So processes changing the parent in turn keep a waiting one waiting, however long.
   static Status createDirectory(Str const& path, bool hidden);
   // Removes the folder when it is empty, and takes its name off its parent's ".hidden" list (the list goes too
   // when no name is left in it), both under the parent's lock. OK when nothing is at the path; "Failed to
@@ -44,6 +47,12 @@ public:
   // "Failed to remove directory <path> : another process holds <parent>" after a wait bounded as
   // createDirectory's. Never throws.
   static Status removeDirectory(Str const& path);
+  // The file in which a process holding a folder's lock for longer than one change of its entries (a save
+  // holding a table's editions) names itself while it holds it: "<process id> <moment taken>\n", so that no two
+  // takes of one folder share a name.
+  static constexpr char const* LockHolderFile = ".vx-edition-holder";
+  // The name in the LockHolderFile of the folder opened as folderHandle; empty when there is none.
+  static std::string lockHolder(int folderHandle);
   // While one lives, the folders that createDirectory makes on this thread are added to the list it was
   // given, outermost first: those its own mkdir made, not one that was there, or that another process made
   // first. One made inside another's life takes the folders until it ends.

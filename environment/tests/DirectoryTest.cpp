@@ -1,18 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "environment/Environment.h"
 #include "environment/testing/Processes.h"
+#include "table/Bounds.h"
 
 namespace fs = std::filesystem;
 using VX::Environment;
@@ -119,4 +126,108 @@ TEST_F(DirectoryTest, RacingProcessesKeepEveryHiddenName) {
   EXPECT_EQ(listed, folders);
   // Nothing written aside is left.
   EXPECT_FALSE(fs::exists(root / ".hidden.new"));
+}
+
+namespace {
+
+// A process holding the folder's lock as a case says, from the moment the constructor returns: naming itself, or a
+// process that has ended, in the folder's holder file, and changing the folder every tenth of the save wait or
+// not at all. It lets the lock go after holdFor, or when killed.
+class LockHolder {
+public:
+  LockHolder(fs::path const& folder, std::string const& name, bool changing, std::chrono::milliseconds holdFor) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      std::string const written = name == "self" ? std::to_string(::getpid()) + " 1\n" : name;
+      if (!written.empty()) std::ofstream(folder / Environment::LockHolderFile) << written;
+      if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+      auto const until = std::chrono::steady_clock::now() + holdFor;
+      fs::path const change = folder / "change";
+      while (std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(VX::Bounds::SaveWaitMilliseconds / 10));
+        if (changing) std::ofstream(change) << "x";
+        if (changing) ::unlink(change.c_str());
+      }
+      ::_exit(0);
+    }
+    char byte = 0;
+    ::close(ready[1]);
+    if (pid > 0 && ::read(ready[0], &byte, 1) != 1) pid = -1;
+    ::close(ready[0]);
+  }
+  ~LockHolder() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  bool holds() const { return pid > 0; }
+
+private:
+  pid_t pid = -1;
+};
+
+}  // namespace
+
+// One process holds a folder's lock while folders are made and removed in it. A wait ends only when one holder has
+// held the folder for the save wait: changes that keep changing it (as changes taking the lock in turn do), also
+// under a name a killed save left, keep the waits waiting until the lock is free; a holder that changes nothing, or
+// a running one named in the holder file while the folder's files come and go, has both refused.
+TEST_F(DirectoryTest, AWaitForAFolderEndsOnlyWhenOneHolderHeldItThroughout) {
+  pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+  struct Case {
+    char const* folder;
+    std::string name;  // in the holder file: "self" for the holder's own
+    bool changing;
+    bool served;
+  };
+  std::vector<Case> const cases = {
+      {"changesInTurn", "", true, true},
+      {"killedSavesName", std::to_string(ended) + " 1\n", true, true},
+      {"still", "", false, false},
+      {"namedWhileFilesComeAndGo", "self", true, false},
+  };
+  auto const wait = std::chrono::milliseconds(VX::Bounds::SaveWaitMilliseconds);
+  std::vector<std::unique_ptr<LockHolder>> holders;
+  for (Case const& c : cases) {
+    fs::create_directories(root / c.folder / "gone");
+    // Those to be served outlast the wait; the others are let go once refused.
+    holders.push_back(
+        std::make_unique<LockHolder>(root / c.folder, c.name, c.changing, c.served ? wait * 3 / 2 : wait * 4));
+    ASSERT_TRUE(holders.back()->holds()) << c.folder;
+  }
+  std::vector<VX::Status> made(cases.size());
+  std::vector<VX::Status> removed(cases.size());
+  std::vector<std::thread> waits;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    waits.emplace_back([&, i] { made[i] = Environment::createDirectory(at(root / cases[i].folder / "new"), true); });
+    waits.emplace_back([&, i] { removed[i] = Environment::removeDirectory(at(root / cases[i].folder / "gone")); });
+  }
+  for (std::thread& w : waits) w.join();
+  holders.clear();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Case const& c = cases[i];
+    fs::path const folder = root / c.folder;
+    if (c.served) {
+      EXPECT_TRUE(made[i].ok()) << c.folder << ": " << made[i].message(false);
+      EXPECT_TRUE(removed[i].ok()) << c.folder << ": " << removed[i].message(false);
+      EXPECT_TRUE(fs::is_directory(folder / "new")) << c.folder;
+      EXPECT_FALSE(fs::exists(folder / "gone")) << c.folder;
+      EXPECT_EQ(read(folder / ".hidden"), "new\n") << c.folder;
+    } else {
+      EXPECT_EQ(made[i].message(false),
+                Str("Failed to create directory ") + at(folder / "new") + " : another process holds " + at(folder));
+      EXPECT_EQ(removed[i].message(false),
+                Str("Failed to remove directory ") + at(folder / "gone") + " : another process holds " + at(folder));
+      EXPECT_FALSE(fs::exists(folder / "new")) << c.folder;
+      EXPECT_TRUE(fs::is_directory(folder / "gone")) << c.folder;
+      EXPECT_FALSE(fs::exists(folder / ".hidden")) << c.folder;
+    }
+  }
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "environment/Environment.h"
 #include "table/Bounds.h"
 
 namespace VX {
@@ -24,19 +25,8 @@ using Clock = std::chrono::steady_clock;
 // that a waiting save meets the lock free between the saves of a process saving the table over and over.
 constexpr std::chrono::milliseconds LongestPause(10);
 
-// The name of the save holding the lock, as its holder file gives it; empty while there is none. Its process and
-// the moment it took the lock: no two takes of one folder share it.
-std::string holderOf(int folder) {
-  int file = ::openat(folder, EditionLock::HolderFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (file < 0) return std::string();
-  char bytes[64];
-  ssize_t n = 0;
-  while ((n = ::read(file, bytes, sizeof bytes)) < 0 && errno == EINTR) {
-  }
-  ::close(file);
-  return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
-}
-
+// This save's name in the holder file: its process first, as waits for the folder read it, then the moment it
+// took the lock.
 std::string thisTake() {
   return std::to_string(::getpid()) + " " + std::to_string(Clock::now().time_since_epoch().count()) + "\n";
 }
@@ -79,7 +69,7 @@ Status EditionLock::take(Str const& folder, Str const& table, bool& held) {
   }
   Clock::duration const wait = std::chrono::milliseconds(Bounds::SaveWaitMilliseconds);
   Clock::time_point until = Clock::now() + wait;
-  std::string seen = holderOf(handle);
+  std::string seen = Environment::lockHolder(handle);
   std::chrono::milliseconds pause(1);
   bool locked = true;
   while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
@@ -97,7 +87,7 @@ Status EditionLock::take(Str const& folder, Str const& table, bool& held) {
     }
     Clock::time_point const now = Clock::now();
     // Another save of the table took the lock: the wait starts again.
-    std::string const holder = holderOf(handle);
+    std::string const holder = Environment::lockHolder(handle);
     if (!holder.empty() && holder != seen) {
       seen = holder;
       until = now + wait;

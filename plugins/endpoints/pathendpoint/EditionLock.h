@@ -6,13 +6,14 @@
 // Bounds::SaveWaitMilliseconds; loads never take it.
 #include "base/Status.h"
 #include "base/Str.h"
+#include "environment/Environment.h"
 
 namespace VX {
 
 class EditionLock {
 public:
   // The file in the edition folder that names the save holding the lock, while it holds it.
-  static constexpr char const* HolderFile = ".vx-edition-holder";
+  static constexpr char const* HolderFile = Environment::LockHolderFile;
 
   EditionLock() = default;
   EditionLock(EditionLock const&) = delete;
